@@ -307,12 +307,12 @@ int serve(Server& s) {
     // Until a connect has succeeded the wait is short: a client that gives
     // up on this server frees its record and waits for it to end.
     const int w = s.db ? csa::SemWait(*s.sems, s.channel, 5) : csa::SemWaitMs(*s.sems, s.channel, 100);
-    if (w == 100) {
+    if (w == csa::kSemTimedOut) {
       if (!owner_runs(s)) return 1;
       if (csa::get32(s.seg, rec + csa::kRecState) != csa::kActive) return 3;
       continue;
     }
-    if (w != 0) return 2;
+    if (w != csa::kSemSignalled) return 2;
     if (!owner_runs(s)) return 1;
     // Under autocommit a transaction that only kept cursors open ends with
     // the last of them.

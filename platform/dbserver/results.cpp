@@ -525,7 +525,7 @@ struct Results::Impl {
       r.pending = rc == 1;
     }
     csa::put16(seg, base + csa::kAreaRowCount, static_cast<std::int16_t>(rows));
-    return {r.pending ? 101 : 100, ""};
+    return {r.pending ? csa::kMoreRows : csa::kNoMoreRows, ""};
   }
 
   // The rows [first, first + count) named at two area offsets.
@@ -680,7 +680,7 @@ struct Results::Impl {
     if (!r.st) return {-1, "No open result on this cursor"};
     const int row = csa::get16(seg, area_off(a) + csa::kAreaCurrentRow);
     const int rows = csa::get16(seg, area_off(a) + csa::kAreaRowCount);
-    if (row < 0 || row >= rows) return {100, ""};
+    if (row < 0 || row >= rows) return {csa::kNoMoreRows, ""};
     return load_blobs(a, r, row);
   }
 };

@@ -8,9 +8,11 @@
 // is inherited.
 //
 // The dispatcher listens on 127.0.0.1 only and serves a caller only when the
-// caller's end of the connection belongs to this user: a connection of
-// another user is closed as soon as it is accepted, and every call is
-// checked again. A call is served once its whole record has arrived, so a
+// caller's end of the connection, as it is accepted, is established and held
+// by a process of this user: any other connection (another user's, or one
+// whose caller has already closed its end and so belongs to no one) is
+// closed at once, before any of it is read, and a call is served only on a
+// connection so taken. A call is served once its whole record has arrived, so a
 // slow caller holds up no other; one that does not finish its record within
 // two seconds loses its connection. Replies nobody fetches are kept up to
 // 100 a requester and 1,000 in all; beyond that the oldest is dropped with a
@@ -119,8 +121,9 @@ void keep_reply(unsigned ticket, const std::string& requester, const std::string
 // accepted (reading the kernel's table of sockets costs milliseconds).
 std::set<int> g_admitted;
 
-// A connection is taken only from a process of this user. A descriptor
-// number is taken again only by a new connection, which comes here first.
+// A connection is taken only from a process of this user that holds its
+// end when it is accepted. A descriptor number is taken again only by a new
+// connection, which comes here first.
 bool peer_ok(int fd) {
   if (vm::rpc::peer_is_own_user(fd)) {
     g_admitted.insert(fd);

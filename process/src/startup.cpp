@@ -14,7 +14,7 @@
 #include "evtenv.hpp"
 #include "process/iac_link.hpp"
 #include "initialisers.hpp"
-#include "placeholders.hpp"
+#include "voklib/addons.hpp"
 #include "vmbase/text_units.hpp"
 #include "vmbase/baseinit.hpp"
 #include "vmbase/calltable.hpp"

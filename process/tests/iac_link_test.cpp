@@ -24,12 +24,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,6 +42,7 @@
 #include "process/subprogram.hpp"
 #include "test_support.hpp"
 #include "testkit/files.hpp"
+#include "testkit/other_user.hpp"
 #include "vmbase/iacport.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/vmbase.h"
@@ -106,6 +110,24 @@ bool wait_until(const std::function<bool()>& done, double seconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return true;
+}
+
+// Registers with a dispatcher started for it, whose messages (its standard
+// error, inherited) go to the file `err_path`; -1 when that cannot be made.
+int register_with_messages_in(const std::string& err_path, const Args& args) {
+  const int saved_err = ::dup(2);
+  const int err_fd = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (saved_err < 0 || err_fd < 0) {
+    if (saved_err >= 0) ::close(saved_err);
+    if (err_fd >= 0) ::close(err_fd);
+    return -1;
+  }
+  ::dup2(err_fd, 2);
+  const int registered = vok::RegisterServer(args);
+  ::dup2(saved_err, 2);
+  ::close(saved_err);
+  ::close(err_fd);
+  return registered;
 }
 
 TEST(IacClient, FormsAndNumbersAreCheckedBeforeAnyConnection) {
@@ -629,21 +651,12 @@ TEST(IacServer, SlowPeersHoldUpNoCallAndUnfetchedRepliesAreBounded) {
   TempDir tmp;
   start_program();
   LinkGuard guard;
-  // The dispatcher writes its messages to the standard error it inherits:
-  // a file here. The sanitizer's hold on freed memory would count as growth.
+  // The sanitizer's hold on freed memory would count as growth.
   const std::string err_path = tmp.path() + "/dispatcher.err";
-  const int saved_err = ::dup(2);
-  ASSERT_GE(saved_err, 0);
-  const int err_fd = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  ASSERT_GE(err_fd, 0);
   const char* asan = std::getenv("ASAN_OPTIONS");
   const std::string old_asan = asan ? asan : "";
   ::setenv("ASAN_OPTIONS", (old_asan + (old_asan.empty() ? "" : ":") + "quarantine_size_mb=0").c_str(), 1);
-  ::dup2(err_fd, 2);
-  const int registered = vok::RegisterServer({"conn.txt"});
-  ::dup2(saved_err, 2);
-  ::close(saved_err);
-  ::close(err_fd);
+  const int registered = register_with_messages_in(err_path, {"conn.txt"});
   if (asan) ::setenv("ASAN_OPTIONS", old_asan.c_str(), 1);
   else ::unsetenv("ASAN_OPTIONS");
   ASSERT_EQ(registered, 0);
@@ -778,6 +791,289 @@ TEST(IacServer, SlowPeersHoldUpNoCallAndUnfetchedRepliesAreBounded) {
   EXPECT_NE(err.find("vmdispatch: dropped the oldest unfetched reply of app1 (ticket " + std::to_string(first) + ")"),
             std::string::npos)
       << err.substr(0, 2000);
+}
+
+// A whole call of a dispatcher's procedure as it goes over TCP (RFC 5531):
+// one record holding the call header with no credentials and the
+// arguments, in XDR.
+class Xdr {
+ public:
+  Xdr& word(std::uint32_t w) {
+    for (int shift = 24; shift >= 0; shift -= 8) bytes_ += static_cast<char>((w >> shift) & 0xff);
+    return *this;
+  }
+  Xdr& text(const std::string& t) {
+    word(static_cast<std::uint32_t>(t.size()));
+    bytes_ += t;
+    bytes_.append((4 - t.size() % 4) % 4, '\0');
+    return *this;
+  }
+  const std::string& bytes() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+};
+
+std::string whole_call(unsigned long program, std::uint32_t procedure, const Xdr& args, std::uint32_t xid) {
+  Xdr call;
+  call.word(xid).word(0).word(2).word(static_cast<std::uint32_t>(program)).word(1).word(procedure);
+  call.word(0).word(0).word(0).word(0);  // no credentials, no verifier
+  const std::string body = call.bytes() + args.bytes();
+  return Xdr().word(0x80000000U | static_cast<std::uint32_t>(body.size())).bytes() + body;
+}
+
+sockaddr_in loopback_port(int port) {
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_port = htons(static_cast<std::uint16_t>(port));
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return at;
+}
+
+// What a sender of this user does with the dispatcher, on one client.
+struct Sender {
+  CLIENT* c = nullptr;
+  explicit Sender(unsigned long program) : c(vm::rpc::create_client("127.0.0.1", program, 1)) {}
+  ~Sender() {
+    if (c) clnt_destroy(c);
+  }
+  Sender(const Sender&) = delete;
+  Sender& operator=(const Sender&) = delete;
+  // The ticket; -100 when the call failed.
+  int submit(std::string who, std::string what) {
+    std::string secret;
+    iac_submit s{secret.data(), who.data(), what.data()};
+    int ticket = 0;
+    return iac_submit_1(&s, &ticket, c) == RPC_SUCCESS ? ticket : -100;
+  }
+  // The status of the ticket (its reply in `reply`); -100 when the call failed.
+  int fetch(int ticket, std::string& reply) {
+    std::string secret;
+    iac_fetch f{secret.data(), static_cast<unsigned>(ticket)};
+    iac_answer a{};
+    if (iac_fetch_1(&f, &a, c) != RPC_SUCCESS) return -100;
+    reply = a.reply ? a.reply : "";
+    const int status = a.status;
+    xdr_free(reinterpret_cast<xdrproc_t>(reinterpret_cast<void (*)()>(xdr_iac_answer)), reinterpret_cast<char*>(&a));
+    return status;
+  }
+  // As the program: the next command, " " when none waits; "!" when the call failed.
+  std::string check() {
+    char* text = nullptr;
+    if (iac_check_1(nullptr, &text, c) != RPC_SUCCESS) return "!";
+    std::string got = text ? text : "";
+    xdr_free(reinterpret_cast<xdrproc_t>(reinterpret_cast<void (*)()>(xdr_wrapstring)), reinterpret_cast<char*>(&text));
+    return got;
+  }
+  bool reply(std::string text) {
+    char* t = text.data();
+    return iac_reply_1(&t, nullptr, c) == RPC_SUCCESS;
+  }
+};
+
+// Another user's processes hand in whole calls of every procedure, each on a
+// connection they close as soon as it is sent, from four threads for three
+// seconds: by the time the dispatcher takes such a connection, the sender's
+// end belongs to no process any more. None of it may reach the program or
+// touch the owner's commands, and the dispatcher goes on serving.
+TEST(IacServer, AnotherUsersCallsOnConnectionsClosedAtOnceReachNothing) {
+  std::string why;
+  const auto other = testkit::other_user(why);
+  if (!other) GTEST_SKIP() << why;
+  TempDir tmp;
+  start_program();
+  LinkGuard guard;
+  const std::string err_path = tmp.path() + "/dispatcher.err";
+  ASSERT_EQ(register_with_messages_in(err_path, {"conn.txt"}), 0);
+  const vok::IacLinkView link = vok::iac_link_view();
+  ASSERT_GT(link.dispatcher, 0);
+  const int port = vm::rpc::announced_port(link.program, 1);
+  ASSERT_GT(port, 0);
+  Sender owner(link.program);
+  ASSERT_NE(owner.c, nullptr);
+  // The owner's commands: one taken by the program and waiting for its
+  // reply, one still queued.
+  const int first = owner.submit("app1", "FIRST");
+  ASSERT_GT(first, 0);
+  ASSERT_EQ(owner.check(), "app1 FIRST");
+  ASSERT_GT(owner.submit("app1", "SECOND"), 0);
+
+  const std::vector<std::string> calls = {
+      whole_call(link.program, 1, Xdr().text("").text("app9").text("ran_by_other"), 1),
+      whole_call(link.program, 2, Xdr().text("").word(static_cast<std::uint32_t>(first)), 2),
+      whole_call(link.program, 100, Xdr(), 3),
+      whole_call(link.program, 101, Xdr().text("app1 forged"), 4),
+      whole_call(link.program, 102, Xdr().text("elsewhere"), 5),
+      whole_call(link.program, 103, Xdr(), 6),
+  };
+  int counted[2] = {-1, -1};
+  ASSERT_EQ(::pipe2(counted, O_CLOEXEC), 0);
+  const sockaddr_in at = loopback_port(port);
+  auto flood = std::async(std::launch::async, [&] {
+    return testkit::run_as(*other, [&] {
+      std::atomic<int> sent{0};
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+      std::vector<std::thread> threads;
+      for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+          for (int k = 0; k < 400 && std::chrono::steady_clock::now() < end; ++k) {
+            const int sock = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (sock < 0) return;
+            // A full queue of connections waiting to be taken holds a
+            // connect up for a second at most.
+            const timeval limit{1, 0};
+            ::setsockopt(sock, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+            const std::string& call = calls[static_cast<std::size_t>(t + k) % calls.size()];
+            if (::connect(sock, reinterpret_cast<const sockaddr*>(&at), sizeof at) == 0 &&
+                ::send(sock, call.data(), call.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(call.size()))
+              ++sent;
+            ::close(sock);
+          }
+        });
+      }
+      for (std::thread& t : threads) t.join();
+      const std::string n = std::to_string(sent.load());
+      [[maybe_unused]] const ssize_t w = ::write(counted[1], n.data(), n.size());
+      return 0;
+    });
+  });
+  // Meanwhile the owner's senders are served.
+  std::vector<std::string> expected = {"app1 SECOND"};
+  for (int k = 0; k < 200 && flood.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready; ++k) {
+    const std::string what = "DURING " + std::to_string(k);
+    ASSERT_GT(owner.submit("app2", what), 0) << "the owner's command " << k << " was not taken";
+    expected.push_back("app2 " + what);
+  }
+  ASSERT_EQ(flood.get(), 0);
+  ::close(counted[1]);
+  char count_text[32] = {};
+  [[maybe_unused]] const ssize_t got = ::read(counted[0], count_text, sizeof count_text - 1);
+  ::close(counted[0]);
+  const int sent = std::atoi(count_text);
+  EXPECT_GT(sent, 100) << "the other user handed in too few calls to tell";
+
+  // A new connection of the owner waits behind all those the flood left: once
+  // its second call is answered, every one of them was taken and handled.
+  Sender late(link.program);
+  ASSERT_NE(late.c, nullptr);
+  std::string reply;
+  EXPECT_EQ(late.fetch(first, reply), 0);
+  EXPECT_EQ(late.fetch(first, reply), 0) << "the owner's command was answered by another user";
+  // Only the owner's commands reach the program, in their order.
+  std::vector<std::string> taken;
+  for (std::string c = owner.check(); c != " " && c != "!" && taken.size() < 1000; c = owner.check())
+    taken.push_back(c);
+  EXPECT_EQ(taken, expected);
+  ASSERT_TRUE(owner.reply("app1 genuine"));
+  EXPECT_EQ(owner.fetch(first, reply), 1);
+  EXPECT_EQ(reply, "genuine");
+  EXPECT_EQ(::kill(link.dispatcher, 0), 0) << "the dispatcher has ended";
+  EXPECT_EQ(vok::DisconnectServer(), 0);
+  const std::string err = testkit::slurp(err_path);
+  EXPECT_NE(err.find("vmdispatch: refused a caller that is not of this user"), std::string::npos)
+      << err.substr(0, 2000);
+}
+
+// A dispatcher that was killed leaves its announcement and its connect file
+// behind, and frees its port. Another user who listens on that port gets
+// nothing from this user's clients: not the program's link (by the connect
+// file or by host and number), not a connection of the macro language, not a
+// sender; each is refused with a message.
+TEST(IacServer, AStandInOnADeadDispatchersPortGetsNothing) {
+  std::string why;
+  const auto other = testkit::other_user(why);
+  if (!other) GTEST_SKIP() << why;
+  TempDir tmp;
+  start_program();
+  LinkGuard guard;
+  ASSERT_EQ(register_with_messages_in(tmp.path() + "/dispatcher.err", {"conn.txt"}), 0);
+  const vok::IacLinkView link = vok::iac_link_view();
+  const int port = vm::rpc::announced_port(link.program, 1);
+  ASSERT_GT(port, 0);
+  ASSERT_EQ(::kill(link.dispatcher, SIGKILL), 0);
+  ::waitpid(link.dispatcher, nullptr, 0);
+  EXPECT_EQ(vok::DisconnectServer(), 199);
+  ASSERT_FALSE(vok::IsServerLinked());
+
+  // The stand-in counts the connections it gets and the bytes they bring
+  // until it is told to stop (its pipe closed), at most 60 seconds.
+  int ready[2] = {-1, -1}, stop[2] = {-1, -1}, report[2] = {-1, -1};
+  ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+  ASSERT_EQ(::pipe2(stop, O_CLOEXEC), 0);
+  ASSERT_EQ(::pipe2(report, O_CLOEXEC), 0);
+  auto stand_in = std::async(std::launch::async, [&] {
+    return testkit::run_as(
+        *other,
+        [&] {
+          ::close(ready[0]), ::close(stop[1]), ::close(report[0]);
+          const int lfd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+          const int on = 1;
+          ::setsockopt(lfd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+          const sockaddr_in at = loopback_port(port);
+          if (::bind(lfd, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0 || ::listen(lfd, 16) != 0) return 1;
+          const char one = 1;
+          if (::write(ready[1], &one, 1) != 1) return 2;
+          std::vector<pollfd> fds{{stop[0], POLLIN, 0}, {lfd, POLLIN, 0}};
+          long connections = 0, bytes = 0;
+          const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+          bool stopping = false;
+          while (std::chrono::steady_clock::now() < end) {
+            if (::poll(fds.data(), fds.size(), stopping ? 0 : 100) <= 0) {
+              if (stopping) break;
+              continue;
+            }
+            if (fds[0].revents) stopping = true, fds[0].fd = -1;
+            if (fds[1].revents) {
+              const int c = ::accept4(lfd, nullptr, nullptr, SOCK_CLOEXEC);
+              if (c >= 0) ++connections, fds.push_back({c, POLLIN, 0});
+            }
+            for (std::size_t i = 2; i < fds.size(); ++i) {
+              if (fds[i].fd < 0 || !fds[i].revents) continue;
+              char buf[512];
+              const ssize_t n = ::recv(fds[i].fd, buf, sizeof buf, MSG_DONTWAIT);
+              if (n > 0) bytes += n;
+              else ::close(fds[i].fd), fds[i].fd = -1;
+            }
+          }
+          const std::string text = std::to_string(connections) + " " + std::to_string(bytes);
+          return ::write(report[1], text.data(), text.size()) > 0 ? 0 : 3;
+        },
+        90);
+  });
+  pollfd wait_ready{ready[0], POLLIN, 0};
+  char c = 0;
+  const bool listening = ::poll(&wait_ready, 1, 10000) == 1 && ::read(ready[0], &c, 1) == 1;
+  // The stand-in has its copies by now: the report ends when it does.
+  ::close(ready[0]), ::close(ready[1]), ::close(stop[0]), ::close(report[1]);
+  if (listening) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(vok::RegisterServer({"-dispatch", "conn.txt"}), 107);
+    EXPECT_EQ(vok::RegisterServer({"-dispatch", "127.0.0.1", hex(link.program)}), 107);
+    EXPECT_FALSE(vok::IsServerLinked());
+    std::string slot = "none";
+    EXPECT_EQ(vok::IacClientOpen({"127.0.0.1", hex(link.program), "1", "st"}, slot), 109);
+    EXPECT_EQ(slot, "none");
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string refusal = "The server on 127.0.0.1 port " + std::to_string(port) + " is not of this user";
+    EXPECT_NE(err.find(refusal), std::string::npos) << err;
+    EXPECT_NE(err.find("vmsrvr_open: "), std::string::npos) << err;
+    EXPECT_NE(err.find("vmconnect"), std::string::npos) << err;
+    testkit::TempDir logs;
+    const testkit::Outcome sent = testkit::run_program_within(
+        {testkit::vokdev(), "iac", "send", tmp.path() + "/conn.txt", "app1", "SHOW X"}, logs, 30);
+    EXPECT_EQ(sent.code, 1) << sent.out << sent.err;
+    EXPECT_NE(sent.err.find(refusal), std::string::npos) << sent.err;
+  }
+  ::close(stop[1]);
+  EXPECT_EQ(stand_in.get(), 0) << "the stand-in could not listen on the dispatcher's port";
+  char text[64] = {};
+  [[maybe_unused]] const ssize_t got = ::read(report[0], text, sizeof text - 1);
+  ::close(report[0]);
+  long connections = -1, bytes = -1;
+  ASSERT_TRUE(listening);
+  ASSERT_EQ(std::sscanf(text, "%ld %ld", &connections, &bytes), 2) << text;
+  EXPECT_EQ(connections, 4) << "every client was to reach the stand-in before it refused it";
+  EXPECT_EQ(bytes, 0) << "the stand-in was sent something";
 }
 
 // The SFILE words of the link's sections, written and read back.

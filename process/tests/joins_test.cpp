@@ -38,6 +38,7 @@
 #include "zep/reader.hpp"
 #include "zep/records.hpp"
 #include "zep/registration.hpp"
+#include "zep/symbols.hpp"
 
 namespace {
 
@@ -96,6 +97,26 @@ std::string after_start_up(StartUp kind) {
   if (auto* pump = vm::BASE_Call().get<vm::VoidFn>(vm::kPumpSlot)) pump();
   vm::IntFn* key = vm::BASE_Call().get<vm::IntFn>(vm::kKeystrokeSlot);
   out << "key " << (key ? key() : -1) << '\n';
+  // The point directives' faults reach the command line's point services
+  // (no last point 9999, nothing to read or push 9997), and the symbol code
+  // the host's hooks of program variables (none).
+  const zep::FaultHooks& points = zep::fault_hooks();
+  if (points.locate && points.push && points.clear && points.last && points.graphics_input && points.digitizer) {
+    double x = 0, y = 0;
+    int key_read = 0, read = 0, pushed = 0, last = 0;
+    points.locate(2, -11, x, y, key_read, read);
+    points.push(1.0, 2.0, 3, pushed);
+    points.clear();
+    points.last(x, y, last);
+    out << "points " << read << ' ' << pushed << ' ' << last << ' ' << points.graphics_input() << ' '
+        << points.digitizer() << '\n';
+  }
+  const zep::ProgvarHooks& variables = zep::progvar_hooks();
+  if (variables.find && variables.value) {
+    std::string value = "x";
+    out << "program-variables " << variables.find(":ANY") << ' ' << variables.value(":ANY", value) << " '" << value
+        << "'\n";
+  }
   vok::leave_subsystems();
   return out.str();
 }
@@ -181,6 +202,8 @@ TEST(Joins, EveryProgramFillsItsSlotsAndJoinsItsSubsystems) {
     EXPECT_TRUE(has(report, c.macro_language ? "device 9999" : "device 0")) << report;
     // Key 4 pressed on the canvas: its code + 48, through the pump.
     EXPECT_TRUE(has(report, c.macro_language ? "key 52" : "key -1")) << report;
+    EXPECT_EQ(has(report, "points 9997 9997 9999 99 0"), c.macro_language) << report;
+    EXPECT_EQ(has(report, "program-variables 0 0 ''"), c.macro_language) << report;
     EXPECT_FALSE(has(report, "child failed")) << report;
   }
   ::unsetenv("JOINS_LIBRARY");

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "process/plexmor_arguments.hpp"
 #include "vmbase/text.hpp"
 
 namespace vokrun {
@@ -51,26 +52,54 @@ Record bare(const std::string& w) {
   return r;
 }
 
+// Whether `program` (a name or a path) is the program `name`.
+bool is_program(const std::string& program, std::string_view name) {
+  const std::size_t slash = program.find_last_of('/');
+  return vm::base::lower(slash == std::string::npos ? program : program.substr(slash + 1)) == name;
+}
+
+// The record of a word where plexmor's action or option code goes: `code`
+// when the word names one, a typed word as it is, a number as that integer,
+// and any other word 0, which names no action or option. False for a typed
+// word that is none.
+bool code_record(const std::string& w, int code, std::vector<Record>& out, std::string& error) {
+  Record rec;
+  bool ok = true;
+  if (code != 0) {
+    rec = Record::integer(code);
+  } else if (typed(w, rec, ok)) {
+    if (!ok) {
+      error = "not a number: " + w;
+      return false;
+    }
+  } else {
+    rec = bare(w);
+    if (rec.kind != Record::Kind::Integer) rec = Record::integer(0);
+  }
+  out.push_back(std::move(rec));
+  return true;
+}
+
 }  // namespace
 
-bool takes_macro_state(const std::string& program) {
-  const std::size_t slash = program.find_last_of('/');
-  return vm::base::lower(slash == std::string::npos ? program : program.substr(slash + 1)) != "quandril";
-}
+bool takes_macro_state(const std::string& program) { return !is_program(program, "quandril"); }
 
 bool parse_records(const std::string& program, const std::vector<std::string>& words, std::vector<Record>& out,
                    std::string& error) {
+  namespace px = vok::plexmor;
   out.clear();
   std::size_t i = 0;
-  int texts = 0, ints = 0;  // the list that follows the plexmor words
-  if (vm::base::lower(program) == "plexmor" && words.size() >= 2 &&
-      (words[0] == "VPFIMPORT" || words[0] == "VPFEXPORT") && (words[1] == "COVER" || words[1] == "MERO")) {
-    const bool exp = words[0] == "VPFEXPORT";
-    out.push_back(Record::integer(exp ? 2 : 1));
-    out.push_back(Record::integer(words[1] == "COVER" ? 1 : 2));
-    texts = exp ? 4 : 3;
-    ints = exp ? 2 : 1;
-    i = 2;
+  int texts = 0, ints = 0;  // the list that follows plexmor's two codes
+  if (is_program(program, "plexmor") && !words.empty()) {
+    const px::Action* named = px::action_named(words[0]);
+    if (!code_record(words[0], named ? named->code : 0, out, error)) return false;
+    if (words.size() >= 2 && !code_record(words[1], px::option_named(words[1]), out, error)) return false;
+    i = out.size();
+    const Record& code = out.front();
+    if (const px::Action* a = code.kind == Record::Kind::Integer ? px::action_of(code.i) : nullptr) {
+      texts = a->texts;
+      ints = a->integers;
+    }
   }
   for (; i < words.size(); ++i) {
     const std::string& w = words[i];

@@ -416,12 +416,12 @@ void FUNVFL(std::string& typed, const FileOptions& o, int& status) {
     if (st != 0) return;
     std::string found;
     for (int n = 1;; ++n) {
-      char rec[380];
+      char rec[vm::feat::kDirRecord];
       vm::IRDDIR(unit, n, rec, st);
       if (st != 0) break;
-      if (((static_cast<unsigned char>(rec[62]) << 8) | static_cast<unsigned char>(rec[63])) == 1) continue;
-      const std::string name = vm::CFStr(rec, 32).str();
-      if (!name.empty() && (name == want || vm::chrmwdC(name.c_str(), wild.c_str()) == 0)) {
+      if (vm::feat::dir_record_free(rec)) continue;
+      const std::string name(vm::feat::dir_record_name(rec));
+      if (name == want || vm::chrmwdC(name.c_str(), wild.c_str()) == 0) {
         found = name;
         break;
       }

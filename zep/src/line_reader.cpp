@@ -177,6 +177,7 @@ bool deliver(std::string r, vm::FStr out, int& code) {
 }  // namespace
 
 void set_fault_hooks(const FaultHooks& h) { hooks() = h; }
+const FaultHooks& fault_hooks() { return hooks(); }
 
 void FLTTXT(const int& mode, vm::FStr t, int& status) {
   if (mode == 1) {
@@ -224,7 +225,8 @@ void RDLINE(vm::FStr line, int& status) {
         double x = 0, y = 0;
         FLTPNT(1, sp, dev, x, y, key, st);
         const int graphics = hooks().graphics_input ? hooks().graphics_input() : 0;
-        if (dev == -12) st = -27;  // no digitizer is configured
+        const int digitizer = hooks().digitizer ? hooks().digitizer() : 0;
+        if (dev == -12 && digitizer == 0) st = -27;  // no digitizer is configured
         else if (dev == -109 && !graphics) st = -55;
         else if (hooks().locate) hooks().locate(sp, dev, x, y, key, st);
         else st = -55;
@@ -253,6 +255,10 @@ void RDLINE(vm::FStr line, int& status) {
       }
       case 6: {
         int keypad = 0, st = -1;  // no digitizer
+        if (hooks().digitizer && hooks().digitizer() != 0 && hooks().keypad) {
+          hooks().keypad(keypad);
+          st = 0;
+        }
         FLTKEY(2, keypad, st);
         break;
       }

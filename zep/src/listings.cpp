@@ -468,13 +468,12 @@ void FUNLIN(std::string_view dir, std::string_view user, std::string_view patter
   }
   const std::string pat = trim_copy(pattern).empty() ? std::string("*") : trim_copy(pattern);
   for (int n = 1;; ++n) {
-    char rec[380];
+    char rec[vm::feat::kDirRecord];
     vm::IRDDIR(unit, n, rec, st);
     if (st != 0) break;
-    const int flag = (static_cast<unsigned char>(rec[62]) << 8) | static_cast<unsigned char>(rec[63]);
-    if (flag == 1) continue;
-    std::string name = vm::CFStr(rec, 32).str();
-    if (name.empty() || vm::chrmwdC(name.c_str(), pat.c_str()) != 0) continue;
+    if (vm::feat::dir_record_free(rec)) continue;
+    std::string name(vm::feat::dir_record_name(rec));
+    if (vm::chrmwdC(name.c_str(), pat.c_str()) != 0) continue;
     if (name_mode == 1) name = stem_of(name);
     chooser_list_add(name);
   }

@@ -226,6 +226,7 @@ void show_match(const char* tmpl, const std::string& name, const std::string& va
 }  // namespace
 
 void set_progvar_hooks(const ProgvarHooks& hooks) { sym().hooks = hooks; }
+const ProgvarHooks& progvar_hooks() { return sym().hooks; }
 
 void SYMINI() {
   Symbols& s = sym();

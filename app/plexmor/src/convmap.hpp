@@ -26,7 +26,16 @@ using convmap = std::vector<convmap_entry>;
 
 // One entry per column of the table; empty when the table has no columns.
 convmap init_convmap(const vpf::vpf_table_rec& table);
-// Sets the skip flags and counts the ordinary and redefined items: 0, or -1.
+// The items column C becomes in a MERO table: its elements times the items
+// of one element (two for coordinates of two axes and for dates, three for
+// those of three axes and for triplet ids), one for a text, none for X; -1
+// for a type that makes no item.
+std::int64_t column_items(const vpf::vpf_column_def& c);
+// Whether a table of ITEMS items can be made: a table holds at most
+// vm::feat::kMaxItems; more are refused in one message naming TABLE.
+bool items_fit(const std::string& table, std::int64_t items);
+// Sets the skip flags and counts the ordinary and redefined items: 0, or -1
+// (an invalid column type, or more items than a table holds, reported).
 int count_mero_items(const vpf::vpf_table_rec& table, const mero_table_rec* extra, const ConvCtrl* cc, convmap& map,
                      int& ordinary, int& redefined);
 // Prints the first `count` entries of a map to standard output; the text

@@ -624,9 +624,24 @@ int vimero(const char* vpf_table, const char* mero_path, const char* ccf, int ex
       extra->external = 0;
     }
   }
-  // 5. The item counts.
+  // The new table goes with the lookup tables made for it, and the
+  // directory slot it took is given back.
+  const auto take_back = [&] {
+    made.release();
+    lookups.discard();
+    vm::merersC(made_name.c_str(), made_dir.c_str(), made_user.c_str());
+    vm::feat::restore_freed_slots(made_dir.empty() ? std::string(".") : made_dir);
+    free_convctrl(cc);
+  };
+  // 5. The item counts: columns of more items than a table holds are
+  // refused here, in one message, before any item is made.
   int ordinary = 0, redefined = 0;
-  count_mero_items(table, extra.get(), cc.get(), map, ordinary, redefined);
+  if (count_mero_items(table, extra.get(), cc.get(), map, ordinary, redefined) != 0) {
+    table.close();
+    vm::merclsC(static_cast<int>(handle.channel));
+    take_back();
+    return -1;
+  }
   // 6. The item list.
   handle.items = std::make_unique<mero_item_list>();
   handle.items->item_count = ordinary;
@@ -658,12 +673,7 @@ int vimero(const char* vpf_table, const char* mero_path, const char* ccf, int ex
   // the import (each reported), and the new table goes with the lookup
   // tables made before the failure.
   if (vm::merclsC(static_cast<int>(handle.channel)) != 0 || !rows || !described) {
-    made.release();
-    lookups.discard();
-    vm::merersC(made_name.c_str(), made_dir.c_str(), made_user.c_str());
-    // The directory slot the table took is given back.
-    vm::feat::restore_freed_slots(made_dir.empty() ? std::string(".") : made_dir);
-    free_convctrl(cc);
+    take_back();
     return -1;
   }
   // 10. The dump, then the record goes.
@@ -1062,6 +1072,8 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
   const std::string tile_path = d >= 3 ? join_range(d - 3, 0) : "";
   std::string lib_path = joined(db_path, lib_name), cov_path = joined(lib_path, cov_name);
   std::string prim_dir = tile_path.empty() ? cov_path : joined(cov_path, tile_path);
+  // Nothing of the target is reached through another user's link.
+  if (!reached_safely({db_path, lib_path, cov_path, prim_dir})) return -1;
   // One export at a time into the database; the checks of what is there
   // come after the wait.
   std::optional<export_lock> lock;
@@ -1312,6 +1324,11 @@ int vxmero(const char* mero_path, const char* vpf_table, const char* ccf, int ex
   const std::string vpf_dir = dir_of(vpf_table ? vpf_table : "");
   ConvCtrlPtr cc;
   if (!read_ccf(ccf, cc)) return -1;
+  if (vpf_table) {
+    std::vector<std::string> written{vpf_table, vpf::vpf_index_name(vpf_table)};
+    if (extra_option) written.push_back(joined(vpf_dir.empty() ? std::string(".") : vpf_dir, "x_itmdef"));
+    if (!reached_safely(written)) return -1;
+  }
   const export_lock lock(vpf_dir.empty() ? std::string(".") : vpf_dir);
   if (!lock.held()) {
     vm::meschrC(vpf_dir.c_str());

@@ -13,6 +13,7 @@
 
 #include "vmbase/msg.hpp"
 #include "vmbase/msg_alias.hpp"
+#include "vmbase/safe_path.hpp"
 
 namespace plx {
 
@@ -42,10 +43,18 @@ class export_lock {
   void release();
 };
 
-// Undoes what killed exports left beside `dir` or the directories above it
-// (a guard does so as it starts; an export calls it first when it looks at
-// its target before the guard).
+// Undoes what killed exports into `dir` left where their guards put it
+// (beside `dir`, or beside a folder above it that such an export made): a
+// guard does so as it starts; an export calls it first when it looks at its
+// target before the guard. Only this user's own records that name `dir`
+// are acted on; another user's, or one that is not whole, is left alone
+// with a warning.
 void undo_killed_exports_near(const std::string& dir);
+
+// Whether each of `paths` is reached without following another user's link
+// in a folder that others may write; false after a report naming the first
+// such link.
+bool reached_safely(const std::vector<std::string>& paths);
 
 // While an export may be asked to end (SIGTERM, SIGINT): the request is
 // noted for export_guard::interrupted(), and the program goes on to end as
@@ -71,14 +80,20 @@ class export_guard {
   static bool interrupted();
 
  private:
+  // The folders are held open from the start: what is put back goes into
+  // the folders that were copied, whatever is put at their paths meanwhile.
   struct tracked {
     std::filesystem::path dir;
+    vm::base::safe::Fd fd;
     std::vector<std::string> files;  // as they were, copied into the backup
-    std::filesystem::path backup;
+    std::string backup;              // the copies' folder in the backup
   };
   std::vector<tracked> existing_;
   std::filesystem::path created_;  // the outermost directory the export creates
+  vm::base::safe::Fd created_parent_;
   std::filesystem::path backup_root_;
+  vm::base::safe::Fd beside_, copies_;  // the folder of the backup, and the backup
+  std::string copies_name_;
   // A fatal report puts the target back on its way out; the hook goes with
   // the guard, whichever way it ends.
   std::optional<vm::base::ExitHookScope> at_exit_;
@@ -93,9 +108,9 @@ class export_guard {
 void finish_killed_stages(const std::string& database);
 
 // The place where a coverage export does its work, a folder of its own
-// inside the database (".vpfexport-stage-PID", which no reader of the
-// database looks into): a whole view of the database's tables and the
-// library. The files of the library, coverage and primitive folders the
+// inside the database (".vpfexport-stage-PID", mode 0700, which no reader
+// of the database looks into): a whole view of the database's tables (this
+// user's, and the database header tables) and the library. The files of the library, coverage and primitive folders the
 // export writes into are copies; the library's other folders (other
 // coverages and tiles) hold links to the library's own files, which the
 // export only reads. The export writes there, and the user's tree is not
@@ -129,6 +144,10 @@ class export_stage {
  private:
   std::filesystem::path db_, stage_;
   std::string library_, name_, staged_;
+  // The database and the stage, held open: the stage is put in place in
+  // the database that was looked at, by names in it, whatever is put at
+  // their paths meanwhile.
+  vm::base::safe::Fd db_fd_, stage_fd_;
   std::unique_ptr<end_request_scope> signals_;
   std::optional<vm::base::ExitHookScope> at_exit_;
   std::optional<vm::base::PathAlias> alias_;

@@ -331,14 +331,8 @@ int export_xitmdef(std::string_view coverage, std::string_view vpf_directory) {
   }
   char rec[vm::feat::kDirRecord];
   for (int n = 1; vm::irddirC(unit, n, rec) == 0; ++n) {
-    const auto be16 = [&](int at) {
-      int16_t v;
-      std::memcpy(&v, rec + at, 2);
-      vm::SWI2BN(&v, 1);
-      return v;
-    };
-    if (be16(62) == 1 || be16(70) != 0) continue;
-    const std::string name = rtrim_with_nuls(std::string(rec, 32));
+    if (vm::feat::dir_record_free(rec) || vm::feat::dir_record_spare(rec) != 0) continue;
+    const std::string name(vm::feat::dir_record_name(rec));
     const std::size_t dot = name.rfind('.');
     if (dot == std::string::npos || !iequal(name.substr(0, dot), cover)) continue;
     mero_table_rec h;

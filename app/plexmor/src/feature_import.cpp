@@ -140,7 +140,13 @@ int add_columns_to_merodef(const vpf::vpf_table_rec& table, mero_table_rec& hand
       existing.push_back(i);
     }
   }
-  // The items of the other columns, made in the table after its own.
+  // The items of the other columns, made in the table after its own: a
+  // table of more items than a table holds is refused here, in one
+  // message, before any item is made.
+  std::int64_t items = handle.items ? static_cast<std::int64_t>(handle.items->defs.size()) : 0;
+  for (std::size_t i = 0; i < map.size() && i < table.header.size(); ++i)
+    if (!map[i].skip) items += column_items(table.header[i]);
+  if (!items_fit(table.name, items)) return -1;
   mero_table_rec scratch;
   scratch.channel = handle.channel;
   scratch.items = std::make_unique<mero_item_list>();

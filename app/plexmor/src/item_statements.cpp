@@ -4,6 +4,8 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -108,10 +110,38 @@ int count_additems(int kind, const ConvCtrl* ccf) {
   return n;
 }
 
+std::int64_t column_items(const vpf::vpf_column_def& c) {
+  const std::int64_t n = c.count < 0 ? 0 : c.count;
+  switch (c.type) {
+    case 'B':
+    case 'C':
+    case 'D': return 2 * n;
+    case 'F':
+    case 'I':
+    case 'R':
+    case 'S': return n;
+    case 'K':
+    case 'Y':
+    case 'Z': return 3 * n;
+    case 'T': return 1;
+    case 'X': return 0;
+    default: return -1;
+  }
+}
+
+bool items_fit(const std::string& table, std::int64_t items) {
+  if (items <= vm::feat::kMaxItems) return true;
+  vm::meschrC(table.c_str());
+  vm::mesintC(static_cast<int>(std::min<std::int64_t>(items, INT32_MAX)));
+  vm::mesintC(vm::feat::kMaxItems);
+  vm::informC("  Table %1% gives %2% items, more than the %3% items a table holds.");
+  return false;
+}
+
 int count_mero_items(const vpf::vpf_table_rec& table, const mero_table_rec* extra, const ConvCtrl* ccf, convmap& map,
                      int& ordinary, int& redefined) {
   ordinary = redefined = 0;
-  int sum = 0;
+  std::int64_t sum = 0;
   const mero_item_list* xl = extra && extra->items ? extra->items.get() : nullptr;
   for (int i = 0; i < table.nfields && static_cast<std::size_t>(i) < map.size(); ++i) {
     const vpf::vpf_column_def& c = table.header[static_cast<std::size_t>(i)];
@@ -126,31 +156,23 @@ int count_mero_items(const vpf::vpf_table_rec& table, const mero_table_rec* extr
       map[static_cast<std::size_t>(i)].skip = 1;
       continue;
     }
-    const int n = c.count < 0 ? 0 : c.count;
-    switch (c.type) {
-      case 'B':
-      case 'C':
-      case 'D': sum += 2 * n; break;
-      case 'F':
-      case 'I':
-      case 'R':
-      case 'S': sum += n; break;
-      case 'K':
-      case 'Y':
-      case 'Z': sum += 3 * n; break;
-      case 'T': sum += 1; break;
-      case 'X': break;
-      default:
-        vm::informC(" count_mero_items: invalid field type. ");
-        ordinary = sum;
-        return -1;
+    const std::int64_t n = column_items(c);
+    if (n < 0) {
+      vm::informC(" count_mero_items: invalid field type. ");
+      ordinary = static_cast<int>(std::min<std::int64_t>(sum, vm::feat::kMaxItems));
+      return -1;
     }
+    sum += n;  // at most 4,096 columns of 3 x 2^31 items each
   }
-  ordinary = sum + count_additems(kImportGlobal, ccf);
+  sum += count_additems(kImportGlobal, ccf);
+  int more = 0;
   if (xl) {
     for (int k = xl->item_count; k < xl->total_count && static_cast<std::size_t>(k) < xl->records.size(); ++k)
-      if (!xl->records[static_cast<std::size_t>(k)].ignore) ++redefined;
+      if (!xl->records[static_cast<std::size_t>(k)].ignore) ++more;
   }
+  if (!items_fit(table.name, sum + more)) return -1;
+  ordinary = static_cast<int>(sum);
+  redefined = more;
   return 0;
 }
 

@@ -328,7 +328,7 @@ std::int32_t bin_index::write(const std::string& path) {
     return -1;
   }
   errno = 0;
-  file_ptr out(std::fopen(path.c_str(), "w+b"));
+  file_ptr out(vpf::vpf_fopen(path, "w+b"));
   if (!out) {
     vpf::report_unwritten("spatial index", path, errno);
     return -1;

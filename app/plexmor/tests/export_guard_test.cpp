@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "../src/export_guard.hpp"
+#include "small_disk.hpp"
 #include "testkit/files.hpp"
 #include "testkit/temp_dir.hpp"
 
@@ -16,26 +19,31 @@ namespace fs = std::filesystem;
 
 // A guard that cannot copy a database's files aside reports that it is not
 // ready and leaves every file of the database where it was. The copy fails
-// here on a name that fits the database but not the longer path of the copy
-// (as it fails on a full disk or an unreadable file).
+// here on a full disk (a small file system, as root) or, for another user,
+// on a file that cannot be read.
 TEST(ExportGuard, AGuardThatCannotMakeItsCopiesLeavesTheDatabaseAsItWas) {
   testkit::TempDir top("plx-guard-");
-  fs::path parent = top.path();
-  while (parent.string().size() < 3800) parent /= std::string(200, 'p');
+  const fs::path parent = fs::path(top.path()) / "disk";
+  std::optional<testdisk::SmallDisk> disk;
+  if (::geteuid() == 0) {
+    disk.emplace(parent, 256);
+    if (!disk->mounted()) GTEST_SKIP() << disk->why();
+  }
   const fs::path db = parent / "d";
   fs::create_directories(db);
-  const std::size_t room = 4090 - (db.string().size() + 1);
-  const fs::path long_file = db / std::string(room, 'f');
-  const fs::path short_file = db / "dht";
-  testkit::spit(long_file, "long");
+  const fs::path big = db / "big", short_file = db / "dht";
+  const std::string content = disk ? std::string(200 * 1024, 'b') : std::string("unreadable");
+  testkit::spit(big, content);
   testkit::spit(short_file, "header");
+  if (!disk) fs::permissions(big, fs::perms::none);
   {
     plx::export_guard guard({db.string()});
     EXPECT_FALSE(guard.ready());
   }
-  ASSERT_TRUE(fs::exists(long_file));
+  if (!disk) fs::permissions(big, fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_TRUE(fs::exists(big));
   ASSERT_TRUE(fs::exists(short_file));
-  EXPECT_EQ(testkit::slurp(long_file), "long");
+  EXPECT_TRUE(testkit::slurp(big) == content);
   EXPECT_EQ(testkit::slurp(short_file), "header");
   for (const fs::directory_entry& e : fs::directory_iterator(parent))
     EXPECT_EQ(e.path().filename(), "d") << "left behind: " << e.path().filename();
@@ -82,6 +90,40 @@ TEST(ExportGuard, AnEndOfTheRunPutsTheTargetBackAndEveryEndLetsTheHookGo) {
   }
   for (const fs::directory_entry& e : fs::directory_iterator(lib.parent_path().parent_path()))
     EXPECT_EQ(e.path().filename(), "db") << "left behind: " << e.path().filename();
+}
+
+}  // namespace
+
+namespace {
+
+// What the guard puts back goes into the folder it copied, by name, never
+// through a link put at a file's name meanwhile (nor at the folder's path):
+// the link is replaced, what it leads to stays as it was.
+TEST(ExportGuard, WhatIsPutBackReplacesALinkPutInAFilesPlace) {
+  testkit::TempDir top("plx-guard-");
+  const fs::path db = fs::path(top.path()) / "db", outside = fs::path(top.path()) / "outside";
+  fs::create_directories(db);
+  testkit::spit(outside, "not the export's");
+  testkit::spit(db / "notes", "as it was");
+  testkit::spit(db / "lat", "table");
+  {
+    plx::export_guard guard({db.string()});
+    ASSERT_TRUE(guard.ready());
+    fs::remove(db / "notes");
+    fs::create_symlink(outside, db / "notes");
+    testkit::spit(db / "lat", "changed");
+    // The database's path now leads elsewhere: the folder copied is the one
+    // put back.
+    fs::rename(db, fs::path(top.path()) / "moved");
+    fs::create_directory_symlink(outside.parent_path(), db);
+  }
+  const fs::path moved = fs::path(top.path()) / "moved";
+  EXPECT_EQ(testkit::slurp(outside), "not the export's");
+  EXPECT_FALSE(fs::is_symlink(moved / "notes"));
+  EXPECT_EQ(testkit::slurp(moved / "notes"), "as it was");
+  EXPECT_EQ(testkit::slurp(moved / "lat"), "table");
+  for (const fs::directory_entry& e : fs::directory_iterator(top.path()))
+    EXPECT_EQ(e.path().filename().string().rfind(".vpf", 0), std::string::npos) << "left behind: " << e.path();
 }
 
 }  // namespace

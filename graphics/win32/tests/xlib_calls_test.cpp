@@ -76,8 +76,11 @@ TEST_F(CheckedCalls, CodeWithoutSystemTextNamesTheReporterItself) {
       << err;
 }
 
-TEST_F(CheckedCalls, AnsweringNoEndsThroughTheFatalPath) {
+// No ends the process at once with exit code 1: no fatal report, and the
+// exit handler (which would end with 0 and a status file) is not entered.
+TEST_F(CheckedCalls, AnsweringNoEndsTheProgramWithExitCodeOne) {
   vm::base::testing::ExitTrap trap;
+  vm::base::testing::MessageCapture messages;
   win32::input::set_script("answer no\n");
   ::testing::internal::CaptureStderr();
   int code = -1;
@@ -87,8 +90,8 @@ TEST_F(CheckedCalls, AnsweringNoEndsThroughTheFatalPath) {
     code = e.code;
   }
   ::testing::internal::GetCapturedStderr();
-  EXPECT_NE(code, -1) << "the program went on after No";
-  EXPECT_NE(code, 0);
+  EXPECT_EQ(code, 1) << "-1: the program went on after No";
+  EXPECT_TRUE(messages.messages().empty()) << messages.text();
 }
 
 TEST_F(CheckedCalls, NullObjectsSelectNothingWithoutReport) {

@@ -38,13 +38,10 @@ int ReportWin32Error(const char* unit, int line, const char* call, std::int32_t 
   win32::MessageBeep(win32::MB_ICONEXCLAMATION);
   const int answer = win32::MessageBox(nullptr, buffer, "Windows API Error", 0x10034);
   if (text) win32::LocalFree(text);
-  if (answer == win32::IDNO) {
-    // The user chose to stop: end through the fatal path, so that a parent
-    // program learns of it and gets its environment back.
-    vm::mesrtnC("ReportWin32Error");
-    vm::meschrC(call ? call : "");
-    vm::fatalC("Execution stopped after the failure of %1%.");
-  }
+  // The user chose to stop: the program ends at once with exit code 1,
+  // without the exit handler (no status file, so a parent program learns
+  // that the run failed); the clean-up of a run's partial work still runs.
+  if (answer == win32::IDNO) vm::EXIT(1);
   return 1;
 }
 

@@ -36,31 +36,6 @@ using sql::quote_ident;
 using sql::Row;
 using sql::Value;
 
-// The client's statuses, by the engine's error numbers.
-constexpr int kSearchDone = -3;                 // no more features
-constexpr int kStreamDone = -4;                 // the log's features all given
-constexpr int kNoConnection = -8;               // the server accepts no connection
-constexpr int kLoginRefused = -9;               // user and password not valid
-constexpr int kNoDataset = -16;                 // the dataset does not exist
-constexpr int kLayerExists = -19;               // a layer of that number exists
-constexpr int kNoLayer = -20;                   // no layer of that number
-constexpr int kNoFeature = -22;                 // no feature of that number
-constexpr int kInvalid = -27;                   // a feature that cannot be verified
-constexpr int kBadLayerNumber = -28;            // layer number out of range
-constexpr int kBadEntity = -29;                 // entity type (or a value) not valid
-constexpr int kBadSearchMethod = -30;           // search method not valid
-constexpr int kBadEntityMask = -31;             // entity type mask not valid
-constexpr int kBadGridSize = -33;               // grid size not valid
-constexpr int kBadLockMode = -34;               // lock mode not valid
-constexpr int kNoAttributeTable = -37;          // the layer has no attribute table
-constexpr int kNoColumn = -38;                  // no attribute column to set
-constexpr int kBadCondition = -42;              // the caller's condition is not valid
-constexpr int kNoLog = -43;                     // the log does not exist
-constexpr int kLogNotOpen = -45;                // no stream of that number
-constexpr int kDbError = -51;                   // the database itself refused
-constexpr int kBadEnvelope = -58;               // envelope null, negative or min > max
-constexpr int kBadParameter = -66;              // a parameter's value is not valid
-constexpr int kNoLayerName = -86;               // a layer name must not be empty
 constexpr std::int16_t kBufferedMark = 0x4B42;  // a shape that carries a search distance
 constexpr std::int32_t kOutOfRange = std::numeric_limits<std::int32_t>::min();
 

@@ -210,13 +210,30 @@ bool folder_safe(const std::string& dir, std::string& reason) {
   return true;
 }
 
+// A program file that only this user or root can change (the file a link
+// names). One that is not there, or is no file, is left to the start to
+// fail.
+bool program_file_safe(const std::string& path, std::string& reason) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return true;
+  if (st.st_uid != ::geteuid() && st.st_uid != 0) {
+    reason = path + " belongs to another user";
+    return false;
+  }
+  if (st.st_mode & (S_IWGRP | S_IWOTH)) {
+    reason = "others may write " + path;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-bool program_folder_safe(std::string_view program, std::string& reason) {
+bool program_safe(std::string_view program, std::string& reason) {
   const std::string full = absolute(program);
   const auto slash = full.rfind('/');
   std::string dir = slash == 0 || slash == std::string::npos ? std::string("/") : full.substr(0, slash);
-  if (!folder_safe(dir, reason)) return false;
+  if (!folder_safe(dir, reason) || !program_file_safe(full, reason)) return false;
   const std::string home = absolute(vok_home());
   const bool in_home = dir == home || (dir.size() > home.size() && dir.compare(0, home.size(), home) == 0 &&
                                        (home == "/" || dir[home.size()] == '/'));
@@ -231,7 +248,7 @@ bool program_folder_safe(std::string_view program, std::string& reason) {
 
 bool program_may_run(std::string_view program) {
   std::string reason;
-  if (program_folder_safe(program, reason)) return true;
+  if (program_safe(program, reason)) return true;
   MESCHR(CFStr(program));
   MESCHR(CFStr(reason));
   NONFTL(CFStr("Program %1% is not run: %2%."));

@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
 #include "testkit/in_directory.hpp"
+#include "testkit/other_user.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vmbase/vmbase.h"
 
@@ -140,26 +142,41 @@ TEST(Paths, EnvironmentReferencesInNames) {
 }
 
 // A program is run from the installation's home only when no one else can
-// change the home or the folders down to the program: each must belong to
-// this user or root and be writable by no one else. A refused program is
-// named with the folder in one message and does not run.
-TEST(Paths, ProgramsRunOnlyFromFoldersNoOneElseCanChange) {
+// change the home, the folders down to the program or the program file
+// itself: each must belong to this user or root and be writable by no one
+// else. A refused program is named with the file or folder in one message
+// and does not run.
+TEST(Paths, ProgramsRunOnlyFromFilesAndFoldersNoOneElseCanChange) {
   Scratch s;
   namespace fs = std::filesystem;
   const char* old_home = std::getenv("VOKHOME");
   const std::string saved = old_home ? old_home : "";
+  std::string why;
+  const auto other = testkit::other_user(why);
+  enum Owner { mine, other_home, other_program };
   struct Case {
     const char* name;
-    mode_t home_mode, bin_mode;
-    bool other_owner;     // the home belongs to uid 65534 (as root only)
+    mode_t home_mode, bin_mode, program_mode;
+    Owner owner;          // another user's (as root only)
     const char* refusal;  // "" when the program runs
   };
-  for (const Case c : {Case{"safe", 0755, 0755, false, ""}, Case{"open home", 0777, 0755, false, "others may write"},
-                       Case{"group home", 0775, 0755, false, "others may write"},
-                       Case{"open bin", 0755, 0757, false, "others may write"},
-                       Case{"other user", 0755, 0755, true, "belongs to another user"}}) {
+  const Case cases[] = {
+      {"safe", 0755, 0755, 0755, mine, ""},
+      {"open home", 0777, 0755, 0755, mine, "others may write"},
+      {"group home", 0775, 0755, 0755, mine, "others may write"},
+      {"open bin", 0755, 0757, 0755, mine, "others may write"},
+      {"other user's home", 0755, 0755, 0755, other_home, "belongs to another user"},
+      {"open program", 0755, 0755, 0757, mine, "others may write /"},
+      {"group program", 0755, 0755, 0775, mine, "others may write /"},
+      {"other user's program", 0755, 0755, 0755, other_program, "/bin/build belongs to another user"},
+      {"other user's open program", 0755, 0755, 0777, other_program, "/bin/build belongs to another user"},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.other_owner && ::geteuid() != 0) continue;  // only root can give a folder away
+    if (c.owner != mine && !other) {
+      std::printf("%s skipped: %s\n", c.name, why.c_str());
+      continue;
+    }
     const std::string home = s.dir() + "/home";
     fs::remove_all(home);
     fs::create_directories(home + "/bin");
@@ -167,11 +184,13 @@ TEST(Paths, ProgramsRunOnlyFromFoldersNoOneElseCanChange) {
     const std::string mark = s.dir() + "/ran";
     fs::remove(mark);
     std::ofstream(prog) << "#!/bin/sh\ntouch " << mark << "\n";
-    ASSERT_EQ(::chmod(prog.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(prog.c_str(), c.program_mode), 0);
     ASSERT_EQ(::chmod((home + "/bin").c_str(), c.bin_mode), 0);
     ASSERT_EQ(::chmod(home.c_str(), c.home_mode), 0);
-    if (c.other_owner) {
-      ASSERT_EQ(::chown(home.c_str(), 65534, 65534), 0);
+    if (c.owner == other_home) {
+      ASSERT_EQ(::chown(home.c_str(), other->uid, other->gid), 0);
+    } else if (c.owner == other_program) {
+      ASSERT_EQ(::chown(prog.c_str(), other->uid, other->gid), 0);
     }
     ::setenv("VOKHOME", home.c_str(), 1);
     MessageCapture cap;
@@ -187,7 +206,7 @@ TEST(Paths, ProgramsRunOnlyFromFoldersNoOneElseCanChange) {
       EXPECT_TRUE(fs::exists(mark));
       EXPECT_TRUE(cap.messages().empty()) << cap.text();
     }
-    if (c.other_owner) {
+    if (c.owner == other_home) {
       ASSERT_EQ(::chown(home.c_str(), 0, 0), 0);
     }
   }

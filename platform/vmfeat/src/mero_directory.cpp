@@ -580,8 +580,8 @@ DirEntry decode_dir(const char* r, int number) {
   DirEntry e;
   e.name = std::string(dir_name(r));
   e.number = number;
-  e.free = get_be16(u + f::kFree) == 1 || e.name.empty();
-  e.external = r[f::kExternal] == 'X' && r[f::kExternal + 1] == 'X';
+  e.free = dir_free(r);
+  e.external = dir_record_external(r);
   e.nitems = get_be16(u + f::kItems);
   e.total = get_be16(u + f::kTotal);
   e.reclen = get_be32(u + f::kRecordLength);
@@ -711,5 +711,21 @@ std::string external_text(const fs::path& merodir, const fs::path& data) {
 }
 
 }  // namespace detail
+
+bool dir_record_free(const char* rec) { return detail::dir_free(rec); }
+std::string_view dir_record_name(const char* rec) { return detail::dir_name(rec); }
+std::string_view dir_record_number(const char* rec) {
+  return std::string_view(rec + dir_field::kNumber, dir_field::kNumberWidth);
+}
+void set_dir_record_number(char* rec, std::string_view owner, std::string_view number) {
+  std::memcpy(rec + dir_field::kUser, padded(owner, dir_field::kUserWidth).data(), dir_field::kUserWidth);
+  std::memcpy(rec + dir_field::kNumber, padded(number, dir_field::kNumberWidth).data(), dir_field::kNumberWidth);
+}
+bool dir_record_external(const char* rec) {
+  return rec[dir_field::kExternal] == 'X' && rec[dir_field::kExternal + 1] == 'X';
+}
+int dir_record_spare(const char* rec) {
+  return get_be16(reinterpret_cast<const unsigned char*>(rec) + dir_field::kSpare);
+}
 
 }  // namespace vm::feat

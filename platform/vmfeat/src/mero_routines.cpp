@@ -216,7 +216,7 @@ int MEREXF(CFStr table, CFStr dir, CFStr user) {
   const int at = recs.find(trim(table.view()));
   if (at < 0) return 0;
   const char* r = recs[static_cast<std::size_t>(at)];
-  return r[dir_field::kExternal] == 'X' && r[dir_field::kExternal + 1] == 'X' ? 2 : 1;
+  return dir_record_external(r) ? 2 : 1;
 }
 int merexfC(const char* table, const char* dir, const char* user) {
   return MEREXF(CFStr(cstr(table)), CFStr(cstr(dir)), CFStr(cstr(user)));

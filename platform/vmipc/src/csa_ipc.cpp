@@ -237,23 +237,23 @@ int SemCloseSet(SemSetPtr& set) {
 int SemWait(SemSet& set, int index, int seconds) { return SemWaitMs(set, index, seconds < 0 ? -1 : seconds * 1000); }
 
 int SemWaitMs(SemSet& set, int index, int ms) {
-  if (index < 0 || index >= static_cast<int>(set.sems.size())) return -1;
+  if (index < 0 || index >= static_cast<int>(set.sems.size())) return kSemFailed;
   sem_t* s = set.sems[static_cast<std::size_t>(index)];
   if (ms == 0) {
-    if (sem_trywait(s) == 0) return 0;
-    return errno == EAGAIN ? 100 : -1;
+    if (sem_trywait(s) == 0) return kSemSignalled;
+    return errno == EAGAIN ? kSemTimedOut : kSemFailed;
   }
   if (ms < 0) {
     while (sem_wait(s) != 0)
-      if (errno != EINTR) return -1;
-    return 0;
+      if (errno != EINTR) return kSemFailed;
+    return kSemSignalled;
   }
   const timespec until = deadline_after(ms);
   while (sem_clockwait(s, CLOCK_MONOTONIC, &until) != 0) {
-    if (errno == ETIMEDOUT) return 100;
-    if (errno != EINTR) return -1;
+    if (errno == ETIMEDOUT) return kSemTimedOut;
+    if (errno != EINTR) return kSemFailed;
   }
-  return 0;
+  return kSemSignalled;
 }
 
 int SemRelease(SemSet& set, int index) {

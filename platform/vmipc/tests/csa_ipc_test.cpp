@@ -53,19 +53,19 @@ TEST(CsaSemaphores, CountOfOneWaitsAndExclusiveCreation) {
   const std::string key = csa::ObjectKey(o.id);
   ASSERT_EQ(key.size(), 16u);
   for (int i = 0; i < csa::kSemaphores; ++i) EXPECT_EQ(mode_of("/dev/shm/sem." + csa::sem_name(o.id, key, i)), 0600u);
-  EXPECT_EQ(csa::SemWait(*set, 5, 0), 100);
+  EXPECT_EQ(csa::SemWait(*set, 5, 0), csa::kSemTimedOut);
   // Two releases leave a count of 1: one wait succeeds, the next times out.
   EXPECT_EQ(csa::SemRelease(*set, 5), 0);
   EXPECT_EQ(csa::SemRelease(*set, 5), 0);
-  EXPECT_EQ(csa::SemWait(*set, 5, 0), 0);
+  EXPECT_EQ(csa::SemWait(*set, 5, 0), csa::kSemSignalled);
   const auto t0 = std::chrono::steady_clock::now();
-  EXPECT_EQ(csa::SemWaitMs(*set, 5, 150), 100);
+  EXPECT_EQ(csa::SemWaitMs(*set, 5, 150), csa::kSemTimedOut);
   EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(140));
-  EXPECT_EQ(csa::SemWait(*set, 9, 0), -1);
+  EXPECT_EQ(csa::SemWait(*set, 9, 0), csa::kSemFailed);
   auto other = csa::SemOpenSet(o.id, csa::kSemaphores);
   ASSERT_TRUE(other);
   EXPECT_EQ(csa::SemRelease(*other, 2), 0);
-  EXPECT_EQ(csa::SemWait(*set, 2, 1), 0);
+  EXPECT_EQ(csa::SemWait(*set, 2, 1), csa::kSemSignalled);
 }
 
 TEST(CsaShm, CreateOpenMapAndRemoveStale) {

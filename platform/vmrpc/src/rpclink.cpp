@@ -12,14 +12,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cstdint>
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <random>
-#include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "vmbase/sfile.hpp"
@@ -53,20 +53,104 @@ std::string this_host() {
   return name;
 }
 
-// An address of /proc/net/tcp, "0100007F:1F90": the address word as the
-// kernel stores it, then the port.
-bool parse_endpoint(const std::string& field, std::uint32_t& addr, unsigned& port) {
-  const auto colon = field.find(':');
-  if (colon != 8 || field.size() != 13) return false;
-  const std::string addr_text = field.substr(0, 8), port_text = field.substr(9);
-  char* end = nullptr;
-  const unsigned long a = std::strtoul(addr_text.c_str(), &end, 16);
-  if (*end) return false;
-  const unsigned long p = std::strtoul(port_text.c_str(), &end, 16);
-  if (*end || p > 65535) return false;
+// A row of the kernel's table of IPv4 TCP sockets (/proc/net/tcp): the
+// socket's two ends, its state, its owner and its inode (0 once no process
+// holds the socket: an orphan or a connection in its time-wait).
+struct TcpRow {
+  std::uint32_t local_addr = 0, remote_addr = 0;  // the address words as the kernel stores them
+  unsigned local_port = 0, remote_port = 0;
+  unsigned state = 0;
+  unsigned long uid = 0;
+  unsigned long inode = 0;
+};
+
+constexpr unsigned kEstablished = 0x01;
+constexpr unsigned kListening = 0x0A;
+
+bool hex_field(std::string_view t, unsigned long& v) {
+  const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v, 16);
+  return ec == std::errc() && end == t.data() + t.size() && !t.empty();
+}
+
+bool decimal_field(std::string_view t, unsigned long& v) {
+  const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v, 10);
+  return ec == std::errc() && end == t.data() + t.size() && !t.empty();
+}
+
+// An end of a row, "0100007F:1F90": the address word as the kernel stores
+// it, then the port.
+bool parse_endpoint(std::string_view field, std::uint32_t& addr, unsigned& port) {
+  unsigned long a = 0, p = 0;
+  if (field.size() != 13 || field[8] != ':' || !hex_field(field.substr(0, 8), a) || !hex_field(field.substr(9), p) ||
+      p > 65535)
+    return false;
   addr = static_cast<std::uint32_t>(a);
   port = static_cast<unsigned>(p);
   return true;
+}
+
+// "sl local_address rem_address st tx_queue:rx_queue tr:tm->when retrnsmt
+// uid timeout inode ...": the fields 1, 2, 3, 7 and 9 (from 0).
+bool parse_row(std::string_view line, TcpRow& row) {
+  std::string_view field[10];
+  std::size_t n = 0, pos = 0;
+  while (n < 10) {
+    pos = line.find_first_not_of(' ', pos);
+    if (pos == std::string_view::npos) return false;
+    const std::size_t end = std::min(line.find(' ', pos), line.size());
+    field[n++] = line.substr(pos, end - pos);
+    pos = end;
+  }
+  unsigned long state = 0;
+  if (!parse_endpoint(field[1], row.local_addr, row.local_port) ||
+      !parse_endpoint(field[2], row.remote_addr, row.remote_port) || !hex_field(field[3], state) || state > 0xff ||
+      !decimal_field(field[7], row.uid) || !decimal_field(field[9], row.inode))
+    return false;
+  row.state = static_cast<unsigned>(state);
+  return true;
+}
+
+// The rows of the kernel's table; empty when it cannot be read.
+std::vector<TcpRow> tcp_rows() {
+  std::vector<TcpRow> rows;
+  const int fd = ::open("/proc/net/tcp", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return rows;
+  std::string text;
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    text.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  const std::string_view all(text);
+  std::size_t pos = all.find('\n');  // past the heading
+  while (pos != std::string_view::npos && pos + 1 < all.size()) {
+    const std::size_t end = all.find('\n', pos + 1);
+    TcpRow row;
+    if (parse_row(all.substr(pos + 1, (end == std::string_view::npos ? all.size() : end) - pos - 1), row))
+      rows.push_back(row);
+    pos = end;
+  }
+  return rows;
+}
+
+// A socket some process holds: a connection whose owner may be asked.
+bool live(const TcpRow& r) { return r.inode != 0; }
+
+// The two ends of a connected IPv4 socket: ours and the other side's.
+bool ends(int fd, sockaddr_in& self, sockaddr_in& peer) {
+  socklen_t pl = sizeof peer, sl = sizeof self;
+  return ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &pl) == 0 && peer.sin_family == AF_INET &&
+         ::getsockname(fd, reinterpret_cast<sockaddr*>(&self), &sl) == 0 && self.sin_family == AF_INET;
+}
+
+// Whether a row is the other side's end of our connection: its local end is
+// the other side, its remote end is us.
+bool other_end(const TcpRow& r, const sockaddr_in& self, const sockaddr_in& peer) {
+  return r.local_addr == peer.sin_addr.s_addr && r.local_port == ntohs(peer.sin_port) &&
+         r.remote_addr == self.sin_addr.s_addr && r.remote_port == ntohs(self.sin_port);
 }
 
 }  // namespace
@@ -174,34 +258,52 @@ CLIENT* create_client(const std::string& host, unsigned long program, unsigned l
     sockaddr_in a = loopback(announced_port(program, version));
     int sock = RPC_ANYSOCK;
     CLIENT* c = ::clnttcp_create(&a, program, version, &sock, 0, 0);
-    if (c) ::fcntl(sock, F_SETFD, FD_CLOEXEC);
+    if (!c) return nullptr;
+    ::fcntl(sock, F_SETFD, FD_CLOEXEC);
+    // The client is connected and has sent nothing yet. A server that is
+    // gone may have left its port to anyone: what listens there now must be
+    // this user's, or root's.
+    if (!server_is_own_user(sock)) {
+      std::fprintf(stderr, "The server on 127.0.0.1 port %d is not of this user: refused\n", ntohs(a.sin_port));
+      clnt_destroy(c);
+      rpc_createerr.cf_stat = RPC_SYSTEMERROR;
+      rpc_createerr.cf_error.re_errno = EACCES;
+      return nullptr;
+    }
     return c;
   }
   return ::clnt_create(host.c_str(), program, version, "tcp");
 }
 
 bool peer_is_own_user(int fd) {
-  sockaddr_in peer{}, self{};
-  socklen_t pl = sizeof peer, sl = sizeof self;
-  if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &pl) != 0 || peer.sin_family != AF_INET) return false;
-  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&self), &sl) != 0 || self.sin_family != AF_INET) return false;
-  if (peer.sin_addr.s_addr != htonl(INADDR_LOOPBACK)) return false;
-  std::ifstream tcp("/proc/net/tcp");
-  std::string line;
-  std::getline(tcp, line);  // the heading
-  while (std::getline(tcp, line)) {
-    std::istringstream in(line);
-    std::string slot, local, remote, state, queues, timer, retransmits;
-    long uid = -1;
-    if (!(in >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid)) continue;
-    std::uint32_t la = 0, ra = 0;
-    unsigned lp = 0, rp = 0;
-    if (!parse_endpoint(local, la, lp) || !parse_endpoint(remote, ra, rp)) continue;
-    // The peer's end: its local side is the peer, its remote side is us.
-    if (la == peer.sin_addr.s_addr && lp == ntohs(peer.sin_port) && ra == self.sin_addr.s_addr &&
-        rp == ntohs(self.sin_port))
-      return uid == static_cast<long>(::geteuid());
+  sockaddr_in self{}, peer{};
+  if (!ends(fd, self, peer) || peer.sin_addr.s_addr != htonl(INADDR_LOOPBACK)) return false;
+  // A peer that has closed its end (an orphan, a time-wait) is owned by no
+  // one: the kernel lists it with uid 0 and no inode.
+  for (const TcpRow& r : tcp_rows())
+    if (other_end(r, self, peer) && r.state == kEstablished && live(r)) return r.uid == ::geteuid();
+  return false;
+}
+
+bool server_is_own_user(int fd) {
+  sockaddr_in self{}, server{};
+  if (!ends(fd, self, server) || server.sin_addr.s_addr != htonl(INADDR_LOOPBACK)) return false;
+  const std::vector<TcpRow> rows = tcp_rows();
+  auto trusted = [](const TcpRow& r) { return r.uid == ::geteuid() || r.uid == 0; };
+  bool waiting = false;  // the server's end exists, not yet taken by a process
+  for (const TcpRow& r : rows) {
+    if (!other_end(r, self, server) || r.state != kEstablished) continue;
+    if (live(r)) return trusted(r);
+    waiting = true;
   }
+  if (!waiting) return false;
+  // A connection the server has not accepted yet belongs to the socket that
+  // listens on its address and port (only sockets of one user can share a
+  // port).
+  for (const TcpRow& r : rows)
+    if (r.state == kListening && live(r) && r.local_port == ntohs(server.sin_port) &&
+        (r.local_addr == server.sin_addr.s_addr || r.local_addr == htonl(INADDR_ANY)) && r.remote_port == 0)
+      return trusted(r);
   return false;
 }
 

@@ -66,6 +66,8 @@ VMRPC_FORWARD(bool_t, pmap_set, (u_long program, u_long version, int protocol, i
               (program, version, protocol, port))
 VMRPC_FORWARD(bool_t, pmap_unset, (u_long program, u_long version), (program, version))
 VMRPC_FORWARD(void, svc_getreqset, (fd_set * ready), (ready))
+// The creation error is a struct whose name the library also defines as a macro.
+VMRPC_FORWARD(decltype(::__rpc_createerr()), __rpc_createerr, (void), ())
 
 extern "C" fd_set* vmrpc_svc_fdset(void) {
   static fd_set* const set = routine<fd_set>("svc_fdset");

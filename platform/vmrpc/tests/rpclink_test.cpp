@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -11,9 +12,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <future>
 #include <string>
 
 #include "testkit/files.hpp"
+#include "testkit/other_user.hpp"
 #include "vmbase/sfile.hpp"
 #include "testkit/temp_dir.hpp"
 
@@ -108,6 +111,114 @@ TEST(RpcLink, PeerOfOwnUserIsKnown) {
   ::close(s);
   ::close(c);
   ::close(lfd);
+}
+
+int connect_to(int port) {
+  const int c = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<std::uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (c >= 0 && ::connect(c, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) return c;
+  if (c >= 0) ::close(c);
+  return -1;
+}
+
+// A peer that sent its call and closed its end before the connection was
+// taken is vouched for by no one: the kernel lists such an end with uid 0
+// and no inode, which a server run by root would take for its own.
+TEST(RpcLink, APeerThatClosedItsEndIsNoOnes) {
+  std::string reason;
+  int port = 0;
+  const int lfd = vm::rpc::listen_loopback(port, reason);
+  ASSERT_GE(lfd, 0) << reason;
+  const int c = connect_to(port);
+  ASSERT_GE(c, 0);
+  const char call[8] = {'\x80', 0, 0, 4, 0, 0, 0, 1};
+  ASSERT_EQ(::send(c, call, sizeof call, MSG_NOSIGNAL), static_cast<ssize_t>(sizeof call));
+  ::close(c);
+  const int s = ::accept(lfd, nullptr, nullptr);
+  ASSERT_GE(s, 0);
+  EXPECT_FALSE(vm::rpc::peer_is_own_user(s));
+  ::close(s);
+  ::close(lfd);
+}
+
+// A server's end is this user's whether the server has accepted the
+// connection or not; once the server has closed its end, it is no one's.
+TEST(RpcLink, ServerOfOwnUserIsKnownBeforeAndAfterItAccepts) {
+  std::string reason;
+  int port = 0;
+  const int lfd = vm::rpc::listen_loopback(port, reason);
+  ASSERT_GE(lfd, 0) << reason;
+  const int c = connect_to(port);
+  ASSERT_GE(c, 0);
+  EXPECT_TRUE(vm::rpc::server_is_own_user(c)) << "not yet accepted";
+  const int s = ::accept(lfd, nullptr, nullptr);
+  ASSERT_GE(s, 0);
+  EXPECT_TRUE(vm::rpc::server_is_own_user(c)) << "accepted";
+  ::close(s);
+  EXPECT_FALSE(vm::rpc::server_is_own_user(c)) << "closed by the server";
+  EXPECT_FALSE(vm::rpc::server_is_own_user(lfd)) << "no connection";
+  ::close(c);
+  ::close(lfd);
+}
+
+// Another user's listener on loopback: its end is refused before it accepts
+// the connection and after.
+TEST(RpcLink, ServerOfAnotherUserIsRefusedBeforeAndAfterItAccepts) {
+  std::string why;
+  const auto other = testkit::other_user(why);
+  if (!other) GTEST_SKIP() << why;
+  std::string reason;
+  int port = 0;
+  // A free port, which the other user's process then listens on.
+  int to_child[2] = {-1, -1}, to_parent[2] = {-1, -1};
+  ASSERT_EQ(::pipe2(to_child, O_CLOEXEC), 0);
+  ASSERT_EQ(::pipe2(to_parent, O_CLOEXEC), 0);
+  {
+    const int probe = vm::rpc::listen_loopback(port, reason);
+    ASSERT_GE(probe, 0) << reason;
+    ::close(probe);
+  }
+  auto child = std::async(std::launch::async, [&] {
+    return testkit::run_as(*other, [&] {
+      ::close(to_child[1]);
+      ::close(to_parent[0]);
+      const int lfd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      const int on = 1;
+      ::setsockopt(lfd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+      sockaddr_in a{};
+      a.sin_family = AF_INET;
+      a.sin_port = htons(static_cast<std::uint16_t>(port));
+      a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      char step = 0;
+      if (::bind(lfd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(lfd, 4) != 0) return 1;
+      if (::write(to_parent[1], "l", 1) != 1 || ::read(to_child[0], &step, 1) != 1) return 2;
+      const int s = ::accept(lfd, nullptr, nullptr);
+      if (s < 0 || ::write(to_parent[1], "a", 1) != 1) return 3;
+      // Held until the parent is done.
+      [[maybe_unused]] const ssize_t done = ::read(to_child[0], &step, 1);
+      return 0;
+    });
+  });
+  char step = 0;
+  const bool listening = ::read(to_parent[0], &step, 1) == 1 && step == 'l';
+  if (listening) {
+    const int c = connect_to(port);
+    EXPECT_GE(c, 0);
+    EXPECT_FALSE(vm::rpc::server_is_own_user(c)) << "not yet accepted";
+    EXPECT_EQ(::write(to_child[1], "g", 1), 1);
+    EXPECT_TRUE(::read(to_parent[0], &step, 1) == 1 && step == 'a');
+    EXPECT_FALSE(vm::rpc::server_is_own_user(c)) << "accepted";
+    ::close(c);
+  }
+  ::close(to_child[1]);
+  ::close(to_parent[1]);
+  EXPECT_EQ(child.get(), 0);
+  EXPECT_TRUE(listening);
+  ::close(to_child[0]);
+  ::close(to_parent[0]);
 }
 
 TEST(RpcLink, SecretsNeedAPrivateFile) {

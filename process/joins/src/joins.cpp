@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "driver/callbacks.hpp"
 #include "imgdisp/drawing.hpp"
@@ -27,8 +28,10 @@
 #include "vmbase/calltable.hpp"
 #include "vmbase/ftext.hpp"
 #include "vmbase/msg.hpp"
+#include "voklib/addons.hpp"
 #include "voklib/digitizer.hpp"
 #include "voklib/item_channels.hpp"
+#include "voklib/parsers.hpp"
 #include "vplib/clrsys.hpp"
 #include "vplib/ctxann/annotation.hpp"
 #include "vplib/ctxplot/text_plot.hpp"
@@ -46,6 +49,8 @@
 #include "widgets/bridge.hpp"
 #include "zep/choosers.hpp"
 #include "zep/host_graphics.hpp"
+#include "zep/reader.hpp"
+#include "zep/symbols.hpp"
 #include "zep/winbridge.hpp"
 
 namespace vok {
@@ -118,6 +123,36 @@ void kernel_display_size(int& count, std::array<int, 3>& values) {
 // The text context's precision, as the item channels read it.
 int context_precision() { return static_cast<int>(vp::VALCTX(15)); }
 static_assert(kFullContextPrecision == vp::kFullPrecision);
+
+// The command line's point services behind the macro language's point
+// directives (the line reader serves their faults with them), and the
+// digitizer's type and keypad.
+void locate_point(int space, int device, double& x, double& y, int& key, int& status) {
+  PRSLOC(space, device, x, y, key, status);
+}
+void push_point(double x, double y, int key, int& status) { PRSPSH(x, y, key, status); }
+void last_point(double& x, double& y, int& key) { PRSLXY(x, y, key); }
+int graphics_input() { return VALGIN(1); }
+int digitizer_type() { return VALDG(1); }
+
+// The host program's variables of the macro language: the placeholders of
+// the host's hooks, which know none.
+bool program_variable(std::string_view name) {
+  int found = 0;
+  zep_progvar_find(std::string(name).c_str(), &found);
+  return found != 0;
+}
+bool program_variable_value(std::string_view name, std::string& value) {
+  std::vector<char> text(zep::kValueMax + 1, '\0');
+  zep_progvar_value(std::string(name).c_str(), text.data());
+  value.assign(text.data());
+  return program_variable(name);
+}
+void set_program_variable(std::string_view name, std::string_view value) {
+  zep_progvar_set(std::string(name).c_str(), std::string(value).c_str());
+}
+void list_program_variables(std::string_view pattern) { zep_progvar_list(std::string(pattern).c_str()); }
+void describe_program_variable(std::string_view name) { zep_progvar_describe(std::string(name).c_str()); }
 
 // The joins of a program started through AENTER, listed when asked.
 void join_and_list(StartUp kind) {
@@ -204,6 +239,20 @@ void join_subsystems(StartUp kind) {
   layers.data_layers = &data_layers;
   layers.stamp = &layer_stamp;
   zep::set_layer_manager_hooks(layers);
+  // The line reader serves the point directives' faults with the command
+  // line's point services; the symbol code asks the host's hooks about
+  // program variables.
+  zep::FaultHooks points;
+  points.locate = &locate_point;
+  points.push = &push_point;
+  points.clear = &PRSCLR;
+  points.last = &last_point;
+  points.graphics_input = &graphics_input;
+  points.digitizer = &digitizer_type;
+  points.keypad = &DGNUMB;
+  zep::set_fault_hooks(points);
+  zep::set_progvar_hooks({&program_variable, &program_variable_value, &set_program_variable, &list_program_variables,
+                          &describe_program_variable});
   // The window system's menus and forms read the macro language's menu
   // stores.
   zep::zw_install();
@@ -256,6 +305,8 @@ std::vector<std::string> hook_listing() {
   line("map", "neatline-polygon", state_of(mc::neatline_polygon() != nullptr));
   line("selection", "annotation-outline", state_of(sel::annotation_outline() != nullptr));
   line("digitizer", "position-feedback", state_of(position_feedback().start != nullptr));
+  line("macro", "point-services", state_of(zep::fault_hooks().locate != nullptr));
+  line("macro", "program-variables", state_of(zep::progvar_hooks().find != nullptr));
   return out;
 }
 

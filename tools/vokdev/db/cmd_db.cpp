@@ -33,6 +33,7 @@
 #include "vmbase/featslots.hpp"
 #include "vmbase/msg.hpp"
 #include "vmfeat/featenv.hpp"
+#include "vmipc/csa_layout.hpp"
 #include "vmbase/calltable.hpp"
 #include "voklib/dbms_client.hpp"
 #include "voklib/dbms_cursors.hpp"
@@ -106,7 +107,7 @@ int query(const std::vector<std::string>& a) {
       std::printf("row: %s\n", vokdev::db::row_line(cursor).c_str());
       ++rows;
     }
-    if (st == 100) st = 0;
+    if (st == csa::kNoMoreRows) st = 0;
     f.call<vok::DbiCursorFn>(vm::kDbiCloseSlot, cursor);
   }
   std::printf("rows: %d %d\n", st, rows);

@@ -3,8 +3,8 @@
 // symbol tables:
 //   SYMDEF KIND N FIELD=VALUE...
 // (KIND TEXT, SHADE, MARKER or LINE; each line adds a row to symbol N),
-// the shade tiles, coverage polygon shading, the overposting state and
-// overflow text, and the symbol windows.
+// the shade tiles, coverage polygon shading, the overposting state,
+// overposted text and overflow text, and the symbol windows.
 // Every call the drawing routines make to the kernel and the line
 // generators prints as "CALL NAME" and its arguments.
 #include <algorithm>
@@ -25,6 +25,7 @@
 #include "vmbase/text.hpp"
 #include "vplib/ctxsys/ctxsys.hpp"
 #include "vplib/kernel.hpp"
+#include "vplib/ovpsys/ovptxt.hpp"
 #include "vplib/shade.hpp"
 #include "vplib/symbols/line_symbols.hpp"
 
@@ -45,6 +46,23 @@ std::vector<double> points(Call& c, int n) {
   std::vector<double> xy = c.array();
   if (xy.size() < 2 * static_cast<std::size_t>(std::abs(n))) throw std::runtime_error("fewer coordinates than points");
   return xy;
+}
+
+// A text polygon of COUNT points through the overposting: the polygon as
+// it comes back and the status. The arrays must hold the points the routine
+// reads (at most five).
+void overposted_text(Call& c, void (*f)(const int&, double*, double*, int&)) {
+  const int n = c.integer();
+  std::vector<double> x = c.array(), y = c.array();
+  const std::size_t read = static_cast<std::size_t>(std::clamp(n, 0, 5));
+  if (x.size() < read || y.size() < read) throw std::runtime_error("fewer coordinates than points");
+  x.resize(std::max<std::size_t>(x.size(), 1));
+  y.resize(std::max<std::size_t>(y.size(), 1));
+  int st = 0;
+  f(n, x.data(), y.data(), st);
+  c.out_array(x);
+  c.out_array(y);
+  c.out(st);
 }
 
 void extent(Call& c, void (*f)(const int&, std::array<float, 2>&, int&)) {
@@ -190,6 +208,10 @@ const gkscript::Table& symbol_routines() {
          c.out(y);
          c.out(st);
        }},
+      // OVPTXT|OVPTX2 COUNT [X] [Y]: [X] [Y] STATUS (a text polygon of 1..5
+      // points in map units, moved when it is placed)
+      {"OVPTXT", [](Call& c) { overposted_text(c, vp::OVPTXT); }},
+      {"OVPTX2", [](Call& c) { overposted_text(c, vp::OVPTX2); }},
       {"VALOVF", [](Call& c) { c.out(mc::VALOVF(c.integer())); }},
       {"OVFTXT", [](Call& c) {
          const int id = c.integer();

@@ -40,11 +40,14 @@ const std::set<std::string> kMapCompositionsOwn = {
 // its "zep run" alone.
 const std::set<std::string> kFramesOwn = {"kernel display-size", "kernel display-colours", "window PollIacReply",
                                           "window IacPollActive", "window CheckIacPort"};
-// The macro language's menus and its inter-application link, which a
-// program without the macro language does not have.
-const std::set<std::string> kMacroLanguageOnly = {"window PollIacReply", "window IacPollActive", "window CheckIacPort",
-                                                  "widgets pdHeaderGet", "widgets pdChoiceGet",  "widgets npHeaderGet",
-                                                  "widgets npChoiceGet"};
+// The macro language's menus, its inter-application link, the command
+// line's point services behind its point directives and the host's hooks
+// of its program variables, which a program without the macro language
+// does not have.
+const std::set<std::string> kMacroLanguageOnly = {
+    "window PollIacReply", "window IacPollActive", "window CheckIacPort",
+    "widgets pdHeaderGet", "widgets pdChoiceGet",  "widgets npHeaderGet",
+    "widgets npChoiceGet", "macro point-services", "macro program-variables"};
 
 struct Listing {
   std::map<std::string, std::string> state;  // "TABLE ENTRY" -> state
@@ -104,7 +107,7 @@ TEST(JoinedHooks, EveryProgramLeavesNoEntryAtItsStandIn) {
     ASSERT_TRUE(l.whole) << "no whole listing\n" << r.err;
     // Each kind of table is there.
     for (const char* table :
-         {"window ", "widgets ", "kernel ", "images ", "symbols ", "map ", "selection ", "digitizer "}) {
+         {"window ", "widgets ", "kernel ", "images ", "symbols ", "map ", "selection ", "digitizer ", "macro "}) {
       bool seen = false;
       for (const auto& [entry, state] : l.state) seen = seen || entry.rfind(table, 0) == 0;
       EXPECT_TRUE(seen) << "no entry of " << table;
@@ -117,6 +120,8 @@ TEST(JoinedHooks, EveryProgramLeavesNoEntryAtItsStandIn) {
       EXPECT_EQ(state, "joined") << entry;
     }
     for (const std::string& entry : kEmptyByDesign) EXPECT_EQ(l.state.count(entry), 1u) << entry << " not listed";
+    for (const char* entry : {"macro point-services", "macro program-variables"})
+      EXPECT_EQ(l.state.count(entry), 1u) << entry << " not listed";
     if (!p.through_frame) continue;
     // The call tables: the exit handler, the window pump, the database
     // client's callback check and the command-line copier in the base

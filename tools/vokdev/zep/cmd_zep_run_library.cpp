@@ -759,6 +759,7 @@ const Table& library_routines() {
     add_choosers(t);
     add_units(t);
     add_worker_routines(t);
+    add_parser_routines(t);
     return t;
   }();
   return table;

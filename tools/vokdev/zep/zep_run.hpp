@@ -27,6 +27,9 @@ const Table& library_routines();
 // The function library's workers and the option parsers of its dataset,
 // item and listing functions (added to library_routines()).
 void add_worker_routines(Table& t);
+// The command line's parsers and point services, which read and answer
+// through the line reader (added to library_routines()).
+void add_parser_routines(Table& t);
 
 // The options an option parser line parsed last, for the chooser or worker
 // of a later line (one record per kind of options, shared by the tables).

@@ -2,11 +2,18 @@
 // would run them.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
 
 #include "test_support.hpp"
+#include "testkit/files.hpp"
+#include "testkit/other_user.hpp"
 
 namespace {
 
@@ -45,6 +52,60 @@ TEST(EndToEnd, PlexmorRequestsEndWithTheirMessageAndStatus) {
   }
 }
 
+// The README with each run of white space one blank.
+std::string readme_text() {
+  std::ifstream in(std::string(VOK_SOURCE_DIR) + "/../../README.md");
+  std::string out, word;
+  while (in >> word) out += (out.empty() ? "" : " ") + word;
+  return out;
+}
+
+// The README's paragraph on the arguments that do not fit PLEXMOR's lists
+// names exactly the messages that such requests print, and each request
+// ends with the status that paragraph gives it.
+TEST(EndToEnd, TheReadmesArgumentMessagesAreWhatPlexmorPrints) {
+  TempDir tmp;
+  const std::string readme = readme_text();
+  const std::size_t at = readme.find("Arguments that do not fit these lists");
+  ASSERT_NE(at, std::string::npos) << "the README lost its paragraph on PLEXMOR's argument messages";
+  const std::string paragraph = readme.substr(at, readme.find("CCF is the conversion control file", at) - at);
+  std::set<std::string> named;
+  for (std::size_t b = paragraph.find('`'); b != std::string::npos; b = paragraph.find('`', b + 1)) {
+    const std::size_t e = paragraph.find('`', b + 1);
+    ASSERT_NE(e, std::string::npos) << paragraph;
+    named.insert(paragraph.substr(b + 1, e - b - 1));
+    b = e;
+  }
+  const std::string long_text(130, 'a');
+  const Request cases[] = {
+      {"COVERS COVER a b c 0", "Error: Invalid action code (PLEXMOR)", "status: ERROR", 1},
+      {"VPFIMPORT COVERS a b c 0", "Error: Invalid option code (VPFIMPORT)", "status: ERROR", 1},
+      {"VPFEXPORT COVERS a b c d 0 0", "Error: Invalid option code (VPFEXPORT)", "status: ERROR", 1},
+      {"VPFIMPORT COVER a b c", "Error: Wrong number of arguments (PLEXMOR)", "status: ERROR", 1},
+      {"VPFEXPORT MERO a b c d 0", "Error: Wrong number of arguments (PLEXMOR)", "status: ERROR", 1},
+      {"VPFIMPORT MERO a b c 0 0", "Error: Wrong number of arguments (PLEXMOR)", "status: ERROR", 1},
+      {"VPFEXPORT COVER a b c d 0 0 0", "Error: Wrong number of arguments (PLEXMOR)", "status: ERROR", 1},
+      {"VPFIMPORT COVER a b", "Fatal error: Cannot read argument (ARGRCH)", "status: FATAL", 2},
+      {"VPFEXPORT MERO a b c", "Fatal error: Cannot read argument (ARGRCH)", "status: FATAL", 2},
+      {"VPFIMPORT COVER", "Fatal error: Cannot read argument (ARGRCH)", "status: FATAL", 2},
+  };
+  std::set<std::string> printed;
+  const auto check = [&](const std::string& args, const Request& c) {
+    const auto r = run(testkit::built("vokrun") + " plexmor " + args);
+    EXPECT_NE(r.out.find(std::string(c.message) + "\n"), std::string::npos) << args << "\n" << r.out;
+    EXPECT_EQ(r.out.substr(r.out.rfind("status:")), std::string(c.status) + "\n") << args << "\n" << r.out;
+    EXPECT_EQ(r.code, c.code) << args;
+    printed.insert(c.message);
+  };
+  for (const Request& c : cases) check(c.args, c);
+  check("VPFIMPORT COVER " + long_text + " b c 0",
+        {"", "Error: Argument value too long (PLEXMOR)", "status: ERROR", 1});
+  EXPECT_EQ(named, printed) << paragraph;
+  EXPECT_NE(paragraph.find("status ERROR"), std::string::npos);
+  EXPECT_NE(paragraph.find("status FATAL"), std::string::npos);
+  EXPECT_TRUE(tmp.run_files().empty());
+}
+
 TEST(EndToEnd, ProgramsStartedWithoutATagSaySo) {
   TempDir tmp;
   for (const char* program : {"plexmor", "vokchild"}) {
@@ -65,6 +126,47 @@ TEST(EndToEnd, VokrunReportsAProgramWithoutStatusAndAMissingProgram) {
   EXPECT_NE(r.out.find("nosuchprogram is not installed at this time."), std::string::npos) << r.out;
   EXPECT_EQ(r.code, 3);
   EXPECT_TRUE(tmp.run_files().empty());
+}
+
+// A program of the home that someone else may change is not run: not one
+// that others may write, not one of another user, though its folders are
+// safe.
+TEST(EndToEnd, VokrunRunsNoProgramFileThatSomeoneElseMayChange) {
+  TempDir tmp;
+  std::string why;
+  const auto other = testkit::other_user(why);
+  const std::string home = tmp.path() + "/home", mark = tmp.path() + "/ran";
+  std::filesystem::create_directories(home + "/bin");
+  const std::string prog = home + "/bin/planted";
+  struct Case {
+    mode_t mode;
+    bool others;
+    const char* refusal;  // "" when it runs
+  };
+  for (const Case& c :
+       {Case{0755, false, ""}, Case{0757, false, "others may write "}, Case{0755, true, " belongs to another user"}}) {
+    if (c.others && !other) {
+      std::printf("another user's program skipped: %s\n", why.c_str());
+      continue;
+    }
+    std::filesystem::remove(mark);
+    std::filesystem::remove(prog);
+    testkit::spit(prog, "#!/bin/sh\ntouch " + mark + "\n");
+    ASSERT_EQ(::chmod(prog.c_str(), c.mode), 0);
+    if (c.others) {
+      ASSERT_EQ(::chown(prog.c_str(), other->uid, other->gid), 0);
+    }
+    const auto r = run("VOKHOME=" + home + " " + testkit::built("vokrun") + " planted 1");
+    if (!*c.refusal) {
+      EXPECT_TRUE(std::filesystem::exists(mark)) << r.out;
+      continue;
+    }
+    EXPECT_FALSE(std::filesystem::exists(mark)) << "the program ran";
+    EXPECT_NE(r.out.find("Program " + prog + " is not run: "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(c.refusal + (c.others ? "" : prog)), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.substr(r.out.rfind("status:")), "status: NONE\n");
+    EXPECT_EQ(r.code, 3);
+  }
 }
 
 TEST(EndToEnd, ASecondErrorWhileEndingDoesNotLoop) {

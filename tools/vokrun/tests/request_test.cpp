@@ -44,6 +44,25 @@ TEST(VokrunRecords, WordsBecomeRecordsInOrder) {
       {"plexmor",
        {"VPFIMPORT", "MERO", "1", "2", "3", "4"},
        {{K::Integer, "1"}, {K::Integer, "2"}, {K::Text, "1"}, {K::Text, "2"}, {K::Text, "3"}, {K::Integer, "4"}}},
+      // Either code may be a number; the list is the action's.
+      {"plexmor",
+       {"VPFIMPORT", "1", "7", "b", "c", "0"},
+       {{K::Integer, "1"}, {K::Integer, "1"}, {K::Text, "7"}, {K::Text, "b"}, {K::Text, "c"}, {K::Integer, "0"}}},
+      {"/opt/vok/bin/plexmor",
+       {"2", "MERO", "t", "v", "", "c", "1", "0"},
+       {{K::Integer, "2"},
+        {K::Integer, "2"},
+        {K::Text, "t"},
+        {K::Text, "v"},
+        {K::Text, ""},
+        {K::Text, "c"},
+        {K::Integer, "1"},
+        {K::Integer, "0"}}},
+      // A word that names no action or option is the code 0, which is none:
+      // the action's list still follows a known action.
+      {"plexmor", {"VPFIMPORT", "COVERS", "5"}, {{K::Integer, "1"}, {K::Integer, "0"}, {K::Text, "5"}}},
+      {"plexmor", {"IMPORT", "COVER", "5"}, {{K::Integer, "0"}, {K::Integer, "1"}, {K::Integer, "5"}}},
+      {"plexmor", {"t:VPFIMPORT"}, {{K::Text, "VPFIMPORT"}}},
       // Only plexmor knows the words.
       {"quandril", {"VPFEXPORT", "COVER"}, {{K::Text, "VPFEXPORT"}, {K::Text, "COVER"}}},
   };
@@ -60,8 +79,11 @@ TEST(VokrunRecords, WordsBecomeRecordsInOrder) {
 }
 
 TEST(VokrunRecords, BadWordsAreRefused) {
-  const std::vector<std::vector<std::string>> bad = {
-      {"i:x"}, {"r:1.5z"}, {"i:99999999999"}, {"VPFIMPORT", "COVER", "a", "b", "c", "notanumber"}};
+  const std::vector<std::vector<std::string>> bad = {{"i:x"},
+                                                     {"r:1.5z"},
+                                                     {"i:99999999999"},
+                                                     {"VPFIMPORT", "COVER", "a", "b", "c", "notanumber"},
+                                                     {"VPFIMPORT", "i:y"}};
   for (const auto& w : bad) {
     std::vector<Record> out;
     std::string err;

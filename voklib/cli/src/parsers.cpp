@@ -398,8 +398,8 @@ void PRSSET2(const int& count, vm::CFStr prompts, const int& prompt_len, std::sp
 
 void PRSLXY(double& /*x*/, double& /*y*/, int& status) { status = 9999; }
 void PRSCLR() {}
-void PRSPSH(const int&, const int&, const int&, int& status) { status = 9997; }
-void PRSLOC(const int&, const int&, const int&, const int&, const int&, int& status) { status = 9997; }
+void PRSPSH(const double&, const double&, const int&, int& status) { status = 9997; }
+void PRSLOC(const int&, const int&, double&, double&, int&, int& status) { status = 9997; }
 int VALGIN(const int& /*device*/) { return 99; }
 void PRSNUL(const int&, const int&, const int&, int& status) { status = 0; }
 int GINNUL(const int& /*a*/) { return 0; }

@@ -111,7 +111,7 @@ int prssetC(int count, const char* prompt, const int* kinds, std::int32_t* value
 }
 
 int prspshC(int a, int b, int c) {
-  PRSPSH(a, b, c, binding().status);
+  PRSPSH(static_cast<double>(a), static_cast<double>(b), c, binding().status);
   return binding().status;
 }
 

@@ -300,9 +300,9 @@ CsaReply CsaRequestConnect(const CsaConnectRequest& request) {
   // wait ends when the owner is gone.
   for (;;) {
     const int w = csa::SemWait(*l.sems, csa::kReplySem, 1);
-    if (w == 0) break;
+    if (w == csa::kSemSignalled) break;
     const bool owner_runs = csa::process_alive(id_in_use());
-    if (w != 100 || !owner_runs) {
+    if (w != csa::kSemTimedOut || !owner_runs) {
       // No one serves the objects of an owner that has gone.
       if (!owner_runs) {
         unmap();
@@ -389,9 +389,9 @@ CsaReply CsaCall(int channel, int code) {
   if (csa::SemRelease(*l.sems, channel) != 0) return csa_reply(-1, "Server semaphore RELEASE failed in CsaCall");
   for (;;) {
     const int w = csa::SemWait(*l.sems, csa::kReplySem, 5);
-    if (w == -1) return csa_reply(-2, "Semaphore ACQUIRE failed in CsaCall");
+    if (w == csa::kSemFailed) return csa_reply(-2, "Semaphore ACQUIRE failed in CsaCall");
     CsaReply c = CsaCheckServer(channel);
-    if (w == 100) {
+    if (w == csa::kSemTimedOut) {
       if (c.status != 0) return c;
       continue;
     }
@@ -447,8 +447,8 @@ void CsaCheckForCallback() {
   }
   reap_servers();
   const int w = csa::SemWait(*l.sems, csa::kCallbackSem, 0);
-  if (w == 100) return;
-  if (w != 0) vm::fatalC("Server semaphore ACQUIRE failed in CsaCheckForCallback");
+  if (w == csa::kSemTimedOut) return;
+  if (w != csa::kSemSignalled) vm::fatalC("Server semaphore ACQUIRE failed in CsaCheckForCallback");
   const int event = csa::get32(l.view, csa::kOffRequest);
   if (event < 0 || event >= kEvents || !l.handlers[static_cast<std::size_t>(event)])
     vm::fatalC("No such callback event");

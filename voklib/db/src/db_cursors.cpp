@@ -350,7 +350,7 @@ int cur_hasrow(int c) {
   return R(c).state == kCurInserting || (rows_in_buffer(c) > 0 && current_row(c) < rows_in_buffer(c));
 }
 
-int cur_rowavail(int c) { return cur_valid(c) && !(R(c).fetch_status == -101 && R(c).state != kCurInserting); }
+int cur_rowavail(int c) { return cur_valid(c) && !(R(c).fetch_status == kFetchEnded && R(c).state != kCurInserting); }
 
 int cur_active(int c) {
   if (!in_range(c)) return 0;
@@ -386,7 +386,7 @@ CsaReply cur_open(const char* database, std::string_view statement) {
   k.state = kCurOpen;
   k.scan = 0;
   k.modified = 0;
-  k.fetch_status = -100;
+  k.fetch_status = kFetchNone;
   saved_row(c) = SavedRow{};
   std::memcpy(k.database, name, sizeof k.database);
   return csa_reply(c);
@@ -404,7 +404,7 @@ CsaReply cur_fetch(int c) {
       return r;
     }
   } else if (k.state == kCurDeleted) {
-    if ((k.fetch_status == 100 || k.fetch_status == -101) && current_row(c) >= rows_in_buffer(c) - 1)
+    if ((k.fetch_status == kFetchLastBlock || k.fetch_status == kFetchEnded) && current_row(c) >= rows_in_buffer(c) - 1)
       put16a(c, csa::kAreaCurrentRow, current_row(c) + 1);
   } else if (k.state == kCurInserting) {
     if (k.modified) {
@@ -427,36 +427,36 @@ CsaReply cur_fetch(int c) {
   cur_blobclean(c);
   k.state = kCurPositioned;
   k.modified = 0;
-  if (k.fetch_status == -101) {
+  if (k.fetch_status == kFetchEnded) {
     dbrep::nonftl("End of Selected set reached");
-    return csa_reply(100, "End of Selected set reached");
+    return csa_reply(csa::kNoMoreRows, "End of Selected set reached");
   }
   put16a(c, csa::kAreaCurrentRow, current_row(c) + 1);
-  if (current_row(c) < rows_in_buffer(c) && k.fetch_status != -100) return csa_reply(0);
-  if (k.fetch_status == 100) {
+  if (current_row(c) < rows_in_buffer(c) && k.fetch_status != kFetchNone) return csa_reply(0);
+  if (k.fetch_status == kFetchLastBlock) {
     put16a(c, csa::kAreaCurrentRow, current_row(c) - 1);
-    k.fetch_status = -101;
-    return csa_reply(100, "End of Selected set reached");
+    k.fetch_status = kFetchEnded;
+    return csa_reply(csa::kNoMoreRows, "End of Selected set reached");
   }
-  CsaReply r = tch_fetch(c, k.fetch_status == -100 ? -1 : 0);
-  if (r.status == 100) {
+  CsaReply r = tch_fetch(c, k.fetch_status == kFetchNone ? -1 : 0);
+  if (r.status == csa::kNoMoreRows) {
     if (rows_in_buffer(c) > 0) {
-      k.fetch_status = 100;
+      k.fetch_status = kFetchLastBlock;
       return csa_reply(0);
     }
-    k.fetch_status = -101;
-    return csa_reply(100, r.text);
+    k.fetch_status = kFetchEnded;
+    return csa_reply(csa::kNoMoreRows, r.text);
   }
-  if (r.status == 101) {
-    k.fetch_status = 101;
+  if (r.status == csa::kMoreRows) {
+    k.fetch_status = kFetchMoreBlocks;
     return csa_reply(0);
   }
-  k.fetch_status = -101;
+  k.fetch_status = kFetchEnded;
   return r;
 }
 
 CsaReply cur_refetch(int c) {
-  if (in_range(c)) R(c).fetch_status = -100;
+  if (in_range(c)) R(c).fetch_status = kFetchNone;
   return cur_fetch(c);
 }
 
@@ -590,7 +590,7 @@ CsaReply cur_rewind(int c) {
   }
   k.state = kCurOpen;
   k.modified = 0;
-  k.fetch_status = -100;
+  k.fetch_status = kFetchNone;
   return csa_reply(0);
 }
 
@@ -663,7 +663,7 @@ CsaReply cur_blobload(int c) {
   K().blob_cleanup[static_cast<std::size_t>(c)] = 1;
   if (!cur_valid(c) || R(c).state == kCurInserting || caller_flag(c) != 0 || rowfiles_flag(c) != 0) return csa_reply(0);
   CsaReply r = tch_blobload(c);
-  if (r.status == 0 || r.status == 100) {
+  if (r.status == 0 || r.status == csa::kNoMoreRows) {
     set_blob_field(c, 4, 1);
     return csa_reply(0);
   }
@@ -806,8 +806,8 @@ void dbi_fetchfirstC(double& number, const int& cursor, int& status, vm::FStr te
     status = r.status;
     return;
   }
-  if (r.status == 100) {
-    status = 100;
+  if (r.status == csa::kNoMoreRows) {
+    status = csa::kNoMoreRows;
     return;
   }
   status = 0;

@@ -263,7 +263,7 @@ void dbi_listtablesC(vm::CFStr database, vm::CFStr pattern, vm::FStr text, int& 
   int n = 0;
   for (;;) {
     const CsaReply f = cur_fetch(c);
-    if (f.status == 100) break;
+    if (f.status == csa::kNoMoreRows) break;
     if (f.status < 0) {
       dbrep::nonftl(f.text);
       cur_close(c);

@@ -2,12 +2,15 @@
 // start and end, connect and disconnect, commit and rollback, control verbs.
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "vmbase/calltable.hpp"
 #include "vmbase/dirservices.hpp"
 #include "vmbase/featslots.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/prgwait.hpp"
+#include "vmipc/csa_layout.hpp"
+#include "voklib/addons.hpp"
 #include "voklib/dbms_client.hpp"
 #include "voklib/dbms_cursors.hpp"
 #include "voklib/dbms_statements.hpp"
@@ -132,8 +135,17 @@ void dbi_disconnectC(vm::CFStr name) {
     dbrep::nonftl("Disconnect FAILED - No such database name");
     return;
   }
-  // The dataset server's hooks for the table channels of this database are
-  // empty in this system.
+  // The dataset server's hooks for each table channel of this database.
+  for (int tc = 0; tc < csa::kAreas; ++tc) {
+    if (!tch_used_by(tc, ch)) continue;
+    char held[32];
+    std::memset(held, ' ', sizeof held);
+    dsrv_db_disconnect(held, tc);
+    if (std::string_view(held, sizeof held).find_first_not_of(' ') != std::string_view::npos) {
+      int result = 0;
+      dsrv_db_release(std::string(vm::CFStr(held, 32).trimmed()).c_str(), &result);
+    }
+  }
   const CsaReply s = dbs_disconnect(ch);
   if (s.status < 0) dbrep::nonftl(s.text);
 }

@@ -284,7 +284,7 @@ int rel_fill(int c, int step, int keyset, const DbmsItemDef& next_key, long n) {
   }
   const int ncols = area_columns(c, true);
   std::vector<unsigned char> next_buf(static_cast<std::size_t>(next_len));
-  while (f.status != 100) {
+  while (f.status != csa::kNoMoreRows) {
     std::memset(row.data(), ' ', row.size());
     double num = 0;
     int st = 0;
@@ -747,7 +747,7 @@ void dbi_relnextC(const int& cursor, int& status) {
     dbrep::nonftl(f.text);
     status = -2;
   } else {
-    status = f.status == 100 ? -10 : 0;
+    status = f.status == csa::kNoMoreRows ? -10 : 0;
   }
 }
 

@@ -40,6 +40,12 @@ void tch_reset_all() {
   for (int tc = 0; tc < csa::kAreas; ++tc) tch_release(tc);
 }
 
+bool tch_used_by(int tc, int server_channel) {
+  unsigned char* v = csa_view();
+  return v && tc >= 0 && tc < csa::kAreas && area_state(v, tc) == csa::kActive &&
+         csa::get32(v, csa::area(tc) + csa::kAreaServer) == server_channel;
+}
+
 CsaReply tch_execute(int server_channel, int tc, std::string_view statement) {
   unsigned char* v = csa_view();
   if (!v || tc < 0 || tc >= csa::kAreas) return csa_reply(-1, "Invalid table channel");

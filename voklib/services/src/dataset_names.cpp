@@ -1,6 +1,7 @@
 #include "voklib/dataset_names.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <deque>
 #include <new>
@@ -11,6 +12,7 @@
 #include "vmbase/path.hpp"
 #include "vmbase/text.hpp"
 #include "vmfeat/mero.hpp"
+#include "voklib/addons.hpp"
 #include "voklib/image_access.hpp"
 #include "voklib/map_libraries.hpp"
 #include "plain_names.hpp"
@@ -98,6 +100,18 @@ bool split_tablespec(const std::string& tablespec, std::string& dir, std::string
 
 void put(vm::FStr f, const std::string& s) { vm::cee2f77(s, f); }
 
+// The dataset server's texts: buffers of 256 characters.
+constexpr std::size_t kServerText = 256;
+using ServerText = std::array<char, kServerText>;
+
+// A fixed-width text, without its trailing blanks, as the server reads it.
+ServerText server_text(vm::CFStr text) {
+  ServerText b{};
+  const std::string t = vm::f772cee(text);
+  std::memcpy(b.data(), t.data(), std::min(t.size(), kServerText - 1));
+  return b;
+}
+
 }  // namespace
 
 int vokstorm_name_parse(const char* name_in, std::string& path, std::string& user, std::string& table,
@@ -152,7 +166,11 @@ int vokstorm_name_parse(const char* name_in, std::string& path, std::string& use
   }
   vm::dcloseC(ch);
   if (found_path.empty()) {
-    // The dataset server describes nothing here: the first table directory.
+    // The dataset server is asked about the name; it describes nothing in
+    // these programs, so the first table directory holds the table.
+    int words[2] = {0, 0};
+    ServerText text{};
+    dsrv_dataset_describe(name_in, nullptr, nullptr, words, text.data(), nullptr);
     found_path = vm::base::aname(tables + "/1/" + lower(dir), 0);
     found_entry = "1";
   }
@@ -260,7 +278,9 @@ int vokstorm_layer_path(const char* name, std::string& path) {
   if (!check_plain(db)) return -1;
   const VokStormDatabaseDef* def = vokstorm_database_get(db.c_str());
   if (!def) return -2;
-  // The dataset server finds no database under this name: the parts stand.
+  // The dataset server's lookup of the name finds no database of a server
+  // in these programs: the parts stand.
+  dsrv_database_find(n.c_str(), nullptr);
   const std::string p = join_under(def->location, {second, third});
   if (p.empty()) return -1;
   path = p;
@@ -386,49 +406,59 @@ void LIBRARY_LIST_F(const int& request, const int& type, vm::CFStr first, vm::CF
   put(list, out.data());
 }
 
-// ---- the dataset server: nothing is found in these programs ----
+// ---- the dataset server's forms for fixed-width texts ----
+// Each hands its texts to the dataset server's routine (voklib/addons.hpp)
+// in buffers of 256 characters and returns its answer: the server finds
+// and names nothing in these programs.
 
-void DSRV_DATABASE_FIND_F(vm::CFStr, const int&, void*& handle, int& status) {
-  handle = nullptr;
-  status = 0;
+void DSRV_DATABASE_FIND_F(vm::CFStr name, const int&, void*& handle, int& status) {
+  handle = dsrv_database_find(server_text(name).data(), nullptr);
+  status = handle != nullptr ? 1 : 0;
 }
-void DSRV_OPEN_F(vm::CFStr, const int&, const int&, void*& handle, int& status) {
-  handle = nullptr;
+void DSRV_OPEN_F(vm::CFStr name, const int&, const int&, void*& handle, int& status) {
+  handle = dsrv_open(server_text(name).data(), nullptr, nullptr);
   status = 0;
 }
 void DSRV_ENTRY_NAME_F(const int&, const int&, vm::FStr name, int& status) {
-  name.blank();
-  status = 1;
+  ServerText out{};
+  status = dsrv_entry_name(nullptr, nullptr, out.data());
+  put(name, upper(out.data()));
 }
-void DSRV_COUNT_F(int& status) { status = 0; }
-void DSRV_DATASET_DESCRIBE_F(vm::CFStr, const int&, const int&, int (&words)[2], vm::FStr out, const int&,
+void DSRV_COUNT_F(int& status) { status = dsrv_count(); }
+void DSRV_DATASET_DESCRIBE_F(vm::CFStr name, const int&, const int&, int (&words)[2], vm::FStr out, const int&,
                              int& status) {
-  words[0] = words[1] = 0;
-  out.blank();
-  status = 0;
+  ServerText text{};
+  status = dsrv_dataset_describe(server_text(name).data(), nullptr, nullptr, words, text.data(), nullptr);
+  put(out, text.data());
 }
-void DSRV_NAME_QUERY_F(vm::CFStr, const int&, vm::CFStr, vm::CFStr, vm::FStr out, const int&, int& status) {
-  out.blank();
-  status = 0;
+void DSRV_NAME_QUERY_F(vm::CFStr name, const int&, vm::CFStr t1, vm::CFStr t2, vm::FStr out, const int&, int& status) {
+  ServerText text{};
+  status = dsrv_name_query(server_text(name).data(), nullptr, server_text(t1).data(), server_text(t2).data(),
+                           text.data(), nullptr);
+  put(out, text.data());
 }
-void DSRV_SPLIT_NAME_F(vm::CFStr, const int& a, vm::FStr p1, vm::FStr p2, vm::FStr p3, int& out, int& status) {
-  p1.blank();
-  p2.blank();
-  p3.blank();
-  out = a;
-  status = 0;
+void DSRV_SPLIT_NAME_F(vm::CFStr name, const int& a, vm::FStr p1, vm::FStr p2, vm::FStr p3, int& out, int& status) {
+  ServerText o1{}, o2{}, o3{};
+  status = dsrv_split_name(server_text(name).data(), a, o1.data(), o2.data(), o3.data(), &out);
+  put(p1, o1.data());
+  put(p2, o2.data());
+  put(p3, o3.data());
 }
-void DSRV_JOIN_NAME_F(vm::CFStr, vm::CFStr, vm::CFStr, const int&, vm::FStr name, int& status) {
-  name.blank();
-  status = 0;
+void DSRV_JOIN_NAME_F(vm::CFStr p1, vm::CFStr p2, vm::CFStr p3, const int&, vm::FStr name, int& status) {
+  ServerText out{};
+  status = dsrv_join_name(server_text(p1).data(), server_text(p2).data(), server_text(p3).data(), nullptr, out.data());
+  put(name, out.data());
 }
-void DSRV_RELEASE_F(void*& /*handle*/) {}
-void DSRV_FOUR_TEXT_F(vm::CFStr, const int&, vm::CFStr, vm::CFStr, vm::CFStr, const int&, int& status) { status = 0; }
-void DSRV_TEXT_A_F(vm::CFStr, int& status) { status = 0; }
-void DSRV_TEXT_B_F(vm::CFStr, int& status) { status = 0; }
-void DSRV_TEXT_C_F(vm::CFStr, int& status) { status = 0; }
-void DSRV_TEXT_INT_F(vm::CFStr, const int&, int& status) { status = 0; }
-void DSRV_NOARG_F(int& status) { status = 0; }
+void DSRV_RELEASE_F(void*& handle) { dsrv_release(handle); }
+void DSRV_FOUR_TEXT_F(vm::CFStr t, const int& a, vm::CFStr t1, vm::CFStr t2, vm::CFStr t3, const int& b, int& status) {
+  status = dsrv_four_text(server_text(t).data(), server_text(t1).data(), server_text(t2).data(), server_text(t3).data(),
+                          a, b);
+}
+void DSRV_TEXT_A_F(vm::CFStr t, int& status) { status = dsrv_text_a(server_text(t).data()); }
+void DSRV_TEXT_B_F(vm::CFStr t, int& status) { status = dsrv_text_b(server_text(t).data()); }
+void DSRV_TEXT_C_F(vm::CFStr t, int& status) { status = dsrv_text_c(server_text(t).data()); }
+void DSRV_TEXT_INT_F(vm::CFStr t, const int& a, int& status) { status = dsrv_text_int(server_text(t).data(), a); }
+void DSRV_NOARG_F(int& status) { status = dsrv_noarg(); }
 
 void REDRAW(vm::CFStr /*text*/) {}
 

@@ -15,6 +15,7 @@
 
 #include "vmbase/msg.hpp"
 #include "vmbase/rename.hpp"
+#include "vmfeat/mero.hpp"
 #include "absent_services.hpp"
 #include "voklib/dataset_names.hpp"
 
@@ -123,10 +124,10 @@ bool check_files_writable(const fs::path& dir) {
 int used_records(const fs::path& dirfile) {
   const int fd = ::open(dirfile.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return -1;
-  std::array<char, 380> rec{};
+  std::array<char, vm::feat::kDirRecord> rec{};
   int used = 0;
   while (::read(fd, rec.data(), rec.size()) == static_cast<ssize_t>(rec.size()))
-    if (rec[63] != 1) ++used;
+    if (!vm::feat::dir_record_free(rec.data())) ++used;
   ::close(fd);
   return used;
 }
@@ -544,11 +545,11 @@ bool convert_mero_dir(int mode, const std::string& workspace, const std::string&
     return false;
   }
   bool ok = true;
-  std::array<char, 380> rec{};
+  std::array<char, vm::feat::kDirRecord> rec{};
   int i = 0;
   while (ok && ::read(in, rec.data(), rec.size()) == static_cast<ssize_t>(rec.size())) {
-    if (rec[63] == 1) continue;
-    const std::string oldn(rec.data() + 35, mode == 1 ? 4 : 3);
+    if (vm::feat::dir_record_free(rec.data())) continue;
+    const std::string oldn(vm::feat::dir_record_number(rec.data()).substr(0, mode == 1 ? 4 : 3));
     if (!all_digits(oldn)) {
       // A number that is not one names no files; it could name any path.
       inform1("ERROR: Cannot open \"%1%\"", src.string());
@@ -567,11 +568,9 @@ bool convert_mero_dir(int mode, const std::string& workspace, const std::string&
       std::snprintf(b, sizeof b, "%03d", i);
       newn = b;
     }
-    std::string stamp = "VOK" + (mode == 2 ? "0" + newn + " " : newn + "  ");
-    std::memcpy(rec.data() + 32, stamp.data(), 8);
-    std::string table(rec.data(), 32);
-    while (!table.empty() && table.back() == ' ') table.pop_back();
-    if (!rename_mero_files(mode, oldn, newn, table, rec[71] == 0, dir.string())) {
+    vm::feat::set_dir_record_number(rec.data(), "VOK", mode == 2 ? "0" + newn : newn);
+    const std::string table(vm::feat::dir_record_name(rec.data()));
+    if (!rename_mero_files(mode, oldn, newn, table, vm::feat::dir_record_spare(rec.data()) == 0, dir.string())) {
       ok = false;
       break;
     }
@@ -580,7 +579,7 @@ bool convert_mero_dir(int mode, const std::string& workspace, const std::string&
       ok = false;
       break;
     }
-    if (rec[78] == 'X' && rec[79] == 'X') {
+    if (vm::feat::dir_record_external(rec.data())) {
       const std::string dat = mode == 1 ? "vok" + newn + "dat" : "vok0" + newn + ".dat";
       if (!fix_external(mode, dir, workspace, table, dat)) ok = false;
     }

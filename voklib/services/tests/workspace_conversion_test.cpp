@@ -132,7 +132,9 @@ coverage ws/lakes precision=double
   ASSERT_EQ(dir_after.size(), dir_before.size());
   for (std::size_t i = 0; i < dir_before.size(); ++i)
     if (dir_before[i] != dir_after[i]) {
-      EXPECT_TRUE(i % 380 >= 32 && i % 380 <= 39) << "byte " << i;
+      EXPECT_TRUE(i % vm::feat::kDirRecord >= vm::feat::dir_field::kUser &&
+                  i % vm::feat::kDirRecord < vm::feat::dir_field::kNumber + vm::feat::dir_field::kNumberWidth)
+          << "byte " << i;
     }
 
   ASSERT_EQ(vok::CONVERTWORKSPACE(2, ws.c_str()), vok::kConvertDone) << cap.text();
@@ -164,11 +166,13 @@ table ws!T5
   MessageCapture cap;
   ASSERT_EQ(vok::CONVERTWORKSPACE(1, ws.c_str()), vok::kConvertDone) << cap.text();
   const std::string dir = read_file(ws + "/mero/vokdr9");
-  ASSERT_EQ(dir.size(), 3u * 380);
-  EXPECT_EQ(dir.substr(32, 8), "VOK000  ");
-  EXPECT_EQ(dir.substr(380 + 32, 8), "VOK001  ");
-  EXPECT_EQ(dir.substr(760 + 32, 8), "VOK002  ");
-  EXPECT_EQ(dir.substr(760, 2), "T5");
+  ASSERT_EQ(dir.size(), 3u * vm::feat::kDirRecord);
+  const auto record = [&](int i) { return dir.data() + i * vm::feat::kDirRecord; };
+  EXPECT_EQ(dir.substr(vm::feat::dir_field::kUser, 3), "VOK");
+  EXPECT_EQ(vm::feat::dir_record_number(record(0)), "000  ");
+  EXPECT_EQ(vm::feat::dir_record_number(record(1)), "001  ");
+  EXPECT_EQ(vm::feat::dir_record_number(record(2)), "002  ");
+  EXPECT_EQ(vm::feat::dir_record_name(record(2)), "T5");
   EXPECT_TRUE(fs::exists(ws + "/mero/vok002dat"));
   EXPECT_TRUE(fs::exists(ws + "/mero/vok0020002"));
   EXPECT_FALSE(fs::exists(ws + "/mero/vok005dat"));
@@ -183,22 +187,42 @@ table ws!T5
   EXPECT_TRUE(fs::exists(ws + "/mero/vok0002r.002"));
 }
 
-// A raw directory file of `used` used records whose files need not exist.
-void raw_directory(const fs::path& file, int used) {
+// A raw directory record of table `i` whose files need not exist (its spare
+// word is not 0).
+std::string raw_record(int i) {
+  namespace f = vm::feat::dir_field;
+  std::string r(vm::feat::kDirRecord, ' ');
+  const std::string name = "T" + std::to_string(i);
+  std::memcpy(r.data() + f::kName, name.data(), name.size());
+  char number[16];
+  std::snprintf(number, sizeof number, "%04d", i);
+  vm::feat::set_dir_record_number(r.data(), "VOK", number);
+  r[f::kFree] = r[f::kFree + 1] = 0;
+  r[f::kSpare] = 0;
+  r[f::kSpare + 1] = 1;
+  return r;
+}
+
+// A raw directory file of `used` used records, then `more`.
+void raw_directory(const fs::path& file, int used, const std::string& more = {}) {
   std::string all;
-  for (int i = 0; i < used; ++i) {
-    std::string r(380, ' ');
-    char name[40];
-    std::snprintf(name, sizeof name, "T%d", i);
-    std::memcpy(r.data(), name, std::strlen(name));
-    std::snprintf(name, sizeof name, "VOK%04d ", i);
-    std::memcpy(r.data() + 32, name, 8);
-    r[62] = r[63] = 0;
-    r[70] = 0;
-    r[71] = 1;  // the table's files need not exist
-    all += r;
-  }
-  write_file(file, all);
+  for (int i = 0; i < used; ++i) all += raw_record(i);
+  write_file(file, all + more);
+}
+
+// A record of table `i` whose free word is 257: used, though its second
+// byte alone is 1.
+std::string odd_free_word(int i) {
+  std::string r = raw_record(i);
+  r[vm::feat::dir_field::kFree] = r[vm::feat::dir_field::kFree + 1] = 1;
+  return r;
+}
+
+// A record that names no table, its free word 0: free.
+std::string nameless(int i) {
+  std::string r = raw_record(i);
+  std::memset(r.data() + vm::feat::dir_field::kName, ' ', vm::feat::dir_field::kNameWidth);
+  return r;
 }
 
 TEST(WorkspaceConversion, RefusalsChangeNothing) {
@@ -228,6 +252,13 @@ TEST(WorkspaceConversion, RefusalsChangeNothing) {
          raw_directory(ws / "mero/vok.dir", 1000);
        },
        {"There are too many mero files in"}},
+      {"999 used records and one whose free word is 257",
+       1,
+       [](const fs::path& ws) {
+         fs::remove_all(ws / "mero");
+         raw_directory(ws / "mero/vok.dir", 999, odd_free_word(999));
+       },
+       {"There are too many mero files in"}},
       {"nothing to convert", 2, [](const fs::path& ws) { fs::remove_all(ws / "mero"); }, {"not eligible"}},
   };
   for (const Case& c : cases) {
@@ -247,16 +278,21 @@ TEST(WorkspaceConversion, RefusalsChangeNothing) {
   EXPECT_TRUE(cap.contains("ERROR: Directory \"/no/such/workspace\" does not exist."));
 }
 
+// 999 used records are accepted, with a free one and one that names no
+// table among them; neither of those is counted or converted.
 TEST(WorkspaceConversion, NineHundredNinetyNineRecordsAreAccepted) {
   vmfix::TempWorkspace t;
   const fs::path ws = t.path() / "ws";
-  raw_directory(ws / "mero/vok.dir", 999);
+  std::string free_one = raw_record(999);
+  free_one[vm::feat::dir_field::kFree + 1] = 1;
+  raw_directory(ws / "mero/vok.dir", 999, free_one + nameless(1000));
   MessageCapture cap;
   ASSERT_EQ(vok::CONVERTWORKSPACE(1, ws.c_str()), vok::kConvertDone);
   EXPECT_TRUE(cap.contains("successfully converted")) << cap.text();
   const std::string dir = read_file(ws / "mero/vokdr9");
-  ASSERT_EQ(dir.size(), 999u * 380);
-  EXPECT_EQ(dir.substr(998 * 380 + 32, 8), "VOK998  ");
+  ASSERT_EQ(dir.size(), 999u * vm::feat::kDirRecord);
+  EXPECT_EQ(vm::feat::dir_record_name(dir.data() + 998 * vm::feat::kDirRecord), "T998");
+  EXPECT_EQ(vm::feat::dir_record_number(dir.data() + 998 * vm::feat::kDirRecord), "998  ");
 }
 
 // A break lets the conversion finish and makes it answer -1, that once.
@@ -316,7 +352,7 @@ TEST(WorkspaceConversion, DamagedDirectoryFiles) {
   const fs::path ws = t.path() / "ws";
   std::string dir = read_file(ws / "mero/vok.dir");
   std::string bad = dir;
-  std::memcpy(bad.data() + 380 + 35, "../x", 4);
+  std::memcpy(bad.data() + vm::feat::kDirRecord + vm::feat::dir_field::kNumber, "../x", 4);
   write_file(ws / "mero/vok.dir", bad);
   MessageCapture cap;
   testing::internal::CaptureStdout();

@@ -19,6 +19,7 @@
 #include "vmgridio/nodata.hpp"
 #include "surface_interp.hpp"
 #include "surface_records.hpp"
+#include "voklib/addons.hpp"
 #include "voklib/tin_handles.hpp"
 #include "voklib/tin_sessions.hpp"
 
@@ -132,6 +133,7 @@ float scaled(float v) {
 }  // namespace
 
 void ZRESET() {
+  ZRSHOOK();
   const std::array<double, 4> zero{};
   zinter.method = 0;
   zinter.latticeMethod = 0;

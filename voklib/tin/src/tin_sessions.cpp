@@ -7,6 +7,7 @@
 #include "vmbase/memchan.hpp"
 #include "vmbase/msg.hpp"
 #include "vmgridio/nodata.hpp"
+#include "voklib/addons.hpp"
 #include "voklib/tin.hpp"
 #include "voklib/tin_handles.hpp"
 
@@ -419,7 +420,7 @@ void TINHUL(int& /*unused*/) {
   }
   SetTinItemInt(5, count);
   vm::BITCLS(map);
-  // The hook after the hull list is stored has nothing to do here.
+  HULHOOK();
 }
 
 }  // namespace vok

@@ -23,6 +23,9 @@ struct BilState {
 
 std::int64_t depth_range(int bits) { return std::int64_t{1} << bits; }
 
+// The one-band move of values into the colour map for values of BITS.
+RowHook one_band_stretch(int bits) { return bits <= 8 ? stretch_row8 : bits <= 16 ? stretch_row16 : stretch_row32; }
+
 // Reads the header, opens the image at its data and takes the description;
 // the layout used is the image type.
 int begin(ImageContext& ctx, const char* path, int layout) {
@@ -225,6 +228,8 @@ int bil_open(ImageContext& ctx, const char* path, int band, int kind, int layout
         ctx.cmap.green[i] = table.green[i];
         ctx.cmap.blue[i] = table.blue[i];
       }
+      // The values move to the map's entries from its first value on.
+      if (kind != 0) ctx.stretch_row = one_band_stretch(ctx.bits);
     }
   }
   vok::BandStatistics stats;
@@ -248,6 +253,9 @@ int bil_open(ImageContext& ctx, const char* path, int band, int kind, int layout
     ctx.cmap.index_base = 1;
     ctx.cmap.first = 0;
     ctx.cmap.last = 255;
+    // The scaled values 0..255 move to the ramp's entries 1..256 (which hold
+    // 0..255).
+    ctx.stretch_row = one_band_stretch(ctx.bits);
   }
   // Where the band lies: the file stands at its first row for the fetchers.
   if (band >= 1) {

@@ -18,16 +18,20 @@ namespace {
 
 constexpr int kMaxCodes = 320;
 
-bool is_outline(int font) {
-  int result = 1;
-  OFEXIS(font, result);
-  return result == 0;
-}
-
+// The length of a run of codes with the gap only between its characters
+// (what the clipping drops).
 float run_length(std::span<const std::int32_t> codes) {
   int nfit = 0;
   float len = 0.0f;
   LINSIZ2(static_cast<int>(codes.size()), codes, -1.0f, nfit, len);
+  return len;
+}
+
+// The length of the text as it is placed: the gap after every character.
+float text_length(std::span<const std::int32_t> codes) {
+  int nfit = 0;
+  float len = 0.0f;
+  LINSIZ(static_cast<int>(codes.size()), codes, -1.0f, nfit, len);
   return len;
 }
 
@@ -48,10 +52,8 @@ void ATEXT(int n, std::span<const std::int32_t> codes) {
   }
   n = std::min<int>(n, static_cast<int>(codes.size()));
   FNTGET(s.text_font, 0);
-  const bool outline = is_outline(s.text_font);
-  const bool stroke_file_font = !outline && s.text_font != 0;
-  const bool marker_geometry =
-      s.marker_drawing != 0 && (is_outline(s.marker_font) || (s.marker_font >= 0 && s.marker_font <= 19));
+  const bool stroke_file_font = !outline_font(s.text_font) && s.text_font != 0;
+  const bool marker_geometry = s.marker_drawing != 0 && marker_geometry_font(s.marker_font);
   std::vector<std::int32_t> c(codes.begin(), codes.begin() + n);
   if (s.marker_drawing == 0 && stroke_file_font)
     for (std::int32_t& v : c)
@@ -96,7 +98,7 @@ void ATEXT(int n, std::span<const std::int32_t> codes) {
     WINDOW(v[1], v[0], v[3], v[2]);
   }
   const float e = w * s.text_gaps[0];
-  const float len = run_length(c);
+  const float len = text_length(c);
   const float tan_s = std::cos(sl) != 0.0f ? std::sin(sl) / std::cos(sl) : 0.0f;
   {
     const float dx = xf * len + yf * h * tan_s, dy = yf * h;

@@ -59,6 +59,14 @@ void map_cmappg();
 // The plot file being written; empty without the layer.
 void map_plot_file_name(std::string& name);
 
+// Whether FONT is a font of the installed outline text engine (OFEXIS 0).
+bool outline_font(int font);
+// Whether a marker of FONT is drawn in the text's own geometry (and
+// journalled as a marker): a font of the outline engine, or a stroke font
+// 0..19. Markers of the other fonts keep the transformation the marker
+// routine set up.
+bool marker_geometry_font(int font);
+
 // The outline text engine's entries (see OutlineText); each does nothing
 // and reports failure while no engine is installed.
 namespace kof {

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "voklib/capture_files.hpp"
+#include "kernel_internal.hpp"
 #include "vplib/kernel.hpp"
 
 namespace vp {
@@ -12,7 +13,6 @@ namespace vp {
 namespace {
 
 constexpr int kExtentOnly = -9999;
-constexpr int kStrokeFonts = 20;  // fonts 0..19; there is no outline font engine
 
 // Draws character NUMBER of the current text font at the current position
 // with the software text, as a marker (the text routine then centres the
@@ -75,7 +75,10 @@ void MARKER(float x, float y, int number) {
   REVTRN(s.clip_xmax(), s.clip_ymax(), wx2, wy2);
   float bx1 = 0, by1 = 0, bx2 = 0, by2 = 0;
   vok::CPBNDC(bx1, by1, bx2, by2);
-  const bool journalled = s.marker_font >= 0 && s.marker_font < kStrokeFonts;
+  // A marker of a font of the outline engine or of a stroke font 0..19 is
+  // journalled; the others are drawn in the marker's transformation and
+  // the clip edges are put back afterwards.
+  const bool journalled = marker_geometry_font(s.marker_font);
   if (journalled) journal(27, std::array<std::int32_t, 1>{number}, std::array<float, 2>{x, y});
   JournalScope scope(27);
   float dx = 0, dy = 0;

@@ -14,12 +14,6 @@ namespace {
 
 constexpr float kTwoDegrees = 0.0349065f;
 
-bool outline_font(int font) {
-  int result = 1;
-  OFEXIS(font, result);
-  return result == 0;
-}
-
 bool stroke_font(int font) { return font >= 0 && font <= stroke_font_highest(); }
 
 void send_real(int function, float v) {
@@ -40,6 +34,14 @@ void OFEXIS(int font, int& result) {
   result = 1;
   if (g_outline && g_outline->exists) g_outline->exists(font, result);
 }
+
+bool outline_font(int font) {
+  int result = 1;
+  OFEXIS(font, result);
+  return result == 0;
+}
+
+bool marker_geometry_font(int font) { return outline_font(font) || (font >= 0 && font <= 19); }
 
 void OFSALN(int direction) {
   if (g_outline && g_outline->direction) g_outline->direction(direction);

@@ -301,6 +301,29 @@ TEST_F(Journal, MarkersAreJournalledAndKeepTheCaptureBounds) {
   EXPECT_EQ(std::search(got.begin(), got.end(), unjournalled.begin(), unjournalled.end()), got.end());
 }
 
+// A marker of a font of the outline engine is journalled like one of a
+// stroke font 0..19, and the clip edges it found are kept as they were.
+TEST_F(Journal, AMarkerOfAnOutlineFontIsJournalled) {
+  static const vp::OutlineText kEngine{[](int font, int& result) { result = font == 45 ? 0 : 1; }};
+  vp::set_outline_text(&kEngine);
+  vp::WINDOW(0, 100, 0, 100);
+  vp::CLIP();
+  vp::EDGE(10, 80, 10, 80);
+  vp::MRKSIZ(4, 2);
+  vp::MRKFNT(45);
+  vp::MARKER(20, 30, 5);
+  vp::MRKFNT(40);  // neither the engine's nor a stroke font
+  vp::MARKER(20, 30, 6);
+  vp::set_outline_text(nullptr);
+  const Bytes got = records();
+  Bytes outline, other;
+  record(outline, 27, {5}, {20, 30});
+  record(other, 27, {6}, {20, 30});
+  EXPECT_NE(std::search(got.begin(), got.end(), outline.begin(), outline.end()), got.end());
+  EXPECT_EQ(std::search(got.begin(), got.end(), other.begin(), other.end()), got.end());
+  EXPECT_EQ(vp::iglsta.clip_xmax(), 80.0f);
+}
+
 TEST_F(Journal, AMarkerSetsItsCharacterAsTextAndPutsTheTextEnvironmentBack) {
   vp::TXTCLR({5, 0, 0});
   vp::TXANGL(10);

@@ -117,10 +117,11 @@ TEST_F(TextOutput, EndPositionByFontCursor) {
     int cursor_mode, font_cursor;
     float dx, dy;
   };
-  // Three characters: L = 3 * 6 + 2 * 3 = 24.
+  // Three characters, placed by their length with the gap after every
+  // character: L = 3 * (6 + 3) = 27.
   const Case cases[] = {
-      {5, 2, 24.0f / 2 + 3.0f / 2, -5.5f},
-      {1, 2, 27.0f, 0.0f},
+      {5, 2, 27.0f / 2 + 3.0f / 2, -5.5f},
+      {1, 2, 30.0f, 0.0f},
       {1, 1, 0.0f, -1.2f * 11},
       {9, 1, 0.0f, -1.2f * 11},
       {5, 3, 0.0f, 0.0f},

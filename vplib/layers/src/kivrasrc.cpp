@@ -126,8 +126,8 @@ int kivrasrc_layer_exists(const std::string& layer) {
   if (!src.connected) return -2;
   kivra::LayerDesc d;
   const int r = lookup(layer, d);
-  if (r == -25) return -2;
-  if (r == -20) return 0;
+  if (r == kivra::kNoPermission) return -2;
+  if (r == kivra::kNoLayer) return 0;
   if (r == 0) return 1;
   return r - 9000;
 }
@@ -136,8 +136,8 @@ int kivrasrc_layer_has_class(const std::string& layer, int class_code) {
   if (!src.connected) return -2;
   kivra::LayerDesc d;
   const int r = lookup(layer, d);
-  if (r == -25) return -2;
-  if (r == -20) return 0;
+  if (r == kivra::kNoPermission) return -2;
+  if (r == kivra::kNoLayer) return 0;
   if (r != 0) return r - 9000;
   const int mask = class_code == 1   ? 0x41
                    : class_code == 2 ? 0x3E
@@ -171,7 +171,7 @@ int kivrasrc_describe_layer(const std::string& dataset, const std::string& layer
   kivra::Box box;
   std::int32_t w1 = 0, w2 = 0;
   if (const int r = K().kivra_layer_envelope(d.number, 1, box, w1, w2, "")) {
-    if (r != -25) kivrasrc_report_error(r);
+    if (r != kivra::kNoPermission) kivrasrc_report_error(r);
     return -5;
   }
   text = std::to_string(d.number) + " " + entity_letters(d.mask) + " " + ((d.mask & (1 << 16)) ? "3D" : "2D");
@@ -229,8 +229,8 @@ int kivrasrc_report_columns(const std::string& layer) {
   }
   kivra::ColumnList l;
   if (int r = K().kivra_layer_columns(d.number, l)) {
-    if (r == -51) r = K().kivra_dbms_error();
-    return r == -37 ? -9 : -8;
+    if (r == kivra::kDbError) r = K().kivra_dbms_error();
+    return r == kivra::kNoAttributeTable ? -9 : -8;
   }
   vm::P23INI();
   const auto line = [](const std::string& s) {
@@ -264,8 +264,8 @@ int kivrasrc_items(const LayerRecord& layer, std::vector<ItemDef>& items) {
   }
   kivra::ColumnList l;
   if (int r = K().kivra_layer_columns(d.number, l)) {
-    if (r == -51) r = K().kivra_dbms_error();
-    return r == -37 ? 0 : -8;
+    if (r == kivra::kDbError) r = K().kivra_dbms_error();
+    return r == kivra::kNoAttributeTable ? 0 : -8;
   }
   items_of(l, items);
   return 0;
@@ -332,7 +332,7 @@ int kivrasrc_release_log(const LayerRecord& layer, const std::string& log) {
   }
   std::int32_t log_layer = 0, count = 0;
   const int r = K().kivra_log_open(log, log_layer, count, 0);
-  if (r == -4) return 0;
+  if (r == kivra::kStreamDone) return 0;
   if (r != 0) {
     kivrasrc_report_error(r);
     return -6;
@@ -591,7 +591,7 @@ int build_shape(int feature, const std::string& other, const LayerShape* shape, 
   }
   if (d >= 1) {
     int r = K().kivra_shape_buffer(scratch, static_cast<double>(d), out);
-    if (r == -29) r = K().kivra_shape_copy(out, scratch);
+    if (r == kivra::kBadEntity) r = K().kivra_shape_copy(out, scratch);
     K().kivra_shape_free(scratch);
     if (r != 0) {
       kivrasrc_report_error(r);

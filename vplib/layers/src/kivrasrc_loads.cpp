@@ -122,8 +122,8 @@ int kivrasrc_load_begin(const LayerRecord& layer, int with_attributes) {
   }
   if (with_attributes) {
     int r = K().kivra_layer_columns(c->desc.number, c->columns);
-    if (r == -51) r = K().kivra_dbms_error();
-    if (r != 0 && r != -37) {
+    if (r == kivra::kDbError) r = K().kivra_dbms_error();
+    if (r != 0 && r != kivra::kNoAttributeTable) {
       kivrasrc_report_error(r);
       return -8;
     }
@@ -240,7 +240,7 @@ int store_in(LoadContext& c, int entity, int& feature, const std::vector<std::si
     f.entity = 2;
     r = K().kivra_shape_verify(f);
   }
-  if (r == -27 && ring_ends) {
+  if (r == kivra::kInvalid && ring_ends) {
     // An area the client refuses: its rings joined where they share a
     // vertex, and verified again.
     f.points = kivrasrc_merge_rings(f.points, *ring_ends);
@@ -433,8 +433,8 @@ int kivrasrc_annotation_begin(const LayerRecord& layer, const std::string& colum
     return -5;
   }
   if (int r = K().kivra_stream_query_ids(c->desc.number, c->columns, {column})) {
-    if (r == -51) r = K().kivra_dbms_error();
-    return r == -37 ? -9 : -13;
+    if (r == kivra::kDbError) r = K().kivra_dbms_error();
+    return r == kivra::kNoAttributeTable ? -9 : -13;
   }
   if (c->columns.columns.empty() || c->columns.columns[0].type != 6) return -13;
   c->columns.columns.resize(1);
@@ -511,7 +511,7 @@ int kivrasrc_save_log(LayerRecord& layer, const std::string& log) {
       K().kivra_query_prepare(stream, c.desc.number, f);
       r = c.attribute_only ? K().kivra_log_describe(c.desc.number, f) : K().kivra_stream_describe(f);
     }
-    if (r != -3 && r != -4) return fail(r, -33);
+    if (r != kivra::kSearchDone && r != kivra::kStreamDone) return fail(r, -33);
   }
   K().kivra_stream_free(stream);
   if (const int r = kivrasrc_close(ch)) {
@@ -610,17 +610,17 @@ int kivrasrc_create_layer(const std::string& dataset, const std::string& layer, 
   int per = points[code];
   if (!keyword.empty()) features = per = 0;
   if (const int r = K().kivra_layer_finish(d, features, per)) {
-    if (r == -33) {
+    if (r == kivra::kBadGridSize) {
       vm::mesdblC(grid, 3);
       vm::nonftlC("Grid size of %1% is invalid");
-    } else if (r == -32) {
+    } else if (r == kivra::kBadSecurityClass) {
       vm::nonftlC("Security class of 0 is invalid");
-    } else if (r == -31) {
+    } else if (r == kivra::kBadEntityMask) {
       vm::nonftlC("Entitiy mask is invalid");
-    } else if (r == -28) {
+    } else if (r == kivra::kBadLayerNumber) {
       vm::mesintC(number);
       vm::nonftlC("Layer number of %1% is invalid");
-    } else if (r == -19) {
+    } else if (r == kivra::kLayerExists) {
       vm::meschrC(layer.c_str());
       vm::mesintC(number);
       vm::nonftlC("Layer '%1%'(%2%) already exists");

@@ -150,10 +150,11 @@ const char* kivrasrc_error_text(int code) {
 
 void kivrasrc_report_error(int code) {
   vm::mesintC(code);
-  if (code == -51) vm::mesintC(kivra::client().kivra_dbms_error());
+  if (code == kivra::kDbError) vm::mesintC(kivra::client().kivra_dbms_error());
   vm::nonftlC(kivrasrc_error_text(code));
   // The database's own words on a refusal, as it gave them.
-  if (code == -51 || code == -8 || code == -9 || code == -16 || code == -42) {
+  if (code == kivra::kDbError || code == kivra::kNoConnection || code == kivra::kLoginRefused ||
+      code == kivra::kNoDataset || code == kivra::kBadCondition) {
     const std::string text = kivra::client().kivra_error_message();
     if (!text.empty()) {
       vm::meschrC(text.c_str());

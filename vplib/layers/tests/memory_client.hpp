@@ -34,7 +34,7 @@ class MemoryClient : public kivra::Client {
   std::string dbms = "Oracle 8";
   int factor = 1000;
   int inserts = 0, flushes = 0;
-  int refuse_areas = 0;  // area verifications still to refuse with -27
+  int refuse_areas = 0;  // area verifications still to refuse with kivra::kInvalid
   std::vector<std::string> calls;
 
   Layer& add_layer(int number, const std::string& name, int mask, std::vector<kivra::Column> columns) {
@@ -75,7 +75,7 @@ class MemoryClient : public kivra::Client {
   }
   int kivra_layer_by_number(int n, kivra::LayerDesc& d) override {
     auto it = layers.find(n);
-    if (it == layers.end()) return -20;
+    if (it == layers.end()) return kivra::kNoLayer;
     d = it->second.desc;
     return 0;
   }
@@ -85,10 +85,10 @@ class MemoryClient : public kivra::Client {
         d = l.desc;
         return 0;
       }
-    return -20;
+    return kivra::kNoLayer;
   }
   int kivra_layer_finish(const kivra::LayerDesc& d, int, int) override {
-    if (layers.count(d.number)) return -19;
+    if (layers.count(d.number)) return kivra::kLayerExists;
     layers[d.number].desc = d;
     layers[d.number].has_table = false;
     return 0;
@@ -110,14 +110,14 @@ class MemoryClient : public kivra::Client {
   }
   int kivra_layer_columns(int number, kivra::ColumnList& l) override {
     auto it = layers.find(number);
-    if (it == layers.end()) return -20;
-    if (!it->second.has_table) return -37;
+    if (it == layers.end()) return kivra::kNoLayer;
+    if (!it->second.has_table) return kivra::kNoAttributeTable;
     l.columns = it->second.columns;
     return 0;
   }
   int kivra_stream_query_ids(int number, kivra::ColumnList& l, const std::vector<std::string>& names) override {
     auto it = layers.find(number);
-    if (it == layers.end()) return -20;
+    if (it == layers.end()) return kivra::kNoLayer;
     l.columns.clear();
     for (const auto& n : names)
       for (const auto& c : it->second.columns)
@@ -149,10 +149,10 @@ class MemoryClient : public kivra::Client {
   int kivra_shape_verify(kivra::Feature& f) override {
     if (f.entity == 5 && refuse_areas > 0) {
       --refuse_areas;
-      return -27;
+      return kivra::kInvalid;
     }
-    if (f.count < 1 || f.entity < 1 || f.entity > 7) return -27;
-    if (f.entity == 5 && f.count < 4) return -27;
+    if (f.count < 1 || f.entity < 1 || f.entity > 7) return kivra::kInvalid;
+    if (f.entity == 5 && f.count < 4) return kivra::kInvalid;
     return 0;
   }
   int kivra_feature_insert(kivra::Feature& f) override { return insert(f, false); }
@@ -167,7 +167,7 @@ class MemoryClient : public kivra::Client {
   int kivra_layer_envelope(int number, int, kivra::Box& b, std::int32_t& w1, std::int32_t& w2,
                            const std::string&) override {
     auto it = layers.find(number);
-    if (it == layers.end()) return -20;
+    if (it == layers.end()) return kivra::kNoLayer;
     bool first = true;
     for (const auto& r : it->second.rows) {
       const auto& e = r.feature.envelope;
@@ -186,26 +186,26 @@ class MemoryClient : public kivra::Client {
   }
   int kivra_layer_set_spec(const kivra::Feature&) override { return 0; }
   int kivra_layer_set_kind(const kivra::Feature&, int, int) override { return 0; }
-  int kivra_shape_buffer(const kivra::Feature&, double, kivra::Feature&) override { return -29; }
+  int kivra_shape_buffer(const kivra::Feature&, double, kivra::Feature&) override { return kivra::kBadEntity; }
   int kivra_stream_fetch(int number, int, kivra::Feature& f, const std::string&, int) override {
-    return start(number, f, true) ? 0 : -3;
+    return start(number, f, true) ? 0 : kivra::kSearchDone;
   }
-  int kivra_stream_next(kivra::Feature& f) override { return advance(f) ? 0 : -3; }
+  int kivra_stream_next(kivra::Feature& f) override { return advance(f) ? 0 : kivra::kSearchDone; }
   int kivra_log_fetch(int number, kivra::Feature& f, const std::string&) override {
-    return start(number, f, false) ? 0 : -4;
+    return start(number, f, false) ? 0 : kivra::kStreamDone;
   }
-  int kivra_log_next(kivra::Feature& f) override { return advance(f) ? 0 : -4; }
+  int kivra_log_next(kivra::Feature& f) override { return advance(f) ? 0 : kivra::kStreamDone; }
   void kivra_query_end() override { has_envelope = false; }
   void kivra_log_end() override {}
   int kivra_stream_query(int number, int feature, kivra::Feature& f) override {
     auto it = layers.find(number);
-    if (it == layers.end()) return -20;
+    if (it == layers.end()) return kivra::kNoLayer;
     for (const auto& r : it->second.rows)
       if (r.feature.feature == feature) {
         f = r.feature;
         return 0;
       }
-    return -22;
+    return kivra::kNoFeature;
   }
   int kivra_feature_delete(int number, int feature) override {
     auto& rows = layers[number].rows;
@@ -226,7 +226,7 @@ class MemoryClient : public kivra::Client {
 
   int insert(kivra::Feature& f, bool attrs) {
     auto it = layers.find(f.layer);
-    if (it == layers.end()) return -20;
+    if (it == layers.end()) return kivra::kNoLayer;
     Layer::Row r;
     f.feature = static_cast<int>(it->second.rows.size()) + 1;
     r.feature = f;

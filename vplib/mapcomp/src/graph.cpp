@@ -7,6 +7,7 @@
 #include "neighbours.hpp"
 #include "vmbase/msg.hpp"
 #include "vplib/kernel.hpp"
+#include "voklib/addons.hpp"
 
 namespace mc {
 
@@ -84,15 +85,16 @@ void MAPIMG(int flag) {
     m.image = 0;
     return MAPCPY();
   }
-  int geo = 0;
+  // An image processor that answers nothing has no image.
+  int geo = -1;
   std::array<int, 3> words{};
-  IMPGEO(geo, words);
+  vok::IMPGEO(geo, words);
   if (geo <= 0) {
     vm::WARN(geo == -1 ? "No image on image processor" : "Image is not geo-referenced");
     return MAPCPY();
   }
   float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  IMPBOX(x1, y1, x2, y2);
+  vok::IMPBOX(x1, y1, x2, y2);
   int status = 0;
   PGECHK(status);
   if (status != 0) {

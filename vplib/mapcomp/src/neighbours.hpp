@@ -34,8 +34,7 @@ void MARKDISPLAYLISTS();
 int VXQDLS();
 void UPDFLG(int flag);
 int update_flag();
-void IMPGEO(int& status, std::array<int, 3>& words);
-void IMPBOX(float& x1, float& y1, float& x2, float& y2);
+// IMPGEO and IMPBOX are voklib/addons.hpp's.
 void OFSRES(int x, int y, int& status);
 // CSHTCL is mapcomp/current_symbols.hpp's.
 

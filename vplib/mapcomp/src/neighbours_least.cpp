@@ -1,7 +1,8 @@
 // What map composition asks of its neighbours that are no subsystems of its
-// own: draping and the image processor are add-ons this system does not
-// have, so their routines answer for none (no draped value, no
-// geo-referenced image); the hardcopy option flag is kept here. The
+// own: draping is an add-on this system does not have, so its routines
+// answer for none (no draped value; the image processor's queries are
+// among the placeholders of voklib/addons.hpp); the hardcopy option flag is
+// kept here. The
 // display-list flag is the selection library's; the device resolution goes
 // to the outline font engine.
 #include "neighbours.hpp"
@@ -19,8 +20,6 @@ void DRPPGE(float, float, float, float) {}
 int VXQDLS() { return sel::VXQDLS(); }
 void UPDFLG(int flag) { g_update_flag = flag; }
 int update_flag() { return g_update_flag; }
-void IMPGEO(int& status, std::array<int, 3>&) { status = -1; }
-void IMPBOX(float&, float&, float&, float&) {}
 void OFSRES(int x, int y, int& status) { vp::OFSRES(x, y, status); }
 
 }  // namespace mc

@@ -160,16 +160,23 @@ void FLTTXT(const int& mode, vm::FStr text, int& status);
 void FLTPNT(const int& mode, int& space, int& device, double& x, double& y, int& key, int& status);
 void FLTKEY(const int& mode, int& keypad, int& status);
 
-// The host program's hooks for the services of a fault. Without hooks a point
-// request answers "no digitizer" (-27) or "no graphics input" (-55).
+// The host program's hooks for the services of a fault: the command line's
+// point services, put in place at start-up (process/joins.hpp), and the
+// digitizer's type and keypad. Without hooks a point request answers "no
+// digitizer" (-27) or "no graphics input" (-55), a push "non-graphic" (9997)
+// and a keypad request "no digitizer" (-1).
 struct FaultHooks {
   void (*locate)(int space, int device, double& x, double& y, int& key, int& status) = nullptr;
   void (*push)(double x, double y, int key, int& status) = nullptr;
   void (*clear)() = nullptr;
   void (*last)(double& x, double& y, int& key) = nullptr;
   int (*graphics_input)() = nullptr;
+  // The configured digitizer's type, 0 for none.
+  int (*digitizer)() = nullptr;
+  void (*keypad)(int& number) = nullptr;
 };
 void set_fault_hooks(const FaultHooks& hooks);
+const FaultHooks& fault_hooks();
 
 // Substitutes the variables of LINE as the line reader does and prints the
 // result, or nothing after a reported error.

@@ -54,5 +54,6 @@ struct ProgvarHooks {
   void (*describe)(std::string_view name) = nullptr;
 };
 void set_progvar_hooks(const ProgvarHooks& hooks);
+const ProgvarHooks& progvar_hooks();
 
 }  // namespace zep

@@ -872,6 +872,7 @@ TEST_F(DamagedRuns, WhatAKilledExportLeftOfItsStageIsFinishedOrTakenAwayByTheNex
     reset();
     const fs::path stage = db / ".vpfexport-stage-99999999";
     fs::create_directories(stage);
+    fs::permissions(stage, fs::perms::owner_all);  // as the export makes it
     for (const char* table : {"dht", "lat"}) fs::copy_file(first_done / table, stage / table);
     const fs::path lib = c.in_place ? db / "lib2" : stage / "lib2";
     fs::copy(first_done / "lib2", lib, fs::copy_options::recursive);

@@ -27,6 +27,7 @@
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vmfeat/coverage.hpp"
+#include "vmfeat/mero.hpp"
 
 extern char** environ;
 
@@ -120,7 +121,7 @@ TEST(ImportCrash, AnImportKilledInsideItsBatchLeavesTheDirectoryAsBefore) {
   ASSERT_EQ(importtest::last_line(out), "status: AOK\n") << out;
   const fs::path dirfile = dir / "ws/mero/vok.dir";
   const std::string before = testkit::slurp(dirfile.string());
-  const int tables = static_cast<int>(before.size() / 80);
+  const int tables = static_cast<int>(before.size() / vm::feat::kDirRecord);
   const std::string dump = vmdump(dir.path());
   ASSERT_NE(dump.find("coverage ws/libref"), std::string::npos) << dump;
   const std::string hydro = (kLibrary / "hydro" / kTile).string();

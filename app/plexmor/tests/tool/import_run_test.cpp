@@ -4,6 +4,7 @@
 // hang, and leave no coverage behind.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -245,6 +246,59 @@ TEST(ImportRun, DamagedInputEndsWithItsMessageAndLeavesNoCoverage) {
     EXPECT_EQ(left.find("!NEWPNT."), std::string::npos) << left;
     if (c.damage != Damage::None) testkit::spit(table.string(), original);
   }
+}
+
+// An area feature table whose face key has 100,000 elements would give its
+// coverage's attribute table more items than a table holds: the import
+// refuses it at once in one message and leaves no coverage.
+TEST(ImportRun, AColumnOfMoreItemsThanATableHoldsIsRefusedAtOnce) {
+  testkit::TempDir dir("plx-irun-wide-");
+  const fs::path data = fs::path(VOK_SOURCE_DIR) / "tests/data/export";
+  std::string error;
+  ASSERT_TRUE(vmfix::build(testkit::slurp((data / "isl.vmfix").string()), dir.path(), error)) << error;
+  fs::copy_file(data / "geo.prj", fs::path(dir.path()) / "ws/isl/prj.adf");
+  Outcome r =
+      run(dir.path(), "vokrun", {"plexmor", "VPFEXPORT", "COVER", "ws/isl", dir / "db/lib/isl", "", "", "0", "0"});
+  ASSERT_EQ(last_line(r.out), "status: AOK\n") << r.out;
+  // The area feature table again, its face key of 100,000 elements (the
+  // first the face, the others 0).
+  const fs::path aft = fs::path(dir.path()) / "db/lib/isl/area.aft";
+  const std::vector<unsigned char> old = testkit::read_bytes(aft.string());
+  ASSERT_GE(old.size(), 4u);
+  const std::size_t length = old[0] | old[1] << 8 | old[2] << 16 | static_cast<std::size_t>(old[3]) << 24;
+  const std::string header(old.begin() + 4, old.begin() + 4 + static_cast<std::ptrdiff_t>(length));
+  ASSERT_NE(header.find("fac_id=I,1,"), std::string::npos) << header;
+  std::string wide = header;
+  wide.replace(wide.find("fac_id=I,1,"), 11, "fac_id=I,100000,");
+  std::string out;
+  for (int i = 0; i < 4; ++i) out += static_cast<char>(wide.size() >> (8 * i));
+  out += wide;
+  const std::string rows(old.begin() + 4 + static_cast<std::ptrdiff_t>(length), old.end());
+  constexpr std::size_t kRow = 4 + 4 + 10;  // id, fac_id, name
+  for (std::size_t at = 0; at + kRow <= rows.size(); at += kRow)
+    out += rows.substr(at, 8) + std::string(4 * 99999, '\0') + rows.substr(at + 8, kRow - 8);
+  testkit::spit(aft.string(), out);
+  // The time of the run beyond that of a run refused before any work.
+  testkit::spit(dir / "junk.ccf", "not a control file\n");
+  const auto timed = [&](const std::string& ccf, const char* target, Outcome& got) {
+    const auto t0 = std::chrono::steady_clock::now();
+    got = run(dir.path(), "vokrun", {"plexmor", "VPFIMPORT", "COVER", dir / "db/lib/isl", target, ccf, "0"});
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  };
+  Outcome base;
+  const double start = timed(dir / "junk.ccf", "ws/junk", base);
+  EXPECT_EQ(last_line(base.out), "status: ERROR\n") << base.out;
+  const double took = timed("", "ws/back", r);
+  EXPECT_LT(took - start, 0.5) << took << " s against " << start << " s\n" << r.out.substr(0, 2000);
+  EXPECT_EQ(last_line(r.out), "status: ERROR\n") << r.out.substr(0, 2000);
+  const std::string refusal = "Table area.aft gives ";
+  const auto at = r.out.find(refusal);
+  ASSERT_NE(at, std::string::npos) << r.out.substr(0, 2000);
+  EXPECT_NE(r.out.find(" items, more than the 4096 items a table holds.", at), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find(refusal, at + 1), std::string::npos) << "said twice";
+  EXPECT_EQ(r.out.find("already exists"), std::string::npos) << r.out.substr(0, 2000);
+  EXPECT_LT(r.out.size(), 2000u) << r.out.substr(0, 2000);
+  EXPECT_FALSE(fs::exists(dir / "ws/back")) << r.out;
 }
 
 }  // namespace

@@ -230,10 +230,11 @@ TEST(KillRedo, AnExportKilledWhileItsCopiesGoLeavesItsLibraryWhole) {
       importtest::vokrun(dir, {"VPFEXPORT", "COVER", "ws/hydro", "db/lib/hydro", "", "", "0", "0"});
   ASSERT_EQ(importtest::last_line(first), "status: AOK\n") << first;
   const auto whole = tree(dir / "db");
-  // What a commit killed part way leaves: the renamed copies with their
-  // record, the owner's marker gone.
+  // What a commit killed part way leaves: the renamed copies (a private
+  // folder) with their record, the owner's marker gone.
   const fs::path left = fs::path(dir.path()) / ".vpfdone-kill01";
   fs::create_directories(left / "0");
+  fs::permissions(left, fs::perms::owner_all);
   testkit::spit(left / "record", "created " + (fs::path(dir.path()) / "db").string() + "\n");
   const std::string second =
       importtest::vokrun(dir, {"VPFEXPORT", "COVER", "ws/hydro", "db2/lib/hydro", "", "", "0", "0"});

@@ -127,36 +127,50 @@ TEST_F(MeroRun, RequestsTheDriversTurnAway) {
   }
 }
 
-// A table of more columns than a table holds items is refused at once in
-// one message: no item is made, and no table.
+// A table of more columns than a table holds items, or of a column of more
+// elements, is refused at once in one message: no item is made, and no
+// table.
 TEST_F(MeroRun, ATableOfTooManyColumnsIsRefusedAtOnce) {
-  std::string header = ";T;-;id=I,1,P,Row,-,-,-,:";
-  for (int i = 1; i < 100000; ++i) header += "c" + std::to_string(i) + "=I,1,N,c,-,-,-,:";
-  header += ";";
-  std::string bytes(4, '\0');
-  for (int i = 0; i < 4; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<char>(header.size() >> (8 * i));
-  testkit::spit(dir_ / "db/wide.tab", bytes + header);
+  const auto table = [&](const char* file, const std::string& columns) {
+    const std::string header = ";T;-;id=I,1,P,Row,-,-,-,:" + columns + ";";
+    std::string bytes(4, '\0');
+    for (int i = 0; i < 4; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<char>(header.size() >> (8 * i));
+    testkit::spit(dir_ / file, bytes + header);
+  };
+  std::string columns;
+  for (int i = 1; i < 100000; ++i) columns += "c" + std::to_string(i) + "=I,1,N,c,-,-,-,:";
+  table("db/wide.tab", columns);
+  table("db/long.tab", "fac_id=I,100000,N,fac,-,-,-,:");
   testkit::spit(dir_ / "db/bad.tab", "garbage");
   // The time of the run beyond that of a run whose table is refused as soon
   // as it is opened (what starting the programs costs, much more under the
   // sanitizers).
-  const auto timed = [&](const char* table, Outcome& out) {
+  const auto timed = [&](const char* file, Outcome& out) {
     const auto t0 = std::chrono::steady_clock::now();
-    out = plexmor({"VPFIMPORT", "MERO", dir_ / table, "ws2!VOK!W", "", "0"});
+    out = plexmor({"VPFIMPORT", "MERO", dir_ / file, "ws2!VOK!W", "", "0"});
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   };
-  Outcome r, base;
-  const double start = timed("db/bad.tab", base), took = timed("db/wide.tab", r);
+  Outcome base;
+  const double start = timed("db/bad.tab", base);
   EXPECT_EQ(last_line(base.out), "status: ERROR\n") << base.out;
-  EXPECT_LT(took - start, 0.5) << took << " s against " << start << " s\n" << r.out.substr(0, 2000);
-  EXPECT_EQ(last_line(r.out), "status: ERROR\n") << r.out.substr(0, 2000);
-  const std::string refusal = "has 100000 columns, more than the";
-  const auto at = r.out.find(refusal);
-  EXPECT_NE(at, std::string::npos) << r.out.substr(0, 2000);
-  EXPECT_EQ(r.out.find(refusal, at + 1), std::string::npos) << "said twice";
-  EXPECT_EQ(r.out.find("already exists"), std::string::npos) << r.out.substr(0, 2000);
-  EXPECT_LT(r.out.size(), 1000u) << r.out.substr(0, 2000);
-  EXPECT_EQ(vmfix::dump(dir_ / "ws2").find("!W\n"), std::string::npos);
+  const struct {
+    const char* file;
+    const char* refusal;
+  } cases[] = {{"db/wide.tab", "has 100000 columns, more than the"},
+               {"db/long.tab", "Table long.tab gives 100001 items, more than the 4096 items a table holds."}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    Outcome r;
+    const double took = timed(c.file, r);
+    EXPECT_LT(took - start, 0.5) << took << " s against " << start << " s\n" << r.out.substr(0, 2000);
+    EXPECT_EQ(last_line(r.out), "status: ERROR\n") << r.out.substr(0, 2000);
+    const auto at = r.out.find(c.refusal);
+    EXPECT_NE(at, std::string::npos) << r.out.substr(0, 2000);
+    EXPECT_EQ(r.out.find(c.refusal, at + 1), std::string::npos) << "said twice";
+    EXPECT_EQ(r.out.find("already exists"), std::string::npos) << r.out.substr(0, 2000);
+    EXPECT_LT(r.out.size(), 1000u) << r.out.substr(0, 2000);
+    EXPECT_EQ(vmfix::dump(dir_ / "ws2").find("!W\n"), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "vmbase/msg.hpp"
+#include "vmbase/safe_path.hpp"
 #include "vpf/vpf_tidx.hpp"
 #include "vpf/vpf_types.hpp"
 #include "vpf/vpf_util.hpp"
@@ -157,6 +158,13 @@ struct pending_file {
   std::FILE* fp = nullptr;
   bool open(const std::string& path) {
     target = path;
+    // The folder is reached as any table's is: never through another
+    // user's link in a folder that others may write.
+    const std::size_t slash = path.rfind('/');
+    if (slash != std::string::npos && vm::base::safe::refused_link(path.substr(0, slash == 0 ? 1 : slash))) {
+      errno = EACCES;
+      return false;
+    }
     temp = path + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) return false;

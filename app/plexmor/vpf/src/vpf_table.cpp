@@ -1,5 +1,6 @@
 // Table files: header parsing, opening in read, write and update mode,
 // closing, and the typed byte-order-aware reads and writes.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cstring>
 
 #include "vmbase/msg.hpp"
+#include "vmbase/safe_path.hpp"
 #include "vpf/vpf_names.hpp"
 #include "vpf/vpf_table.hpp"
 #include "vpf/vpf_types.hpp"
@@ -419,6 +421,29 @@ int32_t parse_data_def(vpf_table_rec& table) {
 
 // ------------------------------------------------------------ open / close
 
+std::FILE* vpf_fopen(const std::string& path, std::string_view mode, std::string* refused) {
+  int flags = 0;
+  const char* how = nullptr;
+  const bool plus = mode.find('+') != std::string_view::npos;
+  switch (mode.empty() ? '\0' : mode[0]) {
+    case 'r': flags = plus ? O_RDWR : O_RDONLY, how = plus ? "r+b" : "rb"; break;
+    case 'w': flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC, how = plus ? "w+b" : "wb"; break;
+    case 'a': flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND, how = plus ? "a+b" : "ab"; break;
+    default: errno = EINVAL; return nullptr;
+  }
+  // The open is not held up by a pipe put at the name.
+  vm::base::safe::Walk w = vm::base::safe::open_path(path, flags | O_NONBLOCK, 0666);
+  if (!w) {
+    if (refused) *refused = w.link;
+    errno = w.error;
+    return nullptr;
+  }
+  ::fcntl(w.fd.get(), F_SETFL, ::fcntl(w.fd.get(), F_GETFL) & ~O_NONBLOCK);
+  std::FILE* fp = ::fdopen(w.fd.get(), how);
+  if (fp) w.fd.release();
+  return fp;
+}
+
 std::string vpf_index_name(std::string_view table_path) {
   std::string idx(table_path);
   if (idx.empty()) return idx;
@@ -433,8 +458,11 @@ std::string vpf_index_name(std::string_view table_path) {
 namespace {
 
 std::FILE* open_either(const std::string& path, const std::string& mode, bool with_dot) {
-  std::FILE* fp = std::fopen(path.c_str(), mode.c_str());
-  if (!fp && with_dot) fp = std::fopen((path + ".").c_str(), mode.c_str());
+  std::string refused;
+  std::FILE* fp = vpf_fopen(path, mode, &refused);
+  if (!fp && with_dot && refused.empty()) fp = vpf_fopen(path + ".", mode, &refused);
+  if (!refused.empty())
+    vpf_error_printf("<%s> is a link of another user in a folder that others may write: not followed", refused.c_str());
   return fp;
 }
 

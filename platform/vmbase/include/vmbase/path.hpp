@@ -65,12 +65,13 @@ std::string absolute(std::string_view path);
 std::string resolve(std::string_view path);
 // ANAME without the field: the full name, or an empty string on failure.
 std::string aname(std::string_view name, int code);
-// Whether a program may be run from where it lies: its folder, and when it
-// lies inside the installation's home ($VOKHOME) every folder up to the home
-// itself, must belong to this user or to root and be writable by no one
-// else, as the private run directory must. False, with the reason naming
-// the folder, otherwise.
-bool program_folder_safe(std::string_view program, std::string& reason);
+// Whether a program may be run from where it lies: the program file (the
+// file a link names), its folder, and when it lies inside the installation's
+// home ($VOKHOME) every folder up to the home itself, must belong to this
+// user or to root and be writable by no one else, as the private run
+// directory must. False, with the reason naming the file or folder,
+// otherwise.
+bool program_safe(std::string_view program, std::string& reason);
 // The same, reported: a program that may not run is named with the reason
 // in a non-fatal message, and false returned.
 bool program_may_run(std::string_view program);

@@ -135,6 +135,29 @@ struct DirEntry {
 // gives an empty text.
 std::string data_file_fault(const std::filesystem::path& merodir, std::string_view user, const DirEntry& e);
 
+// One directory record (kDirRecord bytes) as a reader of the directory file
+// sees it, whether it walks the file record by record (IRDDIR) or rewrites
+// it: the library decides through these what it decides itself.
+// Free: its free word is 1, or it names no table (its name is all blanks,
+// tabs, NULs and newlines).
+bool dir_record_free(const char* rec);
+// The table's name as the library compares it: without the blanks, tabs,
+// NULs and newlines after it and the blanks and tabs before it (a view of
+// the record).
+std::string_view dir_record_name(const char* rec);
+// The file number's field as stored: "NNNN " ("NNN  " in a directory file
+// of the three-digit numbers).
+std::string_view dir_record_number(const char* rec);
+// Writes the owner's and the file number's fields, each blank padded (and
+// cut) to its width.
+void set_dir_record_number(char* rec, std::string_view owner, std::string_view number);
+// The table's data lies in an external file ("XX").
+bool dir_record_external(const char* rec);
+// The spare word: 0 for an ordinary table, whose data and item files exist
+// (the only kind this library writes); any other value marks a table of
+// another kind, whose files need not exist.
+int dir_record_spare(const char* rec);
+
 // Names of a MERO directory's files.
 std::filesystem::path mero_dir_of(const std::filesystem::path& workspace);
 std::filesystem::path dir_file(const std::filesystem::path& merodir, std::string_view user);

@@ -31,8 +31,13 @@ using SemSetPtr = std::unique_ptr<SemSet, void (*)(SemSet*)>;
 SemSetPtr SemCreateSet(int id, int count);
 SemSetPtr SemOpenSet(int id, int count);  // empty when any cannot be opened
 int SemCloseSet(SemSetPtr& set);          // 0
-// 0 signalled, -1 failed, 100 timed out; seconds -1 waits without limit, 0
-// only polls.
+// What a wait gives: signalled, failed, or timed out (also a poll that
+// found the count 0).
+inline constexpr int kSemSignalled = 0;
+inline constexpr int kSemFailed = -1;
+inline constexpr int kSemTimedOut = 100;
+// kSemSignalled, kSemFailed or kSemTimedOut; seconds -1 waits without
+// limit, 0 only polls.
 int SemWait(SemSet& set, int index, int seconds);
 // The same with a limit in milliseconds.
 int SemWaitMs(SemSet& set, int index, int ms);

@@ -140,6 +140,12 @@ enum Request : int {
   kBlobLoad = 8,
 };
 
+// Reply statuses of a fetch: the rows the server put in the cursor's buffer
+// are the last (no more rows follow them), or more rows follow. A BLOB load
+// at no row of the buffer answers kNoMoreRows too.
+inline constexpr int kNoMoreRows = 100;
+inline constexpr int kMoreRows = 101;
+
 // Reply status of an execute after which the server has dropped every open
 // result of its channel.
 inline constexpr int kResultsDropped = 999;

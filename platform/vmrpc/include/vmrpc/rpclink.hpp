@@ -45,14 +45,26 @@ bool is_local_host(const std::string& host);
 
 // A TCP client of program/version on host. A host of this machine is reached
 // at its announced port on 127.0.0.1; without an announcement, and for other
-// hosts, the portmapper of the host names the port. nullptr on failure, with
-// the library's creation error set (clnt_pcreateerror reports it).
+// hosts, the portmapper of the host names the port. A server of this machine
+// must be this user's or root's (server_is_own_user): another's is refused
+// with a message on the standard error before anything is sent to it.
+// nullptr on failure, with the library's creation error set
+// (clnt_pcreateerror reports it).
 CLIENT* create_client(const std::string& host, unsigned long program, unsigned long version);
 
 // Whether the peer of the connected TCP socket `fd` is a process of this
 // user: the kernel's table of TCP sockets (/proc/net/tcp) must show the
-// peer's end of the loopback connection owned by this process's user.
+// peer's end of the loopback connection established, held by a process (a
+// socket inode that is not 0) and owned by this process's user. A peer that
+// has closed its end is no one's: the kernel lists its socket with uid 0.
 bool peer_is_own_user(int fd);
+
+// Whether the server's end of the connected TCP socket `fd`, a loopback
+// connection, belongs to this process's user or to root: the server's end
+// as the kernel's table shows it, held by a process, or while the server has
+// not accepted the connection yet, the socket listening on its address and
+// port.
+bool server_is_own_user(int fd);
 
 // Holds SIGPIPE back while it lives: a call on a connection the server has
 // closed then fails with an error instead of ending the program. A SIGPIPE

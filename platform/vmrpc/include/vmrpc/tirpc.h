@@ -37,6 +37,7 @@ VMRPC_LOADED_CALL(clnt_sperrno)
 VMRPC_LOADED_CALL(pmap_set)
 VMRPC_LOADED_CALL(pmap_unset)
 VMRPC_LOADED_CALL(svc_getreqset)
+VMRPC_LOADED_CALL(__rpc_createerr)
 #undef VMRPC_LOADED_CALL
 /* The library's set of the servers' sockets. */
 fd_set* vmrpc_svc_fdset(void);
@@ -64,6 +65,7 @@ fd_set* vmrpc_svc_fdset(void);
 #define pmap_set vmrpc_pmap_set
 #define pmap_unset vmrpc_pmap_unset
 #define svc_getreqset vmrpc_svc_getreqset
+#define __rpc_createerr vmrpc___rpc_createerr
 #define svc_fdset (*vmrpc_svc_fdset())
 #endif
 

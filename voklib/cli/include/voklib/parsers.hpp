@@ -58,11 +58,14 @@ void PRSSET(const int& count, vm::CFStr prompts, const int& prompt_len, std::spa
 void PRSSET2(const int& count, vm::CFStr prompts, const int& prompt_len, std::span<const int> kinds,
              std::span<std::int32_t> values, vm::FStr strings, const int& string_len, int& status);
 
-// Point input: this program has no point to give.
+// Point input, which the macro language's point directives reach through
+// the line reader: this program has no point to give. PRSLXY's third
+// argument is the last point's key (9999: none), PRSLOC reads a point in
+// coordinate space SPACE from DEVICE, PRSPSH pushes one (9997: no graphics).
 void PRSLXY(double& x, double& y, int& status);
 void PRSCLR();
-void PRSPSH(const int& a, const int& b, const int& c, int& status);
-void PRSLOC(const int& a, const int& b, const int& c, const int& d, const int& e, int& status);
+void PRSPSH(const double& x, const double& y, const int& key, int& status);
+void PRSLOC(const int& space, const int& device, double& x, double& y, int& key, int& status);
 int VALGIN(const int& device);
 void PRSNUL(const int& a, const int& b, const int& c, int& status);
 int GINNUL(const int& a);

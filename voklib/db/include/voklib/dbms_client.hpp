@@ -71,6 +71,8 @@ CsaReply tch_close(int table_channel);
 CsaReply tch_blobload(int table_channel);
 // Marks all ten table channels free.
 void tch_reset_all();
+// Whether the table channel is in use by the server of SERVER_CHANNEL.
+bool tch_used_by(int table_channel, int server_channel);
 
 // BLOB channels: open files holding large-object values.
 void blob_init();

@@ -11,15 +11,19 @@
 
 namespace vok {
 
-// Cursor states and fetch statuses.
+// Cursor states.
 inline constexpr int kCurOpen = 1001, kCurPositioned = 1002, kCurDeleted = 1003, kCurInserting = 1004,
                      kCurClosed = 1005;
+// Fetch statuses: before the first fetch; more blocks follow the one in the
+// buffer; the buffer holds the last block; the end of the selected set was
+// reached. (The middle two are the server's replies that left them.)
+inline constexpr int kFetchNone = -100, kFetchMoreBlocks = 101, kFetchLastBlock = 100, kFetchEnded = -101;
 
 struct DbmsCursor {
   int state = kCurClosed;
   int scan = 0;
   int modified = 0;
-  int fetch_status = -100;
+  int fetch_status = kFetchNone;
   char database[32] = {};
 };
 

@@ -610,4 +610,75 @@ TEST_F(DisplayOracle, HardcopyRowsGoInBandsOfSixteen) {
   }
 }
 
+// Band-interleaved images of 16 bits and of 8 bits with a colour file that
+// starts above 0, written here byte by byte: a 16-bit band is shown as the
+// grey trunc(v * 256 / 65536), and each value of the 8-bit image as the
+// colour its line of the colour file gives it.
+TEST(BandImages, ValuesAreShownByTheirStretchAndTheirColourFile) {
+  testkit::TempDir dir("vplib-bandshow-");
+  const int cols = 4, rows = 2;
+  const auto value16 = [](int b, int c, int r) { return (b * 1000 + r * 20000 + c * 7000 + 300) % 65536; };
+  Bytes wide;
+  for (int r = 0; r < rows; ++r)
+    for (int b = 0; b < 2; ++b)
+      for (int c = 0; c < cols; ++c) {
+        const int v = value16(b, c, r);
+        wide.push_back(static_cast<unsigned char>(v));
+        wide.push_back(static_cast<unsigned char>(v >> 8));
+      }
+  testkit::write_bytes(dir / "wide.bil", wide);
+  testkit::spit(dir / "wide.hdr", "BYTEORDER I\nLAYOUT BIL\nNROWS 2\nNCOLS 4\nNBANDS 2\nNBITS 16\n");
+  // Values 5..9, coloured by a colour file that starts at 5.
+  Bytes small;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c) small.push_back(static_cast<unsigned char>(5 + (c + r) % 5));
+  testkit::write_bytes(dir / "small.bil", small);
+  testkit::spit(dir / "small.hdr", "BYTEORDER I\nLAYOUT BIL\nNROWS 2\nNCOLS 4\nNBANDS 1\nNBITS 8\n");
+  std::string clr;
+  for (int v = 5; v <= 9; ++v)
+    clr += std::to_string(v) + " " + std::to_string(v * 20) + " 0 " + std::to_string(v) + "\n";
+  testkit::spit(dir / "small.clr", clr);
+  struct BandCase {
+    const char* file;
+    std::vector<std::string> band;
+    std::function<std::uint32_t(int, int)> colour;
+  };
+  const BandCase cases[] = {
+      {"wide.bil",
+       {"--band", "2"},
+       [&](int c, int r) {
+         const int g = value16(1, c, r) * 256 / 65536;
+         return rgb(g, g, g);
+       }},
+      {"wide.bil",
+       {"--band", "1"},
+       [&](int c, int r) {
+         const int g = value16(0, c, r) * 256 / 65536;
+         return rgb(g, g, g);
+       }},
+      {"small.bil",
+       {},
+       [](int c, int r) {
+         const int v = 5 + (c + r) % 5;
+         return rgb(v * 20, 0, v);
+       }},
+  };
+  for (const BandCase& k : cases) {
+    std::vector<std::string> argv = {vokdev(), "img", "show", dir / k.file};
+    argv.insert(argv.end(), k.band.begin(), k.band.end());
+    for (const char* a : {"--rect", "0", "0", "4", "2"}) argv.push_back(a);
+    argv.push_back(dir / "show.png");
+    const testkit::Outcome r = testkit::run_program(argv, dir);
+    ASSERT_NE(r.out.find("result 1\n"), std::string::npos) << k.file << "\n" << r.out << r.err;
+    Image got;
+    ASSERT_TRUE(win32_test::read_png(dir / "show.png", got)) << r.err;
+    ASSERT_GE(got.width, cols);
+    ASSERT_GE(got.height, rows);
+    for (int y = 0; y < rows; ++y)
+      for (int x = 0; x < cols; ++x)
+        EXPECT_EQ(got.at(x, y), k.colour(x, y))
+            << k.file << " " << (k.band.empty() ? "" : k.band[1]) << " at " << x << "," << y;
+  }
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 // line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -330,6 +331,8 @@ const Row kRows[] = {
     {"OVPTMP", ""},
     {"QOVPST", ""},
     {"OVPMRK", "1 1 0.1 0.1 0"},
+    {"OVPTXT", "5 [0 1 1 0 0] [0 0 1 1 0]"},
+    {"OVPTX2", "5 [0 1 1 0 0] [0 0 1 1 0]"},
     {"LDRPNT", "[0 0 1 1]"},
     {"VALOVF", "1"},
     {"SYMDEF", "TEXT 4 size-pair=0.2,0.2 colour=2"},
@@ -814,6 +817,21 @@ TEST(MapRunReach, RoutinesThatEndTheRunReportWhy) {
     EXPECT_EQ(r.out.find("unknown routine"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("arguments"), std::string::npos) << r.out;
   }
+}
+
+// Overposted text while overposting is off (no program turns it on): the
+// polygon comes back as it was with status 0; a polygon of fewer points than
+// its count is refused with the line's message.
+TEST(MapRunReach, OverpostedTextIsLeftAsItIsWhileOverpostingIsOff) {
+  vmfix::TempWorkspace w;
+  ASSERT_TRUE(w.ok()) << w.error();
+  const testkit::Outcome r =
+      map_run(w, "OVPINI\nOVPTXT 5 [0 1 1 0 0] [0 0 1 1 0]\nOVPTX2 3 [2 3 3] [1 1 2]\nOVPTXT 5 [0 1] [0 1]\n");
+  const std::vector<std::string> out = testkit::lines_without(r.out, {"DEV "});
+  EXPECT_NE(std::find(out.begin(), out.end(), "OVPTXT [0 1 1 0 0] [0 0 1 1 0] 0"), out.end()) << r.out;
+  EXPECT_NE(std::find(out.begin(), out.end(), "OVPTX2 [2 3 3] [1 1 2] 0"), out.end()) << r.out;
+  EXPECT_EQ(r.code, 1) << r.err;
+  EXPECT_NE(r.err.find("line 4: OVPTXT: fewer coordinates than points"), std::string::npos) << r.err;
 }
 
 // A run that leaves map libraries set ends normally: what the libraries

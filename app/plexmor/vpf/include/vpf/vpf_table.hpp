@@ -216,6 +216,11 @@ void vpf_table_clear(vpf_table_rec& table);
 
 // The index file's path for a table path.
 std::string vpf_index_name(std::string_view table_path);
+// Opens a file of a database as std::fopen does (`mode` "r", "r+", "w",
+// "w+", "a", "a+", with or without "b"), but never through a link of
+// another user in a folder that others may write (nullptr then: errno
+// EACCES, and `refused`, when given, names the link).
+std::FILE* vpf_fopen(const std::string& path, std::string_view mode, std::string* refused = nullptr);
 // Bytes on disk per element of a type letter; -1 for K (1 to 13) and for an
 // unknown letter.
 int vpf_disk_width(char type);

@@ -1,0 +1,323 @@
+// Exports into a database that every user may write (1777, below a folder
+// that every user may write), with another local user planting records,
+// links and locks there: nothing of hers is acted on, published, restored
+// or followed, nothing outside the target changes, root's files are not
+// read for her, and every run ends with its status and message in bounded
+// time. A killed export of this user's own is still undone.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testkit/files.hpp"
+#include "testkit/other_user.hpp"
+#include "testkit/run_program.hpp"
+#include "testkit/temp_dir.hpp"
+#include "tool_run.hpp"
+#include "vmfix/vmfix.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testkit::Outcome;
+using tooltest::last_line;
+using tooltest::tree;
+
+const fs::path kData = fs::path(VOK_SOURCE_DIR) / "tests/data/export";
+
+// The fixtures' descriptions in one workspace, with a MERO table.
+std::string workspace_description() {
+  std::string all =
+      "workspace ws\ntable ws!T\n  item NAME C 12 12 -1\n  item CODE I 4 4 -1\n"
+      "  rec NAME=\"road\" CODE=1\n  rec NAME=\"river\" CODE=2\n";
+  for (const char* f : {"pts.vmfix", "net.vmfix"}) {
+    std::istringstream in(testkit::slurp(kData / f));
+    for (std::string line; std::getline(in, line);)
+      if (line != "workspace ws") all += line + "\n";
+  }
+  return all;
+}
+
+struct Export {
+  const char* what;
+  bool coverage;  // a coverage export (pts into db/lib/pts), else the table T into db/t.tab
+};
+const Export kExports[] = {{"coverage export", true}, {"table export", false}};
+
+class SharedFolders : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    other_ = testkit::other_user(why);
+    if (!other_) GTEST_SKIP() << why;
+    std::string error;
+    ASSERT_TRUE(vmfix::build(workspace_description(), dir_.path(), error)) << error;
+    for (const char* c : {"pts", "net"}) fs::copy_file(kData / "geo.prj", fs::path(dir_ / "ws") / c / "prj.adf");
+    ASSERT_TRUE(testkit::make_shared_folder(share_.string()));
+    ASSERT_TRUE(testkit::make_shared_folder(db_.string()));
+    // What is root's alone: a file only root may read, folders of files.
+    testkit::spit(secret_, "root only");
+    fs::permissions(secret_, fs::perms::owner_read | fs::perms::owner_write);
+    for (const fs::path& d : {keep_, victim_}) {
+      fs::create_directory(d);
+      testkit::spit(d / "a", "root's a");
+      testkit::spit(d / "b", "root's b");
+    }
+    testkit::spit(rootfile_, "root's file");
+  }
+
+  Outcome vokrun(const std::vector<std::string>& words, const std::string& env = "") {
+    std::string line = "cd '" + dir_.path() + "' && " + env + " '" + testkit::built("vokrun") + "' plexmor";
+    for (const std::string& w : words) line += " '" + w + "'";
+    return testkit::run_shell(line + " </dev/null 2>&1");
+  }
+  Outcome run_export(const Export& e, const std::string& env = "") {
+    if (e.coverage) return vokrun({"VPFEXPORT", "COVER", "ws/pts", (db_ / "lib/pts").string(), "", "", "0", "0"}, env);
+    return vokrun({"VPFEXPORT", "MERO", "ws!VOK!T", (db_ / "t.tab").string(), "", "", "1", "0"}, env);
+  }
+  // Runs `fn` as the other user; true when it returned 0.
+  bool as_her(const std::function<int()>& fn) { return testkit::run_as(*other_, fn) == 0; }
+  // What is root's and outside every target, as it is now.
+  std::map<std::string, std::string> roots_own() {
+    auto t = tree(keep_);
+    for (const auto& [k, v] : tree(victim_)) t["victim/" + k] = v;
+    t["secret"] = testkit::slurp(secret_);
+    t["rootfile"] = testkit::slurp(rootfile_);
+    return t;
+  }
+
+  testkit::TempDir dir_{"plx-shared-"};
+  std::optional<testkit::OtherUser> other_;
+  const fs::path top_ = dir_.path(), share_ = top_ / "share", db_ = share_ / "db";
+  const fs::path secret_ = top_ / "secret", rootfile_ = top_ / "rootfile", keep_ = top_ / "keep",
+                 victim_ = top_ / "victim";
+};
+
+uid_t owner_of(const fs::path& p) {
+  struct stat st {};
+  return ::lstat(p.c_str(), &st) == 0 ? st.st_uid : static_cast<uid_t>(-1);
+}
+
+// A record of a killed export as another user plants it beside the
+// database: it names root's folders to remove and to fill with her files,
+// and a folder of hers to fill with a link to root's secret file. So does
+// a record of this user's own that names folders outside the target.
+TEST_F(SharedFolders, RecordsOfAnotherUserOrOfAnotherTargetAreLeftAlone) {
+  for (const Export& e : kExports) {
+    SCOPED_TRACE(e.what);
+    const fs::path hers = share_ / "hers", planted = share_ / ".vpfexport-Ab12Cd", own = share_ / ".vpfexport-Xy34Zw";
+    const std::string record =
+        "created " + keep_.string() + "\ndir 0 " + victim_.string() + "\ndir 1 " + hers.string() + "\n";
+    ASSERT_TRUE(as_her([&] {
+      std::error_code ec;
+      fs::create_directories(hers, ec);
+      fs::permissions(hers, fs::perms::all, ec);
+      testkit::spit(hers / "stolen", "her words");
+      fs::create_directories(planted / "0", ec);
+      fs::create_directories(planted / "1", ec);
+      fs::permissions(planted, fs::perms::owner_all, ec);
+      testkit::spit(planted / "owner", "1 0\n");
+      testkit::spit(planted / "ready", "");
+      testkit::spit(planted / "record", record);
+      testkit::spit(planted / "0/a", "her a");
+      fs::create_symlink(secret_, planted / "1/stolen", ec);
+      return ec ? 1 : 0;
+    }));
+    // This user's own killed export, but of folders elsewhere.
+    fs::create_directories(own / "0");
+    fs::permissions(own, fs::perms::owner_all);
+    testkit::spit(own / "owner", "1 0\n");
+    testkit::spit(own / "ready", "");
+    testkit::spit(own / "record", "dir 0 " + victim_.string() + "\n");
+    testkit::spit(own / "0/a", "old a");
+    const auto before = roots_own();
+
+    const Outcome r = run_export(e);
+    EXPECT_EQ(last_line(r.out), "status: AOK\n") << r.out;
+    EXPECT_NE(r.out.find("Left alone: <" + planted.string() + "> (another user's)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Left alone: <" + own.string() + "> (it names folders elsewhere)"), std::string::npos)
+        << r.out;
+    EXPECT_TRUE(roots_own() == before);
+    EXPECT_EQ(testkit::slurp(hers / "stolen"), "her words");
+    EXPECT_TRUE(fs::exists(planted / "record"));
+    EXPECT_TRUE(fs::exists(own / "record"));
+    fs::remove_all(planted);
+    fs::remove_all(own);
+    fs::remove_all(hers);
+    fs::remove_all(db_ / "lib");
+    for (const char* f : {"dht", "lat", "t.tab", "x_itmdef", "x_mertbl.ti"}) fs::remove(db_ / f);
+  }
+}
+
+// A killed export of root's own into the shared database is undone by the
+// next export, its copies put back without following the link that the
+// other user put in place of her file meanwhile; her other file stays.
+TEST_F(SharedFolders, AKilledExportOfThisUsersOwnIsUndoneWithoutFollowingHerLinks) {
+  const fs::path record = share_ / ".vpfexport-Kill01", notes = db_ / "notes";
+  fs::create_directories(record / "0");
+  fs::permissions(record, fs::perms::owner_all);
+  testkit::spit(record / "owner", "1 0\n");
+  testkit::spit(record / "ready", "");
+  testkit::spit(record / "record", "dir 0 " + db_.string() + "\n");
+  testkit::spit(record / "0/notes", "her notes as they were");
+  testkit::spit(db_ / "half-written", "left by the killed export");
+  ASSERT_TRUE(as_her([&] {
+    std::error_code ec;
+    fs::create_symlink(rootfile_, notes, ec);
+    testkit::spit(db_ / "her-own", "hers");
+    return ec ? 1 : 0;
+  }));
+  const auto before = roots_own();
+  const Outcome r = run_export(kExports[1]);
+  EXPECT_EQ(last_line(r.out), "status: AOK\n") << r.out;
+  EXPECT_EQ(r.out.find("Left alone"), std::string::npos) << r.out;
+  EXPECT_TRUE(roots_own() == before);
+  EXPECT_FALSE(fs::exists(record));
+  EXPECT_FALSE(fs::is_symlink(notes));
+  EXPECT_EQ(testkit::slurp(notes), "her notes as they were");
+  EXPECT_FALSE(fs::exists(db_ / "half-written"));
+  EXPECT_EQ(testkit::slurp(db_ / "her-own"), "hers");
+  EXPECT_TRUE(fs::exists(db_ / "t.tab"));
+}
+
+// A stage that another user makes in the database, its record naming the
+// library as it is, with database tables of hers: not published.
+TEST_F(SharedFolders, AStageOfAnotherUserIsNotPublished) {
+  Outcome r = run_export(kExports[0]);
+  ASSERT_EQ(last_line(r.out), "status: AOK\n") << r.out;
+  struct stat lib {};
+  ASSERT_EQ(::stat((db_ / "lib").c_str(), &lib), 0);
+  const fs::path stage = db_ / ".vpfexport-stage-99999";
+  ASSERT_TRUE(as_her([&] {
+    std::error_code ec;
+    fs::create_directory(stage, ec);
+    fs::permissions(stage, fs::perms::owner_all, ec);
+    for (const char* f : {"dht", "lat", "evil"}) testkit::spit(stage / f, "hers");
+    testkit::spit(stage / ".publish",
+                  "library lib " + std::to_string(lib.st_dev) + " " + std::to_string(lib.st_ino) + "\n");
+    return ec ? 1 : 0;
+  }));
+  r = vokrun({"VPFEXPORT", "COVER", "ws/net", (db_ / "lib/net").string(), "", "", "0", "0"});
+  EXPECT_EQ(last_line(r.out), "status: AOK\n") << r.out;
+  EXPECT_NE(r.out.find("Left alone: <" + stage.string() + "> (another user's)"), std::string::npos) << r.out;
+  for (const char* f : {"dht", "lat"}) {
+    EXPECT_EQ(owner_of(db_ / f), ::geteuid()) << f;
+    EXPECT_NE(testkit::slurp(db_ / f), "hers") << f;
+  }
+  EXPECT_FALSE(fs::exists(db_ / "evil"));
+  EXPECT_TRUE(fs::is_directory(db_ / "lib/net"));
+  EXPECT_EQ(testkit::slurp(stage / "dht"), "hers");
+}
+
+// Links of the other user where the export writes: refused with a message
+// naming the link, and what they lead to stays as it was.
+TEST_F(SharedFolders, AnotherUsersLinksWhereTheExportWritesAreRefused) {
+  testkit::spit(dir_ / "v.ccf", "EXPORT\nITEMBECOMES name name T * N \"Name\" - - -\nEND\n");
+  const fs::path made_for_her = top_ / "made-for-her";
+  struct Case {
+    const char* what;
+    const char* link;
+    fs::path target;
+    std::vector<std::string> words;
+  } cases[] = {
+      {"a library that is her link, coverage export",
+       "newlib",
+       keep_,
+       {"VPFEXPORT", "COVER", "ws/pts", (db_ / "newlib/pts").string(), "", "", "0", "0"}},
+      {"a library that is her link, table export",
+       "newlib",
+       keep_,
+       {"VPFEXPORT", "MERO", "ws!VOK!T", (db_ / "newlib/t.tab").string(), "", "", "0", "0"}},
+      {"a table index that is her link",
+       "codes.lux",
+       rootfile_,
+       {"VPFEXPORT", "MERO", "ws!VOK!T", (db_ / "codes.lut").string(), "", "v.ccf", "0", "0"}},
+      {"the extra table, her link to nothing yet",
+       "x_itmdef",
+       made_for_her,
+       {"VPFEXPORT", "MERO", "ws!VOK!T", (db_ / "t.tab").string(), "", "", "1", "0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path link = db_ / c.link;
+    ASSERT_TRUE(as_her([&] {
+      std::error_code ec;
+      fs::create_symlink(c.target, link, ec);
+      return ec ? 1 : 0;
+    }));
+    const auto before = roots_own();
+    const Outcome r = vokrun(c.words);
+    EXPECT_EQ(last_line(r.out), "status: ERROR\n") << r.out;
+    EXPECT_NE(r.out.find("Refused to follow <" + link.string() +
+                         ">: a link of another user in a folder that others may write."),
+              std::string::npos)
+        << r.out;
+    EXPECT_TRUE(roots_own() == before);
+    EXPECT_FALSE(fs::exists(made_for_her));
+    fs::remove(link);
+    for (const auto& e : fs::directory_iterator(db_)) ADD_FAILURE() << "left in the database: " << e.path();
+  }
+}
+
+// A lock that the other user holds on the database or a folder above it:
+// the export says what it waits for, waits the time set, then ends in
+// error naming the folder, having written nothing.
+TEST_F(SharedFolders, AnotherUsersLockHoldsNoExportForGood) {
+  struct Case {
+    const char* what;
+    fs::path locked;
+    const Export& e;
+  } cases[] = {{"the folder above, coverage export", share_, kExports[0]},
+               {"the database, table export", db_, kExports[1]}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int held[2], release[2];
+    ASSERT_EQ(::pipe2(held, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(release, O_CLOEXEC), 0);
+    std::thread holder([&] {
+      as_her([&] {
+        ::close(release[1]);
+        const int fd = ::open(c.locked.c_str(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0) return 1;
+        char b = 'L';
+        if (::write(held[1], &b, 1) != 1) return 1;
+        ::read(release[0], &b, 1);  // until the test lets go
+        return 0;
+      });
+    });
+    pollfd p{held[0], POLLIN, 0};
+    char b = 0;
+    const bool locked = ::poll(&p, 1, 20000) == 1 && ::read(held[0], &b, 1) == 1;
+    EXPECT_TRUE(locked) << "the other user's lock was not taken";
+    const auto start = std::chrono::steady_clock::now();
+    const Outcome r = locked ? run_export(c.e, "VOK_LOCK_WAIT=1") : Outcome{};
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ::close(release[1]);
+    holder.join();
+    for (int fd : {held[0], held[1], release[0]}) ::close(fd);
+    if (!locked) continue;
+    EXPECT_EQ(last_line(r.out), "status: ERROR\n") << r.out;
+    EXPECT_NE(r.out.find("Waiting up to 1 s for <" + c.locked.string() + ">: another run holds its lock."),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("Gave up waiting for the lock on <" + c.locked.string() + ">: another run still holds it."),
+              std::string::npos)
+        << r.out;
+    EXPECT_LT(took, 20.0);
+    for (const auto& e : fs::directory_iterator(db_)) ADD_FAILURE() << "left in the database: " << e.path();
+  }
+}
+
+}  // namespace
