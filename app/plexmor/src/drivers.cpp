@@ -19,6 +19,7 @@
 #include "extra_items.hpp"
 #include "feature_export.hpp"
 #include "header_tables.hpp"
+#include "input_damage.hpp"
 #include "field_items.hpp"
 #include "mero_export.hpp"
 #include "mero_handle.hpp"
@@ -281,9 +282,17 @@ int vicoveC(const char* vpf_path_in, const char* coverage_in, const char* ccf, i
   // everything it made, the import is whole and ends as such.
   vm::base::EndRequestScope asked_to_end;
   created_coverages created;
+  damage_watch damage;
   int status = vm::base::end_requested() ? -1 : vicove_steps(vpf_path_in, coverage, ccf, created);
   if (vm::base::end_requested()) {
     vm::informC(" Import interrupted: what it made is taken back.");
+    status = -1;
+  } else if (damage.count() > 0) {
+    // Features or primitives left out because the VPF coverage is damaged
+    // (each named above) fail the import: a coverage without them would be
+    // taken for the whole one.
+    nonftl_text(" The VPF coverage <" + std::string(vpf_path_in ? vpf_path_in : "") + "> is damaged: " +
+                std::to_string(damage.count()) + " of its features and primitives cannot be imported.");
     status = -1;
   }
   if (status < 0) {
@@ -378,6 +387,16 @@ int check_import_tables(const std::string& lib_path, const std::string& cov_path
   return 0;
 }
 
+// The tables the workspace still names of coverage `cov`, a directory that
+// is gone (removed without CDELET), are dropped, and said so: the import
+// would otherwise stop at their names.
+void drop_gone_tables(const std::string& cov) {
+  std::string names;
+  for (const std::string& n : vm::feat::drop_tables_of_gone_coverage(cov)) names += " " + n;
+  if (!names.empty())
+    inform_text(" Dropped from the workspace the tables of <" + cov + ">, a coverage that is gone:" + names + ".");
+}
+
 }  // namespace
 
 int vicove_steps(const char* vpf_path_in, const std::string& coverage, const char* ccf, created_coverages& created) {
@@ -430,6 +449,7 @@ int vicove_steps(const char* vpf_path_in, const std::string& coverage, const cha
     nonftl_text(" Coverage " + coverage + " already exist.");
     return -1;
   }
+  drop_gone_tables(coverage);
   created.watch_tables(dir_of(coverage), cov_path, class_names);
   vm::meschrC(type == 3 ? "POLYGON" : type == 0 ? "POINT" : "LINE");
   vm::meschrC(coverage.c_str());
@@ -448,6 +468,7 @@ int vicove_steps(const char* vpf_path_in, const std::string& coverage, const cha
       nonftl_text(" Coverage " + points + " already exist.");
       return -1;
     }
+    drop_gone_tables(points);
     inform_text(" Creating POINT coverage <" + points + ">...");
     if (vm::ccreatC(points.c_str()) != 0) {
       nonftl_text(" Error Creating POINT Coverage " + points + ".");

@@ -22,6 +22,7 @@
 #include "field_items.hpp"
 #include "image_rows.hpp"
 #include "import_text.hpp"
+#include "input_damage.hpp"
 #include "mero_handle.hpp"
 #include "plexmor/pal_record.hpp"
 #include "row_to_record.hpp"
@@ -752,8 +753,23 @@ int import_one2one_ftrtbl(std::string_view vpf_coverage_path, std::string_view t
     }
     convert(pt, *row, pmap);
     if (has_ft && !(primitive_type == 2 && j == 1)) {
+      // A feature row past the table's end (a reader would take its last
+      // row instead) or one that cannot be read is damage: the primitive is
+      // written without it and the import fails at its end.
       const std::int32_t frow = vpf::relate_one_row(row, chain, tile_id);
-      if (frow > 0 && vpf::fetch_row_into(frow, ft, frow_buf)) convert(ft, frow_buf, fmap);
+      if (frow > ft.nrows || (frow < 0 && frow != vpf::kOtherTile)) {
+        vm::mesintC(frow);
+        vm::meschrC(join(cov_path, feature_table).c_str());
+        vm::informC(" import_one2one_ftrtbl::Feature # %1% not in %2%.");
+        passed_over_damaged();
+      } else if (frow > 0 && vpf::fetch_row_into(frow, ft, frow_buf)) {
+        convert(ft, frow_buf, fmap);
+      } else if (frow > 0) {
+        vm::mesintC(frow);
+        vm::meschrC(join(cov_path, feature_table).c_str());
+        vm::informC(" import_one2one_ftrtbl::Error reading row %1% of feature table <%2%>.");
+        passed_over_damaged();
+      }
     }
     switch (primitive_type) {
       case 1: {
@@ -908,13 +924,29 @@ int import_cft(std::string_view library_path, std::string_view tile_name, std::s
         vpf::vpf_bitset done = vpf::set_init(last.nrows + 1);
         int r = 1;
         bool written = true;
+        // A row that cannot be read, or a related row past the end of its
+        // table, is damage: it is left out and the import fails at its end.
+        const auto damaged = [&](const char* tmpl, std::int32_t id, const vpf::vpf_table_rec& t) {
+          vm::mesintC(id);
+          vm::meschrC(join(t.path, t.name).c_str());
+          vm::informC(tmpl);
+          passed_over_damaged();
+        };
         for (std::int32_t j = 1; j <= chain.table[0].nrows && written; ++j) {
           vpf::row_type row = vpf::fetch_row(j, chain.table[0]);
-          if (!row) break;
+          if (!row) {
+            damaged(" import_cft::Error reading row %1% of <%2%>.", j, chain.table[0]);
+            continue;
+          }
           for (std::int32_t id : vpf::relate_row_list(row.get(), chain, tile_id)) {
+            if (id > last.nrows || (id < 0 && id != vpf::kOtherTile))
+              damaged(" import_cft::Feature # %1% not in %2%.", id, last);
             if (id < 1 || id > last.nrows || vpf::set_contains(done, id)) continue;
             vpf::row_type f = vpf::fetch_row(id, last);
-            if (!f) continue;
+            if (!f) {
+              damaged(" import_cft::Error reading row %1% of <%2%>.", id, last);
+              continue;
+            }
             vm::meribfC(ch, rec.data(), reclen);
             for (const convmap_entry& e : map)
               if (!e.skip && e.item_index >= 0) vpf_column_to_items(last, *f, handle, e, rec.data(), reclen);

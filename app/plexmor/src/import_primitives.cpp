@@ -13,6 +13,7 @@
 
 #include "import_tables.hpp"
 #include "import_text.hpp"
+#include "input_damage.hpp"
 #include "vmbase/msg.hpp"
 #include "vmfeat/coverage.hpp"
 #include "vpf/vpf_geom.hpp"
@@ -366,6 +367,9 @@ int import_fac(const char* primitive_dir, const char* coverage, const edge_arc_m
       read_face_box(t, i, pal, buf);
     }
     const bool valid = face_polygon(t, edges, map, i, pal, buf, walked);
+    // An invalid face (reported) is left empty: damage, which fails the
+    // import at its end.
+    if (!valid) passed_over_damaged();
     int word = 0;
     const int st = valid && pal.count() > 0 ? pal_write(t.pal, word, pal) : write_empty_pal(t.pal);
     if (st != 0) return -1;

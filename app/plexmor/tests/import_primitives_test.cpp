@@ -11,6 +11,7 @@
 #include "pal_area.hpp"
 #include "plexmor/import_primitives.hpp"
 #include "import_text.hpp"
+#include "input_damage.hpp"
 #include "prim_fixture.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vmbase/msg.hpp"
@@ -328,7 +329,9 @@ TEST(ImportPrimitives, DamagedRingsGiveEmptyPolygonsAndTheirMessages) {
     ASSERT_TRUE(im.ok);
     ASSERT_EQ(plx::import_edg(im.prim.c_str(), im.cov.c_str(), im.map), 0);
     vm::base::testing::MessageCapture cap;
+    plx::damage_watch damage;  // the invalid face fails the import at its end
     ASSERT_EQ(plx::import_fac(im.prim.c_str(), im.cov.c_str(), im.map), 0);
+    EXPECT_EQ(damage.count(), 1);
     std::vector<std::string> texts;
     for (const vm::base::Message& m : cap.messages()) texts.push_back(m.text);
     EXPECT_EQ(texts, c.messages);

@@ -350,6 +350,33 @@ int cdeletC(const char* cov) {
   CDELET(CFStr(cs(cov)), st);
   return st;
 }
+
+namespace feat {
+
+std::vector<std::string> drop_tables_of_gone_coverage(const fs::path& cov) {
+  std::error_code ec;
+  if (cov.empty() || fs::symlink_status(cov, ec).type() != fs::file_type::not_found) return {};
+  bool has_vok_dir = false;
+  const fs::path md = resolve_mero_dir(coverage_workspace(cov).string(), has_vok_dir);
+  if (!has_vok_dir) return {};
+  // The directory as the stored paths of its tables name it, links and
+  // all resolved on both sides.
+  fs::path gone = fs::weakly_canonical(fs::absolute(cov, ec), ec);
+  if (ec) return {};
+  if (!gone.has_filename()) gone = gone.parent_path();
+  std::vector<std::string> names;
+  for (const DirEntry& e : list_tables(md, "VOK")) {
+    if (!e.external) continue;
+    const fs::path data = external_target(md, table_file(md, "VOK", e.number, "dat"));
+    if (data.empty()) continue;
+    const fs::path at = fs::weakly_canonical(fs::absolute(data, ec), ec);
+    if (!ec && at.parent_path() == gone) names.push_back(e.name);
+  }
+  for (const std::string& name : names) detail::erase_in(md, has_vok_dir, "VOK", name, false);
+  return names;
+}
+
+}  // namespace feat
 int CTYPE(CFStr cov) { return coverage_precision(covpath(cov)); }
 int ctypeC(const char* cov) { return coverage_precision(fs::path(cs(cov))); }
 void CMODEC(CFStr) {}

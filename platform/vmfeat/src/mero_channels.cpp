@@ -353,8 +353,8 @@ int create_in(const fs::path& md, bool has_vok_dir, const std::string& user, con
     if (write_new_table_files(md, user, slot, items, external, extdata, set_gone) != 0) return -1;
     int nitems = 0;
     for (const ItemDef& d : items) nitems += d.redefined ? 0 : 1;
-    const RawRec entry =
-        encode_dir(name, user, slot, external, nitems, static_cast<int>(items.size()), record_length(items), 0);
+    const RawRec entry = encode_dir(name, user, slot, external, nitems, static_cast<int>(items.size()),
+                                    record_length(items), external ? -1 : 0);
     recs.put(static_cast<std::size_t>(slot), entry);
     if (!recs.save()) return -1;
     // Opened for writing as the directory and the files just written name
@@ -417,11 +417,20 @@ int replace_table(Table& t, const std::vector<ItemDef>& items, bool external, co
   };
   // Internal: data under the new number. External: a staged file renamed
   // onto the data path once the directory names the new entry.
+  int count = -1;
   {
     base::IndexedFile nf;
     const bool in_batch = base::batch::adopt_if_new(staged);
     if (!nf.create(staged, std::max(newlen, 1)) || !fill(nf, newlen)) return unmade();
     if (!in_batch && ::fsync(nf.fd()) != 0) return unmade();
+    // `fill` may write through the descriptor: the file's size tells.
+    struct stat st {};
+    if (!external && newlen > 0) {
+      if (::fstat(nf.fd(), &st) != 0) return unmade();
+      count = static_cast<int>(st.st_size / newlen);
+    } else if (!external) {
+      count = 0;
+    }
   }
   if (!base::commit_file(table_file(t.merodir, t.user, slot, "nit"), item_file_bytes(items))) return unmade();
   // An external table's new entry names the staged data until it is renamed
@@ -433,7 +442,7 @@ int replace_table(Table& t, const std::vector<ItemDef>& items, bool external, co
   const std::vector<int> keep_deleted = t.deleted;
   if (!save_deleted(table_file(t.merodir, t.user, slot, "set"), keep_deleted)) return unmade();
   recs.put(static_cast<std::size_t>(slot),
-           encode_dir(t.name, t.user, slot, external, nitems, static_cast<int>(items.size()), newlen, 0));
+           encode_dir(t.name, t.user, slot, external, nitems, static_cast<int>(items.size()), newlen, count));
   recs.put(static_cast<std::size_t>(old), free_dir());
   // (A directory not saved may name the new number all the same: held in
   // an import batch, or renamed in before a later step failed.)
@@ -462,7 +471,9 @@ int replace_table(Table& t, const std::vector<ItemDef>& items, bool external, co
   t.reclen = newlen;
   t.deleted_dirty = false;
   t.items_pending = false;
+  t.counted = count;
   if (!t.file.open(t.data, std::max(newlen, 1), t.mode)) return -3;
+  lock_for_writing(t);
   choose_buffering(t);
   return 0;
 }
@@ -494,11 +505,44 @@ void describe_table(Table& t, const fs::path& md, const std::string& user, const
   t.number = number;
   t.external = e.external;
   t.mode = mode;
+  t.counted = e.external ? -1 : e.count;
+}
+
+namespace {
+
+// The bytes of `count` records of `reclen` bytes.
+std::uintmax_t counted_size(int count, int reclen) {
+  return static_cast<std::uintmax_t>(std::max(count, 0)) * static_cast<std::uintmax_t>(std::max(reclen, 0));
+}
+
+// What a data file of `size` bytes is beside the records it should hold.
+std::string size_words(std::uintmax_t size, int count, int reclen) {
+  return "is " + std::to_string(size) + " bytes, not the " + std::to_string(counted_size(count, reclen)) + " of its " +
+         std::to_string(count) + " records of " + std::to_string(reclen) + " bytes";
+}
+
+// Whether a channel (of this process or another) holds the data file open
+// for writing: it counts the records it wrote only at its close.
+bool being_written(const Table& t) {
+  const int fd = t.file.fd();
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    ::flock(fd, LOCK_UN);
+    return false;
+  }
+  return errno == EWOULDBLOCK;
+}
+
+}  // namespace
+
+void lock_for_writing(Table& t) {
+  // A file system without locks leaves every longer file taken for damage.
+  if (t.mode == 2 && t.file.is_open()) ::flock(t.file.fd(), LOCK_SH);
 }
 
 // Opens the data file of `t` (IndexedFile mode `file_mode`) and checks its
-// size against the record length; false, with the message, when either
-// fails.
+// size against the record length and against the records the directory
+// entry counts; false, with the message, when either fails. A file longer
+// than the entry counts is damaged unless a channel writes it.
 bool open_data_file(Table& t, int file_mode) {
   if (!t.file.open(t.data, std::max(t.reclen, 1), file_mode)) {
     report_file("MEROPN", "Cannot open data file", t.data);
@@ -510,6 +554,12 @@ bool open_data_file(Table& t, int file_mode) {
     report_file("MEROPN", "Data file size does not match the record length", t.data);
     return false;
   }
+  const std::uintmax_t counted = counted_size(t.counted, t.reclen);
+  if (t.counted >= 0 && size != counted && (size < counted || !being_written(t))) {
+    report_file("MEROPN", "Data file of table " + t.name + " " + size_words(size, t.counted, t.reclen), t.data);
+    return false;
+  }
+  if (file_mode == 2) lock_for_writing(t);
   return true;
 }
 
@@ -599,6 +649,47 @@ int open_made(const fs::path& md, const std::string& user, int slot, const RawRe
   return finish_open(md, user, std::move(t), ch, nrec, reclen);
 }
 
+}  // namespace detail
+
+std::string data_file_fault(const fs::path& merodir, std::string_view user, const DirEntry& e) {
+  if (e.free || e.external || e.count < 0) return {};
+  const fs::path dat = table_file(merodir, user, e.number, "dat");
+  std::error_code ec;
+  const std::uintmax_t size = fs::file_size(dat, ec);
+  if (ec || size == counted_size(e.count, e.reclen)) return {};
+  return e.name + ": data file " + dat.string() + " " + size_words(size, e.count, e.reclen);
+}
+
+namespace detail {
+
+int records_on_disk(Table& t) {
+  if (!t.file.is_open()) return -1;
+  if (t.reclen <= 0) return 0;
+  // The descriptor writes out what the channel gathered.
+  const int fd = t.file.fd();
+  struct stat st {};
+  if (fd < 0 || !t.file.flush() || ::fstat(fd, &st) != 0) return -1;
+  return static_cast<int>(std::min<std::int64_t>(st.st_size / t.reclen, base::kMaxRecordNumber));
+}
+
+bool record_count(Table& t, int count) {
+  if (count < 0 || t.external) return false;
+  DirLock lock(t.merodir, t.user, true);
+  DirRecords recs;
+  if (!recs.load(dir_file(t.merodir, t.user))) return false;
+  // Another run may have erased the table and taken its number since.
+  if (t.number < 0 || recs.find(t.name) != t.number) return true;
+  RawRec r;
+  std::memcpy(r.data(), recs[static_cast<std::size_t>(t.number)], kDirRecord);
+  if (decode_dir(r, t.number).count == count) return true;
+  put_be32(reinterpret_cast<unsigned char*>(r.data()) + dir_field::kCount, count);
+  std::memcpy(r.data() + dir_field::kCounted, "RC", dir_field::kCountedWidth);
+  recs.put(static_cast<std::size_t>(t.number), r);
+  if (!recs.save()) return false;
+  t.counted = count;
+  return true;
+}
+
 // The end of an open, once the table's files are read: a staged external
 // rewrite finished, and the channel taken.
 int finish_open(const fs::path& md, const std::string& user, std::unique_ptr<Table> t, int& ch, int& nrec,
@@ -655,6 +746,12 @@ int table_close(int ch) {
     if (!save_deleted(table_file(t->merodir, t->user, t->number, "set"), t->deleted)) st = -1;
   }
   if (t->mode == 2 && t->wrote && t->file.is_open() && !base::batch::owns_file(t->data)) ::fsync(t->file.fd());
+  // The directory entry counts the records written, once they are on disk:
+  // a data file found shorter or longer than that is damaged.
+  if (st == 0 && t->mode == 2 && t->wrote && !t->external) {
+    const int n = records_on_disk(*t);
+    if (n >= 0 && n != t->counted && !record_count(*t, n)) st = -1;
+  }
   channels().erase(ch);
   return st;
 }

@@ -590,6 +590,7 @@ DirEntry decode_dir(const char* r, int number) {
   e.nitems = get_be16(u + f::kItems);
   e.total = get_be16(u + f::kTotal);
   e.reclen = get_be32(u + f::kRecordLength);
+  if (r[f::kCounted] == 'R' && r[f::kCounted + 1] == 'C') e.count = std::max(get_be32(u + f::kCount), 0);
   return e;
 }
 
@@ -607,7 +608,8 @@ RawRec encode_dir(const std::string& name, std::string_view user, int number, bo
   put_be16(u + f::kItems, nitems);
   put_be16(u + f::kTotal, total);
   put_be32(u + f::kRecordLength, reclen);
-  put_be32(u + f::kCount, count);
+  put_be32(u + f::kCount, std::max(count, 0));
+  if (count >= 0) std::memcpy(r.data() + f::kCounted, "RC", f::kCountedWidth);
   put_be16(u + f::kFree, 0);
   put_be16(u + f::kSpare, 0);
   if (external) r[f::kExternal] = r[f::kExternal + 1] = 'X';

@@ -46,6 +46,8 @@ struct Table {
   bool items_pending = false;
   std::uint64_t serial = 0;  // tells apart tables opened on one channel in turn
   bool wrote = false;        // records written on the channel (flushed at its close)
+  // The records the directory entry counts (DirEntry::count): -1 for none.
+  int counted = -1;
 };
 
 std::string upper(std::string_view s);
@@ -188,8 +190,21 @@ std::map<int, std::unique_ptr<Table>>& channels();
 void choose_buffering(Table& t);
 std::uint64_t next_serial();
 std::string_view dir_name(const char* r);
+// `count`: the records of the data file, or -1 for an entry that keeps no
+// count (an external table's).
 RawRec encode_dir(const std::string& name, std::string_view user, int number, bool external, int nitems, int total,
                   int reclen, int count);
+// The records of the open table's data file on disk (what its channel
+// gathered written out first); -1 when that cannot be told.
+int records_on_disk(Table& t);
+// A channel that may write the table's data file (mode 2) holds a shared
+// lock on it from its open: a reader that finds the file longer than its
+// records takes it so for records being written, not for damage, while any
+// writer holds one.
+void lock_for_writing(Table& t);
+// Puts `count` as the record count of the entry of the open table `t`
+// (when the entry is still the table's), under the directory's lock.
+bool record_count(Table& t, int count);
 RawRec free_dir();
 std::string item_file_bytes(const std::vector<ItemDef>& items);
 bool parse_items(const std::string& all, std::vector<ItemDef>& items, int& nitems, int& reclen);

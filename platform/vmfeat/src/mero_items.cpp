@@ -97,7 +97,9 @@ void apply_items(Table& t, const std::vector<ItemDef>& items) {
   // its handle there): it takes the new length without a new open, at
   // every item an import adds.
   if (t.file.is_open() && t.file.path() == t.data && t.file.set_reclen(std::max(newlen, 1))) return;
-  if (t.file.open(t.data, std::max(newlen, 1), t.mode)) choose_buffering(t);
+  if (!t.file.open(t.data, std::max(newlen, 1), t.mode)) return;
+  choose_buffering(t);
+  lock_for_writing(t);
 }
 
 // Item-file-only change (no records to rewrite): the item file is the
@@ -117,9 +119,13 @@ int update_items(Table& t, const std::vector<ItemDef>& items) {
   // The item file holds the whole list, also what a batch had kept back.
   t.items_pending = false;
   if (recs.load(df) && t.number < static_cast<int>(recs.size())) {
-    recs.put(static_cast<std::size_t>(t.number),
-             encode_dir(t.name, t.user, t.number, t.external, t.nitems, static_cast<int>(items.size()), t.reclen, 0));
+    // The records stay as they were (a record length changes only while
+    // there are none): the entry counts what the file holds.
+    const int count = t.external ? -1 : records_on_disk(t);
+    recs.put(static_cast<std::size_t>(t.number), encode_dir(t.name, t.user, t.number, t.external, t.nitems,
+                                                            static_cast<int>(items.size()), t.reclen, count));
     if (!recs.save()) return -1;
+    t.counted = count;
   }
   return 0;
 }

@@ -27,6 +27,7 @@
 #include "vmbase/atomic.hpp"
 #include "vmbase/import_batch.hpp"
 #include "vmbase/msg.hpp"
+#include "vmfeat/coverage.hpp"
 #include "vmfeat/item_batch.hpp"
 #include "vmfeat/mero.hpp"
 #include "vmfix/vmfix.hpp"
@@ -551,6 +552,52 @@ TEST(MeroTable, ACoveragesTablesAreThoseWithDataInItsDirectory) {
   EXPECT_TRUE(names(ws / "gone").empty());
 }
 
+// A coverage folder removed otherwise than by CDELET: the entries of the
+// tables whose data lay in it go, named, also where the workspace is
+// reached through a link; a table named after it whose data is elsewhere
+// stays, and nothing goes for a folder that is there.
+TEST(MeroTable, TheTablesOfACoverageFolderThatIsGoneAreDropped) {
+  vmfix::TempWorkspace w(kTable);
+  ASSERT_TRUE(w.ok()) << w.error();
+  const fs::path ws = fs::path(w.path()) / "ws", md = ws / "mero";
+  for (const char* d : {"cov", "gone"}) fs::create_directories(ws / d);
+  fs::create_directory_symlink(ws, fs::path(w.path()) / "link");
+  std::vector<feat::ItemDef> items(1);
+  items[0].name = "N";
+  items[0].type = feat::kBin;
+  items[0].width = 4;
+  items[0].outwidth = 10;
+  items[0].position = 1;
+  const struct {
+    const char* name;
+    const char* data;  // none: an internal table
+  } tables[] = {{"GONE.PAT", "gone/pat.adf"},
+                {"X.TWO", "gone/two.dat"},
+                {"GONE.OWN", "cov/own.dat"},
+                {"COV.PAT", "cov/pat.adf"},
+                {"GONE.CODES", nullptr}};
+  for (const auto& t : tables) {
+    int ch = 0;
+    ASSERT_EQ(t.data ? feat::table_create_external(ws.string(), "VOK", t.name, items, ws / t.data, ch)
+                     : feat::table_create(ws.string(), "VOK", t.name, items, ch),
+              0)
+        << t.name;
+    feat::table_close(ch);
+  }
+  EXPECT_TRUE(feat::drop_tables_of_gone_coverage(ws / "gone").empty());
+  fs::remove_all(ws / "gone");
+  EXPECT_TRUE(feat::drop_tables_of_gone_coverage(ws / "cov").empty());
+  EXPECT_EQ(feat::drop_tables_of_gone_coverage(fs::path(w.path()) / "link/gone"),
+            (std::vector<std::string>{"GONE.PAT", "X.TWO"}));
+  std::vector<std::string> left;
+  for (const feat::DirEntry& e : feat::list_tables(md, "VOK")) left.push_back(e.name);
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"COV.PAT", "GONE.CODES", "GONE.OWN", "T"}));
+  EXPECT_TRUE(feat::drop_tables_of_gone_coverage(ws / "gone").empty());
+  std::string report;
+  EXPECT_TRUE(vmfix::check(w.path(), report)) << report;
+}
+
 // An entry is found by its name as trim leaves it (blanks before it,
 // blanks, tabs, NULs or a newline after it), and only by that name.
 TEST(MeroTable, EntriesAreFoundByTheirNamesAsTrimLeavesThem) {
@@ -684,6 +731,118 @@ TEST(MeroTable, DamagedFilesGiveDamagedWithTheFileNamed) {
   std::string report;
   EXPECT_FALSE(vmfix::check(w.path(), report));
   EXPECT_NE(report.find("partial record"), std::string::npos) << report;
+}
+
+// The directory entry counts the records of a table's data file: a file cut
+// at a record's end, or grown by whole records, is found by the check and
+// does not open (a reader would take fewer or more records for all).
+TEST(MeroTable, DataFilesShorterOrLongerThanTheirRecordsAreFound) {
+  const std::string record(12, 'x');
+  struct Case {
+    const char* what;
+    // Made on the table before the damage: ws is the workspace.
+    std::function<void(const std::string& ws)> before;
+    std::function<std::string(const std::string&)> damage;
+    const char* fault;  // in the check's report and the open's message
+  };
+  const Case cases[] = {
+      {"cut by a record", [](const std::string&) {}, [](const std::string& s) { return s.substr(0, 24); },
+       "is 24 bytes, not the 36 of its 3 records of 12 bytes"},
+      {"cut to nothing", [](const std::string&) {}, [](const std::string&) { return std::string(); },
+       "is 0 bytes, not the 36 of its 3 records of 12 bytes"},
+      {"two records more", [](const std::string&) {}, [&](const std::string& s) { return s + record + record; },
+       "is 60 bytes, not the 36 of its 3 records of 12 bytes"},
+      {"cut after records were written on a channel",
+       [](const std::string& ws) {
+         Open t(ws, "T", 2);
+         std::vector<char> rec(12, ' ');
+         int st = 0;
+         MERPUT(t.ch, 5, rec.data(), st);
+         ASSERT_EQ(st, 0);
+       },
+       [](const std::string& s) { return s.substr(0, 48); }, "is 48 bytes, not the 60 of its 5 records of 12 bytes"},
+      {"cut after an item was added to the records",
+       [](const std::string& ws) {
+         Open t(ws, "T", 2);
+         ASSERT_EQ(MERADI(t.ch, 0, CFStr("W"), CFStr(""), CFStr(""), 6, 8, 24, 3, 0, 0, 0, 0, 0, 0, 0), 0);
+       },
+       [](const std::string& s) { return s.substr(0, 40); }, "is 40 bytes, not the 60 of its 3 records of 20 bytes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    vmfix::TempWorkspace w(kTable);
+    ASSERT_TRUE(w.ok()) << w.error();
+    const std::string ws = w / "ws";
+    c.before(ws);
+    std::string report;
+    ASSERT_TRUE(vmfix::check(w.path(), report)) << report;
+    std::vector<feat::DirEntry> entries;
+    ASSERT_TRUE(feat::read_directory(fs::path(ws) / "mero/vok.dir", entries));
+    std::erase_if(entries, [](const feat::DirEntry& e) { return e.free; });
+    ASSERT_EQ(entries.size(), 1u);
+    const fs::path f = feat::table_file(fs::path(ws) / "mero", "VOK", entries[0].number, "dat");
+    spit(f, c.damage(slurp(f)));
+    EXPECT_FALSE(vmfix::check(w.path(), report));
+    EXPECT_NE(report.find("T: data file " + f.string() + " " + c.fault), std::string::npos) << report;
+    MessageCapture cap;
+    Open t(ws, "T");
+    EXPECT_EQ(t.ch, -3);
+    EXPECT_TRUE(cap.contains("Data file of table T " + std::string(c.fault) + ": " + f.string())) << cap.text();
+  }
+}
+
+// A channel that writes a table counts its records only at its close: the
+// table opens on another channel meanwhile (of this process or another),
+// longer than it counts. An entry written before counts were kept counts
+// none until a channel writes it.
+TEST(MeroTable, ATableBeingWrittenOrCountingNoRecordsOpens) {
+  vmfix::TempWorkspace w(kTable);
+  ASSERT_TRUE(w.ok()) << w.error();
+  const std::string ws = w / "ws";
+  {
+    Open writer(ws, "T", 2);
+    std::vector<char> rec(12, ' ');
+    int st = 0;
+    MERPUT(writer.ch, 4, rec.data(), st);
+    ASSERT_EQ(st, 0);
+    Open reader(ws, "T");
+    ASSERT_GT(reader.ch, 0);
+    EXPECT_EQ(reader.n, 4);
+    MERCLS(reader.ch);
+    reader.ch = 0;
+    const pid_t other = ::fork();
+    if (other == 0) {
+      int ch = 0, n = 0, L = 0;
+      MEROPN(CFStr("T"), CFStr(ws), CFStr("VOK"), 1, ch, n, L);
+      ::_exit(ch > 0 && n == 4 ? 0 : 1);
+    }
+    ASSERT_GT(other, 0);
+    int ended = 0;
+    ASSERT_EQ(::waitpid(other, &ended, 0), other);
+    EXPECT_TRUE(WIFEXITED(ended) && WEXITSTATUS(ended) == 0) << ended;
+  }
+  std::string report;
+  EXPECT_TRUE(vmfix::check(w.path(), report)) << report;
+  // The count taken out of the entry, as an older directory has it.
+  const fs::path dir = fs::path(ws) / "mero/vok.dir";
+  std::string d = slurp(dir);
+  ASSERT_EQ(d.substr(feat::dir_field::kCounted, feat::dir_field::kCountedWidth), "RC");
+  d.replace(feat::dir_field::kCount, 6, std::string(4, '\0') + "  ");
+  spit(dir, d);
+  const fs::path dat = fs::path(ws) / "mero/vok0000.dat";
+  spit(dat, slurp(dat).substr(0, 24));
+  EXPECT_TRUE(vmfix::check(w.path(), report)) << report;
+  {
+    Open t(ws, "T", 2);
+    ASSERT_GT(t.ch, 0);
+    EXPECT_EQ(t.n, 2);
+    std::vector<char> rec(12, ' ');
+    int st = 0;
+    MERPUT(t.ch, 3, rec.data(), st);
+  }
+  spit(dat, slurp(dat).substr(0, 24));
+  EXPECT_FALSE(vmfix::check(w.path(), report));
+  EXPECT_NE(report.find("is 24 bytes, not the 36 of its 3 records"), std::string::npos) << report;
 }
 
 TEST(MeroTable, ExternalDataMustStayInsideTheWorkspace) {

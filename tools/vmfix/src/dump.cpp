@@ -420,6 +420,11 @@ bool check(const fs::path& path, std::string& report) {
     for (const auto& e : entries) {
       if (e.free) continue;
       used.push_back(e.number);
+      // A data file shorter or longer than the records its entry counts.
+      if (const std::string fault = vm::feat::data_file_fault(md, "VOK", e); !fault.empty()) {
+        os << fault << '\n';
+        continue;
+      }
       int ch = 0, n = 0, L = 0;
       const int st = vm::feat::table_open(ws.string(), "VOK", e.name, 1, ch, n, L);
       if (st != 0) {

@@ -224,6 +224,37 @@ TEST(FixtureTool, BuildsUnderARelativeFolder) {
   EXPECT_NE(checked.out.find("consistent"), std::string::npos) << checked.out;
 }
 
+// A table's data file cut by whole records, and one grown by them: the
+// check exits 1 naming the table, the file and both sizes.
+TEST(FixtureTool, CheckNamesADataFileShorterOrLongerThanItsRecords) {
+  testkit::TempDir dir("vmfix-size-");
+  std::string error;
+  ASSERT_TRUE(
+      vmfix::build("workspace ws\ntable ws!CODES\n  item K I 4 4 -1\n  rec K=1\n  rec K=2\n  rec K=3\n"
+                   "table ws!NAMES\n  item N C 6 6 -1\n  rec N=\"one\"\n  rec N=\"two\"\n",
+                   dir.path(), error))
+      << error;
+  std::vector<vm::feat::DirEntry> entries;
+  const fs::path md = fs::path(dir.path()) / "ws/mero";
+  ASSERT_TRUE(vm::feat::read_directory(md / "vok.dir", entries));
+  fs::path codes, names;
+  for (const vm::feat::DirEntry& e : entries)
+    if (!e.free) (e.name == "CODES" ? codes : names) = vm::feat::table_file(md, "VOK", e.number, "dat");
+  fs::resize_file(codes, 4);
+  std::ofstream(names, std::ios::binary | std::ios::app) << "three ";
+  const testkit::Outcome r =
+      testkit::run_shell("cd '" + dir.path() + "' && '" + testkit::built("vmdump") + "' ws --check 2>&1");
+  EXPECT_EQ(r.code, 1) << r.out;
+  EXPECT_NE(r.out.find("CODES: data file " + fs::relative(codes, dir.path()).string() +
+                       " is 4 bytes, not the 12 of its 3 records of 4 bytes"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("NAMES: data file " + fs::relative(names, dir.path()).string() +
+                       " is 18 bytes, not the 12 of its 2 records of 6 bytes"),
+            std::string::npos)
+      << r.out;
+}
+
 }  // namespace
 
 // Tables of a coverage other than its attribute tables (code and description

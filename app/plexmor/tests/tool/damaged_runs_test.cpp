@@ -370,6 +370,167 @@ TEST_F(DamagedRuns, DamagedInputAndOddTargetsEndErrorAndLeaveEverythingAsItWas) 
   EXPECT_EQ(last_line(vokrun({"quandril", "2", "t:" + kGolden.string(), "t:dws"}).out), "status: AOK\n");
 }
 
+// Puts `v` as the 32-bit little-endian integer at byte `at` of row `row` of
+// the VPF table `table` (from the row's end when `at` is negative).
+void set_row_int(const fs::path& table, std::int32_t row, int at, std::int32_t v) {
+  std::int64_t pos = -1;
+  {
+    vpf::table_handle t = vpf::vpf_open_table(table.string(), vpf::DISK, "rb", "");
+    ASSERT_TRUE(t.fp) << table;
+    ASSERT_LE(row, t.nrows) << table;
+    const std::int32_t length = t.reclen > 0 ? t.reclen : vpf::index_length(row, t);
+    pos = vpf::index_pos(row, t) + (at < 0 ? length + at : at);
+  }
+  set_le32(table, static_cast<std::size_t>(pos), v);
+}
+
+// The data file of table `name` of workspace `ws`.
+fs::path data_file(const fs::path& ws, const std::string& name) {
+  std::vector<vm::feat::DirEntry> entries;
+  if (!vm::feat::read_directory(ws / "mero/vok.dir", entries)) return {};
+  for (const vm::feat::DirEntry& e : entries)
+    if (!e.free && e.name == name) return vm::feat::table_file(ws / "mero", "VOK", e.number, "dat");
+  return {};
+}
+
+// Input damaged so that a run would leave part of it out: an id of a
+// feature or a primitive past the end of the table it names, a face whose
+// ring cannot be found, a MERO table whose data file holds fewer or more
+// records than its workspace's table directory counts. Each run ends ERROR
+// after a message for each part (the table export with its fatal report)
+// and leaves every file as it was. (The DFAD export's free directory
+// records, which every run of it leaves, are not looked at.)
+TEST_F(DamagedRuns, InputThatARunWouldLeavePartOfOutEndsErrorWithNothingLeft) {
+  if (!fs::exists(kSample)) GTEST_SKIP() << "no VPF sample at " << kSample;
+  const fs::path w = work();
+  const std::string far_edge = sample_copy("s-far-edge", [](const fs::path& lib) {
+    set_row_int(lib / "trans/roadl.lft", 10, -4, 268435486);  // its edg_id, the last column
+  });
+  const std::string far_ring = sample_copy("s-far-ring", [](const fs::path& lib) {
+    set_row_int(lib / "trans/f/j/hb/1500/fac.", 3, -4, 99999);  // its ring_ptr, the last column
+  });
+  sample_copy("s-far-feature", [](const fs::path& lib) {
+    set_row_int(lib / "elev/f/j/hb/1500/edg.", 5, 4, 99999);  // its contourl.lft_id, after the id
+  });
+  const std::string far_feature = (w / "s-far-feature/texash/elev/f/j/hb/1500").string();
+  std::string error;
+  ASSERT_TRUE(
+      vmfix::build("workspace ws\ntable ws!CUT\n  item K I 4 4 -1\n  rec K=1\n  rec K=2\n  rec K=3\n"
+                   "table ws!LONG\n  item N C 6 6 -1\n  rec N=\"one\"\n  rec N=\"two\"\n",
+                   w, error))
+      << error;
+  const fs::path cut = data_file(w / "ws", "CUT"), longer = data_file(w / "ws", "LONG");
+  ASSERT_FALSE(cut.empty());
+  ASSERT_FALSE(longer.empty());
+  fs::resize_file(cut, 8);
+  std::ofstream(longer, std::ios::binary | std::ios::app) << "three ";
+  // The DFAD sample's code tables, one cut by four of its records.
+  fs::create_directories(w / "q");
+  ASSERT_TRUE(vmfix::build(testkit::slurp(fs::path(VOK_SOURCE_DIR) / "../../samples/dfad.vmfix"), w / "q", error))
+      << error;
+  const fs::path codes = data_file(w / "q/dws", "MAPP.PCODE");
+  ASSERT_FALSE(codes.empty());
+  fs::resize_file(codes, fs::file_size(codes) - 4 * 22);
+
+  struct Case {
+    const char* what;
+    std::vector<std::string> words;
+    std::vector<std::string> messages;
+    const char* status = "status: ERROR\n";
+  };
+  const auto damaged = [](const std::string& cov, int n) {
+    return " The VPF coverage <" + cov + "> is damaged: " + std::to_string(n) +
+           " of its features and primitives cannot be imported.";
+  };
+  const Case cases[] = {
+      {"a feature naming an edge past the edge table",
+       {"plexmor", "VPFIMPORT", "COVER", far_edge, "imp/trans", "", "0"},
+       {" import_many2many_ftrtbl::Primitive # 268435486 not in " + far_edge + "/edg.", damaged(far_edge, 1)}},
+      {"an edge naming a feature row past the feature table",
+       {"plexmor", "VPFIMPORT", "COVER", far_feature, "imp/elev", "", "0"},
+       {" import_one2one_ftrtbl::Feature # 99999 not in " + (w / "s-far-feature/texash/elev/contourl.lft.").string(),
+        damaged(far_feature, 1)}},
+      {"a face whose ring is past the ring table",
+       {"plexmor", "VPFIMPORT", "COVER", far_ring, "imp/trans", "", "0"},
+       {"VPF TOPOLOGY ERROR: RING_PTR #99999 in rng does not exist in RNG table.", "POLYGON #3 is invalid.",
+        damaged(far_ring, 1)}},
+      {"a table whose data file is a record short",
+       {"plexmor", "VPFEXPORT", "MERO", "ws!VOK!CUT", "cut.tab", "", "", "0", "0"},
+       {"Data file of table CUT is 8 bytes, not the 12 of its 3 records of 4 bytes: " + fs::relative(cut, w).string(),
+        " Can't open input MERO file: < ws!VOK!CUT >"},
+       "status: FATAL\n"},
+      {"a table whose data file has a record more",
+       {"plexmor", "VPFEXPORT", "MERO", "ws!VOK!LONG", "long.tab", "", "", "0", "0"},
+       {"Data file of table LONG is 18 bytes, not the 12 of its 2 records of 6 bytes: " +
+            fs::relative(longer, w).string(),
+        " Can't open input MERO file: < ws!VOK!LONG >"},
+       "status: FATAL\n"},
+      {"code tables of which one is four records short",
+       {"quandril", "1", "t:q/dws", "t:q/out.dfad"},
+       {"Data file of table MAPP.PCODE is 2134 bytes, not the 2222 of its 101 records of 22 bytes"}},
+  };
+  const auto seen = [&] {
+    auto files = tree(w);
+    files.erase("q/dws/mero/vok.dir");
+    return files;
+  };
+  const auto before = seen();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome r = vokrun(c.words);
+    for (const std::string& m : c.messages) EXPECT_NE(r.out.find(m), std::string::npos) << m << "\n" << r.out;
+    EXPECT_EQ(last_line(r.out), c.status) << r.out;
+    EXPECT_EQ(r.code, std::string(c.status) == "status: ERROR\n" ? 1 : 2) << r.out;
+    const auto after = seen();
+    EXPECT_TRUE(after == before) << diff(before, after);
+  }
+  // The check names both tables of the workspace, their files and sizes.
+  const Outcome checked =
+      testkit::run_shell("cd '" + w.string() + "' && '" + testkit::built("vmdump") + "' ws --check 2>&1");
+  EXPECT_EQ(checked.code, 1) << checked.out;
+  EXPECT_NE(checked.out.find("CUT: data file " + fs::relative(cut, w).string() + " is 8 bytes"), std::string::npos)
+      << checked.out;
+  EXPECT_NE(checked.out.find("LONG: data file " + fs::relative(longer, w).string() + " is 18 bytes"), std::string::npos)
+      << checked.out;
+}
+
+// A coverage whose folder was removed (rm -rf) leaves its tables in the
+// workspace's table directory: each import of it again drops them, says
+// so and ends AOK, six times over. One removed by CDELET takes its tables
+// with it, and imports again AOK.
+TEST_F(DamagedRuns, ACoverageRemovedByItsFolderOrByCdeletImportsAgain) {
+  if (!fs::exists(kSample)) GTEST_SKIP() << "no VPF sample at " << kSample;
+  const fs::path w = work();
+  const std::string trans = (kSample / "texash/trans/f/j/hb/1500").string();
+  const std::vector<std::string> words{"plexmor", "VPFIMPORT", "COVER", trans, "imp/trans", "", "0"};
+  const fs::path cov = fs::canonical(w / "imp") / "trans";
+  ASSERT_EQ(last_line(vokrun(words).out), "status: AOK\n");
+  for (int round = 1; round <= 6; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    fs::remove_all(w / "imp/trans");
+    const Outcome r = vokrun(words);
+    EXPECT_EQ(last_line(r.out), "status: AOK\n") << r.out;
+    EXPECT_NE(r.out.find(" Dropped from the workspace the tables of <" + cov.string() +
+                         ">, a coverage that is gone: TRANS.TIC TRANS.BND TRANS.AAT "),
+              std::string::npos)
+        << r.out;
+    std::string report;
+    EXPECT_TRUE(vmfix::check(w / "imp", report)) << report;
+  }
+  // CDELET through the library services' script, as the README gives it.
+  const Outcome removed = testkit::run_shell("cd '" + w.string() + "' && echo 'CDELET \"imp/trans\"' | '" +
+                                             testkit::vokdev() + "' tin run /dev/stdin 2>&1");
+  EXPECT_EQ(removed.code, 0) << removed.out;
+  EXPECT_EQ(removed.out, "CDELET 0\n");
+  EXPECT_FALSE(fs::exists(w / "imp/trans"));
+  EXPECT_EQ(tables_named(w / "imp", "TRANS."), std::vector<std::string>{});
+  const Outcome again = vokrun(words);
+  EXPECT_EQ(last_line(again.out), "status: AOK\n") << again.out;
+  EXPECT_EQ(again.out.find("Dropped from the workspace"), std::string::npos) << again.out;
+  std::string report;
+  EXPECT_TRUE(vmfix::check(w / "imp", report)) << report;
+}
+
 // vokdev ccf dump fails for the files the converters refuse, saying so, and
 // shows the sample's statements as the valid statements they are.
 TEST(CcfDump, ExitsOneForTheFilesTheConvertersRefuse) {

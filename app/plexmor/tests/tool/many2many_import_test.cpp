@@ -28,6 +28,7 @@
 #include "vmfix/vmfix.hpp"
 #include "coverage_import.hpp"
 #include "feature_import.hpp"
+#include "input_damage.hpp"
 #include "many2many_import.hpp"
 #include "testkit/files.hpp"
 #include "testkit/run_program.hpp"
@@ -519,9 +520,11 @@ TEST(ManyToManyImportUnits, PointFeaturesGetATableOfTheirOwnWithLongRecordsAndAJ
   const std::string cov = n.dir / "ws/pts";
   vm::base::testing::MessageCapture cap;
   testing::internal::CaptureStderr();
+  plx::damage_watch damage;  // the node past the table's end fails the import at its end
   ASSERT_EQ(n.import(cov, "wide.pft", "wide", 4), 0) << cap.text();
   testing::internal::GetCapturedStderr();
   EXPECT_TRUE(cap.contains(" import_many2many_ftrtbl::Primitive # 9 not in " + n.vpf_cov + "/end.")) << cap.text();
+  EXPECT_EQ(damage.count(), 1);
   // Rows 1, 3 and 4 reach a node and become records 1 to 3, every item
   // whole, also those past the first kilobyte of the record.
   Table own(cov, "PTS.XWIDE");

@@ -400,7 +400,7 @@ int32_t relate_one_row(const vpf_row* row, const fc_relate_chain& chain, int32_t
   bool other = false;
   int32_t key = key_of(
       t0, row, [&] { return row_id(t0, row); }, chain.relate_list[0].key1, tile, other);
-  if (other) return -2;
+  if (other) return kOtherTile;
   std::size_t cur = 0;
   for (int32_t m = 1; m <= chain.nchain - 2; ++m) {
     const vpf_table_rec& t = chain.table[static_cast<std::size_t>(m)];
@@ -411,7 +411,7 @@ int32_t relate_one_row(const vpf_row* row, const fc_relate_chain& chain, int32_t
     if (!mr) return 0;
     ++cur;
     key = key_of(t, mr.get(), r.front(), chain.relate_list[cur].key1, tile, other);
-    if (other) return -2;
+    if (other) return kOtherTile;
   }
   if (iequal(chain.relate_list[cur].key2, "ID")) return key;
   const vpf_table_rec& last = chain.table.back();
@@ -427,7 +427,7 @@ std::vector<int32_t> relate_row_list(const vpf_row* row, const fc_relate_chain& 
   bool other = false;
   int32_t key = key_of(
       t0, row, [&] { return row_id(t0, row); }, chain.relate_list[0].key1, tile, other);
-  if (other) key = -2;
+  if (other) key = kOtherTile;
   std::vector<int32_t> keys{key};
   std::size_t cur = 0;
   for (int32_t m = 1; m <= chain.nchain - 2; ++m) {
@@ -441,7 +441,7 @@ std::vector<int32_t> relate_row_list(const vpf_row* row, const fc_relate_chain& 
       row_type mr = read_row_at(r, t);
       if (!mr) continue;
       const int32_t k = key_of(t, mr.get(), r, chain.relate_list[cur].key1, tile, other);
-      if (k > 0) keys.push_back(other ? -2 : k);
+      if (k > 0) keys.push_back(other ? kOtherTile : k);
     }
   }
   const vpf_table_rec& last = chain.table.back();

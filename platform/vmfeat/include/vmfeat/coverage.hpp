@@ -116,6 +116,11 @@ std::string attribute_table_name(const std::filesystem::path& cov, int kind, std
 std::filesystem::path attribute_data_file(const std::filesystem::path& cov, int kind, std::string_view sub);
 // The default precision of CCREAT without one.
 void set_default_precision(int precision);
+// The workspace's entries for the tables whose data lay in the coverage
+// directory `cov`, which is gone (removed otherwise than by CDELET, which
+// takes them with it): each erased, as it names data that is gone too. The
+// names erased, in the directory's order; none when `cov` is there.
+std::vector<std::string> drop_tables_of_gone_coverage(const std::filesystem::path& cov);
 
 // Feature file names.
 std::filesystem::path feature_file(const std::filesystem::path& cov, int cls, std::string_view sub);

@@ -32,7 +32,8 @@ inline constexpr int kNumber = 35, kNumberWidth = 5;      // "NNNN " the table's
 inline constexpr int kItems = 40;                         // items defined
 inline constexpr int kTotal = 42;                         // items with the redefined ones
 inline constexpr int kRecordLength = 44;                  // 4 bytes
-inline constexpr int kCount = 48;                         // 4 bytes
+inline constexpr int kCount = 48;                         // 4 bytes: the records, where kCounted says so
+inline constexpr int kCounted = 52, kCountedWidth = 2;    // "RC" when kCount is the data file's record count
 inline constexpr int kFree = 62;                          // 1 for a free record
 inline constexpr int kSpare = 70;                         // written 0
 inline constexpr int kExternal = 78, kExternalWidth = 2;  // "XX" for an external data file
@@ -122,7 +123,17 @@ struct DirEntry {
   int nitems = 0;
   int total = 0;
   int reclen = 0;
+  // The records the data file holds, as the entry counts them: -1 when the
+  // entry keeps no count (an external table, whose data others write too,
+  // or an entry written before counts were kept).
+  int count = -1;
 };
+
+// Whether the data file of the table of entry `e` of `merodir` (for `user`)
+// is as long as the records the entry counts: an empty text, or one that
+// names the table, the file and both sizes. An entry that keeps no count
+// gives an empty text.
+std::string data_file_fault(const std::filesystem::path& merodir, std::string_view user, const DirEntry& e);
 
 // One directory record (kDirRecord bytes) as a reader of the directory file
 // sees it, whether it walks the file record by record (IRDDIR) or rewrites

@@ -30,6 +30,9 @@ int32_t count_relate_matches(std::string_view start, std::string_view end, std::
 // Trims trailing white space of `coverage` in place.
 fc_relate_chain select_feature_class_relate(std::string& coverage, std::string_view feature_class,
                                             std::string_view start, std::string_view end, int32_t k);
+// The row relate_one_row gives (and relate_row_list lists) for a key of
+// another tile than `tile`.
+inline constexpr int32_t kOtherTile = -2;
 int32_t relate_one_row(const vpf_row* row, const fc_relate_chain& chain, int32_t tile);
 std::vector<int32_t> relate_row_list(const vpf_row* row, const fc_relate_chain& chain, int32_t tile);
 void close_feature_class_relate(fc_relate_chain& chain);
