@@ -434,7 +434,11 @@ namespace {
 
 std::FILE* open_either(const std::string& path, const std::string& mode, bool with_dot) {
   std::FILE* fp = std::fopen(path.c_str(), mode.c_str());
-  if (!fp && with_dot) fp = std::fopen((path + ".").c_str(), mode.c_str());
+  if (fp || !with_dot) return fp;
+  // The reason of the name as given is the one to tell.
+  const int why = errno;
+  fp = std::fopen((path + ".").c_str(), mode.c_str());
+  if (!fp) errno = why;
   return fp;
 }
 
@@ -513,10 +517,12 @@ vpf_table_rec open_table(std::string_view tablename, int storage, std::string_vi
   const std::string mode_text(mode);
   t.fp.reset(open_either(path, mode_text, true));
   if (!t.fp) {
+    const int why = errno;
     if (missing && !vpfexist(path)) {
       *missing = true;
       return failed(t);
     }
+    vpf_error_printf("%s: %s", path.c_str(), std::strerror(why));
     vpf_error_printf("vpf_open_table: error opening <%s>", path.c_str());
     return failed(t);
   }
