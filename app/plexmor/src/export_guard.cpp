@@ -238,7 +238,10 @@ export_guard::export_guard(const std::vector<std::string>& dirs) {
   }
   for (const std::string& d : dirs) {
     const fs::path p = fs::absolute(d, ec);
-    if (ec) return;
+    if (ec) {
+      failed(ec.value());
+      return;
+    }
     if (!fs::is_directory(p, ec)) {
       // Something that is there but no directory (a user's file) is not the
       // export's to remove: the export fails on it and leaves it alone.
@@ -263,27 +266,46 @@ export_guard::export_guard(const std::vector<std::string>& dirs) {
     std::string pattern = (beside / (std::string(kCopies) + "XXXXXX")).string();
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
-    if (!mkdtemp(buf.data())) return;
+    if (!mkdtemp(buf.data())) {
+      failed(errno);
+      return;
+    }
     backup_root_ = buf.data();
     std::vector<fs::path> tracked_dirs;
     for (const tracked& t : existing_) tracked_dirs.push_back(t.dir);
-    if (!vm::base::batch::write_marker(backup_root_ / "owner") || !write_record(backup_root_, created_, tracked_dirs))
+    errno = 0;
+    if (!vm::base::batch::write_marker(backup_root_ / "owner") || !write_record(backup_root_, created_, tracked_dirs)) {
+      failed(errno);
       return;
+    }
     int n = 0;
     for (tracked& t : existing_) {
       t.backup = backup_root_ / std::to_string(n++);
       fs::create_directory(t.backup, ec);
-      if (ec) return;
+      if (ec) {
+        failed(ec.value());
+        return;
+      }
       for (const fs::directory_entry& e : fs::directory_iterator(t.dir, ec)) {
         if (!e.is_regular_file(ec)) continue;
         const std::string name = e.path().filename().string();
         fs::copy_file(e.path(), t.backup / name, fs::copy_options::overwrite_existing, ec);
-        if (ec) return;
+        if (ec) {
+          failed(ec.value());
+          return;
+        }
         t.files.push_back(name);
       }
-      if (ec) return;
+      if (ec) {
+        failed(ec.value());
+        return;
+      }
     }
-    if (!std::ofstream(backup_root_ / "ready").flush()) return;
+    errno = 0;
+    if (!std::ofstream(backup_root_ / "ready").flush()) {
+      failed(errno);
+      return;
+    }
   }
   ready_ = true;
   at_exit_.emplace([this] { restore(); });
