@@ -323,7 +323,9 @@ TEST_F(ConverterStatuses, TargetsTheUserMayNotWriteSayWhy) {
     EXPECT_EQ(last_line(said), "status: " + std::string(c.status) + "\n") << said;
     const std::size_t message = said.find(c.message);
     EXPECT_NE(message, std::string::npos) << said;
-    if (!c.reason.empty()) EXPECT_LT(said.find(c.reason), message) << said;
+    if (!c.reason.empty()) {
+      EXPECT_LT(said.find(c.reason), message) << said;
+    }
     EXPECT_EQ(said.find("Traceback"), std::string::npos) << said;
     EXPECT_TRUE(fs::is_empty(ro)) << said;
   }
