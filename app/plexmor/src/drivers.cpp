@@ -3,8 +3,12 @@
 #include "created_coverages.hpp"
 #include "export_guard.hpp"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -79,6 +83,18 @@ std::string joined(std::string_view dir, std::string_view name) {
 std::string full_name(std::string_view p) {
   std::string full = vm::base::aname(p, 0);
   return full.empty() ? std::string(p) : full;
+}
+
+// The database an export cannot prepare for its work, with the system's
+// reason where one is known.
+void cannot_prepare(const std::string& database, int why) {
+  vm::meschrC(database.c_str());
+  if (why == 0) {
+    vm::informC(" Cannot prepare the VPF database <%1%> for the export.");
+    return;
+  }
+  vm::meschrC(std::strerror(why));
+  vm::informC(" Cannot prepare the VPF database <%1%> for the export: %2%.");
 }
 
 // Reports a text formatted before the report as the value of a fixed
@@ -455,6 +471,8 @@ int vicove_steps(const char* vpf_path_in, const std::string& coverage, const cha
   vm::meschrC(coverage.c_str());
   vm::informC(" Creating %1% coverage <%2%>...");
   if (vm::ccreatC(coverage.c_str()) < 0) {
+    if (const std::string why = vm::base::unwritable_reason(vm::base::absolute(coverage)); !why.empty())
+      inform_text(" " + why);
     nonftl_text(" Error Creating Vok Coverage <" + coverage + ">.");
     return -2;
   }
@@ -1165,14 +1183,12 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
     // Something there that is no folder (a user's file) is not the
     // export's to write into.
     if (std::filesystem::symlink_status(db_path, there).type() != std::filesystem::file_type::not_found) {
-      vm::meschrC(db_path.c_str());
-      vm::informC(" Cannot prepare the VPF database <%1%> for the export.");
+      cannot_prepare(db_path, ENOTDIR);
       return -1;
     }
     made.emplace(std::vector<std::string>{db_path});
     if (!made->ready()) {
-      vm::meschrC(db_path.c_str());
-      vm::informC(" Cannot prepare the VPF database <%1%> for the export.");
+      cannot_prepare(db_path, made->error());
       return -1;
     }
     if (create_vpf_dirs({parts.begin() + d, parts.end()}, n - d, 0) != 0) {
@@ -1192,8 +1208,7 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
   } else if (!made) {
     in_place.emplace(std::vector<std::string>{db_path, lib_path, cov_path, prim_dir});
     if (!in_place->ready()) {
-      vm::meschrC(db_path.c_str());
-      vm::informC(" Cannot prepare the VPF database <%1%> for the export.");
+      cannot_prepare(db_path, in_place->error());
       return -1;
     }
   }
@@ -1322,9 +1337,25 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
         break;
       }
   // 17. Feature class attribute and index tables.
+  // A coverage without a tile in a tiled library (the tile and library
+  // references) has no tile to index (-4): it gets its fca and no feature
+  // index tables. A table that could not be written ends the export; its
+  // report names the file and why.
   if (fca) {
     const int listed = export_fca(cov_path, cc.get());
-    if (listed < 0 || (listed > 0 && make_fits(cov_path, tile_path, cc.get(), level, cov) != 0)) return -1;
+    if (listed < 0) {
+      vm::meschrC(user_cov_path.c_str());
+      vm::informC(" Cannot write the feature class attribute table of <%1%>.");
+      return -1;
+    }
+    if (listed > 0) {
+      const int fits = make_fits(cov_path, tile_path, cc.get(), level, cov);
+      if (fits != 0 && !(fits == -4 && tile_path.empty())) {
+        vm::meschrC(user_cov_path.c_str());
+        vm::informC(" Cannot write the feature index tables of <%1%>.");
+        return -1;
+      }
+    }
   }
   if (stopped()) return -1;
   // 18. Spatial indexes.
@@ -1380,6 +1411,21 @@ int vxmero(const char* mero_path, const char* vpf_table, const char* ccf, int ex
     vm::informC(" Cannot lock the VPF database <%1%> for the export.");
     return -1;
   }
+  // The table goes into a folder that is there and that the user may write
+  // into: the coverage exports make the database, library and coverage
+  // folders.
+  {
+    const std::string folder = vpf_dir.empty() ? std::string(".") : vpf_dir;
+    struct stat st {};
+    const bool found = ::stat(folder.c_str(), &st) == 0;
+    if (!found || !S_ISDIR(st.st_mode) || ::euidaccess(folder.c_str(), W_OK | X_OK) != 0) {
+      const int why = found && !S_ISDIR(st.st_mode) ? ENOTDIR : errno;
+      vm::meschrC(full_name(folder).c_str());
+      vm::meschrC(std::strerror(why));
+      vm::informC(" Cannot export the table into the VPF directory <%1%>: %2%");
+      return -1;
+    }
+  }
   // A table that is there is kept, as the coverage export keeps its
   // primitive tables.
   std::error_code there;
@@ -1392,8 +1438,7 @@ int vxmero(const char* mero_path, const char* vpf_table, const char* ccf, int ex
   // A failed export leaves the directory as it was.
   export_guard guard({vpf_dir.empty() ? std::string(".") : vpf_dir});
   if (!guard.ready()) {
-    vm::meschrC(vpf_dir.c_str());
-    vm::informC(" Cannot prepare the VPF database <%1%> for the export.");
+    cannot_prepare(vpf_dir, guard.error());
     return -1;
   }
   char dir[kPath], user[9], name[33];

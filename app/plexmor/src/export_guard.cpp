@@ -370,7 +370,10 @@ export_guard::export_guard(const std::vector<std::string>& dirs) {
   }
   for (const std::string& d : dirs) {
     const fs::path p = normal(d);
-    if (p.empty()) return;
+    if (p.empty()) {
+      failed(0);
+      return;
+    }
     safe::Walk w = safe::open_dir(p.string());
     if (!w.link.empty()) {
       say_refused(w.link);
@@ -389,7 +392,10 @@ export_guard::export_guard(const std::vector<std::string>& dirs) {
           top = top.parent_path();
         created_ = top;
         created_parent_ = open_user_dir(top.parent_path());
-        if (!created_parent_) return;
+        if (!created_parent_) {
+          failed(errno);
+          return;
+        }
       }
       continue;
     }
@@ -402,33 +408,50 @@ export_guard::export_guard(const std::vector<std::string>& dirs) {
     // The copies' directory and its record come first, before anything is
     // copied or written.
     beside_ = open_user_dir(beside);
-    if (!beside_) return;
+    if (!beside_) {
+      failed(errno);
+      return;
+    }
     copies_ = safe::make_temp_dir_at(beside_.get(), kCopies, copies_name_);
-    if (!copies_) return;
+    if (!copies_) {
+      failed(errno);
+      return;
+    }
     backup_root_ = beside / copies_name_;
     std::string record;
     if (!created_.empty()) record += "created " + created_.string() + '\n';
     for (std::size_t i = 0; i < existing_.size(); ++i)
       record += "dir " + std::to_string(i) + ' ' + existing_[i].dir.string() + '\n';
     if (!safe::write_new_at(copies_.get(), "owner", vm::base::batch::marker_text()) ||
-        !safe::write_new_at(copies_.get(), "record", record))
+        !safe::write_new_at(copies_.get(), "record", record)) {
+      failed(errno);
       return;
+    }
     int n = 0;
     for (tracked& t : existing_) {
       t.backup = std::to_string(n++);
       const safe::Fd to = safe::make_dir_at(copies_.get(), t.backup, 0700);
       std::vector<std::string> names;
-      if (!to || !safe::list_at(t.fd.get(), names)) return;
+      if (!to || !safe::list_at(t.fd.get(), names)) {
+        failed(errno);
+        return;
+      }
       std::sort(names.begin(), names.end());
       for (const std::string& name : names) {
         // Files only: a link is not followed (nor put back).
         struct stat st {};
         if (!safe::stat_at(t.fd.get(), name, st) || !S_ISREG(st.st_mode)) continue;
-        if (!safe::copy_file_at(t.fd.get(), name, to.get(), name)) return;
+        if (!safe::copy_file_at(t.fd.get(), name, to.get(), name)) {
+          failed(errno);
+          return;
+        }
         t.files.push_back(name);
       }
     }
-    if (!safe::write_new_at(copies_.get(), "ready", "")) return;
+    if (!safe::write_new_at(copies_.get(), "ready", "")) {
+      failed(errno);
+      return;
+    }
   }
   ready_ = true;
   at_exit_.emplace([this] { restore(); });

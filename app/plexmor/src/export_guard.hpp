@@ -65,8 +65,10 @@ class export_guard {
   export_guard(const export_guard&) = delete;
   export_guard& operator=(const export_guard&) = delete;
 
-  // False when the copies could not be made (nothing has been written yet).
+  // False when the copies could not be made (nothing has been written yet);
+  // then the system's reason (an errno value, 0 when none is known).
   bool ready() const { return ready_; }
+  int error() const { return error_; }
   void commit();
   void rollback();
   // While the guard is ready, SIGTERM and SIGINT do not end the program at
@@ -97,7 +99,9 @@ class export_guard {
   // between its steps.
   std::optional<vm::base::EndRequestScope> signals_;
   bool ready_ = false, done_ = false;
+  int error_ = 0;
   void restore();
+  void failed(int why) { error_ = why; }
 };
 
 // Finishes or removes the stages that killed exports left in `database`.

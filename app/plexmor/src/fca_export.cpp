@@ -347,6 +347,8 @@ int fca_enumerate(fca_entry& e, const vpf::vpf_table_rec& fcs, const std::string
     if (!needed || !(e.flags & kFitFlags[k]) || e.feature_table.empty()) continue;
     open_fit f;
     if (!open_fit_table(f, cov, kFitNames[k], cc, tiled)) {
+      xp::inform(" Cannot write the feature index table %1%.",
+                 vm::base::absolute(xp::joined(cov, std::string(kFitNames[k]) + ".fit")));
       vm::informC("FCA_enumerate:: Error opening FIT");
       return -3;
     }

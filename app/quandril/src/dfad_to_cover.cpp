@@ -14,6 +14,7 @@
 #include "process/run_summary.hpp"
 #include "vmbase/dirservices.hpp"
 #include "vmbase/msg.hpp"
+#include "vmbase/path.hpp"
 #include "vmfeat/mero.hpp"
 #include "vmfeat/relate_lists.hpp"
 #include "voklib/workspaces.hpp"
@@ -519,7 +520,14 @@ int dfad_to_cover(vm::CFStr dfad_name, vm::CFStr workspace_name) {
     return -1;
   }
   // Tested again as it is made: a workspace put there since is not taken.
-  if (vok::wrkcreC(ws.c_str()) != 0) fatal1("Error creating workspace: < %1% >", ws_name);
+  if (vok::wrkcreC(ws.c_str()) != 0) {
+    // The system's reason first: the fatal report ends the run.
+    if (const std::string why = vm::base::unwritable_reason(ws); !why.empty()) {
+      vm::MESCHR(why);
+      vm::INFORM("%1%");
+    }
+    fatal1("Error creating workspace: < %1% >", ws_name);
+  }
   new_workspace made(ws, empty_dir);
 
   std::vector<vok::written_count> counts;

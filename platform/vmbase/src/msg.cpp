@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <sstream>
+#include <string_view>
 #include <variant>
 
 #include "vmbase/calltable.hpp"
@@ -415,6 +416,10 @@ void EXIT(const int& code) {
 }
 
 void TRACEBACK() {
+  // The program's raw frames are for its developers, not its users: written
+  // only when VOK_DEBUG is ON.
+  const char* debug = std::getenv("VOK_DEBUG");
+  if (!debug || std::string_view(debug) != "ON") return;
   void* frames[64];
   const int n = backtrace(frames, 64);
   std::fputs("Traceback:\n", stderr);

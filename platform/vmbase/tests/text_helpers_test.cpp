@@ -159,4 +159,26 @@ TEST(FileHelpers, ExistenceByKind) {
   }
 }
 
+TEST(FileHelpers, WhyAPathCannotBeMade) {
+  testkit::TempDir dir;
+  const std::string file = dir / "file.txt", sub = dir / "sub";
+  testkit::spit(file, "x");
+  ASSERT_EQ(::mkdir(sub.c_str(), 0755), 0);
+  const struct {
+    std::string path, reason;
+  } cases[] = {
+      {sub + "/new", ""},
+      {sub + "/new/", ""},
+      {dir / "none/new", dir / "none: No such file or directory"},
+      {file + "/new", file + ": Not a directory"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(vm::base::unwritable_reason(c.path), c.reason) << c.path;
+  // A folder this user may not write into (root may write anywhere).
+  if (::geteuid() != 0) {
+    ASSERT_EQ(::chmod(sub.c_str(), 0555), 0);
+    EXPECT_EQ(vm::base::unwritable_reason(sub + "/new"), sub + ": Permission denied");
+    ASSERT_EQ(::chmod(sub.c_str(), 0755), 0);
+  }
+}
+
 }  // namespace

@@ -6,10 +6,12 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "testkit/files.hpp"
+#include "testkit/other_user.hpp"
 #include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
@@ -184,10 +186,10 @@ TEST_F(ConverterStatuses, RequestsThatCannotBeDoneEndErrorOrFatalAndLeaveNothing
        {"plexmor", "VPFEXPORT", "MERO", "ws!VOK!NOSUCH", "db/n.tab", "", "", "0", "0"},
        "Fatal error:  Can't open input MERO file: < ws!VOK!NOSUCH >",
        "FATAL"},
-      {"a VPF table that cannot be written",
+      {"a VPF table into a folder that is not there",
        {"plexmor", "VPFEXPORT", "MERO", "ws!VOK!T", "nodir/t.tab", "", "", "0", "0"},
-       "Fatal error:  Failed to export MERO table <T> ",
-       "FATAL"},
+       "/nodir>: No such file or directory",
+       "ERROR"},
       {"an integer too few",
        {"plexmor", "VPFEXPORT", "MERO", "ws!VOK!T", "db/t.tab", "", "", "0"},
        "Error: Wrong number of arguments (PLEXMOR)",
@@ -249,6 +251,8 @@ TEST_F(ConverterStatuses, RequestsThatCannotBeDoneEndErrorOrFatalAndLeaveNothing
     // none (it reports "Program failed to start or was killed").
     EXPECT_EQ(r.code, std::string(c.status) == "FATAL" ? 2 : 1) << r.out;
     EXPECT_EQ(r.out.find("was killed"), std::string::npos) << r.out;
+    // A user is shown messages, never the program's stack.
+    EXPECT_EQ(r.out.find("Traceback"), std::string::npos) << r.out;
     // Nothing made, nothing changed.
     const auto after = tree(work());
     EXPECT_TRUE(after == before) << [&] {
@@ -259,6 +263,71 @@ TEST_F(ConverterStatuses, RequestsThatCannotBeDoneEndErrorOrFatalAndLeaveNothing
         if (!after.count(name)) d += "  gone: " + name + "\n";
       return d;
     }();
+  }
+}
+
+// A target the user may not write: the run ends with the system's reason
+// and the folder it concerns, then the converter's own message.
+TEST_F(ConverterStatuses, TargetsTheUserMayNotWriteSayWhy) {
+  std::string why;
+  const std::optional<testkit::OtherUser> user = testkit::other_user(why);
+  if (!user) GTEST_SKIP() << why;
+  const fs::path shared = fs::path(dir_.path()) / "shared", ro = shared / "ro";
+  ASSERT_TRUE(testkit::make_shared_folder(shared.string()));
+  fs::create_directory(ro);  // root's, that others may only read
+  fs::permissions(ro, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                          fs::perms::others_exec);
+  const struct {
+    const char* what;
+    std::vector<std::string> words;
+    std::string reason, message;
+    const char* status;
+  } cases[] = {
+      {"a coverage import",
+       {"plexmor", "VPFIMPORT", "COVER", sample("tileref"), (ro / "new").string(), "", "0"},
+       " " + ro.string() + ": Permission denied\n",
+       " Error Creating Vok Coverage <",
+       "ERROR"},
+      {"a coverage export",
+       {"plexmor", "VPFEXPORT", "COVER", "ws/net", (ro / "db/lib/net").string(), "", "", "0", "0"},
+       "",
+       " Cannot prepare the VPF database <" + (ro / "db").string() + "> for the export: Permission denied.",
+       "ERROR"},
+      {"a table export",
+       {"plexmor", "VPFEXPORT", "MERO", "ws!VOK!T", (ro / "t.tab").string(), "", "", "0", "0"},
+       "",
+       " Cannot export the table into the VPF directory <" + ro.string() + ">: Permission denied",
+       "ERROR"},
+      {"a DFAD file's import",
+       {"quandril", "2", "t:" + (kDfadData / "golden.dfad").string(), "t:" + (ro / "dws").string()},
+       ro.string() + ": Permission denied\n",
+       "Error creating workspace: < ",
+       "FATAL"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Each run as the other user, in a run folder of its own; what it said
+    // comes back through a file.
+    const fs::path out = shared / ("out" + std::to_string(++n)), tmp = shared / ("tmp" + std::to_string(n));
+    std::string line = "mkdir -m 700 '" + tmp.string() + "' && cd '" + work().string() + "' && TMPDIR='" +
+                       tmp.string() + "' '" + testkit::built("vokrun") + "'";
+    for (const std::string& w : c.words) line += " '" + w + "'";
+    const int code = testkit::run_as(*user, [&] {
+      const Outcome r = testkit::run_shell(line + " </dev/null 2>&1");
+      testkit::spit(out, r.out);
+      return r.code;
+    });
+    const std::string said = testkit::slurp(out.string());
+    EXPECT_EQ(code, std::string(c.status) == "FATAL" ? 2 : 1) << said;
+    EXPECT_EQ(last_line(said), "status: " + std::string(c.status) + "\n") << said;
+    const std::size_t message = said.find(c.message);
+    EXPECT_NE(message, std::string::npos) << said;
+    if (!c.reason.empty()) {
+      EXPECT_LT(said.find(c.reason), message) << said;
+    }
+    EXPECT_EQ(said.find("Traceback"), std::string::npos) << said;
+    EXPECT_TRUE(fs::is_empty(ro)) << said;
   }
 }
 

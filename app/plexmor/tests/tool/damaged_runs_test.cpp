@@ -266,7 +266,7 @@ TEST_F(DamagedRuns, DamagedInputAndOddTargetsEndErrorAndLeaveEverythingAsItWas) 
       // Coverage export: targets.
       {"into a database that is a user's file",
        {"plexmor", "VPFEXPORT", "COVER", "ws/net", "notes/lib/net", "", "", "0", "0"},
-       " Cannot prepare the VPF database <notes> for the export."},
+       " Cannot prepare the VPF database <notes> for the export: Not a directory."},
       {"an empty coverage name",
        {"plexmor", "VPFEXPORT", "COVER", "ws/net", "db/lib/", "", "", "0", "0"},
        " Invalid VPF path name: db/lib/"},

@@ -1,15 +1,19 @@
 // The real VPF library among the shared test data, imported coverage by
-// coverage and exported again into one new tiled library: its tile and
-// library references as the sample has them, every other coverage as the
-// sample's one tile. GDAL's VPF reader (OGDI driver) must read the new
-// library as it reads the sample: the same layers with the same counts,
-// geometry types and extents, the same counts within boxes, and the point
-// classes that share their primitive table with the attributes of their
-// features. The value descriptions, the columns' value description tables,
-// thematic indexes and variable lengths, and the library's other tables
-// come back with the statements the README gives for them, and no key
-// names a table that is not there. Skipped when the data or the reader is
-// absent.
+// coverage and exported again into one new tiled library by the recipe the
+// README gives (samples/roundtrip: its command list and control files, run
+// here as a user runs them): its tile and library references as the sample
+// has them, every other coverage as the sample's one tile, each with its
+// feature class attribute and feature index tables, the library's other
+// tables last. GDAL's VPF reader (OGDI driver) must read the new library as
+// it reads the sample: the same layers with the same counts, geometry types
+// and extents, the same features, the same counts within boxes, and the
+// point classes that share their primitive table with the attributes of
+// their features. The value descriptions, the columns' value description
+// tables, thematic indexes and variable lengths, the library's other
+// tables, the feature class schemas, attribute and index tables and the
+// header tables come back as the sample has them, but for what the README
+// lists, and no key names a table that is not there. Skipped when the data
+// or the reader is absent.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,6 +31,7 @@
 #include <vector>
 
 #include "import_fixture.hpp"
+#include "mero_fixture.hpp"
 #include "ogdi_layers.hpp"
 #include "tiles_fixture.hpp"
 #include "testkit/files.hpp"
@@ -43,92 +48,128 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kLibrary = fs::path(VOK_SHARED_DIR) / "data/vpf/vm2alv2/texash";
-
-// How each imported coverage goes out: into which VPF coverage, as which
-// tile (empty: untiled), with which feature class blocks. Classes alone on
-// their primitive by the kind of the primitive, routes and regions by their
-// subclass with ONE, each point class of a primitive shared with other
-// classes by its own block with the table the import made for it and the
-// schema rows that tie it to the primitive; every other class left out.
-// The point coverages of the import go into the VPF coverage they came
-// from, with the tile spelled as tileref.aft does not spell it.
-struct Export {
-  const char* coverage;
-  const char* vpf_coverage;
-  const char* tile;
-  std::vector<std::string> blocks;
-};
-
-std::string own_points(const std::string& cov, const std::string& cls) {
-  return "FEATURECLASS POINT " + cls + ".pft # " + cov + ".x" + cls + "\nSCHEMA " + cls + ".pft end_id end id\n" +
-         "SCHEMA end " + cls + ".pft_id " + cls + ".pft id";
-}
-std::string route(const std::string& cls) { return "FEATURECLASS ROUTE." + cls + " " + cls + ".lft # ONE"; }
-std::string region(const std::string& cls) { return "FEATURECLASS REGION." + cls + " " + cls + ".aft # ONE"; }
+const fs::path kRecipe = fs::path(VOK_SOURCE_DIR) / "../../samples/roundtrip";
 
 const char* const kTile = "F/J/HB/1500";
 const char* const kOtherSpelling = "f\\j\\hb\\1500";
 
-std::vector<Export> exports() {
-  const std::string arc = "FEATURECLASS ARC IGNORE", poly = "FEATURECLASS POLY IGNORE",
-                    node = "FEATURECLASS NODE IGNORE", point = "FEATURECLASS POINT IGNORE",
-                    anno = "FEATURECLASS ANNO IGNORE";
-  return {
-      {"tileref",
-       "tileref",
-       "",
-       {"FEATURECLASS POLY tileref.aft", "FEATURECLASS ANNO.TILEREFT tilereft.tft", arc, node, point, anno}},
-      {"libref",
-       "libref",
-       "",
-       {"FEATURECLASS ARC libref.lft", "FEATURECLASS ANNO.LIBREFT libreft.tft", poly, node, point, anno}},
-      {"bnd",
-       "bnd",
-       kTile,
-       {"FEATURECLASS ARC polbndl.lft", "FEATURECLASS POLY polbnda.aft", "FEATURECLASS ANNO.BNDTXT bndtxt.tft", node,
-        point, anno}},
-      {"bndpnt", "bnd", kOtherSpelling, {"FEATURECLASS POINT markersp.pft", anno}},
-      {"elev", "elev", kTile, {"FEATURECLASS ARC contourl.lft", "FEATURECLASS POINT elevp.pft", poly, node, anno}},
-      {"hydro",
-       "hydro",
-       kTile,
-       {arc, poly, node, point, anno, "FEATURECLASS ANNO.HYDROTXT hydrotxt.tft", route("aquedctl"), route("coastl"),
-        route("daml"), route("watrcrsl"), region("coasta"), region("dama"), region("inunda"), region("lakeresa"),
-        region("watrcrsa")}},
-      {"hydropnt", "hydro", kOtherSpelling, {"FEATURECLASS POINT wellsprp.pft", anno}},
-      {"ind",
-       "ind",
-       kTile,
-       {arc, poly, node, point, anno, "FEATURECLASS ANNO.INDTXT indtxt.tft", region("disposea"), region("processa")}},
-      {"indpnt",
-       "ind",
-       kOtherSpelling,
-       {point, anno, own_points("indpnt", "extractp"), own_points("indpnt", "obstrp"), own_points("indpnt", "processp"),
-        own_points("indpnt", "storagep"), own_points("indpnt", "towerp")}},
-      {"phys",
-       "phys",
-       kTile,
-       {"FEATURECLASS ARC embankl.lft", "FEATURECLASS POLY embanka.aft", "FEATURECLASS ANNO.PHYSTXT phystxt.tft", node,
-        point, anno}},
-      {"pop",
-       "pop",
-       kTile,
-       {arc, poly, node, point, anno, "FEATURECLASS ANNO.POPTXT poptxt.tft", region("builda"), region("builtupa"),
-        region("landmrka"), region("mobilea"), region("sporta")}},
-      {"poppnt", "pop", kOtherSpelling, {point, anno, own_points("poppnt", "buildp"), own_points("poppnt", "ruinsp")}},
-      {"trans",
-       "trans",
-       kTile,
-       {arc, poly, point, anno, "FEATURECLASS NODE fordc.pft", "FEATURECLASS ANNO.TRANSTXT transtxt.tft",
-        route("bridgel"), route("pierl"), route("railrdl"), route("roadl"), route("traill"), region("aerofaca"),
-        region("runwaya")}},
-      {"util",
-       "util",
-       kTile,
-       {arc, poly, node, point, anno, own_points("util", "commp"), own_points("util", "pumpingp"), route("pipel"),
-        route("powerl"), route("telel")}},
-      {"veg", "veg", kTile, {arc, poly, node, point, anno, region("grassa"), region("orcharda"), region("treesa")}},
-  };
+// The words of one line of the command list as a shell reads them: words
+// apart at blanks, '...' taken as it is, "..." and bare words with
+// $SAMPLE and $RECIPE replaced. Anything else a shell would read otherwise
+// (another variable, a backslash, a quote left open) is an error.
+std::vector<std::string> shell_words(const std::string& line, const std::map<std::string, std::string>& vars,
+                                     std::string& error) {
+  std::vector<std::string> out;
+  std::string word;
+  bool in_word = false;
+  for (std::size_t i = 0; i < line.size() && error.empty(); ++i) {
+    const char c = line[i];
+    if (c == ' ' || c == '\t') {
+      if (in_word) out.push_back(word);
+      word.clear();
+      in_word = false;
+      continue;
+    }
+    in_word = true;
+    if (c == '\'') {
+      const std::size_t end = line.find('\'', i + 1);
+      if (end == std::string::npos) error = "a quote left open";
+      else word += line.substr(i + 1, end - i - 1);
+      i = end;
+      continue;
+    }
+    const bool quoted = c == '"';
+    const std::size_t end = quoted ? line.find('"', i + 1) : line.find_first_of(" \t'\"", i);
+    if (quoted && end == std::string::npos) {
+      error = "a quote left open";
+      break;
+    }
+    std::string part = line.substr(quoted ? i + 1 : i, (end == std::string::npos ? line.size() : end) - i - quoted);
+    if (part.find('\\') != std::string::npos || part.find('`') != std::string::npos) error = "a backslash or `";
+    for (std::size_t at; error.empty() && (at = part.find('$')) != std::string::npos;) {
+      std::size_t name_end = at + 1;
+      while (name_end < part.size() &&
+             (std::isalnum(static_cast<unsigned char>(part[name_end])) || part[name_end] == '_'))
+        ++name_end;
+      const auto v = vars.find(part.substr(at + 1, name_end - at - 1));
+      if (v == vars.end()) error = "an unknown variable in " + part;
+      else part.replace(at, name_end - at, v->second);
+    }
+    word += part;
+    if (end == std::string::npos) break;
+    i = quoted ? end : end - 1;
+  }
+  if (in_word && error.empty()) out.push_back(word);
+  return out;
+}
+
+// The recipe's commands in their order, the variables replaced.
+std::vector<std::vector<std::string>> recipe_commands(std::string& error) {
+  std::vector<std::vector<std::string>> out;
+  std::istringstream in(testkit::slurp((kRecipe / "commands").string()));
+  const std::map<std::string, std::string> vars = {{"SAMPLE", kLibrary.string()}, {"RECIPE", kRecipe.string()}};
+  std::string line;
+  for (int n = 1; std::getline(in, line) && error.empty(); ++n) {
+    if (line.find_first_not_of(" \t") == std::string::npos || line[line.find_first_not_of(" \t")] == '#') continue;
+    std::vector<std::string> words = shell_words(line, vars, error);
+    if (!error.empty() || words.empty() || (words[0] != "vokrun" && words[0] != "mkdir"))
+      error = "line " + std::to_string(n) + " of the command list: " + (error.empty() ? "no vokrun or mkdir" : error);
+    else out.push_back(std::move(words));
+  }
+  if (out.empty() && error.empty()) error = "no commands in " + (kRecipe / "commands").string();
+  return out;
+}
+
+// A coverage export of the recipe: the workspace's coverage, the VPF
+// coverage, the tile (empty: untiled), the control file and the FCA option;
+// `words` the command's words after "vokrun".
+struct Export {
+  std::string coverage, vpf_coverage, tile, ccf, fca;
+  std::vector<std::string> words;
+};
+
+// A table of the recipe: its file in the sample, the file written (both
+// below their libraries), the words of its export after "vokrun".
+struct OwnTable {
+  std::string sample, table;
+  std::vector<std::string> words;
+};
+
+const std::string kOut = "vdb/texash/";
+
+std::vector<Export> exports_of(const std::vector<std::vector<std::string>>& commands) {
+  std::vector<Export> out;
+  for (const std::vector<std::string>& w : commands)
+    if (w.size() == 10 && w[2] == "VPFEXPORT" && w[3] == "COVER" && w[4].rfind("ws/", 0) == 0 &&
+        w[5].rfind(kOut, 0) == 0)
+      out.push_back({w[4].substr(3), w[5].substr(kOut.size()), w[6], w[7], w[9], {w.begin() + 1, w.end()}});
+  return out;
+}
+
+std::vector<OwnTable> tables_of(const std::vector<std::vector<std::string>>& commands) {
+  std::map<std::string, std::string> imported;  // MERO table: the sample's file
+  for (const std::vector<std::string>& w : commands)
+    if (w.size() == 8 && w[2] == "VPFIMPORT" && w[3] == "MERO" && w[4].rfind(kLibrary.string() + "/", 0) == 0)
+      imported[w[5]] = w[4].substr(kLibrary.string().size() + 1);
+  std::vector<OwnTable> out;
+  for (const std::vector<std::string>& w : commands)
+    if (w.size() == 10 && w[2] == "VPFEXPORT" && w[3] == "MERO" && w[5].rfind(kOut, 0) == 0 && imported.count(w[4]))
+      out.push_back({imported[w[4]], w[5].substr(kOut.size()), {w.begin() + 1, w.end()}});
+  return out;
+}
+
+// The feature tables an export's control file writes.
+std::set<std::string> feature_tables(const Export& e) {
+  std::set<std::string> out;
+  std::istringstream in(testkit::slurp(e.ccf));
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream l(line);
+    std::string word, kind, table;
+    l >> word >> kind >> table;
+    if (word == "FEATURECLASS" && !table.empty() && table != "IGNORE") out.insert(vm::base::lower(table));
+  }
+  return out;
 }
 
 // The classes alone on their primitive, with the features the sample has:
@@ -178,51 +219,10 @@ VdtRows vdt_rows(const std::string& path) {
   return out;
 }
 
-// The feature tables an export's blocks write.
-std::set<std::string> tables_of(const Export& e) {
-  std::set<std::string> out;
-  for (const std::string& b : e.blocks) {
-    std::istringstream in(b);
-    std::string word, kind, table;
-    in >> word >> kind >> table;
-    if (word == "FEATURECLASS" && table != "IGNORE") out.insert(vm::base::lower(table));
-  }
-  return out;
-}
-
 // The keys that the export writes itself, to the primitive and the tile.
 bool export_key(const std::string& column) {
   static const std::set<std::string> keys = {"edg_id", "cnd_id", "end_id", "fac_id", "txt_id", "tile_id"};
   return keys.count(vm::base::lower(column)) != 0;
-}
-
-// The ITEMBECOMES statements that give the columns of a sample's feature
-// table their value description table, thematic index and variable length
-// back: for each column that has one of them, but for the keys the export
-// writes; with `every`, for every column but the row id and the dates (a
-// date comes back as a date and a time column). The items of the columns
-// with a value description table are named with `prefix` before them.
-std::vector<std::string> column_statements(const fs::path& table, bool every = false, const std::string& prefix = "") {
-  std::vector<std::string> out;
-  vpf::vpf_table_rec t = vpf::vpf_open_table(table.string(), vpf::DISK, "rb", "");
-  if (t.status != 1) return out;
-  auto field = [](const std::string& s) { return s.empty() ? std::string("-") : s; };
-  for (const vpf::vpf_column_def& c : t.header) {
-    // A key that the export writes itself gets a statement where the sample
-    // indexes it.
-    if (vm::base::lower(c.name) == "id" || (export_key(c.name) && field(c.tdx) == "-") || (every && c.type == 'D'))
-      continue;
-    if (!every && field(c.vdt) == "-" && field(c.tdx) == "-" && c.count != -1) continue;
-    const std::string item = field(c.vdt) == "-" ? c.name : prefix + c.name;
-    out.push_back("ITEMBECOMES " + item + " " + c.name + " " + std::string(1, c.type) + " " +
-                  (c.count < 0 ? "*" : std::to_string(c.count)) + " " + std::string(1, c.keytype) + " " +
-                  // A "%" would start a variable of the control file's
-                  // language: such a description stays the export's.
-                  (c.description.find('%') == std::string::npos ? "\"" + c.description + "\"" : "#") + " " +
-                  field(c.vdt) + " " + field(c.tdx) + " -");
-  }
-  vpf::vpf_close_table(t);
-  return out;
 }
 
 // The text, integer and short integer values of a table, column by column
@@ -254,135 +254,66 @@ std::map<std::string, std::vector<std::string>> table_values(const std::string& 
   return out;
 }
 
-// The sample imported and exported once for the tests of this file.
+// Every row of a table as its columns' texts by lower-case name (the
+// sample's files end in "." where ours do not).
+std::vector<std::map<std::string, std::string>> rows_by_name(const fs::path& path) {
+  std::vector<std::map<std::string, std::string>> out;
+  vpf::vpf_table_rec t = vpf::vpf_open_table(path.string(), vpf::DISK, "rb", "");
+  if (t.status != 1) return out;
+  for (int32_t r = 1; r <= t.nrows; ++r) {
+    std::map<std::string, std::string>& row = out.emplace_back();
+    for (const std::string& cell : merotest::row_texts(t, r)) {
+      const std::size_t eq = cell.find('=');
+      row[vm::base::lower(cell.substr(0, eq))] = cell.substr(eq + 1);
+    }
+  }
+  vpf::vpf_close_table(t);
+  return out;
+}
+
+// The sample imported and exported once by the recipe for the tests of
+// this file.
 struct RoundTrip {
   testkit::TempDir dir{"plx-lib-"};
-  std::string library = dir / "out/vdb/texash";
+  std::string library = dir / "vdb/texash";
+  std::vector<std::vector<std::string>> commands;
+  std::vector<Export> exports;
+  std::vector<OwnTable> tables;
   std::map<std::string, std::string> runs;  // coverage: output of its export
-  std::string failed;                       // the first import that did not end well
+  std::string failed;                       // the first command that did not end well
   RoundTrip() {
-    fs::create_directories(dir / "ws");
-    testkit::spit(dir / "imp.ccf", "IMPORT\nTIN IGNORE\nEND\n");
-    for (const char* c : {"bnd", "elev", "hydro", "ind", "phys", "pop", "trans", "util", "veg", "libref", "tileref"}) {
-      const fs::path tile = kLibrary / c / "f/j/hb/1500";
-      const std::string from = fs::exists(tile) ? tile.string() : (kLibrary / c).string();
-      const std::string out =
-          importtest::vokrun(dir, {"VPFIMPORT", "COVER", from, "ws/" + std::string(c), dir / "imp.ccf", "0"});
-      if (failed.empty() && importtest::last_line(out) != "status: AOK\n") failed = std::string(c) + ":\n" + out;
-    }
-    // The tables of the library and its coverages that are no feature
-    // tables go as tables: in as MERO tables (the lookup tables of the
-    // symbol tables' value descriptions named apart for each coverage),
-    // out again beside the coverages.
-    for (const OwnTable& t : own_tables()) {
-      std::string ccf = "IMPORT\n";
-      vpf::vpf_table_rec sample = vpf::vpf_open_table((kLibrary / t.sample).string(), vpf::DISK, "rb", "");
-      for (const vpf::vpf_column_def& c : sample.header)
-        if (!t.prefix.empty() && !c.vdt.empty() && c.vdt != "-")
-          ccf += "COLUMNBECOMES " + c.name + " " + t.prefix + c.name + "\n";
-      vpf::vpf_close_table(sample);
-      const std::string ccf_file = dir / ("imp_" + std::to_string(std::hash<std::string>{}(t.table)) + ".ccf");
-      testkit::spit(ccf_file, ccf + "END\n");
-      const std::string out =
-          importtest::vokrun(dir, {"VPFIMPORT", "MERO", (kLibrary / t.sample).string(), t.mero, ccf_file, "0"});
-      if (failed.empty() && importtest::last_line(out) != "status: AOK\n") failed = t.sample + ":\n" + out;
-    }
-    // The value descriptions of the sample's coverages come back from the
-    // lookup tables that the import made of them, one SETVDT for each
-    // column of a table that goes out (the symbol table's with the
-    // coverage's own export).
-    const std::string dump =
-        testkit::run_shell("cd '" + dir.path() + "' && '" + testkit::built("vmdump") + "' ws 2>&1").out;
-    for (const Export& e : exports()) {
-      const std::set<std::string> tables = tables_of(e);
-      std::set<std::string> columns;
-      for (const char* vdt : {"char.vdt", "int.vdt"})
-        for (const std::vector<std::string>& row : vdt_rows((kLibrary / e.vpf_coverage / vdt).string()))
-          if (tables.count(row[0]) || (row[0] == "symbol.rat" && e.coverage == std::string(e.vpf_coverage)))
-            columns.insert(row[0] + " " + row[1]);
-      for (const std::string& c : columns) {
-        const std::string table = c.substr(0, c.find(' ')), column = c.substr(c.find(' ') + 1);
-        const std::string lookup =
-            vm::base::upper(table + "." + (table == "symbol.rat" ? std::string(e.coverage) + "_" : "") + column);
-        if (dump.find("\ntable ws!" + lookup + "\n") != std::string::npos)
-          setvdt[e.coverage].push_back(c + " " + lookup);
+    commands = recipe_commands(failed);
+    exports = exports_of(commands);
+    tables = tables_of(commands);
+    for (const std::vector<std::string>& w : commands) {
+      if (!failed.empty()) break;
+      if (w[0] == "mkdir") {
+        for (std::size_t i = 1; i < w.size(); ++i) fs::create_directories(dir / w[i]);
+        continue;
+      }
+      const std::string out = tooltest::run(dir, "vokrun", {w.begin() + 1, w.end()}).out;
+      if (w.size() == 10 && w[3] == "COVER" && w[2] == "VPFEXPORT") runs[w[4].substr(3)] = out;
+      if (importtest::last_line(out) != "status: AOK\n") {
+        std::string line;
+        for (const std::string& word : w) line += " " + word;
+        failed = line + ":\n" + out;
       }
     }
-    // Each coverage with its description and topology level in the
-    // catalogue.
-    const auto cat = table_values((kLibrary / "cat.").string());
-    for (std::size_t i = 0; cat.count("coverage_name") && i < cat.at("coverage_name").size(); ++i) {
-      covdesc[cat.at("coverage_name")[i]] = cat.at("description")[i];
-      covlevel[cat.at("coverage_name")[i]] = cat.at("level")[i];
-    }
-    for (const Export& e : exports()) runs[e.coverage] = export_one(e, library, e.tile);
-    tables_failed = export_tables(library);
   }
-  // The sample's tables that no coverage export writes, with the MERO table
-  // each goes through.
-  struct OwnTable {
-    std::string sample, table, mero;  // the sample's file, the file written, below their libraries
-    std::string prefix;               // before the items of the columns with value descriptions
-  };
-  static std::vector<OwnTable> own_tables() {
-    std::vector<OwnTable> out = {{"lineage.doc", "lineage.doc", "ws!VOK!TEXASH.LINEAGE", ""},
-                                 {"dqt.", "dqt", "ws!VOK!TEXASH.DQT", ""}};
-    for (const char* c : {"bnd", "hydro", "ind", "phys", "pop", "trans"})
-      out.push_back({std::string(c) + "/symbol.rat", std::string(c) + "/symbol.rat",
-                     "ws!VOK!" + vm::base::upper(c) + ".SYMBOL", std::string(c) + "_"});
-    return out;
-  }
-  // Writes the tables of own_tables() into a library: empty, or the output
-  // of the first run that did not end well.
-  // Each table's control file gives it its description and narrative
-  // table, and its columns their value description tables, thematic
-  // indexes and variable lengths.
-  std::string export_tables(const std::string& into) {
-    for (const OwnTable& t : own_tables()) {
-      std::string ccf = "EXPORT\n";
-      vpf::vpf_table_rec sample = vpf::vpf_open_table((kLibrary / t.sample).string(), vpf::DISK, "rb", "");
-      const std::string file = fs::path(t.table).filename().string();
-      if (sample.status == 1) {
-        // The data quality table's statements name their level: the
-        // table export looks them up as the database's.
-        const std::string level = file == "dqt" ? " DATABASE" : "";
-        ccf += "SET DESCRIPTION " + file + " \"" + sample.description + "\"" + level + "\n";
-        if (!sample.narrative.empty() && sample.narrative != "-")
-          ccf += "SET NARRATIVE " + file + " " + sample.narrative + level + "\n";
-      }
-      vpf::vpf_close_table(sample);
-      for (const std::string& st : column_statements(kLibrary / t.sample, true, t.prefix)) ccf += st + "\n";
-      const std::string ccf_file = dir / ("tab_" + std::to_string(std::hash<std::string>{}(t.table)) + ".ccf");
-      testkit::spit(ccf_file, ccf + "END\n");
-      const std::string out =
-          importtest::vokrun(dir, {"VPFEXPORT", "MERO", t.mero, into + "/" + t.table, "", ccf_file, "0", "0"});
-      if (importtest::last_line(out) != "status: AOK\n") return t.table + ":\n" + out;
+  // Runs the recipe's exports again into `into` (a folder holding the
+  // library's database, "vdb"), the tiles spelled `tile`: empty, or the
+  // output of the first run that did not end well.
+  std::string export_again(const std::string& into, const std::string& tile) {
+    std::vector<std::vector<std::string>> again;
+    for (const Export& e : exports) again.push_back(e.words);
+    for (const OwnTable& t : tables) again.push_back(t.words);
+    for (std::vector<std::string>& w : again) {
+      w[4] = into + "/" + w[4];
+      if (w[2] == "COVER" && !w[5].empty()) w[5] = tile;
+      const std::string out = tooltest::run(dir, "vokrun", w).out;
+      if (importtest::last_line(out) != "status: AOK\n") return w[4] + ":\n" + out;
     }
     return {};
-  }
-  std::string tables_failed;
-  std::map<std::string, std::vector<std::string>> setvdt;  // coverage: its SETVDT arguments
-  std::map<std::string, std::string> covdesc;              // VPF coverage: its description
-  std::map<std::string, std::string> covlevel;             // VPF coverage: its topology level
-  // Exports a coverage into a library as `tile` (untiled when empty).
-  std::string export_one(const Export& e, const std::string& into, const std::string& tile) {
-    std::string ccf = "EXPORT\n";
-    if (covdesc.count(e.vpf_coverage)) ccf += "SET COVDESC \"" + covdesc[e.vpf_coverage] + "\"\n";
-    if (covlevel.count(e.vpf_coverage)) ccf += "SET CAT LEVEL " + covlevel[e.vpf_coverage] + "\n";
-    for (const std::string& s : setvdt[e.coverage]) ccf += "SETVDT " + s + "\n";
-    for (const std::string& b : e.blocks) {
-      // The block's line, the statements of its columns, the rest.
-      const std::size_t eol = std::min(b.find('\n'), b.size());
-      ccf += b.substr(0, eol) + "\n";
-      const std::set<std::string> table = tables_of({e.coverage, e.vpf_coverage, e.tile, {b.substr(0, eol)}});
-      if (!table.empty())
-        for (const std::string& s : column_statements(kLibrary / e.vpf_coverage / *table.begin())) ccf += s + "\n";
-      if (eol < b.size()) ccf += b.substr(eol + 1) + "\n";
-    }
-    const std::string file = dir / ("exp_" + std::string(e.coverage) + ".ccf");
-    testkit::spit(file, ccf + "END\n");
-    return importtest::vokrun(dir, {"VPFEXPORT", "COVER", "ws/" + std::string(e.coverage), into + "/" + e.vpf_coverage,
-                                    tile, file, "0", "0"});
   }
 };
 
@@ -399,8 +330,7 @@ class LibraryRoundTrip : public ::testing::Test {
     if (!why_.empty()) GTEST_SKIP() << why_;
     RoundTrip& r = round_trip();
     ASSERT_TRUE(r.failed.empty()) << r.failed;
-    for (const auto& [cov, out] : r.runs) ASSERT_EQ(importtest::last_line(out), "status: AOK\n") << cov << "\n" << out;
-    ASSERT_TRUE(r.tables_failed.empty()) << r.tables_failed;
+    ASSERT_FALSE(r.exports.empty());
   }
   std::string why_;
   std::map<std::string, ogditest::Layer> sample_;
@@ -634,8 +564,8 @@ TEST_F(LibraryRoundTrip, FeatureColumnsKeepTheirTypesValueDescriptionsAndIndexes
   const fs::path lib = round_trip().library;
   int columns = 0, indexes = 0, variable = 0, keys = 0, checked = 0;
   auto named = [](const std::string& s) { return s == "-" ? std::string() : vm::base::lower(s); };
-  for (const Export& e : exports())
-    for (const std::string& table : tables_of(e)) {
+  for (const Export& e : round_trip().exports)
+    for (const std::string& table : feature_tables(e)) {
       SCOPED_TRACE(std::string(e.vpf_coverage) + "/" + table);
       vpf::vpf_table_rec theirs =
           vpf::vpf_open_table((kLibrary / e.vpf_coverage / table).string(), vpf::DISK, "rb", "");
@@ -685,7 +615,8 @@ TEST_F(LibraryRoundTrip, FeatureColumnsKeepTheirTypesValueDescriptionsAndIndexes
 
 TEST_F(LibraryRoundTrip, ValueDescriptionsComeBackWithTheSamplesRows) {
   // Of every feature table that went out and of the symbol tables, the
-  // rows of the sample's char.vdt and int.vdt, and no others.
+  // rows of the sample's char.vdt and int.vdt, and no others (the feature
+  // class attribute table's feature types are no rows of ours).
   const fs::path lib = round_trip().library;
   int rows = 0, symbol = 0;
   for (const auto& cov : fs::directory_iterator(kLibrary)) {
@@ -695,7 +626,7 @@ TEST_F(LibraryRoundTrip, ValueDescriptionsComeBackWithTheSamplesRows) {
       SCOPED_TRACE(name + "/" + vdt);
       VdtRows theirs;
       for (const std::vector<std::string>& row : vdt_rows((cov.path() / vdt).string()))
-        if (fs::exists(lib / name / row[0])) theirs.insert(row);
+        if (fs::exists(lib / name / row[0]) && row[0] != "fca") theirs.insert(row);
       const VdtRows ours = vdt_rows((lib / name / vdt).string());
       EXPECT_EQ(ours, theirs);
       rows += static_cast<int>(ours.size());
@@ -708,7 +639,7 @@ TEST_F(LibraryRoundTrip, ValueDescriptionsComeBackWithTheSamplesRows) {
 
 TEST_F(LibraryRoundTrip, TheLibrarysOtherTablesComeBackWithTheirRows) {
   const fs::path lib = round_trip().library;
-  for (const RoundTrip::OwnTable& t : RoundTrip::own_tables()) {
+  for (const OwnTable& t : round_trip().tables) {
     SCOPED_TRACE(t.table);
     const auto theirs = table_values((kLibrary / t.sample).string());
     const auto ours = table_values((lib / t.table).string());
@@ -733,7 +664,7 @@ TEST_F(LibraryRoundTrip, TheLibrarysOtherTablesComeBackWithTheirRows) {
   // Each table's header as the sample's: its description, its narrative
   // table, its columns' counts, descriptions and value description tables
   // (but for the dates, which come back as a date and a time column).
-  for (const RoundTrip::OwnTable& t : RoundTrip::own_tables()) {
+  for (const OwnTable& t : round_trip().tables) {
     SCOPED_TRACE(t.table);
     vpf::vpf_table_rec theirs = vpf::vpf_open_table((kLibrary / t.sample).string(), vpf::DISK, "rb", "");
     vpf::vpf_table_rec ours = vpf::vpf_open_table((lib / t.table).string(), vpf::DISK, "rb", "");
@@ -775,8 +706,15 @@ TEST_F(LibraryRoundTrip, PointClassesOfTheirOwnTablesNeedNoIgnoredDefault) {
   // node table.
   RoundTrip& r = round_trip();
   const std::string lib = r.dir / "own/vdb/texash";
-  const Export e{"indpnt", "ind", "", {own_points("indpnt", "towerp"), own_points("indpnt", "obstrp")}};
-  const std::string out = r.export_one(e, lib, "");
+  std::string ccf = testkit::slurp((kRecipe / "export_indpnt.ccf").string());
+  const std::string ignored = "FEATURECLASS POINT IGNORE\n";
+  ASSERT_NE(ccf.find(ignored), std::string::npos);
+  ccf.erase(ccf.find(ignored), ignored.size());
+  testkit::spit(r.dir / "own.ccf", ccf);
+  const std::string out =
+      tooltest::run(r.dir, "vokrun",
+                    {"plexmor", "VPFEXPORT", "COVER", "ws/indpnt", lib + "/ind", "", "own.ccf", "0", "0"})
+          .out;
   ASSERT_EQ(importtest::last_line(out), "status: AOK\n") << out;
   for (const char* layer : {"towerp@ind(*)_point", "obstrp@ind(*)_point"}) {
     SCOPED_TRACE(layer);
@@ -788,6 +726,169 @@ TEST_F(LibraryRoundTrip, PointClassesOfTheirOwnTablesNeedNoIgnoredDefault) {
     EXPECT_GE(vpf::find_column(key, end), 0) << key;
   vpf::vpf_close_table(end);
   EXPECT_TRUE(fs::exists(lib + "/ind/epoint.pft"));
+}
+
+TEST_F(LibraryRoundTrip, TheRecipeWritesEachCoverageWithItsIndexesAndTheTablesLast) {
+  // As the README gives it: the tile reference first, every coverage with
+  // its feature class attribute and index tables, the tiled ones as the
+  // sample's tile, the library's other tables after the coverages.
+  const RoundTrip& r = round_trip();
+  ASSERT_EQ(r.exports.size(), 15u);
+  EXPECT_EQ(r.exports.front().coverage, "tileref");
+  std::set<std::string> coverages;
+  for (const Export& e : r.exports) {
+    SCOPED_TRACE(e.coverage);
+    EXPECT_EQ(e.fca, "1");
+    EXPECT_EQ(e.tile, e.vpf_coverage == "tileref" || e.vpf_coverage == "libref" ? "" : kTile);
+    coverages.insert(e.vpf_coverage);
+  }
+  EXPECT_EQ(coverages.size(), 11u);
+  EXPECT_EQ(r.tables.size(), 8u);
+  std::size_t last_cover = 0, first_table = r.commands.size();
+  for (std::size_t i = 0; i < r.commands.size(); ++i) {
+    const std::vector<std::string>& w = r.commands[i];
+    if (w.size() > 3 && w[2] == "VPFEXPORT" && w[3] == "COVER") last_cover = i;
+    if (w.size() > 3 && w[2] == "VPFEXPORT" && w[3] == "MERO") first_table = std::min(first_table, i);
+  }
+  EXPECT_LT(last_cover, first_table);
+  // The header tables' values are set where the database and the library
+  // are made, releasability first; the exports after it keep them.
+  for (const Export& e : r.exports) {
+    const std::string ccf = testkit::slurp(e.ccf);
+    const bool sets = ccf.find("SET DHT ") != std::string::npos || ccf.find("SET LHT ") != std::string::npos;
+    EXPECT_EQ(sets, e.coverage == "tileref") << e.coverage;
+    if (e.coverage == "tileref") {
+      EXPECT_EQ(ccf.find("SET DHT RELEASABILITY "), ccf.find("SET DHT "));
+      EXPECT_EQ(ccf.find("SET LHT RELEASABILITY "), ccf.find("SET LHT "));
+    }
+  }
+}
+
+// The rows of a table, each its values of `columns` joined.
+std::multiset<std::string> rows_of(const fs::path& path, const std::vector<std::string>& columns) {
+  std::multiset<std::string> out;
+  for (const auto& row : rows_by_name(path)) {
+    std::string joined;
+    for (const std::string& c : columns) joined += (row.count(c) ? vm::base::lower(row.at(c)) : "<none>") + "|";
+    out.insert(joined);
+  }
+  return out;
+}
+
+// A table of a folder, with or without the "." the sample's names end in.
+fs::path table_in(const fs::path& dir, const std::string& name) {
+  return fs::exists(dir / name) || !fs::exists(dir / (name + ".")) ? dir / name : dir / (name + ".");
+}
+
+bool has_column(const fs::path& table, const std::string& column) {
+  vpf::vpf_table_rec t = vpf::vpf_open_table(table.string(), vpf::DISK, "rb", "");
+  const bool has = t.status == 1 && vpf::find_column(column, t) >= 0;
+  vpf::vpf_close_table(t);
+  return has;
+}
+
+TEST_F(LibraryRoundTrip, SchemasClassTablesIndexesAndHeaderTablesComeBackRowForRow) {
+  // Row for row as the sample, their ids and the order of their rows
+  // aside, but for what the README says the round trip changes.
+  const fs::path lib = round_trip().library;
+  int schema_rows = 0, class_rows = 0, retyped = 0, fit_rows = 0, fits = 0;
+  for (const auto& cov : fs::directory_iterator(kLibrary)) {
+    if (!cov.is_directory()) continue;
+    const std::string name = cov.path().filename().string();
+    SCOPED_TRACE(name);
+    const fs::path ours = lib / name, theirs = cov.path();
+    const fs::path prims = fs::exists(ours / kTile) ? ours / kTile : ours;
+    // The feature class schema: where a primitive has no back pointer
+    // column (texts, and the edges and faces of routes and regions), the
+    // row from the primitive ties its id to the feature table's key.
+    const std::vector<std::string> schema = {"feature_class", "table1", "table1_key", "table2", "table2_key"};
+    std::multiset<std::string> expected;
+    for (auto row : rows_by_name(table_in(theirs, "fcs"))) {
+      const std::string t1 = vm::base::lower(row["table1"]), t2 = vm::base::lower(row["table2"]);
+      if (t1.find('.') == std::string::npos && vm::base::lower(row["table1_key"]) == t2 + "_id" &&
+          !has_column(prims / t1, t2 + "_id")) {
+        row["table1_key"] = "id";
+        row["table2_key"] = t1 + "_id";
+      }
+      std::string joined;
+      for (const std::string& c : schema) joined += vm::base::lower(row[c]) + "|";
+      expected.insert(joined);
+    }
+    EXPECT_EQ(rows_of(ours / "fcs", schema), expected);
+    schema_rows += static_cast<int>(expected.size());
+    // The feature class attribute table, read through its index fcx: the
+    // sample's classes that have a feature table, each with the type its
+    // table's name gives and that table's description (the sample types
+    // its node class fordc "C").
+    std::map<std::string, std::string> feature_table;  // class: its table
+    for (const auto& row : rows_by_name(table_in(theirs, "fcs")))
+      if (row.at("table1").find('.') != std::string::npos)
+        feature_table.emplace(vm::base::lower(row.at("feature_class")), vm::base::lower(row.at("table1")));
+    std::multiset<std::string> classes;
+    for (const auto& row : rows_by_name(table_in(theirs, "fca"))) {
+      const auto t = feature_table.find(vm::base::lower(row.at("fclass")));
+      if (t == feature_table.end()) continue;
+      vpf::vpf_table_rec ft = vpf::vpf_open_table((theirs / t->second).string(), vpf::DISK, "rb", "");
+      ASSERT_EQ(ft.status, 1) << t->second;
+      const std::string type(1, t->second[t->second.rfind('.') + 1]);
+      retyped += type != vm::base::lower(row.at("type"));
+      classes.insert(t->first + "|" + type + "|" + vm::base::lower(ft.description) + "|");
+      vpf::vpf_close_table(ft);
+    }
+    EXPECT_EQ(rows_of(ours / "fca", {"fclass", "type", "descr"}), classes);
+    EXPECT_EQ(fs::file_size(ours / "fcx"), 8 + 8 * classes.size());
+    class_rows += static_cast<int>(classes.size());
+    // The feature index tables: the same ones, each row the same primitive,
+    // tile and feature of the same class.
+    auto class_names = [](const fs::path& dir) {
+      std::map<std::string, std::string> out;
+      for (const auto& row : rows_by_name(table_in(dir, "fca"))) out[row.at("id")] = vm::base::lower(row.at("fclass"));
+      return out;
+    };
+    const auto our_classes = class_names(ours), their_classes = class_names(theirs);
+    for (const char* fit : {"cnd.fit", "end.fit", "edg.fit", "fac.fit", "txt.fit"}) {
+      SCOPED_TRACE(fit);
+      ASSERT_EQ(fs::exists(ours / fit), fs::exists(table_in(theirs, fit)));
+      if (!fs::exists(ours / fit)) continue;
+      auto index_rows = [](const fs::path& table, const std::map<std::string, std::string>& names) {
+        std::multiset<std::string> out;
+        for (const auto& row : rows_by_name(table)) {
+          const auto n = names.find(row.at("fc_id"));
+          out.insert(row.at("prim_id") + "|" + (row.count("tile_id") ? row.at("tile_id") : "-") + "|" +
+                     (n == names.end() ? "?" : n->second) + "|" + row.at("feature_id"));
+        }
+        return out;
+      };
+      const std::multiset<std::string> got = index_rows(ours / fit, our_classes);
+      EXPECT_EQ(got, index_rows(table_in(theirs, fit), their_classes));
+      fit_rows += static_cast<int>(got.size());
+      ++fits;
+    }
+  }
+  EXPECT_GT(schema_rows, 100);
+  EXPECT_EQ(class_rows, 57);  // one a layer
+  EXPECT_EQ(retyped, 1);
+  EXPECT_GT(fit_rows, 13000);
+  EXPECT_EQ(fits, 26);
+  // The header tables: every column of the sample's, a date with its digits
+  // (written with its point after the fourteenth).
+  for (const auto& [theirs, ours] : {std::pair{kLibrary.parent_path() / "dht.", lib.parent_path() / "dht"},
+                                     std::pair{kLibrary / "lht.", lib / "lht"}}) {
+    SCOPED_TRACE(ours.string());
+    const auto their_rows = rows_by_name(theirs), our_rows = rows_by_name(ours);
+    ASSERT_EQ(their_rows.size(), 1u);
+    ASSERT_EQ(our_rows.size(), 1u);
+    for (const auto& [column, value] : their_rows[0]) {
+      ASSERT_TRUE(our_rows[0].count(column)) << column;
+      std::string a = value, b = our_rows[0].at(column);
+      if (column.find("date") != std::string::npos) {
+        a.erase(std::remove(a.begin(), a.end(), '.'), a.end());
+        b.erase(std::remove(b.begin(), b.end(), '.'), b.end());
+      }
+      EXPECT_EQ(b, a) << column;
+    }
+    EXPECT_EQ(our_rows[0].at("releasability"), "RESTRICTED");
+  }
 }
 
 // The text value of a column, blanks trimmed.
@@ -910,21 +1011,13 @@ TEST_F(LibraryRoundTrip, TheTileSpelledOtherwiseWritesTheSameLibrary) {
   // Every tiled coverage as "f\j\hb\1500" this time: the same directories
   // and the same bytes.
   RoundTrip& r = round_trip();
-  const std::string again = r.dir / "again/vdb/texash";
-  for (const Export& e : exports()) {
-    const std::string out = r.export_one(e, again, *e.tile ? kOtherSpelling : "");
-    ASSERT_EQ(importtest::last_line(out), "status: AOK\n") << e.coverage << "\n" << out;
-  }
-  ASSERT_EQ(r.export_tables(again), "");
-  const auto ours = tree(r.library), theirs = tree(again);
+  ASSERT_EQ(r.export_again("again", kOtherSpelling), "");
+  const auto ours = tree(r.library), theirs = tree(r.dir / "again/vdb/texash");
   EXPECT_GT(ours.size(), 150u);
   for (const auto& [file, bytes] : ours) {
     const auto it = theirs.find(file);
     ASSERT_NE(it, theirs.end()) << file;
-    // The library header describes the library by its path.
-    if (file != "lht") {
-      EXPECT_TRUE(it->second == bytes) << file;
-    }
+    EXPECT_TRUE(it->second == bytes) << file;
   }
   EXPECT_EQ(ours.size(), theirs.size());
 }
@@ -1130,6 +1223,51 @@ TEST(TiledLibrary, TwoTilesOfItsOwnGoOutAndComeBack) {
   ASSERT_TRUE(west.count("roads@net(*)_line"));
   EXPECT_EQ(west.at("roads@net(*)_line").count, 2);
   EXPECT_EQ(west.at("wells@net(*)_point").count, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TiledLibrary, AFeatureIndexTableThatCannotBeWrittenEndsTheExportAndSaysWhich) {
+  // The tile reference with its feature class attribute table and no index
+  // table (it has no tile to index); then a tile with both; then the other
+  // tile, whose edge index table is one that lacks a column: the export
+  // ends in error, names the table, and leaves the library as it was.
+  testkit::TempDir dir("plx-fit-");
+  testkit::spit(dir / "tiles.vmfix", tiletest::kTwoTiles);
+  const testkit::Outcome b = tooltest::run(dir, "vmfix", {"build", "tiles.vmfix", "."});
+  ASSERT_EQ(b.code, 0) << b.out;
+  for (const char* c : {"tref", "tw", "te"})
+    fs::copy_file(fs::path(VOK_SOURCE_DIR) / "tests/data/export/geo.prj", dir / ("ws/" + std::string(c) + "/prj.adf"));
+  testkit::spit(dir / "tref.ccf",
+                "EXPORT\nFEATURECLASS POLY tileref.aft\nFEATURECLASS ARC IGNORE\nFEATURECLASS NODE IGNORE\n"
+                "FEATURECLASS POINT IGNORE\nFEATURECLASS ANNO IGNORE\nEND\n");
+  testkit::spit(dir / "net.ccf", "EXPORT\nFEATURECLASS ARC roads.lft\nFEATURECLASS NODE IGNORE\nEND\n");
+  const std::string lib = dir / "vdb/lib";
+  auto export_tile = [&](const char* cov, const char* vpf_cov, const char* tile, const char* ccf) {
+    return importtest::vokrun(
+        dir, {"VPFEXPORT", "COVER", "ws/" + std::string(cov), lib + "/" + vpf_cov, tile, dir / ccf, "0", "1"});
+  };
+  std::string out = export_tile("tref", "tileref", "", "tref.ccf");
+  ASSERT_EQ(importtest::last_line(out), "status: AOK\n") << out;
+  EXPECT_TRUE(fs::exists(lib + "/tileref/fca"));
+  EXPECT_TRUE(fs::exists(lib + "/tileref/fcx"));
+  EXPECT_FALSE(fs::exists(lib + "/tileref/fac.fit"));
+  out = export_tile("tw", "net", "W/T1", "net.ccf");
+  ASSERT_EQ(importtest::last_line(out), "status: AOK\n") << out;
+  ASSERT_TRUE(fs::exists(lib + "/net/edg.fit"));
+  fs::remove(lib + "/net/edg.fit");
+  merotest::make_table(lib + "/net/edg.fit",
+                       ";x;-;id=I,1,P,a,-,-,-,:tile_id=S,1,N,b,-,-,-,:fc_id=I,1,N,c,-,-,-,:feature_id=I,1,N,d,-,-,-,:;",
+                       {});
+  const auto before = tooltest::tree(dir / "vdb");
+  out = export_tile("te", "net", "E/T2", "net.ccf");
+  EXPECT_EQ(importtest::last_line(out), "status: ERROR\n") << out;
+  EXPECT_NE(out.find(" Cannot write the feature index table " + lib + "/net/edg.fit."), std::string::npos) << out;
+  EXPECT_NE(out.find("Invalid FIT table ??? missing PRIM_ID"), std::string::npos) << out;
+  EXPECT_NE(out.find(" Cannot write the feature index tables of <"), std::string::npos) << out;
+  EXPECT_TRUE(tooltest::tree(dir / "vdb") == before);
 }
 
 }  // namespace

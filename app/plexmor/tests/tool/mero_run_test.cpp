@@ -110,10 +110,14 @@ TEST_F(MeroRun, RequestsTheDriversTurnAway) {
   EXPECT_NE(r.out.find(" vxmero: Empty MERO file, not exported"), std::string::npos) << r.out;
   EXPECT_EQ(last_line(r.out), "status: ERROR\n") << r.out;
   EXPECT_TRUE(fs::is_empty(dir_ / "db"));
-  // A VPF table that cannot be created ends the export fatally.
+  // A VPF table into a folder that is not there ends the export in error,
+  // with the folder and the reason.
   r = plexmor({"VPFEXPORT", "MERO", "ws!VOK!T", dir_ / "nodir/t.tab", "", "", "0", "0"});
-  EXPECT_NE(r.out.find(" Failed to export MERO table <T> "), std::string::npos) << r.out;
-  EXPECT_EQ(last_line(r.out), "status: FATAL\n") << r.out;
+  EXPECT_NE(r.out.find(" Cannot export the table into the VPF directory <" + (dir_ / "nodir") +
+                       ">: No such file or directory"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(last_line(r.out), "status: ERROR\n") << r.out;
   EXPECT_FALSE(fs::exists(dir_ / "nodir")) << r.out;
   // Damaged VPF tables give messages and ERROR, never a crash, and no table.
   testkit::spit(dir_ / "db/bad.tab", "garbage");

@@ -190,7 +190,18 @@ struct lookup {
     std::string dir = t.path;
     rtrim_white(dir);
     const std::string p = join(dir, tdx);
-    return vpf_file_access(p, 4) == 0 ? p : std::string();
+    if (vpf_file_access(p, 4) != 0) return {};
+    // Two tables may name one index file; it finds the rows of the table
+    // its header names, and no other's.
+    thematic_index_handle h = open_thematic_index(p, true);
+    if (!h.fp) return {};
+    const auto bare = [](std::string n) {
+      rtrim_white(n);
+      if (!n.empty() && n.back() == '.') n.pop_back();
+      return n;
+    };
+    const std::string indexed = bare(h.h.vpf_table_name);
+    return indexed.empty() || iequal(indexed, bare(t.name)) ? p : std::string();
   }
 
   static bool integer(const vpf_column_type& c) { return c.part == vpf_part::int16 || c.part == vpf_part::int32; }

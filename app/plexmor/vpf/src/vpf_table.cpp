@@ -460,9 +460,17 @@ namespace {
 std::FILE* open_either(const std::string& path, const std::string& mode, bool with_dot) {
   std::string refused;
   std::FILE* fp = vpf_fopen(path, mode, &refused);
-  if (!fp && with_dot && refused.empty()) fp = vpf_fopen(path + ".", mode, &refused);
-  if (!refused.empty())
+  if (!fp && with_dot && refused.empty()) {
+    // The reason of the name as given is the one to tell.
+    const int why = errno;
+    fp = vpf_fopen(path + ".", mode, &refused);
+    if (!fp) errno = why;
+  }
+  if (!refused.empty()) {
+    const int why = errno;
     vpf_error_printf("<%s> is a link of another user in a folder that others may write: not followed", refused.c_str());
+    errno = why;
+  }
   return fp;
 }
 
@@ -541,10 +549,12 @@ vpf_table_rec open_table(std::string_view tablename, int storage, std::string_vi
   const std::string mode_text(mode);
   t.fp.reset(open_either(path, mode_text, true));
   if (!t.fp) {
+    const int why = errno;
     if (missing && !vpfexist(path)) {
       *missing = true;
       return failed(t);
     }
+    vpf_error_printf("%s: %s", path.c_str(), std::strerror(why));
     vpf_error_printf("vpf_open_table: error opening <%s>", path.c_str());
     return failed(t);
   }

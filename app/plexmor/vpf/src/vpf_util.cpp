@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "vmbase/msg.hpp"
+#include "vmbase/msg_alias.hpp"
 #include "vmbase/text.hpp"
 
 namespace vpf {
@@ -277,8 +278,10 @@ int64_t g_errors = 0;
 
 int64_t vpf_error_count() { return g_errors; }
 
-void vpf_error_print(std::string_view text) {
+void vpf_error_print(std::string_view raw) {
   ++g_errors;
+  // The places a run works in, named as the user knows them.
+  const std::string text = vm::base::aliased(raw);
   std::fwrite(text.data(), 1, text.size(), stderr);
   std::fputc('\n', stderr);
 }

@@ -100,6 +100,24 @@ TEST(VpfRelate, RelatedRowsOfATableInMemory) {
   }
 }
 
+// Two tables that name one index file: it indexes one of them, and finds
+// the rows of that one only; the other is searched row by row.
+TEST(VpfRelate, AnIndexOfAnotherTableIsNotUsed) {
+  Coverage c;
+  make_table(c.cov + "/other.ljt", header("Other join", {col("roadl_id", "I,1"), col("edg_id", "I,1", "edg_id.lji")}),
+             {{"1", "7", "12"}, {"2", "8", "10"}, {"3", "9", "10"}});
+  vpf_table_rec t = vpf_open_table(c.cov + "/other.ljt", DISK, "rb", "");
+  ASSERT_EQ(t.status, 1);
+  const int32_t k10 = 10, k12 = 12;
+  EXPECT_EQ(find_related_rows(&k10, t, "edg_id", 0), (std::vector<int32_t>{2, 3}));
+  EXPECT_EQ(find_related_row(&k12, t, "edg_id", 0), 1);
+  vpf_close_table(t);
+  // The table the index names still finds its rows through it.
+  vpf_table_rec j = vpf_open_table(c.cov + "/roadl.ljt", DISK, "rb", "");
+  EXPECT_EQ(find_related_rows(&k10, j, "edg_id", 0), (std::vector<int32_t>{1, 4}));
+  vpf_close_table(j);
+}
+
 TEST(VpfRelate, TripletKeysAndTiles) {
   Coverage c;
   std::string cov = c.cov;

@@ -84,6 +84,10 @@ enum class PathKind { any, not_directory, regular };
 bool exists(std::string_view path, PathKind kind = PathKind::any);
 // Whether the path, as given, opens for reading (a directory does).
 bool readable(std::string_view path);
+// Why a new file or folder `path` cannot be made, as "FOLDER: reason" (its
+// folder missing, no folder, or one this user may not write into); empty
+// when nothing of that kind is found.
+std::string unwritable_reason(std::string_view path);
 
 }  // namespace base
 }  // namespace vm
