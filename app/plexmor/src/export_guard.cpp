@@ -737,7 +737,8 @@ bool export_stage::publish() {
     if (name[0] != '.' && same_bytes(st, name, db, name)) safe::remove_at(st, name);
   const std::optional<file_id> staged_id = id_of(st, library_);
   if (!staged_id) return refuse("the export made no library");
-  if (!write_publish_record(st, library_, *staged_id) || !vm::base::sync_tree(stage_)) return refuse(std::strerror(errno));
+  if (!write_publish_record(st, library_, *staged_id) || !vm::base::sync_tree(stage_))
+    return refuse(std::strerror(errno));
   // From the exchange on the export is made: a kill before the database
   // tables follow leaves the new library beside the database tables of
   // before, until the next export into the database renames them in (the
