@@ -1,7 +1,6 @@
 #include "export_guard.hpp"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +16,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "vmbase/atomic.hpp"
+#include "vmbase/end_request.hpp"
 #include "vmbase/import_batch.hpp"
 #include "vmbase/sfile.hpp"
 
@@ -108,33 +109,7 @@ void undo_killed_exports(fs::path dir) {
   }
 }
 
-volatile sig_atomic_t g_end_requested = 0;
-int g_end_scopes = 0;
-
-extern "C" void note_end_request(int) { g_end_requested = 1; }
-
 }  // namespace
-
-struct end_request_scope {
-  struct sigaction old_term {};
-  struct sigaction old_int {};
-  end_request_scope() {
-    if (g_end_scopes++ == 0) g_end_requested = 0;
-    struct sigaction sa {};
-    sa.sa_handler = note_end_request;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &sa, &old_term);
-    sigaction(SIGINT, &sa, &old_int);
-  }
-  ~end_request_scope() {
-    sigaction(SIGTERM, &old_term, nullptr);
-    sigaction(SIGINT, &old_int, nullptr);
-    --g_end_scopes;
-  }
-  end_request_scope(const end_request_scope&) = delete;
-  end_request_scope& operator=(const end_request_scope&) = delete;
-};
 
 void undo_killed_exports_near(const std::string& dir) {
   std::error_code ec;
@@ -142,7 +117,7 @@ void undo_killed_exports_near(const std::string& dir) {
   if (!ec) undo_killed_exports(p);
 }
 
-bool export_guard::interrupted() { return g_end_requested != 0; }
+bool export_guard::interrupted() { return vm::base::end_requested(); }
 
 namespace {
 
@@ -287,7 +262,7 @@ export_guard::export_guard(const std::vector<std::string>& dirs) {
   }
   ready_ = true;
   at_exit_.emplace([this] { restore(); });
-  signals_ = std::make_unique<end_request_scope>();
+  signals_.emplace();
 }
 
 export_guard::~export_guard() { rollback(); }
@@ -355,43 +330,6 @@ constexpr std::string_view kPublish = ".publish";
 // whose deepest folder would pass it with a table name is not made.
 constexpr std::size_t kPathWidth = 128, kTableName = 12;
 
-bool sync_path(const fs::path& p, bool directory) {
-  const int fd = ::open(p.c_str(), (directory ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return false;
-  const bool ok = ::fsync(fd) == 0;
-  ::close(fd);
-  return ok;
-}
-
-// Flushes the stage: every folder of it and every file that is its own (a
-// link to a file of the library is the library's), on disk before the
-// stage is put in place. The writing of all is started first, so that the
-// flush of each then finds its data on its way.
-bool sync_tree(const fs::path& root) {
-  // The paths, not open descriptors: a library may have more folders than
-  // a process may hold open.
-  std::vector<std::pair<fs::path, bool>> flushed{{root, true}};  // path, folder
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec)) {
-    struct stat st {};
-    if (::lstat(it->path().c_str(), &st) != 0) return false;
-    if (S_ISDIR(st.st_mode)) {
-      flushed.emplace_back(it->path(), true);
-    } else if (S_ISREG(st.st_mode) && st.st_nlink == 1) {
-      const int fd = ::open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-      if (fd < 0) return false;
-      ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-      ::close(fd);
-      flushed.emplace_back(it->path(), false);
-    }
-  }
-  if (ec) return false;
-  for (const auto& [path, folder] : flushed)
-    if (!sync_path(path, folder)) return false;
-  return true;
-}
-
 bool same_bytes(const fs::path& a, const fs::path& b) {
   std::error_code ec;
   if (fs::file_size(a, ec) != fs::file_size(b, ec) || ec) return false;
@@ -415,7 +353,7 @@ bool move_tables(const fs::path& stage, const fs::path& db) {
     if (name.empty() || name[0] == '.' || !e.is_regular_file(ec) || e.is_symlink(ec)) continue;
     ok = ::rename(e.path().c_str(), (db / name).c_str()) == 0 && ok;
   }
-  return ok && !ec && sync_path(db, true);
+  return ok && !ec && vm::base::sync_path(db, true);
 }
 
 struct file_id {
@@ -530,7 +468,7 @@ export_stage::export_stage(const std::string& database, const std::string& libra
   if (ec || deepest.lexically_normal().string().size() + 1 + kTableName > kPathWidth) return;
   // A request to end and the end of the run take the stage away, from
   // before it is made.
-  signals_ = std::make_unique<end_request_scope>();
+  signals_.emplace();
   at_exit_.emplace([this] { remove(); });
   remove_stage(stage_);
   made_ = fs::create_directory(stage_, ec) && !ec;
@@ -602,7 +540,8 @@ bool export_stage::publish() {
   }
   const std::optional<file_id> staged_id = id_of(staged_lib);
   if (!staged_id) return refuse("the export made no library");
-  if (!write_publish_record(stage_, library_, *staged_id) || !sync_tree(stage_)) return refuse(std::strerror(errno));
+  if (!write_publish_record(stage_, library_, *staged_id) || !vm::base::sync_tree(stage_))
+    return refuse(std::strerror(errno));
   // From the exchange on the export is made: a kill before the database
   // tables follow leaves the new library beside the database tables of
   // before, until the next export into the database renames them in (the
@@ -612,7 +551,7 @@ bool export_stage::publish() {
   if (moved != 0) return refuse(std::strerror(errno));
   published_ = true;
   alias_.reset();
-  if (!sync_path(db_, true) || !move_tables(stage_, db_)) {
+  if (!vm::base::sync_path(db_, true) || !move_tables(stage_, db_)) {
     vm::meschrC(db_.string().c_str());
     vm::meschrC(std::strerror(errno));
     vm::informC(" The database tables of <%1%> are not yet in place (%2%): the next export into it puts them there.");

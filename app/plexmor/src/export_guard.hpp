@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "vmbase/end_request.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/msg_alias.hpp"
 
@@ -47,12 +48,6 @@ class export_lock {
 // its target before the guard).
 void undo_killed_exports_near(const std::string& dir);
 
-// While an export may be asked to end (SIGTERM, SIGINT): the request is
-// noted for export_guard::interrupted(), and the program goes on to end as
-// a failed export between its steps. Scopes nest; the outermost clears
-// what an earlier export noted.
-struct end_request_scope;
-
 class export_guard {
  public:
   // `dirs`: the directories the export writes into, outermost first.
@@ -82,7 +77,10 @@ class export_guard {
   // A fatal report puts the target back on its way out; the hook goes with
   // the guard, whichever way it ends.
   std::optional<vm::base::ExitHookScope> at_exit_;
-  std::unique_ptr<end_request_scope> signals_;
+  // While an export may be asked to end (SIGTERM, SIGINT): the request is
+  // noted for interrupted(), and the program ends as a failed export
+  // between its steps.
+  std::optional<vm::base::EndRequestScope> signals_;
   bool ready_ = false, done_ = false;
   void restore();
 };
@@ -129,7 +127,7 @@ class export_stage {
  private:
   std::filesystem::path db_, stage_;
   std::string library_, name_, staged_;
-  std::unique_ptr<end_request_scope> signals_;
+  std::optional<vm::base::EndRequestScope> signals_;
   std::optional<vm::base::ExitHookScope> at_exit_;
   std::optional<vm::base::PathAlias> alias_;
   bool made_ = false, ready_ = false, published_ = false;

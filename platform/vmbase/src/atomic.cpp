@@ -104,26 +104,61 @@ void sync_directory(const std::filesystem::path& dir) {
   }
 }
 
+mode_t creation_mask() {
+  // Asked by setting it only where the kernel does not show it.
+  static const mode_t mask = [] {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8) & 0777);
+    const mode_t m = ::umask(022);
+    ::umask(m);
+    return m;
+  }();
+  return mask;
+}
+
+bool sync_path(const std::filesystem::path& p, bool directory) {
+  const int fd = ::open(p.c_str(), (directory ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  const int e = errno;
+  ::close(fd);
+  errno = e;
+  return ok;
+}
+
+bool sync_tree(const std::filesystem::path& root) {
+  // The paths, not open descriptors: a tree may have more folders than a
+  // process may hold open.
+  std::vector<std::pair<std::filesystem::path, bool>> flushed{{root, true}};  // path, folder
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    struct stat st {};
+    if (::lstat(it->path().c_str(), &st) != 0) return false;
+    if (S_ISDIR(st.st_mode)) {
+      flushed.emplace_back(it->path(), true);
+    } else if (S_ISREG(st.st_mode) && st.st_nlink == 1) {
+      const int fd = ::open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+      if (fd < 0) return false;
+      ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+      ::close(fd);
+      flushed.emplace_back(it->path(), false);
+    }
+  }
+  if (ec) {
+    errno = ec.value();
+    return false;
+  }
+  for (const auto& [path, folder] : flushed)
+    if (!sync_path(path, folder)) return false;
+  return true;
+}
+
 namespace {
 
-// The permissions a file made with mode 0644 gets (the file mode creation
-// mask read where the kernel shows it, so that it is never changed for a
-// moment under other threads; asked by setting it only where it is not
-// shown).
-mode_t made_mode() {
-  static const mode_t mode = [] {
-    std::ifstream in("/proc/self/status");
-    for (std::string line; std::getline(in, line);) {
-      if (line.rfind("Umask:", 0) != 0) continue;
-      const unsigned long mask = std::strtoul(line.c_str() + 6, nullptr, 8);
-      return static_cast<mode_t>(0644 & ~mask);
-    }
-    const mode_t mask = ::umask(022);
-    ::umask(mask);
-    return static_cast<mode_t>(0644 & ~mask);
-  }();
-  return mode;
-}
+// The permissions a file made with mode 0644 gets.
+mode_t made_mode() { return static_cast<mode_t>(0644 & ~creation_mask()); }
 
 }  // namespace
 

@@ -71,6 +71,18 @@ class AtomicFile {
 
 // Flushes a directory's entries to disk (after a rename or an unlink).
 void sync_directory(const std::filesystem::path& dir);
+// Flushes one file or folder (not through a link): false when it cannot be
+// opened or flushed (errno says why).
+bool sync_path(const std::filesystem::path& p, bool directory);
+// Flushes a tree made to be put in place whole: every folder of it and
+// every file that is its own (a file with other names as well, a link to a
+// file outside it, is not the tree's). The writing of all is started
+// first, so that the flush of each then finds its data on its way. False
+// when something could not be flushed (errno says why).
+bool sync_tree(const std::filesystem::path& root);
+// The file mode creation mask of the process, read where the kernel shows
+// it (never changed for a moment under other threads).
+mode_t creation_mask();
 // Removes the directory `dir` with everything in it, the entries whose
 // names start with a point last (markers of unfinished work stay until the
 // rest has gone). False, `ec` set, when something could not be removed.
