@@ -1,96 +1,13 @@
-// Killing a converter run as a user's kill -9 would, every process of it at
-// once: the run is stopped first, then each process below it and itself.
+// The process helpers of the tool tests: testkit's, by their older names.
 #pragma once
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/types.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-#include <string>
-#include <string_view>
-#include <system_error>
-#include <vector>
-
-#include "testkit/programs.hpp"
-
-extern char** environ;
+#include "testkit/process_tree.hpp"
 
 namespace tooltest {
 
-// Starts build/bin/vokrun with `words` in `dir`, standard input empty and
-// its output (both streams) to `log`; the process, or -1. With `tmpdir`
-// the run's temporary files (and what a killed run leaves of them) go
-// there.
-inline pid_t start_vokrun(const std::filesystem::path& dir, const std::vector<std::string>& words,
-                          const std::filesystem::path& log, const std::filesystem::path& tmpdir = {}) {
-  const std::string vokrun = testkit::built("vokrun");
-  std::vector<const char*> argv{vokrun.c_str()};
-  for (const std::string& w : words) argv.push_back(w.c_str());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addchdir_np(&fa, dir.c_str());
-  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_adddup2(&fa, 1, 2);
-  const std::string tmp = "TMPDIR=" + tmpdir.string();
-  std::vector<char*> env;
-  for (char** v = environ; *v; ++v)
-    if (tmpdir.empty() || std::string_view(*v).substr(0, 7) != "TMPDIR=") env.push_back(*v);
-  if (!tmpdir.empty()) env.push_back(const_cast<char*>(tmp.c_str()));
-  env.push_back(nullptr);
-  pid_t pid = 0;
-  const int e = posix_spawn(&pid, vokrun.c_str(), &fa, nullptr, const_cast<char* const*>(argv.data()), env.data());
-  posix_spawn_file_actions_destroy(&fa);
-  return e == 0 ? pid : -1;
-}
-
-// The state letter of `pid` ('T' stopped, 'Z' ended...), or 'X' when gone.
-inline char state_of(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(in, line)) return 'X';
-  const std::size_t at = line.rfind(')');
-  return at != std::string::npos && at + 2 < line.size() ? line[at + 2] : 'X';
-}
-
-// Kills a process and every process below it (the converter runs as a
-// program that vokrun starts), and waits until the processes below it have
-// ended, as they have once a kill -9 returns: one that ended and is not yet
-// reaped (its parent killed with it) has ended. A process killed in the
-// middle of a system call ends when the call does, which on a busy machine
-// may take seconds: it is given a minute. False when one runs on after it.
-inline bool kill_tree(pid_t pid) {
-  // Stopped for good (a program it was starting is its child by then).
-  ::kill(pid, SIGSTOP);
-  for (int i = 0; i < 5000; ++i) {
-    const char st = state_of(pid);
-    if (st == 'T' || st == 't' || st == 'Z' || st == 'X') break;
-    ::usleep(200);
-  }
-  // The children of each of its threads.
-  std::vector<pid_t> children;
-  std::error_code ec;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
-    std::ifstream in(task.path() / "children");
-    for (pid_t child = 0; in >> child;) children.push_back(child);
-  }
-  bool ended = true;
-  for (const pid_t child : children) ended = kill_tree(child) && ended;
-  ::kill(pid, SIGKILL);
-  const auto gone = [](pid_t p) {
-    const char st = state_of(p);
-    return st == 'Z' || st == 'X';
-  };
-  for (const pid_t child : children) {
-    for (int i = 0; i < 60000 && !gone(child); ++i) ::usleep(1000);
-    ended = gone(child) && ended;
-  }
-  return ended;
-}
+using testkit::children_of;
+using testkit::kill_tree;
+using testkit::start_vokrun;
+using testkit::state_of;
 
 }  // namespace tooltest

@@ -490,16 +490,7 @@ TEST_F(DamagedRuns, ExportsAtOnceIntoOneLibraryEndWholeOrAreRefused) {
   EXPECT_EQ(files(work() / "twice/db/lib/c1"), files(work() / "r0/db/lib/c1"));
 }
 
-// The children of `pid` (each thread's), as /proc lists them.
-std::vector<pid_t> children_of(pid_t pid) {
-  std::vector<pid_t> out;
-  std::error_code ec;
-  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
-    std::ifstream in(task.path() / "children");
-    for (pid_t child = 0; in >> child;) out.push_back(child);
-  }
-  return out;
-}
+using tooltest::children_of;
 
 // Every file below `root` with its bytes; the database header table holds
 // the day it was written, so only its name counts.
