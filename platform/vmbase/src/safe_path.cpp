@@ -1,0 +1,521 @@
+#include "vmbase/safe_path.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <random>
+#include <thread>
+
+#include "vmbase/msg.hpp"
+
+namespace vm::base::safe {
+
+namespace {
+
+constexpr int kMaxLinks = 40;
+// Folders deeper than this below the one removed are not walked (a tree
+// that deep is no record of ours).
+constexpr int kMaxDepth = 256;
+
+void close_keep_errno(int fd) {
+  const int saved = errno;
+  ::close(fd);
+  errno = saved;
+}
+
+std::string join(const std::string& base, std::string_view name) {
+  if (base.empty()) return std::string(name);
+  if (base.back() == '/') return base + std::string(name);
+  return base + "/" + std::string(name);
+}
+
+std::string parent_of(const std::string& shown) {
+  const auto slash = shown.find_last_of('/');
+  if (slash == std::string::npos) return "";
+  if (slash == 0) return "/";
+  return shown.substr(0, slash);
+}
+
+void split_into(std::string_view path, std::deque<std::string>& out, bool front) {
+  std::vector<std::string> parts;
+  std::size_t i = 0;
+  while (i < path.size()) {
+    const std::size_t j = std::min(path.find('/', i), path.size());
+    if (j > i) parts.emplace_back(path.substr(i, j - i));
+    i = j + 1;
+  }
+  if (front) out.insert(out.begin(), parts.begin(), parts.end());
+  else out.insert(out.end(), parts.begin(), parts.end());
+}
+
+bool read_link_at(int dir, const std::string& name, std::string& target) {
+  std::vector<char> buf(256);
+  for (;;) {
+    const ssize_t n = ::readlinkat(dir, name.c_str(), buf.data(), buf.size());
+    if (n < 0) return false;
+    if (static_cast<std::size_t>(n) < buf.size()) {
+      target.assign(buf.data(), static_cast<std::size_t>(n));
+      return true;
+    }
+    if (buf.size() >= 65536) {
+      errno = ENAMETOOLONG;
+      return false;
+    }
+    buf.resize(buf.size() * 2);
+  }
+}
+
+std::string random_suffix() {
+  static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  thread_local std::mt19937_64 gen(std::random_device{}() ^ (static_cast<std::uint64_t>(::getpid()) << 32));
+  std::string s(6, 'x');
+  for (char& c : s) c = kChars[gen() % (sizeof kChars - 1)];
+  return s;
+}
+
+bool write_all(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+enum class Purpose { open, check };
+
+// Walks `path` as open_path describes. For `check`, nothing is opened at
+// the end and a component that is not there ends the walk well.
+Walk walk(std::string_view path, int flags, mode_t mode, Purpose purpose) {
+  Walk w;
+  if (path.empty() || path.find('\0') != std::string_view::npos) {
+    w.error = ENOENT;
+    return w;
+  }
+  const bool absolute = path.front() == '/';
+  Fd cur(::open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!cur) {
+    w.error = errno;
+    return w;
+  }
+  std::string shown = absolute ? "/" : "";
+  std::deque<std::string> todo;
+  split_into(path, todo, false);
+  const bool caller_nofollow = (flags & O_NOFOLLOW) != 0;
+  const int last_flags = flags | O_NOFOLLOW | O_CLOEXEC;
+  int links = 0;
+  auto fail = [&](int err) {
+    w.fd = Fd();
+    w.error = err;
+    return std::move(w);
+  };
+  while (!todo.empty()) {
+    const std::string name = todo.front();
+    todo.pop_front();
+    const bool last = todo.empty();
+    if (name == "." || name == "..") {
+      if (name == "..") {
+        Fd up(::openat(cur.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!up) return fail(errno);
+        cur = std::move(up);
+        shown = parent_of(shown);
+      }
+      continue;
+    }
+    struct stat st {};
+    if (::fstatat(cur.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      const int err = errno;
+      if (purpose == Purpose::check) return w;
+      if (err == ENOENT && last && (flags & O_CREAT)) {
+        Fd made(::openat(cur.get(), name.c_str(), last_flags, mode));
+        if (!made) return fail(errno);
+        w.fd = std::move(made);
+        return w;
+      }
+      return fail(err);
+    }
+    if (S_ISLNK(st.st_mode)) {
+      struct stat folder {};
+      if (::fstat(cur.get(), &folder) != 0) return fail(errno);
+      if (!link_may_be_followed(st, folder)) {
+        w.link = join(shown, name);
+        return fail(EACCES);
+      }
+      if (purpose == Purpose::open && last && (caller_nofollow || ((flags & O_CREAT) && (flags & O_EXCL))))
+        return fail(caller_nofollow ? ELOOP : EEXIST);
+      if (++links > kMaxLinks) return fail(ELOOP);
+      std::string target;
+      if (!read_link_at(cur.get(), name, target)) return fail(errno);
+      if (target.empty()) return fail(ENOENT);
+      if (target.front() == '/') {
+        Fd root(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!root) return fail(errno);
+        cur = std::move(root);
+        shown = "/";
+      }
+      split_into(target, todo, true);
+      continue;
+    }
+    if (last) {
+      if (purpose == Purpose::check) return w;
+      Fd end(::openat(cur.get(), name.c_str(), last_flags, mode));
+      if (!end) return fail(errno);
+      w.fd = std::move(end);
+      return w;
+    }
+    Fd next(::openat(cur.get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!next) return fail(errno);
+    struct stat now {};
+    if (::fstat(next.get(), &now) != 0) return fail(errno);
+    if (!S_ISDIR(now.st_mode)) {
+      // Made a link since it was looked at: looked at again.
+      if (++links > kMaxLinks) return fail(ELOOP);
+      todo.push_front(name);
+      continue;
+    }
+    cur = std::move(next);
+    shown = join(shown, name);
+  }
+  // The path names a folder ("/", or one ending in "." or "..").
+  if (purpose == Purpose::check) return w;
+  Fd end(::openat(cur.get(), ".", flags | O_CLOEXEC, mode));
+  if (!end) return fail(errno);
+  w.fd = std::move(end);
+  return w;
+}
+
+bool check_name(std::string_view name) {
+  if (plain_name(name)) return true;
+  errno = EINVAL;
+  return false;
+}
+
+}  // namespace
+
+Fd::~Fd() {
+  if (fd_ >= 0) close_keep_errno(fd_);
+}
+
+Fd& Fd::operator=(Fd&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) close_keep_errno(fd_);
+    fd_ = other.release();
+  }
+  return *this;
+}
+
+bool others_may_write(const struct stat& folder) { return (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0; }
+
+bool link_may_be_followed(const struct stat& link, const struct stat& folder, uid_t follower) {
+  return !others_may_write(folder) || link.st_uid == follower || link.st_uid == folder.st_uid;
+}
+
+bool link_may_be_followed(const struct stat& link, const struct stat& folder) {
+  return link_may_be_followed(link, folder, ::geteuid());
+}
+
+bool plain_name(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+         name.find('\0') == std::string_view::npos;
+}
+
+std::string Walk::reason() const {
+  if (!link.empty()) return "<" + link + "> is a link of another user in a folder that others may write";
+  return std::strerror(error);
+}
+
+Walk open_path(std::string_view path, int flags, mode_t mode) { return walk(path, flags, mode, Purpose::open); }
+
+Walk open_dir(std::string_view path) { return open_path(path, O_RDONLY | O_DIRECTORY); }
+
+std::optional<std::string> refused_link(std::string_view path) {
+  Walk w = walk(path, O_RDONLY, 0, Purpose::check);
+  if (!w.link.empty()) return w.link;
+  return std::nullopt;
+}
+
+Fd open_at(int dir, std::string_view name, int flags, mode_t mode) {
+  if (!check_name(name)) return Fd();
+  return Fd(::openat(dir, std::string(name).c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode));
+}
+
+Fd open_dir_at(int dir, std::string_view name) { return open_at(dir, name, O_RDONLY | O_DIRECTORY); }
+
+Fd open_below(int dir, std::string_view rel, int flags, mode_t mode) {
+  std::deque<std::string> parts;
+  split_into(rel, parts, false);
+  if (parts.empty() || rel.front() == '/') {
+    errno = EINVAL;
+    return Fd();
+  }
+  Fd cur;
+  int at = dir;
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+    Fd next = open_at(at, parts[i], O_PATH | O_DIRECTORY);
+    if (!next) return Fd();
+    cur = std::move(next);
+    at = cur.get();
+  }
+  return open_at(at, parts.back(), flags, mode);
+}
+
+Fd open_dir_below(int dir, std::string_view rel) { return open_below(dir, rel, O_RDONLY | O_DIRECTORY); }
+
+Fd make_dir_at(int dir, std::string_view name, mode_t mode, bool exist_ok) {
+  if (!check_name(name)) return Fd();
+  if (::mkdirat(dir, std::string(name).c_str(), mode) != 0 && !(errno == EEXIST && exist_ok)) return Fd();
+  return open_dir_at(dir, name);
+}
+
+Fd make_temp_dir_at(int dir, std::string_view prefix, std::string& name) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string candidate = std::string(prefix) + random_suffix();
+    if (!check_name(candidate)) return Fd();
+    if (::mkdirat(dir, candidate.c_str(), 0700) == 0) {
+      name = candidate;
+      return open_dir_at(dir, candidate);
+    }
+    if (errno != EEXIST) return Fd();
+  }
+  return Fd();
+}
+
+bool stat_at(int dir, std::string_view name, struct stat& st) {
+  return check_name(name) && ::fstatat(dir, std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool list_at(int dir, std::vector<std::string>& names) {
+  names.clear();
+  const int fd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  DIR* d = ::fdopendir(fd);
+  if (d == nullptr) {
+    close_keep_errno(fd);
+    return false;
+  }
+  errno = 0;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string_view n = e->d_name;
+    if (n != "." && n != "..") names.emplace_back(n);
+    errno = 0;
+  }
+  const int err = errno;
+  ::closedir(d);
+  errno = err;
+  return err == 0;
+}
+
+bool remove_at(int dir, std::string_view name) {
+  struct stat st {};
+  if (!stat_at(dir, name, st)) return errno == ENOENT;
+  const int flag = S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0;
+  return ::unlinkat(dir, std::string(name).c_str(), flag) == 0 || errno == ENOENT;
+}
+
+namespace {
+
+bool remove_tree(int dir, std::string_view name, int depth) {
+  struct stat st {};
+  if (!stat_at(dir, name, st)) return errno == ENOENT;
+  const std::string n(name);
+  if (!S_ISDIR(st.st_mode)) return ::unlinkat(dir, n.c_str(), 0) == 0 || errno == ENOENT;
+  if (depth > kMaxDepth) {
+    errno = ELOOP;
+    return false;
+  }
+  bool ok = true;
+  {
+    const Fd sub = open_dir_at(dir, name);
+    struct stat now {};
+    if (!sub || ::fstat(sub.get(), &now) != 0) return errno == ENOENT;
+    if (now.st_dev != st.st_dev || now.st_ino != st.st_ino) {
+      errno = EAGAIN;
+      return false;
+    }
+    std::vector<std::string> names;
+    ok = list_at(sub.get(), names);
+    for (const std::string& e : names) ok = remove_tree(sub.get(), e, depth + 1) && ok;
+  }
+  return (::unlinkat(dir, n.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT) && ok;
+}
+
+}  // namespace
+
+bool remove_tree_at(int dir, std::string_view name) { return remove_tree(dir, name, 0); }
+
+bool rename_at(int from_dir, std::string_view from, int to_dir, std::string_view to, unsigned flags) {
+  return check_name(from) && check_name(to) &&
+         ::renameat2(from_dir, std::string(from).c_str(), to_dir, std::string(to).c_str(), flags) == 0;
+}
+
+bool copy_file_at(int from_dir, std::string_view from, int to_dir, std::string_view to, bool flush) {
+  if (!check_name(to)) return false;
+  const Fd src = open_at(from_dir, from, O_RDONLY);
+  struct stat st {};
+  if (!src || ::fstat(src.get(), &st) != 0) return false;
+  if (!S_ISREG(st.st_mode)) {
+    errno = EINVAL;
+    return false;
+  }
+  std::string tmp;
+  Fd out;
+  for (int attempt = 0; attempt < 100 && !out; ++attempt) {
+    tmp = ".vokcopy-" + random_suffix();
+    out = open_at(to_dir, tmp, O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (!out && errno != EEXIST) return false;
+  }
+  if (!out) return false;
+  bool ok = true;
+  std::vector<char> buf(1 << 16);
+  for (;;) {
+    const ssize_t n = ::read(src.get(), buf.data(), buf.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    if (!write_all(out.get(), buf.data(), static_cast<std::size_t>(n))) {
+      ok = false;
+      break;
+    }
+  }
+  // Never the set-id bits: the copy belongs to whoever runs.
+  ok = ok && ::fchmod(out.get(), st.st_mode & 0777) == 0;
+  ok = ok && (!flush || ::fsync(out.get()) == 0);
+  ok = ok && ::renameat(to_dir, tmp.c_str(), to_dir, std::string(to).c_str()) == 0;
+  if (!ok) {
+    const int err = errno;
+    ::unlinkat(to_dir, tmp.c_str(), 0);
+    errno = err;
+  }
+  return ok;
+}
+
+bool read_at(int dir, std::string_view name, std::string& text, std::size_t max) {
+  const Fd fd = open_at(dir, name, O_RDONLY);
+  struct stat st {};
+  if (!fd || ::fstat(fd.get(), &st) != 0) return false;
+  if (!S_ISREG(st.st_mode)) {
+    errno = EINVAL;
+    return false;
+  }
+  text.clear();
+  std::vector<char> buf(4096);
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), buf.data(), buf.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    if (text.size() + static_cast<std::size_t>(n) > max) {
+      errno = EFBIG;
+      return false;
+    }
+    text.append(buf.data(), static_cast<std::size_t>(n));
+  }
+}
+
+bool write_new_at(int dir, std::string_view name, std::string_view text, mode_t mode) {
+  const Fd fd = open_at(dir, name, O_WRONLY | O_CREAT | O_EXCL, mode);
+  return fd && write_all(fd.get(), text.data(), text.size()) && ::fsync(fd.get()) == 0;
+}
+
+namespace {
+
+bool own_private_stat(const struct stat& st, bool folder, std::string* why) {
+  auto no = [&](const char* what) {
+    if (why != nullptr) *why = what;
+    return false;
+  };
+  if (S_ISLNK(st.st_mode)) return no("a link");
+  if (st.st_uid != ::geteuid()) return no("another user's");
+  if (folder) {
+    if (!S_ISDIR(st.st_mode)) return no("not a folder");
+    if ((st.st_mode & 07777) != 0700) return no("not a private folder (mode 0700)");
+  } else {
+    if (!S_ISREG(st.st_mode)) return no("not a regular file");
+    if (st.st_nlink != 1) return no("a file of several names");
+    if ((st.st_mode & 077) != 0) return no("open to other users");
+  }
+  return true;
+}
+
+}  // namespace
+
+bool own_private(int dir, std::string_view name, bool folder, std::string* why) {
+  struct stat st {};
+  if (!stat_at(dir, name, st)) {
+    if (why != nullptr) *why = std::strerror(errno);
+    return false;
+  }
+  return own_private_stat(st, folder, why);
+}
+
+bool own_private(int fd, bool folder, std::string* why) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    if (why != nullptr) *why = std::strerror(errno);
+    return false;
+  }
+  return own_private_stat(st, folder, why);
+}
+
+double lock_wait_seconds() {
+  constexpr double kDefault = 30, kMost = 24 * 3600;
+  const char* v = std::getenv(kLockWaitVariable);
+  if (v == nullptr || *v == '\0') return kDefault;
+  char* end = nullptr;
+  const double s = std::strtod(v, &end);
+  if (end == v || *end != '\0' || !std::isfinite(s) || s < 0) return kDefault;
+  return std::min(s, kMost);
+}
+
+LockResult lock_bounded(int fd, int how, const std::string& what) {
+  auto try_lock = [&] {
+    while (::flock(fd, how | LOCK_NB) != 0) {
+      if (errno == EINTR) continue;
+      return errno == EWOULDBLOCK ? LockResult::timed_out : LockResult::failed;
+    }
+    return LockResult::locked;
+  };
+  LockResult r = try_lock();
+  if (r != LockResult::timed_out) return r;
+  const double limit = lock_wait_seconds();
+  if (limit <= 0) return r;
+  if (limit == std::floor(limit)) vm::mesintC(static_cast<int>(limit));
+  else vm::mesdblC(limit, 1);
+  vm::meschrC(what.c_str());
+  vm::informC(" Waiting up to %1% s for <%2%>: another run holds its lock.");
+  using clock = std::chrono::steady_clock;
+  const auto deadline =
+      clock::now() + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(limit));
+  auto pause = std::chrono::milliseconds(10);
+  for (;;) {
+    const auto now = clock::now();
+    if (now >= deadline) return LockResult::timed_out;
+    std::this_thread::sleep_for(std::min<clock::duration>(pause, deadline - now));
+    pause = std::min(pause * 2, std::chrono::milliseconds(200));
+    r = try_lock();
+    if (r != LockResult::timed_out) return r;
+  }
+}
+
+void lock_timed_out(const std::string& what) {
+  vm::meschrC(what.c_str());
+  vm::errorC(" Gave up waiting for the lock on <%1%>: another run still holds it.");
+}
+
+}  // namespace vm::base::safe

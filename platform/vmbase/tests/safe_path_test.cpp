@@ -1,0 +1,304 @@
+// Paths in folders that others may write, records of one's own, locks held
+// by another run.
+#include "vmbase/safe_path.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "testkit/other_user.hpp"
+#include "testkit/temp_dir.hpp"
+#include "vmbase/msg.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace safe = vm::base::safe;
+using vm::base::ProcessExit;
+using vm::base::testing::ExitTrap;
+using vm::base::testing::MessageCapture;
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void put(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+// A folder as others may write it (1777), in a private temporary folder.
+struct SharedFolder {
+  testkit::TempDir tmp{"vmbase-safe"};
+  std::string shared = tmp / "shared";
+  SharedFolder() {
+    fs::create_directory(shared);
+    fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+  }
+};
+
+class EnvSetting {
+ public:
+  EnvSetting(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    ::setenv(name, value, 1);
+  }
+  ~EnvSetting() {
+    if (old_) ::setenv(name_, old_->c_str(), 1);
+    else ::unsetenv(name_);
+  }
+  EnvSetting(const EnvSetting&) = delete;
+  EnvSetting& operator=(const EnvSetting&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(SafePath, LinksInFoldersOthersMayWriteFollowOnlyTheirOwnersRule) {
+  // Whose link, in which folder: followed as protected_symlinks would.
+  std::string why;
+  const auto other = testkit::other_user(why);
+  struct Case {
+    const char* what;
+    bool shared_folder;
+    bool others_link;
+    bool followed;
+  } cases[] = {
+      {"own link, shared folder", true, false, true},
+      {"own link, private folder", false, false, true},
+      {"another user's link, shared folder", true, true, false},
+      {"another user's link, private folder", false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.others_link && !other) {
+      std::cout << "[  SKIPPED ] " << c.what << ": " << why << '\n';
+      continue;
+    }
+    SharedFolder f;
+    const std::string folder = c.shared_folder ? f.shared : f.tmp / "private";
+    if (!c.shared_folder) fs::create_directory(folder);
+    const std::string target = f.tmp / "target";
+    fs::create_directory(target);
+    put(target + "/file", "mine");
+    const std::string link = folder + "/lib";
+    fs::create_directory_symlink(target, link);
+    if (c.others_link) {
+      ASSERT_EQ(::lchown(link.c_str(), other->uid, other->gid), 0);
+    }
+
+    safe::Walk dir = safe::open_dir(link);
+    safe::Walk file = safe::open_path(link + "/file", O_RDONLY);
+    const auto refused = safe::refused_link(link + "/not-there/either");
+    EXPECT_EQ(static_cast<bool>(dir), c.followed);
+    EXPECT_EQ(static_cast<bool>(file), c.followed);
+    EXPECT_EQ(refused.has_value(), !c.followed);
+    if (!c.followed) {
+      EXPECT_EQ(dir.error, EACCES);
+      EXPECT_EQ(dir.link, link);
+      EXPECT_NE(file.reason().find("<" + link + "> is a link of another user"), std::string::npos) << file.reason();
+      EXPECT_EQ(refused.value_or(""), link);
+    }
+  }
+}
+
+TEST(SafePath, AnotherUsersDanglingLinkIsNotCreatedThrough) {
+  std::string why;
+  const auto other = testkit::other_user(why);
+  if (!other) GTEST_SKIP() << why;
+  SharedFolder f;
+  const std::string victim = f.tmp / "victim", planted = f.shared + "/x_itmdef";
+  fs::create_symlink(victim, planted);
+  ASSERT_EQ(::lchown(planted.c_str(), other->uid, other->gid), 0);
+  const safe::Walk w = safe::open_path(planted, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  EXPECT_FALSE(w);
+  EXPECT_EQ(w.link, planted);
+  EXPECT_FALSE(fs::exists(victim));
+  // A link the folder's owner put there is the folder's own.
+  const safe::Walk made = safe::open_path(f.shared + "/plain", O_WRONLY | O_CREAT | O_EXCL, 0600);
+  EXPECT_TRUE(made);
+}
+
+TEST(SafePath, OpenPathFollowsOwnLinksAndRefusesLinksWhereAskedTo) {
+  SharedFolder f;
+  fs::create_directories(f.tmp / "a/b");
+  put(f.tmp / "a/b/file", "text");
+  fs::create_directory_symlink("a/b", f.tmp / "rel");
+  fs::create_symlink(f.tmp / "loop2", f.tmp / "loop1");
+  fs::create_symlink(f.tmp / "loop1", f.tmp / "loop2");
+  EXPECT_TRUE(safe::open_path(f.tmp / "rel/file", O_RDONLY));
+  EXPECT_TRUE(safe::open_path(f.tmp / "rel/../b/./file", O_RDONLY));
+  EXPECT_TRUE(safe::open_dir("/"));
+  EXPECT_EQ(safe::open_path(f.tmp / "loop1", O_RDONLY).error, ELOOP);
+  EXPECT_EQ(safe::open_path(f.tmp / "rel", O_RDONLY | O_NOFOLLOW).error, ELOOP);
+  EXPECT_EQ(safe::open_path(f.tmp / "rel", O_RDONLY | O_CREAT | O_EXCL).error, EEXIST);
+  EXPECT_EQ(safe::open_path(f.tmp / "none/file", O_RDONLY).error, ENOENT);
+  EXPECT_FALSE(safe::refused_link(f.tmp / "rel/new/deeper"));
+}
+
+TEST(SafePath, BelowAFolderNoLinkIsFollowed) {
+  SharedFolder f;
+  const std::string outside = f.tmp / "outside";
+  fs::create_directory(outside);
+  put(outside + "/keep", "root's");
+  const std::string base = f.shared;
+  fs::create_directory(base + "/tree");
+  fs::create_directories(base + "/tree/sub/deep");
+  put(base + "/tree/sub/deep/f", "x");
+  fs::create_directory_symlink(outside, base + "/tree/sub/out");
+  fs::create_directory_symlink(outside, base + "/newlib");
+  fs::create_symlink(outside + "/keep", base + "/codes.lux");
+  const safe::Walk dir = safe::open_dir(base);
+  ASSERT_TRUE(dir);
+  const int d = dir.fd.get();
+
+  EXPECT_FALSE(safe::open_dir_at(d, "newlib"));
+  EXPECT_FALSE(safe::open_dir_below(d, "newlib/x"));
+  EXPECT_FALSE(safe::open_below(d, "tree/sub/out/keep", O_RDONLY));
+  EXPECT_TRUE(safe::open_below(d, "tree/sub/deep/f", O_RDONLY));
+  EXPECT_FALSE(safe::open_at(d, "codes.lux", O_WRONLY | O_TRUNC));
+  EXPECT_FALSE(safe::open_at(d, "../x", O_RDONLY));
+  EXPECT_EQ(errno, EINVAL);
+  EXPECT_FALSE(safe::make_dir_at(d, "newlib", 0755, true));
+  struct stat st {};
+  ASSERT_TRUE(safe::stat_at(d, "newlib", st));
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+
+  // A copy onto a link replaces the link; the link's target stays.
+  put(base + "/tree/new", "exported");
+  EXPECT_TRUE(safe::copy_file_at(d, "tree", d, "x") == false);  // a folder is no file to copy
+  const safe::Fd tree = safe::open_dir_at(d, "tree");
+  ASSERT_TRUE(tree);
+  EXPECT_TRUE(safe::copy_file_at(tree.get(), "new", d, "codes.lux", true));
+  EXPECT_EQ(slurp(outside + "/keep"), "root's");
+  EXPECT_EQ(slurp(base + "/codes.lux"), "exported");
+  ASSERT_TRUE(safe::stat_at(d, "codes.lux", st));
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  // A link is no source to copy from.
+  EXPECT_FALSE(safe::copy_file_at(d, "newlib", d, "y"));
+  EXPECT_EQ(errno, ELOOP);
+
+  // Removal takes links away, never what they lead to.
+  EXPECT_TRUE(safe::remove_tree_at(d, "tree"));
+  EXPECT_TRUE(safe::remove_at(d, "newlib"));
+  EXPECT_TRUE(safe::remove_tree_at(d, "not-there"));
+  EXPECT_FALSE(fs::exists(base + "/tree"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(base + "/newlib")));
+  EXPECT_EQ(slurp(outside + "/keep"), "root's");
+  std::vector<std::string> names;
+  ASSERT_TRUE(safe::list_at(d, names));
+  EXPECT_EQ(names, std::vector<std::string>{"codes.lux"});
+
+  // Renames act on names, and an exchange swaps two folders.
+  fs::create_directory(base + "/p");
+  fs::create_directory(base + "/q");
+  put(base + "/p/in-p", "");
+  EXPECT_TRUE(safe::rename_at(d, "p", d, "q", RENAME_EXCHANGE));
+  EXPECT_TRUE(fs::exists(base + "/q/in-p"));
+  EXPECT_FALSE(safe::rename_at(d, "p", d, "q", RENAME_NOREPLACE));
+}
+
+TEST(SafePath, RecordsAreOwnOnlyWhenPrivateAndNoLinks) {
+  SharedFolder f;
+  const safe::Walk dir = safe::open_dir(f.shared);
+  ASSERT_TRUE(dir);
+  const int d = dir.fd.get();
+  std::string name;
+  const safe::Fd made = safe::make_temp_dir_at(d, ".rec-", name);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(name.rfind(".rec-", 0), 0u);
+  EXPECT_EQ(name.size(), 11u);
+  EXPECT_TRUE(safe::own_private(d, name, true));
+  EXPECT_TRUE(safe::own_private(made.get(), true));
+  ASSERT_TRUE(safe::write_new_at(made.get(), "record", "created x\n"));
+  EXPECT_FALSE(safe::write_new_at(made.get(), "record", "again"));
+  EXPECT_EQ(errno, EEXIST);
+  std::string text;
+  ASSERT_TRUE(safe::read_at(made.get(), "record", text, 100));
+  EXPECT_EQ(text, "created x\n");
+  EXPECT_FALSE(safe::read_at(made.get(), "record", text, 4));
+  EXPECT_EQ(errno, EFBIG);
+
+  fs::create_directory(f.shared + "/open");  // 0755 by the umask, or wider
+  fs::permissions(f.shared + "/open", fs::perms(0755));
+  fs::create_directory_symlink(f.shared + "/" + name, f.shared + "/link");
+  put(f.shared + "/wide", "");
+  fs::permissions(f.shared + "/wide", fs::perms(0644));
+  put(f.shared + "/narrow", "");
+  fs::permissions(f.shared + "/narrow", fs::perms(0600));
+  fs::create_hard_link(f.shared + "/narrow", f.shared + "/twin");
+  struct Case {
+    const char* name;
+    bool folder;
+    const char* why;
+  } cases[] = {
+      {"open", true, "not a private folder (mode 0700)"},
+      {"link", true, "a link"},
+      {"wide", false, "open to other users"},
+      {"narrow", false, "a file of several names"},
+      {"wide", true, "not a folder"},
+  };
+  for (const Case& c : cases) {
+    std::string why;
+    EXPECT_FALSE(safe::own_private(d, c.name, c.folder, &why)) << c.name;
+    EXPECT_EQ(why, c.why) << c.name;
+  }
+  fs::remove(f.shared + "/twin");
+  EXPECT_TRUE(safe::own_private(d, "narrow", false));
+
+  std::string why;
+  const auto other = testkit::other_user(why);
+  if (!other) GTEST_SKIP() << why;
+  ASSERT_EQ(::chown((f.shared + "/" + name).c_str(), other->uid, other->gid), 0);
+  EXPECT_FALSE(safe::own_private(d, name, true, &why));
+  EXPECT_EQ(why, "another user's");
+}
+
+TEST(SafePath, LockWaitsABoundedTimeSayingForWhat) {
+  testkit::TempDir tmp{"vmbase-lock"};
+  const std::string dir = tmp.path();
+  const safe::Fd holder(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const safe::Fd waiter(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  ASSERT_TRUE(holder && waiter);
+  ASSERT_EQ(::flock(holder.get(), LOCK_EX), 0);
+  {
+    const EnvSetting wait(safe::kLockWaitVariable, "0.3");
+    EXPECT_DOUBLE_EQ(safe::lock_wait_seconds(), 0.3);
+    MessageCapture cap;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(safe::lock_bounded(waiter.get(), LOCK_SH, dir), safe::LockResult::timed_out);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(took, 0.3);
+    EXPECT_LT(took, 5.0);
+    EXPECT_TRUE(cap.contains("Waiting up to 0.3 s for <" + dir + ">: another run holds its lock.")) << cap.text();
+
+    // The lock let go while waiting is taken.
+    std::thread let_go([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      ::flock(holder.get(), LOCK_UN);
+    });
+    const EnvSetting longer(safe::kLockWaitVariable, "20");
+    EXPECT_EQ(safe::lock_bounded(waiter.get(), LOCK_EX, dir), safe::LockResult::locked);
+    let_go.join();
+  }
+  for (const char* bad : {"", "x", "-1", "5s"}) {
+    const EnvSetting wait(safe::kLockWaitVariable, bad);
+    EXPECT_DOUBLE_EQ(safe::lock_wait_seconds(), 30) << bad;
+  }
+  MessageCapture cap;
+  ExitTrap trap;
+  EXPECT_THROW(safe::lock_timed_out(dir), ProcessExit);
+  EXPECT_TRUE(cap.contains("Gave up waiting for the lock on <" + dir + ">: another run still holds it.")) << cap.text();
+}
+
+}  // namespace
