@@ -933,13 +933,16 @@ void note_marker(const fs::path& marker) {
   if (!k.empty() && inside_root(s, k)) s.markers.insert(k);
 }
 
-bool write_marker(const fs::path& marker) {
+std::string marker_text() {
   // Inside a batch, the process that opened it: a program handed the batch
   // ends long before the batch does.
   const BatchState& s = state();
   const long pid = static_cast<long>(::getpid());
-  const std::string text =
-      (s.open && !s.owner.empty() ? s.owner : std::to_string(pid) + " " + process_start(pid)) + "\n";
+  return (s.open && !s.owner.empty() ? s.owner : std::to_string(pid) + " " + process_start(pid)) + "\n";
+}
+
+bool write_marker(const fs::path& marker) {
+  const std::string text = marker_text();
   const int fd = ::open(marker.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) return false;
   const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
@@ -978,6 +981,15 @@ MarkerState marker_state(const fs::path& marker) {
     std::error_code ec;
     return fs::symlink_status(marker, ec).type() == fs::file_type::not_found ? MarkerState::none : MarkerState::stale;
   }
+  // A marker is one short line: what follows is not read.
+  std::string text(128, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  return marker_state_of(text);
+}
+
+MarkerState marker_state_of(std::string_view text) {
+  std::istringstream in{std::string(text)};
   long pid = 0;
   std::string start;
   if (!(in >> pid >> start) || pid <= 0) return MarkerState::stale;

@@ -50,6 +50,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vm::base {
@@ -200,6 +201,10 @@ std::string process_stat(long pid);
 // but the system knows (another user's) runs.
 bool process_running(long pid);
 MarkerState marker_state(const std::filesystem::path& marker);
+// What write_marker() writes, and the state of a marker that holds `text`
+// (for a caller that reads its markers itself, without following links).
+std::string marker_text();
+MarkerState marker_state_of(std::string_view text);
 // Whether marker_state() is `stale`: a marker of the open batch never is,
 // there or not, and is not looked for.
 bool marker_stale(const std::filesystem::path& marker);
