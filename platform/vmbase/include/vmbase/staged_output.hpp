@@ -17,6 +17,7 @@
 #include "vmbase/end_request.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/msg_alias.hpp"
+#include "vmbase/safe_path.hpp"
 
 namespace vm::base {
 
@@ -26,10 +27,13 @@ class StagedOutput {
  public:
   // `target`: the path the output is to have; `tag`: a word of the
   // program's own in the stage's name, ".NAME.TAG-PID" beside the target.
-  // The stage is made at once (a file of mode 0600, a folder of mode 0700,
-  // holding the run's marker ".owner"); from then on reports name the
-  // target where they would name the stage, and SIGTERM and SIGINT are
-  // noted for end_requested() instead of ending the process.
+  // The target's folder is reached without another user's links in a
+  // folder that others may write (not ready() when one is on the way),
+  // then held open: the stage is made, put in place and removed in it,
+  // never through a link. The stage is made at once (a file of mode 0600,
+  // a folder of mode 0700 holding the run's marker ".owner"); from then on
+  // reports name the target where they would name the stage, and SIGTERM
+  // and SIGINT are noted for end_requested() instead of ending the process.
   StagedOutput(const std::filesystem::path& target, StagedKind kind, std::string_view tag);
   ~StagedOutput();  // the stage goes unless it was put in place
   StagedOutput(const StagedOutput&) = delete;
@@ -55,19 +59,21 @@ class StagedOutput {
   std::filesystem::path target_, stage_;
   StagedKind kind_;
   std::string why_;
-  bool ready_ = false, placed_ = false;
+  safe::Fd parent_;  // the target's folder, held open
+  bool made_ = false, ready_ = false, placed_ = false;
   std::optional<EndRequestScope> signals_;
   std::optional<ExitHookScope> at_exit_;
   std::optional<PathAlias> alias_;
 };
 
 // Removes what killed runs left beside `target`: the stages of `tag` named
-// for it whose run no longer runs. Only a stage that is certainly this
+// for it whose run no longer runs (a folder's marker says so, or the
+// process its name gives has ended). Only a stage that is certainly this
 // user's own is removed: exactly the name a stage of the target has, not a
 // link, of this user, of the kind asked and with no rights for anyone else
-// (as a stage is made), a folder holding its run's marker; it is removed
-// without following any link inside it. Any other entry of a stage's name
-// is left alone and named in a warning.
+// (as a stage is made); it is removed without following any link inside
+// it. Any other entry of a stage's name is left alone and named in a
+// warning. A StagedOutput does this as it is made.
 void clear_killed_stages(const std::filesystem::path& target, StagedKind kind, std::string_view tag);
 
 }  // namespace vm::base
