@@ -4,12 +4,14 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
 #include "description.hpp"
 #include "feature_geometry.hpp"
 #include "feature_tables.hpp"
+#include "quandril.hpp"
 #include "vmbase/dirservices.hpp"
 #include "vmbase/end_request.hpp"
 #include "vmbase/msg.hpp"
@@ -511,6 +513,8 @@ void format_dms_pair(const dms_value& lat, const dms_value& lon, std::string& la
 int cover_to_dfad(vm::CFStr workspace_name, vm::CFStr dfad_name) {
   const std::string ws = vm::sub_env(vm::f772cee(workspace_name));
   const std::string dfad = vm::sub_env(vm::f772cee(dfad_name));
+  // Neither name is followed through another user's link.
+  if (!reached_safely(ws, ws)) return -1;
   if (!vok::wrkexiC(ws.c_str())) {
     nonftl1("Workspace does not exist: %1%", ws);
     return -1;
@@ -523,7 +527,12 @@ int cover_to_dfad(vm::CFStr workspace_name, vm::CFStr dfad_name) {
   }
   char full[kPathBuf];
   std::error_code ec;
-  if (vm::anameC(dfad.c_str(), full, -17) != 0 || fs::exists(fs::symlink_status(full, ec))) {
+  if (vm::anameC(dfad.c_str(), full, -17) != 0) {
+    nonftl1("Error creating file: %1%", dfad);
+    return -1;
+  }
+  if (!reached_safely(full, dfad)) return -1;
+  if (fs::exists(fs::symlink_status(full, ec))) {
     nonftl1("Filename already exists: %1%", dfad);
     return -1;
   }
@@ -533,8 +542,11 @@ int cover_to_dfad(vm::CFStr workspace_name, vm::CFStr dfad_name) {
   vm::base::StagedOutput made(full, vm::base::StagedKind::file, "quandril");
   auto stream = made.ready() ? dfad_stream_open(made.path().c_str(), "wb") : nullptr;
   if (!stream || !stream->file) {
+    const std::string why = made.ready() ? std::strerror(errno) : made.why();
     stream.reset();
-    nonftl1("Error creating file: %1%", dfad);
+    vm::MESCHR(dfad);
+    vm::MESCHR(why);
+    vm::NONFTL("Error creating file: %1%: %2%");
     return -1;
   }
   stream->paired = 1;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "description.hpp"
+#include "quandril.hpp"
 #include "vmfeat/mero_file.hpp"
 #include "process/run_summary.hpp"
 #include "vmbase/dirservices.hpp"
@@ -657,6 +658,8 @@ int dfad_to_cover(vm::CFStr dfad_name, vm::CFStr workspace_name) {
   const std::string dfad = vm::sub_env(vm::f772cee(dfad_name));
   const std::string ws_name = vm::sub_env(vm::f772cee(workspace_name));
 
+  // Neither name is followed through another user's link.
+  if (!reached_safely(dfad, dfad)) return -1;
   auto stream = dfad_stream_open(dfad.c_str(), "rb");
   if (!stream->file) fatal1("Error opening DFAD file: < %1% >", dfad);
   dfad_stream& s = *stream;
@@ -664,6 +667,7 @@ int dfad_to_cover(vm::CFStr dfad_name, vm::CFStr workspace_name) {
   char full[kPathBuf];
   if (vm::anameC(ws_name.c_str(), full, 0) != 0) return failed1("Error creating workspace: < %1% >", ws_name);
   const std::string ws = full;
+  if (!reached_safely(ws, ws_name)) return -1;
   if (vok::wrkexiC(ws.c_str())) {
     vm::MESCHR(ws_name);
     vm::NONFTL("Workspace already exists: < %1% >");
@@ -683,10 +687,10 @@ int dfad_to_cover(vm::CFStr dfad_name, vm::CFStr workspace_name) {
   // Made in a folder of its own beside its place, put there once whole.
   vm::base::StagedOutput made(ws, vm::base::StagedKind::folder, "quandril");
   if (!made.ready()) {
+    vm::MESCHR(ws_name);
     vm::MESCHR(made.why());
-    vm::MESCHR(made.path().string());
-    vm::NONFTL("cannot make a folder: %1%: %2%");
-    return failed1("Error creating workspace: < %1% >", ws_name);
+    vm::NONFTL("Error creating workspace: < %1% >: %2%");
+    return -1;
   }
   const std::string stage = made.path().string();
   if (vok::wrkcreC(stage.c_str()) != 0) return failed1("Error creating workspace: < %1% >", ws_name);
