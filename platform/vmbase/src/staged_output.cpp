@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -21,9 +22,11 @@ namespace fs = std::filesystem;
 
 constexpr const char* kMarker = ".owner";
 
-// ".NAME.TAG-" for the target's name.
-std::string stage_prefix(const fs::path& target, std::string_view tag) {
-  return "." + target.filename().string() + "." + std::string(tag) + "-";
+// What the stages of the target are named with their run's process: a
+// file ".NAME.TAG" (beside its target only), a folder ".TAG", which makes
+// the paths of the files it holds longer than the target's by little.
+std::string stage_prefix(const fs::path& target, StagedKind kind, std::string_view tag) {
+  return kind == StagedKind::file ? "." + target.filename().string() + "." + std::string(tag) : "." + std::string(tag);
 }
 
 // The process a stage's name gives, or 0 when the name is not exactly a
@@ -42,17 +45,31 @@ long stage_pid(const std::string& name, const std::string& prefix) {
 
 fs::path parent_of(const fs::path& target) { return target.has_parent_path() ? target.parent_path() : fs::path("."); }
 
-// Whether the run that made the stage `name` (a folder: its marker, read
-// without following a link; a file: the process its name gives) still runs.
-bool stage_live(int dir, const std::string& name, long pid, StagedKind kind) {
-  if (kind == StagedKind::folder) {
-    const safe::Fd stage = safe::open_dir_at(dir, name);
-    std::string text;
-    if (stage && safe::read_at(stage.get(), kMarker, text, 128))
-      return batch::marker_state_of(text) == batch::MarkerState::live;
-    // No marker yet: killed before it was written, or just being made.
+// What to do with the stage `name`, certainly this user's own, of the run
+// `pid`. A file: removed when the run has ended. A folder: removed when its
+// marker (read without following a link) is its run's and says the run
+// has ended, or when it has no marker and holds nothing (its run was killed
+// before it wrote the marker); `why` says why a folder is not a stage.
+enum class Found { live, stale, not_a_stage };
+Found stage_state(int dir, const std::string& name, long pid, StagedKind kind, std::string& why) {
+  if (kind == StagedKind::file) return batch::process_running(pid) ? Found::live : Found::stale;
+  const safe::Fd stage = safe::open_dir_at(dir, name);
+  std::vector<std::string> names;
+  if (!stage || !safe::list_at(stage.get(), names)) {
+    why = std::strerror(errno);
+    return Found::not_a_stage;
   }
-  return batch::process_running(pid);
+  std::string text;
+  if (!safe::read_at(stage.get(), kMarker, text, 128)) {
+    if (names.empty()) return batch::process_running(pid) ? Found::live : Found::stale;
+    why = "no marker of its run";
+    return Found::not_a_stage;
+  }
+  if (std::strtol(text.c_str(), nullptr, 10) != pid) {
+    why = "the marker of another run";
+    return Found::not_a_stage;
+  }
+  return batch::marker_state_of(text) == batch::MarkerState::live ? Found::live : Found::stale;
 }
 
 // Removes the stages of killed runs in the folder open on `dir`.
@@ -64,14 +81,15 @@ void clear_stages_in(int dir, const fs::path& parent, const std::string& prefix,
     if (pid <= 0 || pid == static_cast<long>(::getpid())) continue;
     std::string why;
     const bool folder = kind == StagedKind::folder;
-    if (!safe::own_private(dir, n, folder, &why)) {
+    const Found found =
+        safe::own_private(dir, n, folder, &why) ? stage_state(dir, n, pid, kind, why) : Found::not_a_stage;
+    if (found == Found::not_a_stage) {
       MESCHR((parent / n).string());
       MESCHR(why);
       WARN("%1% is left alone: it is not certainly a stage of this user's own (%2%).");
       continue;
     }
-    if (stage_live(dir, n, pid, kind)) continue;
-    safe::remove_tree_at(dir, n);
+    if (found == Found::stale) safe::remove_tree_at(dir, n);
   }
 }
 
@@ -79,7 +97,7 @@ void clear_stages_in(int dir, const fs::path& parent, const std::string& prefix,
 
 StagedOutput::StagedOutput(const fs::path& target, StagedKind kind, std::string_view tag)
     : target_(target), kind_(kind) {
-  const std::string prefix = stage_prefix(target_, tag);
+  const std::string prefix = stage_prefix(target_, kind_, tag);
   stage_ = parent_of(target_) / (prefix + std::to_string(::getpid()));
   // The folder of the target, reached without another user's links; the
   // stage is made, put in place and removed through it.
@@ -176,7 +194,7 @@ bool StagedOutput::put_in_place(bool over_empty_folder) {
 
 void clear_killed_stages(const fs::path& target, StagedKind kind, std::string_view tag) {
   const safe::Walk parent = safe::open_dir(parent_of(target).string());
-  if (parent) clear_stages_in(parent.fd.get(), parent_of(target), stage_prefix(target, tag), kind);
+  if (parent) clear_stages_in(parent.fd.get(), parent_of(target), stage_prefix(target, kind, tag), kind);
 }
 
 }  // namespace vm::base

@@ -44,9 +44,9 @@ TEST(StagedOutput, AFileIsWrittenBesideItsTargetAndPutInPlaceWithoutReplacingAny
   testkit::TempDir dir{"staged-"};
   const fs::path target = dir / "out.dfad";
   {
-    StagedOutput out(target, StagedKind::file, "quandril");
+    StagedOutput out(target, StagedKind::file, "q");
     ASSERT_TRUE(out.ready()) << out.why();
-    EXPECT_EQ(out.path(), dir / (".out.dfad.quandril-" + std::to_string(::getpid())));
+    EXPECT_EQ(out.path(), dir / (".out.dfad.q" + std::to_string(::getpid())));
     EXPECT_EQ(mode_of(out.path()), 0600u) << "no one else may read it while it is made";
     EXPECT_FALSE(fs::exists(target));
     testkit::spit(out.path(), "whole");
@@ -56,7 +56,7 @@ TEST(StagedOutput, AFileIsWrittenBesideItsTargetAndPutInPlaceWithoutReplacingAny
   EXPECT_EQ(mode_of(target), static_cast<mode_t>(0666 & ~vm::base::creation_mask()));
   // A target that is there by the time the output is put in place stays.
   {
-    StagedOutput out(target, StagedKind::file, "quandril");
+    StagedOutput out(target, StagedKind::file, "q");
     ASSERT_TRUE(out.ready());
     testkit::spit(out.path(), "second");
     EXPECT_FALSE(out.put_in_place());
@@ -65,7 +65,7 @@ TEST(StagedOutput, AFileIsWrittenBesideItsTargetAndPutInPlaceWithoutReplacingAny
   }
   EXPECT_EQ(testkit::slurp(target), "whole");
   // Not put in place: nothing is left.
-  { StagedOutput out(dir / "other.dfad", StagedKind::file, "quandril"); }
+  { StagedOutput out(dir / "other.dfad", StagedKind::file, "q"); }
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
@@ -73,7 +73,7 @@ TEST(StagedOutput, AFolderIsPutInPlaceWholeOrOverAnEmptyFolderOnly) {
   testkit::TempDir dir{"staged-"};
   const fs::path target = dir / "ws";
   const auto make = [&](const char* content) {
-    auto out = std::make_unique<StagedOutput>(target, StagedKind::folder, "quandril");
+    auto out = std::make_unique<StagedOutput>(target, StagedKind::folder, "q");
     EXPECT_TRUE(out->ready()) << out->why();
     EXPECT_EQ(mode_of(out->path()), 0700u);
     EXPECT_TRUE(fs::exists(out->path() / ".owner"));
@@ -105,30 +105,50 @@ TEST(StagedOutput, AFolderIsPutInPlaceWholeOrOverAnEmptyFolderOnly) {
 // left when its run still runs.
 TEST(StagedOutput, KilledRunsStagesAreClearedWhenCertainlyTheirOwn) {
   testkit::TempDir dir{"staged-"};
-  const std::string dead = std::to_string(ended_pid()), live = std::to_string(::getppid());
+  // A run that goes on while the stages are looked at: its process and its
+  // marker.
+  int pipe_fd[2];
+  ASSERT_EQ(::pipe(pipe_fd), 0);
+  const pid_t runner = ::fork();
+  if (runner == 0) {
+    const std::string text = vm::base::batch::marker_text();
+    if (::write(pipe_fd[1], text.data(), text.size()) < 0) ::_exit(1);
+    ::pause();
+    ::_exit(0);
+  }
+  ::close(pipe_fd[1]);
+  char buf[128] = {};
+  ASSERT_GT(::read(pipe_fd[0], buf, sizeof buf - 1), 0);
+  ::close(pipe_fd[0]);
+  const std::string live_marker = buf;
+  const std::string dead = std::to_string(ended_pid()), live = std::to_string(runner);
   const fs::path target = dir / "ws";
   struct Case {
     std::string name;
     StagedKind kind;
-    const char* what;  // "file", "folder", "link", "open file", "open folder"
+    const char* what;  // "file", "folder", "empty folder", "link", "open file", "open folder"
     const char* marker;
     bool removed;
     bool warned;
   };
   const Case cases[] = {
-      {".ws.quandril-" + dead, StagedKind::file, "file", nullptr, true, false},
-      {".ws.quandril-" + live, StagedKind::file, "file", nullptr, false, false},
-      {".ws.quandril-" + dead, StagedKind::file, "open file", nullptr, false, true},
-      {".ws.quandril-" + dead, StagedKind::file, "link", nullptr, false, true},
-      {".ws.quandril-" + dead, StagedKind::folder, "folder", nullptr, true, false},
-      {".ws.quandril-" + dead, StagedKind::folder, "folder", "stale", true, false},
-      {".ws.quandril-" + live, StagedKind::folder, "folder", "live", false, false},
-      {".ws.quandril-" + dead, StagedKind::folder, "open folder", nullptr, false, true},
-      {".ws.quandril-" + dead, StagedKind::folder, "file", nullptr, false, true},
+      {".ws.q" + dead, StagedKind::file, "file", nullptr, true, false},
+      {".ws.q" + live, StagedKind::file, "file", nullptr, false, false},
+      {".ws.q" + dead, StagedKind::file, "open file", nullptr, false, true},
+      {".ws.q" + dead, StagedKind::file, "link", nullptr, false, true},
+      {".q" + dead, StagedKind::folder, "empty folder", nullptr, true, false},
+      {".q" + dead, StagedKind::folder, "folder", nullptr, false, true},
+      {".q" + dead, StagedKind::folder, "folder", "stale", true, false},
+      {".q" + dead, StagedKind::folder, "folder", "another run's", false, true},
+      {".q" + live, StagedKind::folder, "folder", "live", false, false},
+      {".q" + dead, StagedKind::folder, "open folder", "stale", false, true},
+      {".q" + dead, StagedKind::folder, "file", nullptr, false, true},
+      {".q" + dead, StagedKind::folder, "link", nullptr, false, true},
       // Names that are no stage of the target.
-      {".WS.quandril-" + dead, StagedKind::folder, "folder", nullptr, false, false},
-      {".ws.quandril-" + dead + "x", StagedKind::folder, "folder", nullptr, false, false},
-      {".ws.plexmor-" + dead, StagedKind::folder, "folder", nullptr, false, false},
+      {".WS.q" + dead, StagedKind::file, "file", nullptr, false, false},
+      {".ws.q" + dead + "x", StagedKind::file, "file", nullptr, false, false},
+      {".ws.q0" + dead, StagedKind::file, "file", nullptr, false, false},
+      {".r" + dead, StagedKind::folder, "folder", "stale", false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name + " " + c.what + (c.marker ? std::string(" ") + c.marker : ""));
@@ -141,23 +161,29 @@ TEST(StagedOutput, KilledRunsStagesAreClearedWhenCertainlyTheirOwn) {
       ::chmod(p.c_str(), what == "file" ? 0600 : 0644);
     } else {
       fs::create_directory(p);
-      ::chmod(p.c_str(), what == "folder" ? 0700 : 0755);
-      testkit::spit(p / "arc.adf", "half");
-      fs::create_symlink(dir / "keep", p / "link");
+      ::chmod(p.c_str(), what == "open folder" ? 0755 : 0700);
+      if (what != "empty folder") {
+        testkit::spit(p / "arc.adf", "half");
+        fs::create_symlink(dir / "keep", p / "link");
+      }
     }
     if (c.marker) {
-      const std::string text = std::string(c.marker) == "live" ? vm::base::batch::marker_text() : dead + " 1\n";
+      const std::string m = c.marker;
+      const std::string text = m == "live" ? live_marker : m == "stale" ? dead + " 1\n" : live + " 1\n";
       testkit::spit(p / ".owner", text);
     }
     testkit::spit(dir / "keep", "kept");
     vm::base::testing::MessageCapture messages;
-    vm::base::clear_killed_stages(target, c.kind, "quandril");
+    vm::base::clear_killed_stages(target, c.kind, "q");
     EXPECT_EQ(!fs::exists(fs::symlink_status(p)), c.removed);
     EXPECT_EQ(messages.contains("is left alone"), c.warned) << messages.text();
     EXPECT_EQ(testkit::slurp(dir / "keep"), "kept") << "a link inside is not followed";
     std::error_code ec;
     fs::remove_all(p, ec);
   }
+  ::kill(runner, SIGKILL);
+  int st = 0;
+  ::waitpid(runner, &st, 0);
 }
 
 TEST(EndRequest, SigtermAndSigintAreNotedWhileAScopeLives) {

@@ -26,7 +26,9 @@ enum class StagedKind { file, folder };
 class StagedOutput {
  public:
   // `target`: the path the output is to have; `tag`: a word of the
-  // program's own in the stage's name, ".NAME.TAG-PID" beside the target.
+  // program's own in the stage's name, beside the target: ".NAME.TAGPID"
+  // for a file, ".TAGPID" for a folder (so that the paths of what it holds
+  // are not much longer than they will be in place).
   // The target's folder is reached without another user's links in a
   // folder that others may write (not ready() when one is on the way),
   // then held open: the stage is made, put in place and removed in it,
@@ -66,14 +68,14 @@ class StagedOutput {
   std::optional<PathAlias> alias_;
 };
 
-// Removes what killed runs left beside `target`: the stages of `tag` named
-// for it whose run no longer runs (a folder's marker says so, or the
-// process its name gives has ended). Only a stage that is certainly this
-// user's own is removed: exactly the name a stage of the target has, not a
-// link, of this user, of the kind asked and with no rights for anyone else
-// (as a stage is made); it is removed without following any link inside
-// it. Any other entry of a stage's name is left alone and named in a
-// warning. A StagedOutput does this as it is made.
+// Removes what killed runs left beside `target`: the stages of `tag` of
+// its kind (for a file, named for it) whose run no longer runs. Only a
+// stage that is certainly this user's own is removed: exactly a stage's
+// name, not a link, of this user, of the kind asked and with no rights for
+// anyone else (as a stage is made), a folder holding the marker of the run
+// its name gives (or nothing at all); it is removed without following any
+// link inside it. Any other entry of a stage's name is left alone and
+// named in a warning. A StagedOutput does this as it is made.
 void clear_killed_stages(const std::filesystem::path& target, StagedKind kind, std::string_view tag);
 
 }  // namespace vm::base
