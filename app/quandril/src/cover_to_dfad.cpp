@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -77,6 +78,13 @@ bool description_of(const std::string& cover, std::string& dir, std::string& tab
   return vm::merexfC(table.c_str(), dir.c_str(), user) > 0;
 }
 
+// A write of the DFAD file that failed, with the system's reason.
+void report_write_failure(const std::string& file, int error) {
+  vm::MESCHR(file);
+  vm::MESCHR(std::string_view(std::strerror(error != 0 ? error : EIO)));
+  vm::NONFTL("Error writing file: %1%: %2%");
+}
+
 // Says that the run was asked to end (SIGTERM, SIGINT): true then.
 bool interrupted() {
   if (!vm::base::end_requested()) return false;
@@ -103,7 +111,7 @@ class Manuscript {
  private:
   bool write_ok() {
     if (s_.status == kStatusOk) return true;
-    nonftl1("Error writing file: %1%", file_);
+    report_write_failure(file_, s_.error);
     aborted_ = true;
     return false;
   }
@@ -539,7 +547,7 @@ int cover_to_dfad(vm::CFStr workspace_name, vm::CFStr dfad_name) {
   // Written under a name of its own beside its place, and put there whole:
   // a run that does not convert every pair leaves nothing, also when a
   // fatal report or a request to end stops it.
-  vm::base::StagedOutput made(full, vm::base::StagedKind::file, "quandril");
+  vm::base::StagedOutput made(full, vm::base::StagedKind::file, "q");
   auto stream = made.ready() ? dfad_stream_open(made.path().c_str(), "wb") : nullptr;
   if (!stream || !stream->file) {
     const std::string why = made.ready() ? std::strerror(errno) : made.why();
@@ -562,9 +570,10 @@ int cover_to_dfad(vm::CFStr workspace_name, vm::CFStr dfad_name) {
   }
   if (!all) return -1;
   end_dfad_file(*stream);
-  const bool written = stream->status == kStatusOk;
-  if (dfad_stream_close(std::move(stream)) != 0 || !written) {
-    nonftl1("Error writing file: %1%", dfad);
+  int error = stream->status == kStatusOk ? 0 : stream->error;
+  if (dfad_stream_close(std::move(stream)) != 0 && error == 0) error = errno != 0 ? errno : EIO;
+  if (error != 0) {
+    report_write_failure(dfad, error);
     return -1;
   }
   if (interrupted()) return -1;

@@ -685,7 +685,7 @@ int dfad_to_cover(vm::CFStr dfad_name, vm::CFStr workspace_name) {
     return -1;
   }
   // Made in a folder of its own beside its place, put there once whole.
-  vm::base::StagedOutput made(ws, vm::base::StagedKind::folder, "quandril");
+  vm::base::StagedOutput made(ws, vm::base::StagedKind::folder, "q");
   if (!made.ready()) {
     vm::MESCHR(ws_name);
     vm::MESCHR(made.why());
