@@ -161,10 +161,8 @@ bool StagedOutput::put_in_place(bool over_empty_folder) {
   const bool replacing = folder && over_empty_folder && safe::stat_at(dir, to, there) && S_ISDIR(there.st_mode);
   if (replacing) mode = there.st_mode & 07777;
   if (folder) {
-    // The marker goes first: what is put in place is the output alone.
     const safe::Fd d = safe::open_dir_at(dir, name);
-    if (!d || ::unlinkat(d.get(), kMarker, 0) != 0) return fail(errno);
-    if (!sync_tree(stage_) || ::fchmod(d.get(), mode) != 0) return fail(errno);
+    if (!d || !sync_tree(stage_) || ::fchmod(d.get(), mode) != 0) return fail(errno);
   } else {
     const safe::Fd f = safe::open_at(dir, name, O_RDONLY);
     if (!f || ::fsync(f.get()) != 0 || ::fchmod(f.get(), mode) != 0) return fail(errno);
@@ -186,6 +184,13 @@ bool StagedOutput::put_in_place(bool over_empty_folder) {
   if (!moved) return fail(errno);
   placed_ = true;
   alias_.reset();
+  if (folder) {
+    // The marker goes once the output is in place: until then a kill leaves
+    // a stage that the next run knows for this run's. (A kill just here
+    // leaves it in the output, named as a marker of a run that has ended.)
+    const safe::Fd placed = safe::open_dir_at(dir, to);
+    if (placed) ::unlinkat(placed.get(), kMarker, 0);
+  }
   ::fsync(dir);
   at_exit_.reset();
   signals_.reset();

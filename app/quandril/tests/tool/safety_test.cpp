@@ -332,6 +332,8 @@ TEST_F(Safety, AnotherUsersLinksOnTheWayToTheTargetAreRefused) {
                               const bool ok =
                                   ::symlink(elsewhere.c_str(), (shared + "/via").c_str()) == 0 &&
                                   ::symlink((elsewhere + "/x.dfad").c_str(), (shared + "/in.dfad").c_str()) == 0 &&
+                                  ::symlink((elsewhere + "/t.dfad").c_str(), (shared + "/t.dfad").c_str()) == 0 &&
+                                  ::symlink((elsewhere + "/tws").c_str(), (shared + "/tws").c_str()) == 0 &&
                                   ::mkdir((shared + "/.q99999").c_str(), 0700) == 0 &&
                                   ::symlink(elsewhere.c_str(), (shared + "/.out.dfad.q99998").c_str()) == 0;
                               return ok ? 0 : 1;
@@ -348,6 +350,9 @@ TEST_F(Safety, AnotherUsersLinksOnTheWayToTheTargetAreRefused) {
        shared + "/via is a link of another user in a folder that others may write."},
       {"2", shared + "/in.dfad", dir_ / "ws2",
        shared + "/in.dfad is a link of another user in a folder that others may write."},
+      // A link at the target's very name.
+      {"1", ws_, shared + "/t.dfad", shared + "/t.dfad is a link of another user in a folder that others may write."},
+      {"2", in_, shared + "/tws", shared + "/tws is a link of another user in a folder that others may write."},
   };
   for (const Case& c : refused) {
     SCOPED_TRACE(c.second);
