@@ -1,16 +1,20 @@
 // QUANDRIL: reads its action and the two names from the argument file and
 // runs the conversion. A conversion that did not do all it was asked has
 // said why; the run then ends with the status ERROR (a fatal report ends it
-// at once with FATAL).
+// at once with FATAL). A request to end (SIGTERM, SIGINT) is taken from the
+// start: the conversion stops between its steps, takes back what it made
+// and ends ERROR; one that comes after the output is in place ends AOK.
 #include "process/argument_file.hpp"
 #include "process/joins.hpp"
 #include "process/startup.hpp"
 #include "cover_to_dfad.hpp"
 #include "dfad_to_cover.hpp"
 #include "quandril.hpp"
+#include "vmbase/end_request.hpp"
 #include "vmbase/msg.hpp"
 
 int main() {
+  const vm::base::EndRequestScope ends;
   vok::link_subsystems();
   vok::AENTER(vok::StartUp::kWithoutMacroLanguage);
   int status = 0;

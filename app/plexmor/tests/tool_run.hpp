@@ -3,7 +3,6 @@
 #pragma once
 
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -30,15 +29,6 @@ inline std::string last_line(const std::string& out) {
   return at == std::string::npos ? out : out.substr(at);
 }
 
-// Every file under a directory with its bytes ("<dir>" for a directory).
-inline std::map<std::string, std::string> tree(const std::filesystem::path& root) {
-  namespace fs = std::filesystem;
-  std::map<std::string, std::string> out;
-  std::error_code ec;
-  if (!fs::exists(root, ec)) return out;
-  for (const auto& e : fs::recursive_directory_iterator(root))
-    out[fs::relative(e.path(), root).string()] = e.is_regular_file() ? testkit::slurp(e.path().string()) : "<dir>";
-  return out;
-}
+using testkit::tree;
 
 }  // namespace tooltest

@@ -2,16 +2,21 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
 #include "description.hpp"
 #include "feature_geometry.hpp"
 #include "feature_tables.hpp"
+#include "quandril.hpp"
 #include "vmbase/dirservices.hpp"
+#include "vmbase/end_request.hpp"
 #include "vmbase/msg.hpp"
+#include "vmbase/staged_output.hpp"
 #include "process/run_summary.hpp"
 #include "vmfeat/coverage.hpp"
 #include "vmfeat/geometry.hpp"
@@ -73,6 +78,20 @@ bool description_of(const std::string& cover, std::string& dir, std::string& tab
   return vm::merexfC(table.c_str(), dir.c_str(), user) > 0;
 }
 
+// A write of the DFAD file that failed, with the system's reason.
+void report_write_failure(const std::string& file, int error) {
+  vm::MESCHR(file);
+  vm::MESCHR(std::string_view(std::strerror(error != 0 ? error : EIO)));
+  vm::NONFTL("Error writing file: %1%: %2%");
+}
+
+// Says that the run was asked to end (SIGTERM, SIGINT): true then.
+bool interrupted() {
+  if (!vm::base::end_requested()) return false;
+  vm::INFORM("Conversion interrupted: what it made is taken back.");
+  return true;
+}
+
 // One manuscript being written, and the run's stream. What is open is closed
 // when it goes, also on an abort.
 class Manuscript {
@@ -92,7 +111,7 @@ class Manuscript {
  private:
   bool write_ok() {
     if (s_.status == kStatusOk) return true;
-    nonftl1("Error writing file: %1%", file_);
+    report_write_failure(file_, s_.error);
     aborted_ = true;
     return false;
   }
@@ -249,12 +268,21 @@ bool Manuscript::convert(const coverage_pair& pair) {
     aborted_ = true;
     return false;
   }
-  const std::vector<break_node> l_exits =
-      pair.has_l ? read_break_nodes(pair.l_name, l_part, 0) : std::vector<break_node>{};
-  const std::vector<break_node> l_entries =
-      pair.has_l ? read_break_nodes(pair.l_name, l_part, 1) : std::vector<break_node>{};
-  const std::vector<break_node> p_exits =
-      pair.has_p ? read_break_nodes(pair.p_name, p_part, 0) : std::vector<break_node>{};
+  bool nodes_read = true, read_ok = true;
+  const auto break_nodes = [&](bool present, const std::string& cover, const std::string& part, int which) {
+    std::vector<break_node> nodes;
+    if (present) nodes = read_break_nodes(cover, part, which, read_ok);
+    nodes_read = nodes_read && read_ok;
+    return nodes;
+  };
+  const std::vector<break_node> l_exits = break_nodes(pair.has_l, pair.l_name, l_part, 0);
+  const std::vector<break_node> l_entries = break_nodes(pair.has_l, pair.l_name, l_part, 1);
+  const std::vector<break_node> p_exits = break_nodes(pair.has_p, pair.p_name, p_part, 0);
+  // Break nodes that cannot be read would change the features' points.
+  if (!nodes_read) {
+    aborted_ = true;
+    return false;
+  }
 
   header_values(box);
   corner_texts(box);
@@ -294,6 +322,10 @@ bool Manuscript::convert(const coverage_pair& pair) {
   count_ = 1;
 
   for (int kind; (kind = next_feature_kind(point.fac_number, line.fac_number, area.fac_number)) != 0;) {
+    if (interrupted()) {
+      aborted_ = true;
+      return false;
+    }
     dfad_feature_record& f = kind == 1 ? point : kind == 2 ? line : area;
     int result = 0;
     if (kind == 1) result = read_lab_data(l_, f, dsh_.origin_lat, dsh_.origin_lon);
@@ -489,6 +521,8 @@ void format_dms_pair(const dms_value& lat, const dms_value& lon, std::string& la
 int cover_to_dfad(vm::CFStr workspace_name, vm::CFStr dfad_name) {
   const std::string ws = vm::sub_env(vm::f772cee(workspace_name));
   const std::string dfad = vm::sub_env(vm::f772cee(dfad_name));
+  // Neither name is followed through another user's link.
+  if (!reached_safely(ws, ws)) return -1;
   if (!vok::wrkexiC(ws.c_str())) {
     nonftl1("Workspace does not exist: %1%", ws);
     return -1;
@@ -501,51 +535,58 @@ int cover_to_dfad(vm::CFStr workspace_name, vm::CFStr dfad_name) {
   }
   char full[kPathBuf];
   std::error_code ec;
-  if (vm::anameC(dfad.c_str(), full, -17) != 0 || fs::exists(fs::symlink_status(full, ec))) {
-    nonftl1("Filename already exists: %1%", dfad);
-    return -1;
-  }
-  // Created exclusively: a file put there since the test is not overwritten.
-  auto stream = dfad_stream_open(full, "wbx");
-  if (!stream->file) {
-    stream.reset();
+  if (vm::anameC(dfad.c_str(), full, -17) != 0) {
     nonftl1("Error creating file: %1%", dfad);
     return -1;
   }
-  // The file is this run's: a run that does not convert every pair leaves
-  // none, also when a fatal report ends it.
-  const std::string made = full;
-  const auto remove_made = [made] {
-    std::error_code ignored;
-    fs::remove(made, ignored);
-  };
-  vm::base::ExitHookScope at_exit(remove_made);
+  if (!reached_safely(full, dfad)) return -1;
+  if (fs::exists(fs::symlink_status(full, ec))) {
+    nonftl1("Filename already exists: %1%", dfad);
+    return -1;
+  }
+  // Written under a name of its own beside its place, and put there whole:
+  // a run that does not convert every pair leaves nothing, also when a
+  // fatal report or a request to end stops it.
+  vm::base::StagedOutput made(full, vm::base::StagedKind::file, "q");
+  auto stream = made.ready() ? dfad_stream_open(made.path().c_str(), "wb") : nullptr;
+  if (!stream || !stream->file) {
+    const std::string why = made.ready() ? std::strerror(errno) : made.why();
+    stream.reset();
+    vm::MESCHR(dfad);
+    vm::MESCHR(why);
+    vm::NONFTL("Error creating file: %1%: %2%");
+    return -1;
+  }
   stream->paired = 1;
   std::vector<vok::written_count> counts;
   bool all = true;
   for (const coverage_pair& pair : pairs) {
+    if (interrupted()) return -1;
     Manuscript m(*stream, dfad);
     const bool converted = m.convert(pair);
-    if (m.aborted()) {
-      dfad_stream_close(std::move(stream));
-      remove_made();
-      return -1;
-    }
+    if (m.aborted()) return -1;
     if (converted) counts.push_back({"Data set " + std::to_string(counts.size() + 1), m.features()});
     else all = false;
   }
+  if (!all) return -1;
   end_dfad_file(*stream);
-  const bool written = stream->status == kStatusOk;
-  if (dfad_stream_close(std::move(stream)) != 0 || !written) {
-    nonftl1("Error writing file: %1%", dfad);
-    remove_made();
+  int error = stream->status == kStatusOk ? 0 : stream->error;
+  if (dfad_stream_close(std::move(stream)) != 0 && error == 0) error = errno != 0 ? errno : EIO;
+  if (error != 0) {
+    report_write_failure(dfad, error);
     return -1;
   }
-  if (!all) {
-    remove_made();
+  if (interrupted()) return -1;
+  if (!made.put_in_place()) {
+    if (fs::exists(fs::symlink_status(full, ec))) {
+      nonftl1("Filename already exists: %1%", dfad);
+    } else {
+      vm::MESCHR(dfad);
+      vm::MESCHR(made.why());
+      vm::NONFTL("Error writing file: %1%: %2%");
+    }
     return -1;
   }
-  at_exit.release();
   inform1("Done creating %1%.", dfad);
   vok::report_counts(counts, "features", "data sets");
   return 0;

@@ -166,20 +166,24 @@ int write_des_table(const manuscript_description& d) {
     write_des_number_row("RELHACC" + n, r.RELHACC, *t);
     for (const acc_vertex& v : r.vertices) write_des_text_row("COORD" + n, format_des_vertex(v), *t);
   }
-  free_mero_file(std::move(t));
-  return 1;
+  // Every row written and put down.
+  const bool written = t->usable != 0;
+  return free_mero_file(std::move(t)) == 0 && written ? 1 : 0;
 }
 
-void read_des_row(std::string& identifier, std::string& value, mero_file& table, int record) {
+int read_des_row(std::string& identifier, std::string& value, mero_file& table, int record) {
   identifier.clear();
   value.clear();
-  if (table.channel <= 0 || vm::mergetC(table.channel, record, table.record.data()) != 0) {
+  const int st = table.channel > 0 ? vm::mergetC(table.channel, record, table.record.data()) : -1;
+  if (st == -2) return -2;  // a deleted row
+  if (st != 0) {
     table.usable = 0;
-    return;
+    return -1;
   }
   double unused = 0;
   decode_mero_item("IDENTIFIER", unused, identifier, table);
   decode_mero_item("VALUE", unused, value, table);
+  return table.usable ? 0 : -1;
 }
 
 int read_des_table(dsh_record& dsh, dsi_record& dsi, acc_record& acc, std::string_view directory,
@@ -187,10 +191,12 @@ int read_des_table(dsh_record& dsh, dsi_record& dsi, acc_record& acc, std::strin
   clear_outputs(dsh, dsi, acc);
   Gathered g;
   auto t = open_mero_file(directory, table, 1);
-  if (!t) return 0;
-  for (int r = 1; r <= t->record_count; ++r) {
+  // A table that does not open, or a row that cannot be read, is no
+  // description: the values would be lost.
+  if (!t || !t->usable) return 0;
+  for (int r = 1; r <= t->record_count && t->usable; ++r) {
     std::string id, value;
-    read_des_row(id, value, *t, r);
+    if (read_des_row(id, value, *t, r) != 0) continue;
     if (std::uint16_t* n = dsh_number(dsh, id)) {
       *n = static_cast<std::uint16_t>(std::atoi(value.c_str()));
     } else if (set_dsi_value(dsi, id, value)) {
@@ -216,6 +222,7 @@ int read_des_table(dsh_record& dsh, dsi_record& dsi, acc_record& acc, std::strin
       invalid_row(id, value);
     }
   }
+  if (!t->usable) return 0;
   g.into(acc);
   free_mero_file(std::move(t));
   return 1;

@@ -35,16 +35,20 @@ struct manuscript_description {
   std::string table;      // "<cov>.DES"
 };
 
-// Creates and fills the table: 1, or 0 when no table handle could be made.
+// Creates and fills the table: 1, or 0 when it could not be made, or a row
+// of it not written (the feature library has said why).
 int write_des_table(const manuscript_description& description);
 void write_des_number_row(std::string_view identifier, int value, mero_file& table);
 void write_des_text_row(std::string_view identifier, std::string_view value, mero_file& table);
 
 // Reads the table (whose existence the caller has checked) into the three
-// records: 1, or 0 (the records cleared) when no table handle could be made.
+// records: 1, or 0 when the table cannot be opened or a row of it cannot
+// be read.
 int read_des_table(dsh_record& dsh, dsi_record& dsi, acc_record& acc, std::string_view directory,
                    std::string_view table);
-void read_des_row(std::string& identifier, std::string& value, mero_file& table, int record);
+// 0, -2 for a deleted row (nothing read), -1 when the row cannot be read
+// (the handle's usable flag cleared).
+int read_des_row(std::string& identifier, std::string& value, mero_file& table, int record);
 
 // The text description file: 1, or 0 when the file cannot be written
 // ("Error creating DFAD information file (%s)" on the standard error stream)

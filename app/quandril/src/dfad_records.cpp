@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdarg>
 #include <cstddef>
@@ -58,6 +59,7 @@ bool read_text(dfad_stream& s, unsigned char* buf, std::size_t n) {
 bool write_text(dfad_stream& s, const char* buf, std::size_t n) {
   const bool ok = s.file && std::fwrite(buf, 1, n, s.file.get()) == n;
   s.status = ok ? kStatusOk : kStatusWriteFailed;
+  if (!ok) s.error = errno != 0 ? errno : EIO;
   return ok;
 }
 
@@ -690,7 +692,10 @@ void end_dfad_file(dfad_stream& s) {
   write_word(0, s);
   if (s.status != kStatusOk) return;
   // The file is complete: push it out now so a full disk shows here.
-  if (!s.file || std::fflush(s.file.get()) != 0) s.status = kStatusWriteFailed;
+  if (!s.file || std::fflush(s.file.get()) != 0) {
+    s.status = kStatusWriteFailed;
+    s.error = errno != 0 ? errno : EIO;
+  }
 }
 
 void upcase_text(std::span<char> text) {

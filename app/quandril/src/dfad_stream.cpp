@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cmath>
 
 namespace quandril {
@@ -27,7 +28,9 @@ bool read_bytes(dfad_stream& s, unsigned char* buf, std::size_t n) {
 
 // A write succeeds only when every byte was taken.
 bool write_bytes(dfad_stream& s, const unsigned char* buf, std::size_t n) {
-  return s.file && std::fwrite(buf, 1, n, s.file.get()) == n;
+  if (s.file && std::fwrite(buf, 1, n, s.file.get()) == n) return true;
+  s.error = errno != 0 ? errno : EIO;
+  return false;
 }
 
 }  // namespace

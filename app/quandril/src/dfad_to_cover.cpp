@@ -7,14 +7,17 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "description.hpp"
+#include "quandril.hpp"
 #include "vmfeat/mero_file.hpp"
 #include "process/run_summary.hpp"
 #include "vmbase/dirservices.hpp"
+#include "vmbase/end_request.hpp"
 #include "vmbase/msg.hpp"
-#include "vmbase/path.hpp"
+#include "vmbase/staged_output.hpp"
 #include "vmfeat/mero.hpp"
 #include "vmfeat/relate_lists.hpp"
 #include "voklib/workspaces.hpp"
@@ -35,6 +38,18 @@ void inform1(std::string_view tmpl, std::string_view value) {
 [[noreturn]] void fatal1(std::string_view tmpl, std::string_view value) {
   vm::MESCHR(value);
   vm::FATAL(tmpl);
+}
+
+// A step that failed: its report, then false (or -1) for the caller to
+// pass on.
+bool nonftl1(std::string_view tmpl, std::string_view value) {
+  vm::MESCHR(value);
+  vm::NONFTL(tmpl);
+  return false;
+}
+int failed1(std::string_view tmpl, std::string_view value) {
+  nonftl1(tmpl, value);
+  return -1;
 }
 
 std::string mero_dir_of(const std::string& cov) {
@@ -155,6 +170,7 @@ void write_nat_record(arc_target& target, int node, int arc, int magnitude, int 
   encode_mero_item("MAGNITUDE", magnitude, "", t);
   encode_mero_item("LONGITUDE", longitude, "", t);
   put_at(t, node);
+  if (!t.usable) target.failed = true;
 }
 
 // ---- arcs --------------------------------------------------------------------
@@ -169,7 +185,10 @@ void write_arc(const arc_builder& b, arc_target& target) {
     rec->n = 2;
   }
   int number = 0;
-  if (vm::arcwtC(target.arc_unit, &number, rec.get()) != 0) return;
+  if (vm::arcwtC(target.arc_unit, &number, rec.get()) != 0) {
+    target.failed = true;
+    return;
+  }
   target.arcs = number;
   double length = 0;
   for (int i = 1; i < rec->n; ++i) {
@@ -185,6 +204,7 @@ void write_arc(const arc_builder& b, arc_target& target) {
   encode_mero_item(target.cover + "#", number, "", t);
   encode_mero_item(target.cover + "-ID", b.id, "", t);
   put_at(t, number);
+  if (!t.usable) target.failed = true;
 }
 
 void add_vertex(arc_builder& b, double x, double y) {
@@ -292,16 +312,27 @@ void area_feature_to_arcs(std::span<const feature_point> points, int fac_number,
   b.n = 0;
 }
 
-void write_prj_file(const std::string& cov) {
+bool write_prj_file(const std::string& cov) {
   char path[kPathBuf];
   std::FILE* f = vm::anameC(cov.c_str(), path, 28) == 0 ? std::fopen(path, "w") : nullptr;
   bool ok = f != nullptr;
+  int why = f ? 0 : errno;
   if (f) {
     ok = std::fputs("PROJECTION GEOGRAPHIC\nSPHEROID WGS84\nUNITS DD\nPARAMETERS\n", f) >= 0;
-    ok = std::fclose(f) == 0 && ok;
+    if (!ok) why = errno;
+    // What stdio held back is written at the close.
+    if (std::fclose(f) != 0 && ok) {
+      ok = false;
+      why = errno;
+    }
   }
   // A coverage left without its projection file is said, not passed over.
-  if (!ok) inform1("Error creating projection file for %1%", cov);
+  if (!ok) {
+    vm::MESCHR(cov);
+    vm::MESCHR(std::string_view(why != 0 ? std::strerror(why) : "cannot write"));
+    vm::NONFTL("Error creating projection file for %1%: %2%");
+  }
+  return ok;
 }
 
 std::string format_dsi_latitude(std::string_view t) {
@@ -359,16 +390,25 @@ void print_manuscript_summary(const dsh_record& dsh, const dsi_record& dsi) {
   vm::INFORM("Security Classification: %1%   %2%\n");
 }
 
-void save_code_relates(const std::string& ws, const std::string& lname, const std::string& pname, int n) {
-  const auto table_path = [&](const std::string& name, const char* suffix) {
+// The relates are written into `ws` and name the tables where the workspace
+// is to be, `place` (the same but while the workspace is made elsewhere).
+bool save_code_relates(const std::string& ws, const std::string& place, const std::string& lname,
+                       const std::string& pname, int n) {
+  const auto path_in = [&](const std::string& dir, const std::string& name, const char* suffix) {
     char joined[kPathBuf], full[kPathBuf];
-    if (vm::ejoinC(ws.c_str(), (name + suffix).c_str(), joined) != 0 || vm::anameC(joined, full, -17) != 0)
+    if (vm::ejoinC(dir.c_str(), (name + suffix).c_str(), joined) != 0 || vm::anameC(joined, full, -17) != 0)
       return std::string();
     return std::string(full);
   };
+  const auto table_path = [&](const std::string& name, const char* suffix) { return path_in(place, name, suffix); };
+  bool ok = true;
   const auto save = [&](const std::string& name) {
-    const std::string file = table_path(name, ".RELATE");
-    if (file.empty() || vm::relsavC(file.c_str()) != 0) inform1("Error saving relates to %1%", name + ".RELATE");
+    const std::string file = path_in(ws, name, ".RELATE");
+    if (file.empty() || vm::relsavC(file.c_str()) != 0) {
+      vm::MESCHR(name + ".RELATE");
+      vm::NONFTL("Error saving relates to %1%");
+      ok = false;
+    }
   };
   const std::string lid = lname + "-ID", pid = pname + "-ID";
   vm::reliniC();
@@ -382,27 +422,35 @@ void save_code_relates(const std::string& ws, const std::string& lname, const st
               "ORDERED", "RW");
   save(pname);
   vm::reliniC();
+  return ok;
 }
 
-void write_manuscript_tics(const std::string& cov, const dsh_record& dsh, const manuscript_origin& o) {
+bool write_manuscript_tics(const std::string& cov, const dsh_record& dsh, const manuscript_origin& o) {
   const int ch = vm::ticopnC(cov.c_str(), 2, 1);
-  if (ch <= 0) fatal1("Unable to open TIC file in coverage < %1% >", cov);
+  if (ch <= 0) return nonftl1("Unable to open TIC file in coverage < %1% >", cov);
   const double top = o.lat0 + dsh.lat_extent / kUnitsPerDegree, right = o.lon0 + dsh.lon_extent / kUnitsPerDegree;
   const vm::TicRecord tics[] = {{o.lon0, o.lat0, 1}, {o.lon0, top, 2}, {right, top, 3}, {right, o.lat0, 4}};
+  bool ok = true;
   for (const vm::TicRecord& t : tics) {
     int n = 0;
-    vm::ticwtC(ch, &n, &t);
+    ok = ok && vm::ticwtC(ch, &n, &t) == 0;
   }
   vm::ticclsC(ch);
+  return ok || nonftl1("Unable to write TIC file in coverage < %1% >", cov);
 }
 
-void write_boundary(const std::string& cov) {
+// The boundary of the coverage's arcs. A coverage whose boundary table or
+// box could not be written is not whole: false after the report.
+bool write_boundary(const std::string& cov) {
   const int ch = vm::mercatC(cov.c_str(), 12, "", 0);
-  if (ch <= 0) inform1("Error createing coverage %1% bnd mero file", cov);
-  else vm::merclsC(ch);
+  if (ch <= 0) {
+    inform1("Error createing coverage %1% bnd mero file", cov);
+    return false;
+  }
   double box[4];
-  vm::boxarcC(cov.c_str(), box);
-  vm::boxsetC(cov.c_str(), box);
+  if (vm::merclsC(ch) != 0 || vm::boxarcC(cov.c_str(), box) != 0 || vm::boxsetC(cov.c_str(), box) != 0)
+    return nonftl1("Unable to write the boundary of coverage < %1% >", cov);
+  return true;
 }
 
 // One coverage of a manuscript while its features are converted.
@@ -414,15 +462,17 @@ struct Side {
   arc_target target;
 };
 
-void open_side(Side& s, const std::string& ws, const char* name) {
+bool open_side(Side& s, const std::string& ws, const char* name) {
   char path[kPathBuf];
-  if (vm::ejoinC(ws.c_str(), name, path) != 0) fatal1("Error creating coverage: < %1% >", name);
+  if (vm::ejoinC(ws.c_str(), name, path) != 0) return nonftl1("Error creating coverage: < %1% >", name);
   s.path = path;
   s.cover = name;
-  if (vm::ccreatC(path) != 0) fatal1("Error creating coverage: < %1% >", path);
+  if (vm::ccreatC(path) != 0) return nonftl1("Error creating coverage: < %1% >", path);
+  return true;
 }
 
-void convert_points(const dfad_feature_record& f, const manuscript_origin& o, int lab_unit, mero_file& pat,
+// False when a label or its attribute record could not be written.
+bool convert_points(const dfad_feature_record& f, const manuscript_origin& o, int lab_unit, mero_file& pat,
                     const std::string& cover) {
   for (const feature_point& p : f.points) {
     vm::LabRecord rec{};
@@ -432,48 +482,14 @@ void convert_points(const dfad_feature_record& f, const manuscript_origin& o, in
     const double d[6] = {x, y, x, y, x, y};
     std::memcpy(rec.d, d, sizeof d);
     int number = 0;
-    if (vm::labwtC(lab_unit, &number, &rec) != 0) continue;
+    if (vm::labwtC(lab_unit, &number, &rec) != 0) return false;
     // One attribute record per label, at the label's number: the label of
     // that number is this feature's.
     write_pat_record(pat, cover, number, f.fac_number);
+    if (!pat.usable) return false;
   }
+  return true;
 }
-
-// The workspace a conversion makes: removed again with all it holds unless
-// the conversion ends well, also when a fatal report ends the run.
-class new_workspace {
- public:
-  // `keep_folder`: the folder was there (empty) before; only what the
-  // conversion put into it goes.
-  new_workspace(std::string path, bool keep_folder)
-      : path_(std::move(path)), keep_folder_(keep_folder), at_exit_([this] { remove(); }) {}
-  ~new_workspace() { remove(); }
-  new_workspace(const new_workspace&) = delete;
-  new_workspace& operator=(const new_workspace&) = delete;
-  void keep() {
-    path_.clear();
-    at_exit_.release();
-  }
-
- private:
-  // Everything of it lies inside its directory: the coverages, the tables
-  // and their data.
-  void remove() {
-    if (path_.empty()) return;
-    std::error_code ec;
-    if (keep_folder_) {
-      std::vector<std::filesystem::path> made;
-      for (const auto& e : std::filesystem::directory_iterator(path_, ec)) made.push_back(e.path());
-      for (const auto& p : made) std::filesystem::remove_all(p, ec);
-    } else {
-      std::filesystem::remove_all(path_, ec);
-    }
-    path_.clear();
-  }
-  std::string path_;
-  bool keep_folder_ = false;
-  vm::base::ExitHookScope at_exit_;
-};
 
 // The end-of-file record is always written in the paired form: after the
 // words read of it, the 4 zero bytes that end its last pair, and nothing
@@ -485,194 +501,224 @@ int bytes_after_eof_record(dfad_stream& s) {
   return n == 4 && rest[0] == 0 && rest[1] == 0 && rest[2] == 0 && rest[3] == 0 ? 4 : 5;
 }
 
+// Says that the run was asked to end (SIGTERM, SIGINT): true then.
+bool interrupted() {
+  if (!vm::base::end_requested()) return false;
+  vm::INFORM("Conversion interrupted: what it made is taken back.");
+  return true;
+}
+
+// One manuscript, from its DSH on, into the coverages DS<nn>L and DS<nn>P
+// of `ws` (which is to be at `place`). 1 converted, 0 the end of the file
+// (its end-of-file record), -1 after the report of why not.
+int convert_manuscript(dfad_stream& s, int n, const std::string& ws, const std::string& place, const std::string& dfad,
+                       long long& features) {
+  const dsh_record dsh = read_dsh(s);
+  if (s.status != kStatusOk) {
+    vm::INFORM("Error reading DFAD header, possibly a corrupt file.");
+    return -1;
+  }
+  if (dsh.level == kEndOfFileLevel) {
+    vm::INFORM("End of DFAD file.");
+    // After the end-of-file record only the rest of its zero word may
+    // follow; more is data of no manuscript, which would go unconverted.
+    if (const int rest = bytes_after_eof_record(s); rest != 4) {
+      vm::MESCHR(dfad);
+      if (rest < 4) vm::NONFTL("The DFAD file ends inside its end-of-file record: < %1% >");
+      else vm::NONFTL("Unexpected data after the end-of-file record of the DFAD file: < %1% >");
+      return -1;
+    }
+    return 0;
+  }
+  const dsi_record dsi = read_dsi(s);
+  vm::MESINT(n);
+  vm::INFORM("\nData Set #%1%...");
+  print_manuscript_summary(dsh, dsi);
+  acc_record acc = read_acc(s);
+  if (s.bad_numbers > 0) {
+    vm::MESINT(n);
+    vm::NONFTL("Invalid number in the ACC record of data set %1%, possibly a corrupt file.");
+    return -1;
+  }
+
+  char lname[16], pname[16];
+  std::snprintf(lname, sizeof lname, "DS%02dL", n);
+  std::snprintf(pname, sizeof pname, "DS%02dP", n);
+  Side l, p;
+  if (!open_side(l, ws, lname) || !open_side(p, ws, pname)) return -1;
+
+  for (const Side* side : {&l, &p}) {
+    manuscript_description d{dsh, dsi, acc, mero_dir_of(side->path), table_stem(side->path) + ".DES"};
+    if (write_des_table(d) != 1) return failed1("Error writing the description table of coverage < %1% >", side->path);
+  }
+  acc.subregions.clear();
+
+  auto xcode = create_xcode_table(l.path);
+  l.code = create_acode_table(l.path);
+  p.code = create_pcode_table(p.path);
+
+  for (Side* side : {&l, &p}) {
+    side->target.arc_unit = vm::arccreC(side->path.c_str(), 1, 1);
+    if (side->target.arc_unit <= 0) return failed1("Unable to create ARC file in coverage < %1% >", side->path);
+  }
+  // The files of a coverage are closed whichever way its conversion ends.
+  struct Units {
+    int l_arc, p_arc, lab = 0;
+    ~Units() {
+      if (l_arc > 0) vm::arcclsC(l_arc);
+      if (p_arc > 0) vm::arcclsC(p_arc);
+      if (lab > 0) vm::labclsC(lab);
+    }
+  } units{l.target.arc_unit, p.target.arc_unit};
+  l.aat = create_attribute_table(l.path, 2, "AAT");
+  p.aat = create_attribute_table(p.path, 2, "AAT");
+  units.lab = vm::labcreC(l.path.c_str(), 1, 1);
+  if (units.lab <= 0) return failed1("Unable to create LAB file in coverage < %1% >", l.path);
+  const int lab_unit = units.lab;
+  auto pat = create_attribute_table(l.path, 1, "PAT");
+  if (!write_prj_file(l.path) || !write_prj_file(p.path)) return -1;
+  l.nat = create_nat_table(l.path);
+  p.nat = create_nat_table(p.path);
+  for (const auto* t : {&xcode, &l.code, &p.code, &l.aat, &p.aat, &pat, &l.nat, &p.nat})
+    if (!*t || !(*t)->usable) return failed1("Error creating coverage: < %1% >", l.path);
+
+  for (Side* side : {&l, &p}) {
+    *side->builder = arc_builder{};
+    side->builder->fnode = 1;
+    side->builder->tnode = 2;
+    side->target.aat = side->aat.get();
+    side->target.nat = side->nat.get();
+    side->target.cover = side->cover;
+  }
+  s.word_counter = 0;
+  s.block_sum = 0;
+
+  const manuscript_origin origin{dsh.origin_lon / kUnitsPerDegree, dsh.origin_lat / kUnitsPerDegree};
+  for (;;) {
+    if (interrupted()) return -1;
+    int words = 0;
+    dfad_feature_record f = read_dfad_feature(s, &words);
+    if (s.status == kStatusChecksum) {
+      // A block whose checksum disagrees: the feature it ends in would be
+      // left out, and the workspace would not hold the file.
+      vm::MESINT(f.fac_number);
+      vm::MESINT(n);
+      vm::INFORM("Checksum error in feature %1% of data set %2%: feature left out");
+      vm::MESCHR(dfad);
+      vm::NONFTL("The DFAD file is damaged, nothing is converted: < %1% >");
+      return -1;
+    }
+    // A feature that could not be read whole is not converted.
+    if (s.status != kStatusOk) vm::FATAL("End of file error");
+    if (f.type == kEndOfManuscript) break;
+    bool written = true;
+    if (f.type == kLineFeature) {
+      l.builder->id = f.fac_number;
+      line_feature_to_arcs(f.points, origin, *l.builder, l.target);
+      write_acode_record(f, *l.code);
+      written = !l.target.failed && l.code->usable;
+    } else if (f.type == kAreaFeature) {
+      p.builder->id = f.fac_number;
+      area_feature_to_arcs(f.points, f.fac_number, origin, *p.builder, p.target);
+      write_pcode_record(f, *p.code);
+      written = !p.target.failed && p.code->usable;
+    } else {
+      written = convert_points(f, origin, lab_unit, *pat, l.cover);
+      write_xcode_record(f, *xcode);
+      written = written && xcode->usable;
+    }
+    if (!written) {
+      vm::MESINT(f.fac_number);
+      vm::MESINT(n);
+      vm::NONFTL("Feature %1% of data set %2% could not be written.");
+      return -1;
+    }
+    ++features;
+    if (dfad_stream_eof(s)) vm::FATAL("End of file error");
+  }
+  skip_to_block_end(s);
+
+  // Closed in turn: what a close could not put down is a table lost.
+  bool closed = vm::arcclsC(std::exchange(units.l_arc, 0)) == 0;
+  closed = vm::arcclsC(std::exchange(units.p_arc, 0)) == 0 && closed;
+  closed = vm::labclsC(std::exchange(units.lab, 0)) == 0 && closed;
+  for (auto* t : {&l.aat, &p.aat, &pat, &xcode, &l.code, &p.code, &l.nat, &p.nat})
+    closed = free_mero_file(std::move(*t)) == 0 && closed;
+  if (!closed) return failed1("Error writing coverage: < %1% >", l.path);
+
+  if (!write_boundary(l.path) || !write_boundary(p.path) || !save_code_relates(ws, place, lname, pname, n) ||
+      !write_manuscript_tics(l.path, dsh, origin) || !write_manuscript_tics(p.path, dsh, origin))
+    return -1;
+  return 1;
+}
+
 }  // namespace
 
 int dfad_to_cover(vm::CFStr dfad_name, vm::CFStr workspace_name) {
   const std::string dfad = vm::sub_env(vm::f772cee(dfad_name));
   const std::string ws_name = vm::sub_env(vm::f772cee(workspace_name));
 
+  // Neither name is followed through another user's link.
+  if (!reached_safely(dfad, dfad)) return -1;
   auto stream = dfad_stream_open(dfad.c_str(), "rb");
   if (!stream->file) fatal1("Error opening DFAD file: < %1% >", dfad);
   dfad_stream& s = *stream;
 
   char full[kPathBuf];
-  if (vm::anameC(ws_name.c_str(), full, 0) != 0) {
-    dfad_stream_close(std::move(stream));
-    fatal1("Error creating workspace: < %1% >", ws_name);
-  }
+  if (vm::anameC(ws_name.c_str(), full, 0) != 0) return failed1("Error creating workspace: < %1% >", ws_name);
   const std::string ws = full;
+  if (!reached_safely(ws, ws_name)) return -1;
   if (vok::wrkexiC(ws.c_str())) {
-    dfad_stream_close(std::move(stream));
     vm::MESCHR(ws_name);
     vm::NONFTL("Workspace already exists: < %1% >");
     return -1;
   }
   // A folder that is there and holds what is no workspace is the user's:
-  // the coverages are not put beside its files. An empty one is used, and
-  // emptied again should the conversion fail.
+  // the coverages are not put beside its files. An empty one is replaced by
+  // the workspace, which takes its permissions.
   std::error_code ec;
   const auto there = std::filesystem::symlink_status(ws, ec).type();
   const bool empty_dir = there == std::filesystem::file_type::directory && std::filesystem::is_empty(ws, ec) && !ec;
   if (there != std::filesystem::file_type::not_found && !empty_dir) {
-    dfad_stream_close(std::move(stream));
     vm::MESCHR(ws_name);
     vm::NONFTL("Exists and is not a workspace: < %1% >");
     return -1;
   }
-  // Tested again as it is made: a workspace put there since is not taken.
-  if (vok::wrkcreC(ws.c_str()) != 0) {
-    // The system's reason first: the fatal report ends the run.
-    if (const std::string why = vm::base::unwritable_reason(ws); !why.empty()) {
-      vm::MESCHR(why);
-      vm::INFORM("%1%");
-    }
-    fatal1("Error creating workspace: < %1% >", ws_name);
+  // Made in a folder of its own beside its place, put there once whole.
+  vm::base::StagedOutput made(ws, vm::base::StagedKind::folder, "q");
+  if (!made.ready()) {
+    vm::MESCHR(ws_name);
+    vm::MESCHR(made.why());
+    vm::NONFTL("Error creating workspace: < %1% >: %2%");
+    return -1;
   }
-  new_workspace made(ws, empty_dir);
+  const std::string stage = made.path().string();
+  if (vok::wrkcreC(stage.c_str()) != 0) return failed1("Error creating workspace: < %1% >", ws_name);
 
   std::vector<vok::written_count> counts;
-  const auto done = [&] {
-    dfad_stream_close(std::move(stream));
-    inform1("Done converting %1%.", dfad);
-    made.keep();
-    vok::report_counts(counts, "features", "data sets");
-    return 0;
-  };
-
   for (int n = 1;; ++n) {
+    if (interrupted()) return -1;
     // An end met by a read that failed (the file cut in the end words or the
     // checksum of a manuscript's last block) is no end of the file: the
     // header read below reports it as the corrupt file it is.
-    if (dfad_stream_eof(s) && s.status == kStatusOk) return done();
-    const dsh_record dsh = read_dsh(s);
-    if (s.status != kStatusOk) {
-      dfad_stream_close(std::move(stream));
-      vm::INFORM("Error reading DFAD header, possibly a corrupt file.");
-      return -1;
-    }
-    if (dsh.level == kEndOfFileLevel) {
-      vm::INFORM("End of DFAD file.");
-      // After the end-of-file record only the rest of its zero word may
-      // follow; more is data of no manuscript, which would go unconverted.
-      if (const int rest = bytes_after_eof_record(s); rest != 4) {
-        dfad_stream_close(std::move(stream));
-        vm::MESCHR(dfad);
-        if (rest < 4) vm::NONFTL("The DFAD file ends inside its end-of-file record: < %1% >");
-        else vm::NONFTL("Unexpected data after the end-of-file record of the DFAD file: < %1% >");
-        return -1;
-      }
-      return done();
-    }
-    const dsi_record dsi = read_dsi(s);
-    vm::MESINT(n);
-    vm::INFORM("\nData Set #%1%...");
-    print_manuscript_summary(dsh, dsi);
-    acc_record acc = read_acc(s);
-    if (s.bad_numbers > 0) {
-      dfad_stream_close(std::move(stream));
-      vm::MESINT(n);
-      vm::NONFTL("Invalid number in the ACC record of data set %1%, possibly a corrupt file.");
-      return -1;
-    }
-
-    char lname[16], pname[16];
-    std::snprintf(lname, sizeof lname, "DS%02dL", n);
-    std::snprintf(pname, sizeof pname, "DS%02dP", n);
-    Side l, p;
-    open_side(l, ws, lname);
-    open_side(p, ws, pname);
-
-    for (const Side* side : {&l, &p}) {
-      manuscript_description d{dsh, dsi, acc, mero_dir_of(side->path), table_stem(side->path) + ".DES"};
-      write_des_table(d);
-    }
-    acc.subregions.clear();
-
-    auto xcode = create_xcode_table(l.path);
-    l.code = create_acode_table(l.path);
-    p.code = create_pcode_table(p.path);
-
-    for (Side* side : {&l, &p}) {
-      side->target.arc_unit = vm::arccreC(side->path.c_str(), 1, 1);
-      if (side->target.arc_unit <= 0) fatal1("Unable to create ARC file in coverage < %1% >", side->path);
-    }
-    l.aat = create_attribute_table(l.path, 2, "AAT");
-    p.aat = create_attribute_table(p.path, 2, "AAT");
-    const int lab_unit = vm::labcreC(l.path.c_str(), 1, 1);
-    if (lab_unit <= 0) fatal1("Unable to create LAB file in coverage < %1% >", l.path);
-    auto pat = create_attribute_table(l.path, 1, "PAT");
-    write_prj_file(l.path);
-    write_prj_file(p.path);
-    l.nat = create_nat_table(l.path);
-    p.nat = create_nat_table(p.path);
-    if (!xcode || !l.code || !p.code || !l.aat || !p.aat || !pat || !l.nat || !p.nat)
-      fatal1("Error creating coverage: < %1% >", l.path);
-
-    for (Side* side : {&l, &p}) {
-      *side->builder = arc_builder{};
-      side->builder->fnode = 1;
-      side->builder->tnode = 2;
-      side->target.aat = side->aat.get();
-      side->target.nat = side->nat.get();
-      side->target.cover = side->cover;
-    }
-    s.word_counter = 0;
-    s.block_sum = 0;
-
-    const manuscript_origin origin{dsh.origin_lon / kUnitsPerDegree, dsh.origin_lat / kUnitsPerDegree};
+    if (dfad_stream_eof(s) && s.status == kStatusOk) break;
     long long features = 0;
-    for (;;) {
-      int words = 0;
-      dfad_feature_record f = read_dfad_feature(s, &words);
-      if (s.status == kStatusChecksum) {
-        // A block whose checksum disagrees: the feature it ends in is left
-        // out, and the conversion goes on after its words.
-        vm::MESINT(f.fac_number);
-        vm::MESINT(n);
-        vm::INFORM("Checksum error in feature %1% of data set %2%: feature left out");
-        skip_dfad_feature_rest(s, f, words);
-        if (s.status != kStatusOk || dfad_stream_eof(s)) vm::FATAL("End of file error");
-        continue;
-      }
-      // A feature that could not be read whole is not converted.
-      if (s.status != kStatusOk) vm::FATAL("End of file error");
-      if (f.type == kEndOfManuscript) break;
-      if (f.type == kLineFeature) {
-        l.builder->id = f.fac_number;
-        line_feature_to_arcs(f.points, origin, *l.builder, l.target);
-        write_acode_record(f, *l.code);
-      } else if (f.type == kAreaFeature) {
-        p.builder->id = f.fac_number;
-        area_feature_to_arcs(f.points, f.fac_number, origin, *p.builder, p.target);
-        write_pcode_record(f, *p.code);
-      } else {
-        convert_points(f, origin, lab_unit, *pat, l.cover);
-        write_xcode_record(f, *xcode);
-      }
-      ++features;
-      if (dfad_stream_eof(s)) vm::FATAL("End of file error");
-    }
-    skip_to_block_end(s);
-
-    vm::arcclsC(l.target.arc_unit);
-    vm::arcclsC(p.target.arc_unit);
-    vm::labclsC(lab_unit);
-    free_mero_file(std::move(l.aat));
-    free_mero_file(std::move(p.aat));
-    free_mero_file(std::move(pat));
-    free_mero_file(std::move(xcode));
-    free_mero_file(std::move(l.code));
-    free_mero_file(std::move(p.code));
-    free_mero_file(std::move(l.nat));
-    free_mero_file(std::move(p.nat));
-
-    write_boundary(l.path);
-    write_boundary(p.path);
-    save_code_relates(ws, lname, pname, n);
-    write_manuscript_tics(l.path, dsh, origin);
-    write_manuscript_tics(p.path, dsh, origin);
+    const int st = convert_manuscript(s, n, stage, ws, dfad, features);
+    if (st < 0) return -1;
+    if (st == 0) break;
     counts.push_back({"Data set " + std::to_string(n), features});
   }
+  dfad_stream_close(std::move(stream));
+  if (interrupted()) return -1;
+  if (!made.put_in_place(empty_dir)) {
+    vm::MESCHR(ws_name);
+    vm::MESCHR(made.why());
+    vm::NONFTL("Cannot put the workspace in place: < %1% >: %2%");
+    return -1;
+  }
+  inform1("Done converting %1%.", dfad);
+  vok::report_counts(counts, "features", "data sets");
+  return 0;
 }
 
 }  // namespace quandril

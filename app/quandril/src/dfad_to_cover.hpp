@@ -24,8 +24,11 @@ using vm::feat::mero_file;
 // Converts the DFAD file into the workspace, which must not exist yet. Both
 // names are blank-padded texts; environment references in them are
 // expanded. 0 when the whole file was converted (the counts are reported);
-// -1 after the message that says why not, or a fatal message: the workspace
-// is then not left.
+// -1 after the message that says why not (a feature that could not be read
+// whole or written, a file of the workspace that could not be written, a
+// request to end), or a fatal message: the workspace is then not left. The
+// workspace is made under a name of its own beside its place and put there
+// once it is whole.
 int dfad_to_cover(vm::CFStr dfad_name, vm::CFStr workspace_name);
 
 // The arc being built for one coverage: the arc record the arc file takes.
@@ -36,8 +39,9 @@ struct arc_target {
   int arc_unit = 0;  // the open arc file
   mero_file* aat = nullptr;
   mero_file* nat = nullptr;
-  std::string cover;  // the coverage's name, for its item names
-  int arcs = 0;       // arcs in the arc file so far
+  std::string cover;    // the coverage's name, for its item names
+  int arcs = 0;         // arcs in the arc file so far
+  bool failed = false;  // an arc or a record of it could not be written
 };
 
 // The origin of a manuscript in degrees.
@@ -46,6 +50,9 @@ struct manuscript_origin {
   double lat0 = 0;
 };
 
+// The arcs of the features below go to `target`; one that cannot be
+// written sets its `failed` (the feature library has said why).
+//
 // A line feature as arcs: flagged points (negative latitude offset) break
 // the line; an arc holds at most 500 vertices, the next starting at the
 // last vertex of the one before.
@@ -57,9 +64,9 @@ void line_feature_to_arcs(std::span<const feature_point> points, const manuscrip
 void area_feature_to_arcs(std::span<const feature_point> points, int fac_number, const manuscript_origin& origin,
                           arc_builder& builder, arc_target& target);
 
-// Writes the coverage's geographic projection file; a file that cannot be
-// written is reported ("Error creating projection file for %1%").
-void write_prj_file(const std::string& cover);
+// Writes the coverage's geographic projection file: false after the report
+// when it cannot be written ("Error creating projection file for %1%").
+bool write_prj_file(const std::string& cover);
 
 // "DD MM SS.S H" and "DDD MM SS.S H" from the DSI coordinate texts.
 std::string format_dsi_latitude(std::string_view text);

@@ -281,8 +281,10 @@ int read_arc_data(int arc_unit, dfad_feature_record& f, const std::string& part,
   for (auto it = first; it != ids.end() && it->id == fac; ++it)
     arcs.push_back(chain_arc{it->arc_number, 0, 0, 0, 0, arcs.size()});
   if (arcs.empty()) {
+    // A feature code record whose arcs are not there: the coverage is
+    // damaged, and the feature would be lost.
     feature_message("Error: No matching arc records for DFAD feature %1%.", fac, false);
-    return 0;
+    return -1;
   }
   std::vector<std::unique_ptr<vm::ArcRecord>> records;
   records.reserve(arcs.size());

@@ -39,7 +39,9 @@ struct chain_arc {
   std::size_t record = 0;  // the arc record read for it
 };
 
-// 1 feature ready, 0 feature left out, -1 abort the run.
+// 1 feature ready, 0 feature left out (it breaks a rule of the DFAD
+// format), -1 abort the run (the coverage is damaged: a feature without its
+// labels or arcs, a file that cannot be read).
 int read_lab_data(const l_tables& side, dfad_feature_record& feature, std::int32_t origin_lat, std::int32_t origin_lon);
 // kind 1 line, 2 area.
 int read_arc_data(int arc_unit, dfad_feature_record& feature, const std::string& part, std::int32_t origin_lat,

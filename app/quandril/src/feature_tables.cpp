@@ -14,12 +14,7 @@ namespace {
 
 constexpr int kPathBuf = 129;
 constexpr const char* kOwner = "VOK";
-constexpr const char* kTempPrefix = "QTMP";
 
-void inform1(std::string_view tmpl, std::string_view value) {
-  vm::MESCHR(value);
-  vm::INFORM(tmpl);
-}
 void nonftl1(std::string_view tmpl, std::string_view value) {
   vm::MESCHR(value);
   vm::NONFTL(tmpl);
@@ -37,14 +32,6 @@ std::string mero_directory(const std::string& cover) {
   return dir;
 }
 
-// The directory tables go to when the coverage's own cannot take them: the
-// current workspace.
-std::string fallback_directory() {
-  char dir[kPathBuf], user[16], stem[40];
-  if (vm::merarcC("", dir, user, stem) != 0) return ".";
-  return dir;
-}
-
 void close_table(table_handle& t) {
   if (t.channel > 0) vm::merclsC(t.channel);
   t = table_handle{};
@@ -55,69 +42,34 @@ void close_channel(int& ch) {
   ch = 0;
 }
 
-// Erases a temporary copy from the coverage's directory or, failing that,
-// from the fallback.
-void erase_copy(std::string& copy, const std::string& dir, const std::string& fallback) {
-  if (copy.empty()) return;
-  if (vm::merersC(copy.c_str(), dir.c_str(), kOwner) != 0 && vm::merersC(copy.c_str(), fallback.c_str(), kOwner) != 0) {
-    inform1("Error erasing file <%1%>", copy);
-    nonftl2("from <%1%> or <%2%>", dir, fallback);
-  }
-  copy.clear();
-}
-
-// Copies "<part><ending>" of `dir` into a temporary table sorted by FACODE.
-// 1 copied (its name in `copy`), 0 no such table, -1 an error.
-int sort_code_table(const std::string& dir, const std::string& fallback, const std::string& part, const char* ending,
-                    bool full_stop, std::string& copy) {
-  copy.clear();
-  char tmp[64];
-  if (vm::mertmpC(dir.c_str(), kTempPrefix, tmp) != 0) tmp[0] = '\0';
+// Opens "<part><ending>" of `dir` with its records in ascending FACODE
+// order (records of one FAC number in record order). The table is only
+// read: nothing is written into the workspace. 1 opened, 0 no such table,
+// -1 an error (reported).
+int open_sorted_codes(const std::string& dir, const std::string& part, const char* ending, table_handle& t) {
+  t = table_handle{};
   const std::string source = part + ending;
   int ch = 0, nrec = 0, reclen = 0;
-  // The channel, or -1 (no such table) or -2 (no MERO directory): no copy.
+  // The channel, or -1 (no such table) or -2 (no MERO directory): none.
   if (vm::meropnC(source.c_str(), dir.c_str(), kOwner, 1, &ch, &nrec, &reclen) <= 0 && (ch == -1 || ch == -2)) return 0;
   if (ch <= 0) {
     nonftl1("Error opening %1%.", source);
     return -1;
   }
-  // The temporary table must be definable here, else in the fallback.
-  std::string where = dir;
-  const auto definable = [&](const std::string& d, const char* name) {
-    int t = 0;
-    if (name[0] == '\0' || vm::merdefC(name, d.c_str(), kOwner, ch, &t) != 0 || t <= 0) return false;
-    vm::merclsC(t);
-    vm::merersC(name, d.c_str(), kOwner);
-    return true;
-  };
-  if (!definable(dir, tmp)) {
-    where = fallback;
-    if (vm::mertmpC(fallback.c_str(), kTempPrefix, tmp) != 0) tmp[0] = '\0';
-    if (!definable(fallback, tmp)) {
-      inform1(full_stop ? "Error creating temporary mero file %1%." : "Error creating temporary mero file %1%", tmp);
-      nonftl2("in %1% and %2%.", dir, fallback);
-      vm::merclsC(ch);
-      return -1;
-    }
-  }
-  const int sorted = vm::mersrtC(ch, tmp, where.c_str(), kOwner, "FACODE");
-  vm::merclsC(ch);
+  std::vector<int> order;
+  const int sorted = vm::feat::table_sorted_order(ch, "FACODE", order);
   if (sorted != 0) {
-    nonftl1("Error sorting temporary mero file %1%.", tmp);
-    vm::merersC(tmp, where.c_str(), kOwner);
+    vm::merclsC(ch);
+    nonftl1(sorted == -1 ? "Error: Item FACODE does not exist in %1%." : "Error reading %1%.", source);
     return -1;
   }
-  copy = tmp;
+  t.channel = ch;
+  t.record_count = static_cast<int>(order.size());
+  t.record_size = reclen;
+  t.buffer.assign(static_cast<std::size_t>(std::max(reclen, 0)) + 1, ' ');
+  t.order = std::move(order);
+  t.name = source;
   return 1;
-}
-
-// Opens a sorted copy from the coverage's directory or the fallback.
-bool open_copy(const std::string& copy, const std::string& dir, const std::string& fallback, table_handle& t) {
-  if (open_code_table(dir, copy, t) == 0) return true;
-  if (open_code_table(fallback, copy, t) == 0) return true;
-  inform1("Error opening %1%", copy);
-  nonftl2("in %1% or %2%", dir, fallback);
-  return false;
 }
 
 bool open_attribute_table(const std::string& dir, const std::string& part, int code, int& ch, int& count) {
@@ -215,7 +167,8 @@ int read_header(const code_kind& kind, table_handle& t, int record, dfad_feature
       else items[i] = code_item{};
     }
   }
-  if (t.buffer.empty() || vm::mergetC(t.channel, record, t.buffer.data()) != 0) {
+  if (t.buffer.empty() || static_cast<std::size_t>(record) > t.order.size() ||
+      vm::mergetC(t.channel, t.order[static_cast<std::size_t>(record) - 1], t.buffer.data()) != 0) {
     nonftl1(std::string("Error reading %1%.") + kind.table, part);
     return 0;
   }
@@ -295,35 +248,21 @@ int item_exists(int channel, std::string_view item, std::string_view table) {
   return ans;
 }
 
-int open_code_table(const std::string& directory, const std::string& table, table_handle& t) {
-  t = table_handle{};
-  int ch = 0, nrec = 0, reclen = 0;
-  if (vm::meropnC(table.c_str(), directory.c_str(), "vok", 1, &ch, &nrec, &reclen) <= 0) {
-    t.record_count = 0;
-    return ch < 0 ? ch : -1;
-  }
-  t.channel = ch;
-  t.record_count = nrec;
-  t.record_size = reclen;
-  t.buffer.assign(static_cast<std::size_t>(std::max(reclen, 0)) + 1, ' ');
-  t.name = table;
-  return 0;
-}
-
 int sort_l_codes(const std::string& cover, const std::string& part, l_tables& side) {
   side.directory = mero_directory(cover);
-  side.fallback = fallback_directory();
-  const int x = sort_code_table(side.directory, side.fallback, part, ".xcode", true, side.xcode_copy);
+  const int x = open_sorted_codes(side.directory, part, ".xcode", side.xcode);
   if (x < 0) return -1;
-  const int a = sort_code_table(side.directory, side.fallback, part, ".acode", true, side.acode_copy);
-  if (a < 0) return -1;
+  const int a = open_sorted_codes(side.directory, part, ".acode", side.acode);
+  if (a < 0) {
+    close_table(side.xcode);
+    return -1;
+  }
   return x + a > 0 ? 1 : 0;
 }
 
 int sort_p_codes(const std::string& cover, const std::string& part, p_tables& side) {
   side.directory = mero_directory(cover);
-  side.fallback = fallback_directory();
-  return sort_code_table(side.directory, side.fallback, part, ".pcode", false, side.pcode_copy);
+  return open_sorted_codes(side.directory, part, ".pcode", side.pcode);
 }
 
 int read_arc_ids(int aat, int record_count, std::vector<arc_id>& ids, const std::string& part,
@@ -362,14 +301,24 @@ int read_arc_ids(int aat, int record_count, std::vector<arc_id>& ids, const std:
   return 1;
 }
 
-std::vector<break_node> read_break_nodes(const std::string& cover, const std::string& part, int which) {
+std::vector<break_node> read_break_nodes(const std::string& cover, const std::string& part, int which, bool& ok) {
   std::vector<break_node> out;
+  ok = true;
+  const auto fail = [&](std::string_view tmpl, std::string_view table) {
+    nonftl1(tmpl, table);
+    out.clear();
+    ok = false;
+    return out;
+  };
   const std::string dir = mero_directory(cover);
   char table[64];
-  if (vm::mernamC(part.c_str(), 4, table) != 0) return out;
+  if (vm::mernamC(part.c_str(), 4, table) != 0) return fail("Error opening %1%", part);
   int ch = 0, nrec = 0, reclen = 0;
-  if (vm::meropnC(table, dir.c_str(), kOwner, 1, &ch, &nrec, &reclen) <= 0) return out;
+  // A coverage without a node attribute table has no break nodes.
+  if (vm::meropnC(table, dir.c_str(), kOwner, 1, &ch, &nrec, &reclen) <= 0)
+    return ch == -1 || ch == -2 ? out : fail("Error opening %1%", table);
   code_item id, magnitude, longitude;
+  // Nor has one of nodes that are no DFAD nodes.
   if (nrec <= 0 || !find_item(ch, part + "-ID", id) || !find_item(ch, "LONGITUDE", longitude) ||
       !find_item(ch, "MAGNITUDE", magnitude)) {
     vm::merclsC(ch);
@@ -379,14 +328,14 @@ std::vector<break_node> read_break_nodes(const std::string& cover, const std::st
   int selected = 0;
   if (vm::merresC(ch, which == 1 ? "MAGNITUDE GT 0" : "MAGNITUDE LT 0", 3, nrec, bits.data(), &selected) != 0) {
     vm::merclsC(ch);
-    return out;
+    return fail("Error performing selection on %1%", table);
   }
   std::vector<char> buf(static_cast<std::size_t>(std::max(reclen, 1)) + 1);
   for (int r = 1; r <= nrec && selected > 0; ++r) {
     if (!(bits[static_cast<std::size_t>(r - 1) / 8] & (1u << ((r - 1) % 8)))) continue;
     if (vm::mergetC(ch, r, buf.data()) != 0) {
-      out.clear();
-      break;
+      vm::merclsC(ch);
+      return fail("Error reading %1%", table);
     }
     double v = 0;
     if (!decode_item(buf.data(), reclen, id, v) || to_int32(v) == 0) continue;
@@ -413,7 +362,7 @@ int open_l_tables(const std::string& cover, const std::string& part, l_tables& s
     return 0;
   }
   bool ok = sorted > 0;
-  if (ok && !s.xcode_copy.empty()) {
+  if (ok && s.xcode.channel > 0) {
     s.lab_unit = vm::labopnC(cover.c_str(), 1, 1);
     if (s.lab_unit <= 0) {
       s.lab_unit = 0;
@@ -423,12 +372,8 @@ int open_l_tables(const std::string& cover, const std::string& part, l_tables& s
     if (open_attribute_table(s.directory, part, 1, s.pat, s.pat_count))
       s.labels_ok = build_label_index(s.pat, s.pat_count, part, s.labels);
     else ok = false;
-    ok = open_copy(s.xcode_copy, s.directory, s.fallback, s.xcode) && ok;
   }
-  if (ok && !s.acode_copy.empty()) {
-    ok = open_arc_tables(cover, part, s.directory, s.arc_unit, s.aat, s.arc_ids) && ok;
-    ok = open_copy(s.acode_copy, s.directory, s.fallback, s.acode) && ok;
-  }
+  if (ok && s.acode.channel > 0) ok = open_arc_tables(cover, part, s.directory, s.arc_unit, s.aat, s.arc_ids) && ok;
   if (!ok) {
     close_l_tables(s);
     return 0;
@@ -446,10 +391,7 @@ int open_p_tables(const std::string& cover, const std::string& part, p_tables& s
     return 0;
   }
   bool ok = sorted > 0;
-  if (ok) {
-    ok = open_arc_tables(cover, part, s.directory, s.arc_unit, s.aat, s.arc_ids) && ok;
-    ok = open_copy(s.pcode_copy, s.directory, s.fallback, s.pcode) && ok;
-  }
+  if (ok) ok = open_arc_tables(cover, part, s.directory, s.arc_unit, s.aat, s.arc_ids) && ok;
   if (!ok) {
     close_p_tables(s);
     return 0;
@@ -467,8 +409,6 @@ void close_l_tables(l_tables& s) {
   s.lab_unit = s.arc_unit = 0;
   s.arc_ids.clear();
   s.labels.clear();
-  erase_copy(s.xcode_copy, s.directory, s.fallback);
-  erase_copy(s.acode_copy, s.directory, s.fallback);
 }
 
 void close_p_tables(p_tables& s) {
@@ -477,7 +417,6 @@ void close_p_tables(p_tables& s) {
   if (s.arc_unit > 0) vm::arcclsC(s.arc_unit);
   s.arc_unit = 0;
   s.arc_ids.clear();
-  erase_copy(s.pcode_copy, s.directory, s.fallback);
 }
 
 int read_point_header(table_handle& t, int record, dfad_feature_record& f, const std::string& part, bool look_up,

@@ -1,9 +1,10 @@
 // The feature code tables of a coverage pair and what goes with them while a
-// manuscript is written: sorted temporary copies of the code tables XCODE
-// and ACODE (L coverage) and PCODE (P coverage), the attribute tables, the
+// manuscript is written: the code tables XCODE and ACODE (L coverage) and
+// PCODE (P coverage), read in FAC order, the attribute tables, the
 // label and arc files, the arc ID table, the index of label records by user
 // ID and the lists of break nodes. Feature code records are read one at a
-// time, in FAC order, into DFAD feature records.
+// time, in FAC order, into DFAD feature records. The workspace is only
+// read: the order is kept in memory, not in sorted copies of the tables.
 //
 // Tables and items of a coverage are named by its file-name part (`part`):
 // "<part>.xcode", "<part>-ID", "<part>#".
@@ -23,13 +24,14 @@ namespace quandril {
 // FAC number of an exhausted feature list.
 inline constexpr std::int16_t kNoMoreFeatures = 32767;
 
-// An open MERO table with its record buffer; a table that was not opened has
-// record count 0 and is not closed.
+// An open feature code table with its record buffer, its records in FAC
+// order; a table that was not opened has record count 0 and is not closed.
 struct table_handle {
   int channel = 0;
   int record_count = 0;
   int record_size = 0;
   std::vector<char> buffer;
+  std::vector<int> order;  // record k (from 1) of the FAC order is record order[k - 1]
   std::string name;
 };
 
@@ -57,9 +59,8 @@ using code_items = std::array<code_item, 7>;
 
 // The L side of a pair.
 struct l_tables {
-  std::string cover, part, directory, fallback;
-  std::string xcode_copy, acode_copy;  // names of the sorted copies (empty: none)
-  table_handle xcode, acode;
+  std::string cover, part, directory;
+  table_handle xcode, acode;  // channel 0: the coverage has no such table
   int pat = 0, pat_count = 0, lab_unit = 0;
   int aat = 0, arc_unit = 0;
   std::vector<arc_id> arc_ids;
@@ -70,8 +71,7 @@ struct l_tables {
 
 // The P side of a pair.
 struct p_tables {
-  std::string cover, part, directory, fallback;
-  std::string pcode_copy;
+  std::string cover, part, directory;
   table_handle pcode;
   int aat = 0, arc_unit = 0;
   std::vector<arc_id> arc_ids;
@@ -83,19 +83,20 @@ int open_p_tables(const std::string& cover, const std::string& part, p_tables& s
 void close_l_tables(l_tables& side);
 void close_p_tables(p_tables& side);
 
-// 1 when at least one of XCODE and ACODE was copied, 0 when neither exists,
-// -1 on error; the copies' names go into the side (empty for a missing table).
+// Opens the code tables in FAC order: 1 when at least one of XCODE and
+// ACODE is there, 0 when neither exists, -1 on error (reported; nothing
+// left open); a missing table has channel 0.
 int sort_l_codes(const std::string& cover, const std::string& part, l_tables& side);
 int sort_p_codes(const std::string& cover, const std::string& part, p_tables& side);
-// 0, or the feature library's status.
-int open_code_table(const std::string& directory, const std::string& table, table_handle& handle);
 // 1, or 0 (the table released) on failure. Arcs of one ID stay in arc
 // number order.
 int read_arc_ids(int aat, int record_count, std::vector<arc_id>& ids, const std::string& part,
                  const std::string& table);
 // which 1: entry nodes (MAGNITUDE above 0), 0: exit nodes (below 0); in
-// ascending node order.
-std::vector<break_node> read_break_nodes(const std::string& cover, const std::string& part, int which);
+// ascending node order. A coverage without a node attribute table, or
+// whose table has no DFAD items, has none; `ok` false (reported, no nodes)
+// when the table is there and cannot be read.
+std::vector<break_node> read_break_nodes(const std::string& cover, const std::string& part, int which, bool& ok);
 // The feature library's answer for an item of the table on `channel`; a
 // missing item is reported with "Warning: Item %1% does not exist in %2%".
 int item_exists(int channel, std::string_view item, std::string_view table);

@@ -17,6 +17,7 @@
 #include "testkit/files.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vmbase/msg.hpp"
+#include "vmfeat/mero.hpp"
 #include "vmfix/vmfix.hpp"
 
 namespace fs = std::filesystem;
@@ -78,10 +79,23 @@ TEST(BreakNodes, ExitsAndEntriesInNodeOrderWithoutNodeZero) {
     return out;
   };
   using T = std::vector<std::tuple<int, int, int>>;
-  EXPECT_EQ(list(read_break_nodes(w / "ws/AL", "al", 0)), (T{{1, -60, 2}, {3, -50, 7}}));
-  EXPECT_EQ(list(read_break_nodes(w / "ws/AL", "al", 1)), (T{{2, 40, 7}}));
+  bool ok = false;
+  EXPECT_EQ(list(read_break_nodes(w / "ws/AL", "al", 0, ok)), (T{{1, -60, 2}, {3, -50, 7}}));
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(list(read_break_nodes(w / "ws/AL", "al", 1, ok)), (T{{2, 40, 7}}));
+  EXPECT_TRUE(ok);
   // Without a node table, no break nodes.
-  EXPECT_EQ(list(read_break_nodes(w / "ws/BL", "bl", 0)), T{});
+  EXPECT_EQ(list(read_break_nodes(w / "ws/BL", "bl", 0, ok)), T{});
+  EXPECT_TRUE(ok);
+  // A node table that is there but cannot be read is no list of none.
+  const auto md = vm::feat::mero_dir_of(w / "ws");
+  const auto nat = vm::feat::list_tables(md, "vok", "AL.NAT");
+  ASSERT_EQ(nat.size(), 1u);
+  fs::resize_file(vm::feat::table_file(md, "vok", nat[0].number, "nit"), 100);
+  vm::base::testing::MessageCapture messages;
+  EXPECT_EQ(list(read_break_nodes(w / "ws/AL", "al", 0, ok)), T{});
+  EXPECT_FALSE(ok);
+  EXPECT_TRUE(messages.contains("Error opening AL.NAT")) << messages.text();
 }
 
 TEST(Header, BoxesOfThePair) {

@@ -186,13 +186,20 @@ TEST(DescriptionTable, RowsAreRecognisedByIdentifierAndBadRowsSkipped) {
                            "Invalid identifier string in DFAD description file: COORD1 450000.0N 0100000.0E\n"})
     EXPECT_NE(notes.find(line), std::string::npos) << line << notes;
 
-  // An empty table: zeros, empty texts, no subregions; a missing one: 0.
+  // An empty table: zeros, empty texts, no subregions; one that cannot be
+  // opened (missing here, damaged as well) or whose rows cannot be read is
+  // no description: 0.
   make_table(w / "ws", "E.DES", {});
   ASSERT_EQ(read_des_table(dsh, dsi, acc, w / "ws", "E.DES"), 1);
   EXPECT_EQ(dsh.level, 0);
   EXPECT_EQ(dsi, dsi_record{});
   EXPECT_EQ(acc, acc_record{});
-  EXPECT_EQ(read_des_table(dsh, dsi, acc, w / "nowhere", "E.DES"), 1) << "a handle, though not usable";
+  EXPECT_EQ(read_des_table(dsh, dsi, acc, w / "nowhere", "E.DES"), 0);
+  const auto md = vm::feat::mero_dir_of(w / "ws");
+  const auto tables = vm::feat::list_tables(md, "vok", "E.DES");
+  ASSERT_EQ(tables.size(), 1u);
+  std::filesystem::resize_file(vm::feat::table_file(md, "vok", tables[0].number, "nit"), 10);
+  EXPECT_EQ(read_des_table(dsh, dsi, acc, w / "ws", "E.DES"), 0);
 }
 
 TEST(TextDescription, WrittenAndReadBack) {

@@ -307,7 +307,15 @@ void CCREAT(CFStr cov_in, const int& precision, int& st) {
   const std::vector<ItemDef> tic = positioned(standard_items(cov, 5, "", prec));
   const std::vector<ItemDef> bnd = positioned(standard_items(cov, 12, "", prec));
   if (tic.empty() || attribute_table_name(cov, 12, "").empty()) return;
-  if (!fs::create_directory(cov, ec)) return;
+  // A file of the coverage that cannot be written is reported with the
+  // system's reason.
+  const auto unwritten = [&](const fs::path& file, int why) {
+    report_file("coverage", std::string("cannot write: ") + std::strerror(why != 0 ? why : ENOSPC), file);
+  };
+  if (!fs::create_directory(cov, ec)) {
+    if (ec) unwritten(cov, ec.value());
+    return;
+  }
   base::batch::adopt(cov);
   // Inside an import batch the coverage is named only at the batch's end:
   // until then its marker says it is unfinished, should the run be killed.
@@ -319,10 +327,15 @@ void CCREAT(CFStr cov_in, const int& precision, int& st) {
     base::batch::note_marker(cov / kUnfinished);
   }
   const fs::path ticf = cov / (prec == 2 ? "dbltic.adf" : "tic.adf");
-  if (!base::commit_file(cov / "log", "") || !base::commit_file(cov / "bnd.adf", "") ||
+  const auto committed = [&](const fs::path& file) {
+    errno = 0;
+    if (base::commit_file(file, "")) return true;
+    unwritten(file, errno);
+    return false;
+  };
+  if (!committed(cov / "log") || !committed(cov / "bnd.adf") ||
       register_external(ws, attribute_table_name(cov, 5, ""), tic, ticf, true) != 0 ||
-      register_external(ws, attribute_table_name(cov, 12, ""), bnd, cov / "bnd.adf", true) != 0 ||
-      !base::commit_file(ticf, "")) {
+      register_external(ws, attribute_table_name(cov, 12, ""), bnd, cov / "bnd.adf", true) != 0 || !committed(ticf)) {
     int dst = 0;
     CDELET(cov_in, dst);
     return;

@@ -542,7 +542,12 @@ bool DirRecords::save() {
         return at_once ? base::batch::flush() : true;
     }
   }
-  return base::commit_file(file_, own_);
+  // A directory that cannot be written is reported with the system's reason.
+  errno = 0;
+  if (base::commit_file(file_, own_)) return true;
+  const int why = errno;
+  report_file("MERO table", std::string("cannot write: ") + std::strerror(why != 0 ? why : ENOSPC), file_);
+  return false;
 }
 
 }  // namespace detail

@@ -148,7 +148,13 @@ void mero_file_add_item(std::string_view name, int width, int type, int decimals
   if (st != 0) h.usable = 0;
 }
 
-void free_mero_file(std::unique_ptr<mero_file> handle) { handle.reset(); }
+int free_mero_file(std::unique_ptr<mero_file> handle) {
+  if (!handle) return 0;
+  int st = 0;
+  if (handle->channel > 0) st = vm::merclsC(handle->channel);
+  handle->channel = 0;
+  return st == 0 ? 0 : -1;
+}
 
 int encode_mero_item(std::string_view item, double value, std::string_view text, mero_file& h) {
   const mero_item_def* d = find_item(item, h);

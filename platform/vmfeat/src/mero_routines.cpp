@@ -443,7 +443,50 @@ struct SortKey {
   std::string text;
   int recno;
 };
+
+// The record numbers of `a` in ascending order of item `k` (numbers by
+// value, texts byte by byte, records of one key in record order), deleted
+// records left out; with `all`, the records read as well, record r at
+// (r - 1) * reclen. False when a record cannot be read.
+bool sort_records(Table& a, const ItemDef& k, std::vector<SortKey>& keys, std::vector<char>* all) {
+  const int n = static_cast<int>(a.reclen > 0 ? a.file.count() : 0);
+  const std::size_t len = static_cast<std::size_t>(std::max(a.reclen, 1));
+  std::vector<char> one;
+  if (all) all->assign(static_cast<std::size_t>(n) * len, '\0');
+  else one.assign(len, '\0');
+  keys.clear();
+  keys.reserve(static_cast<std::size_t>(n));
+  for (int r = 1; r <= n; ++r) {
+    char* rec = all ? all->data() + static_cast<std::size_t>(r - 1) * len : one.data();
+    const int g = get_record(a, r, rec);
+    if (g == -2) continue;
+    if (g != 0) return false;
+    SortKey sk{0, {}, r};
+    decode_value(rec, a.reclen, k.position, k.width, k.type, k.dec, sk.num, sk.text);
+    if (k.type != kChar) sk.text.clear();
+    keys.push_back(std::move(sk));
+  }
+  const bool chr = k.type == kChar;
+  std::stable_sort(keys.begin(), keys.end(),
+                   [chr](const SortKey& x, const SortKey& y) { return chr ? x.text < y.text : x.num < y.num; });
+  return true;
+}
 }  // namespace
+
+namespace feat {
+int table_sorted_order(int ch, std::string_view key, std::vector<int>& recnos) {
+  recnos.clear();
+  Table* a = table_of(ch);
+  if (!a) return -1;
+  const ItemDef* k = find_item(*a, key);
+  if (!k) return -1;
+  std::vector<SortKey> keys;
+  if (!sort_records(*a, *k, keys, nullptr)) return -3;
+  recnos.reserve(keys.size());
+  for (const SortKey& sk : keys) recnos.push_back(sk.recno);
+  return 0;
+}
+}  // namespace feat
 
 void MERSRT(const int& from, CFStr to, CFStr todir, CFStr user, CFStr key, int& st) {
   Table* a = table_of(from);
@@ -451,23 +494,9 @@ void MERSRT(const int& from, CFStr to, CFStr todir, CFStr user, CFStr key, int& 
   if (!a) return;
   const ItemDef* k = find_item(*a, key.view());
   if (!k) return;
-  const int n = static_cast<int>(a->reclen > 0 ? a->file.count() : 0);
-  std::vector<char> all(static_cast<std::size_t>(n) * static_cast<std::size_t>(std::max(a->reclen, 1)));
+  std::vector<char> all;
   std::vector<SortKey> keys;
-  keys.reserve(static_cast<std::size_t>(n));
-  for (int r = 1; r <= n; ++r) {
-    char* rec = all.data() + static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(a->reclen);
-    const int g = get_record(*a, r, rec);
-    if (g == -2) continue;
-    if (g != 0) return;
-    SortKey sk{0, {}, r};
-    decode_value(rec, a->reclen, k->position, k->width, k->type, k->dec, sk.num, sk.text);
-    if (k->type != kChar) sk.text.clear();
-    keys.push_back(std::move(sk));
-  }
-  const bool chr = k->type == kChar;
-  std::stable_sort(keys.begin(), keys.end(),
-                   [chr](const SortKey& x, const SortKey& y) { return chr ? x.text < y.text : x.num < y.num; });
+  if (!sort_records(*a, *k, keys, &all)) return;
   int dst = 0;
   const int c = table_create(trim(todir.view()), trim(user.view()), trim(to.view()), a->items, dst);
   if (c != 0) {

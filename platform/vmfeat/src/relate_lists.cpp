@@ -1,10 +1,14 @@
 #include "vmfeat/relate_lists.hpp"
 
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
+#include <string>
 #include <string_view>
 
 #include "vmbase/atomic.hpp"
+#include "vmbase/msg.hpp"
 
 namespace vm {
 namespace {
@@ -62,7 +66,15 @@ int relsavC(const char* path) {
   text += '\n';
   for (RelateEntry e : list())
     for (const std::string* f : fields(e)) text += *f + '\n';
-  return base::commit_file(path, text) ? 0 : -1;
+  errno = 0;
+  if (base::commit_file(path, text)) return 0;
+  // Reported with the system's reason.
+  const int why = errno;
+  MESCHR(CFStr(std::string("cannot write: ") + std::strerror(why != 0 ? why : ENOSPC)));
+  MESCHR(CFStr(std::string(path)));
+  MESRTN("relate list");
+  NONFTL("%1%: %2%");
+  return -1;
 }
 
 int relrstC(const char* path) {

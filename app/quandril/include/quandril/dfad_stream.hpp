@@ -47,6 +47,7 @@ struct dfad_stream {
   word36 block_sum = 0;           // the reader's running sum over the current checksum block
   int notes = 0;                  // texts the record routines printed on standard error
   int bad_numbers = 0;            // number fields of the text records that hold no number
+  int error = 0;                  // the system's reason (errno) of the last write that failed
 };
 
 // Opens `path` with the fopen-style `mode`. The record is returned in every

@@ -437,7 +437,7 @@ TEST_F(CoverToDfad, AFullDiskIsAFailureNotDone) {
   const Outcome r =
       testkit::run_shell("cd '" + dir_.path() + "' && trap '' XFSZ && ulimit -f 8 && '" + testkit::built("vokrun") +
                          "' quandril 1 't:" + (w / "ws") + "' 't:" + out_ + "' 2>&1");
-  EXPECT_NE(r.out.find("Error: Error writing file: " + out_ + "\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Error: Error writing file: " + out_ + ": File too large\n"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("Done creating"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("status: ERROR"), std::string::npos) << r.out;
   EXPECT_FALSE(fs::exists(out_)) << "no file cut short";

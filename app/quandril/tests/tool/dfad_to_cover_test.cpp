@@ -230,7 +230,8 @@ TEST_F(Conversion, FlaggedPointsBreakLinesAndBecomeNodesOfRings) {
 }
 
 // Damaged files: the message and status, and no workspace left: neither the
-// manuscripts before the damage nor an empty workspace.
+// manuscripts before the damage nor an empty workspace, nor the rest of a
+// file whose feature is damaged.
 TEST_F(Conversion, DamageGivesItsMessageAndLeavesNoWorkspace) {
   const std::size_t ms2 = dsh_offset(golden_, 2);
   const std::size_t features1 = 27 + 648 + 2700;
@@ -261,6 +262,12 @@ TEST_F(Conversion, DamageGivesItsMessageAndLeavesNoWorkspace) {
       {"cut in the end words", Bytes(golden_.begin(), golden_.begin() + static_cast<std::ptrdiff_t>(ms2 - 9 - 90)),
        kCorrupt, "status: ERROR\n"},
       {"cut in the last checksum word", Bytes(golden_.begin(), golden_.end() - 27 - 4), kCorrupt, "status: ERROR\n"},
+      // A checksum that disagrees inside the feature area: the feature in
+      // which the block ends (the line of FAC 4) would be left out.
+      {"a feature's checksum", flipped_feature,
+       "Checksum error in feature 4 of data set 1: feature left out\n"
+       "Error: The DFAD file is damaged, nothing is converted: < ",
+       "status: ERROR\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -274,22 +281,6 @@ TEST_F(Conversion, DamageGivesItsMessageAndLeavesNoWorkspace) {
     EXPECT_EQ(r.out.find("Done converting"), std::string::npos) << "a damaged file is not done: " << r.out;
     EXPECT_FALSE(fs::exists(ws_)) << "nothing of the workspace stays";
   }
-
-  // A checksum that disagrees inside the feature area: the feature in which
-  // the block ends (the line of FAC 4) is left out, the rest converted.
-  const std::string golden = expected("golden.vmfix");
-  fs::remove_all(ws_);
-  testkit::write_bytes(dfad_, flipped_feature);
-  const Outcome r = quandril(dir_, "2", dfad_, ws_);
-  EXPECT_NE(r.out.find("Checksum error in feature 4 of data set 1: feature left out\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("Done converting "), std::string::npos) << r.out;
-  EXPECT_EQ(status_of(r), "status: AOK\n");
-  const std::string dump = vmdump(dir_, ws_);
-  EXPECT_EQ(part_of(dump, "DS02"), part_of(golden, "DS02"));
-  const std::string acode = part_of(dump, "DS01L.ACODE");
-  EXPECT_NE(acode.find("rec FACODE=3 "), std::string::npos) << acode;
-  EXPECT_EQ(acode.find("rec FACODE=4 "), std::string::npos) << acode;
-  EXPECT_NE(part_of(dump, "DS01L.XCODE").find("rec FACODE=6 "), std::string::npos);
 }
 
 TEST_F(Conversion, RequestsThatConvertNothing) {

@@ -222,6 +222,12 @@ int table_get(int ch, int n, char* buf);
 int table_get_raw(int ch, int n, char* buf);
 int table_reclen(int ch);
 bool table_external(int ch);
+// The record numbers of the table open on `ch` in ascending order of item
+// `key` (numbers by value, texts byte by byte, records of one key in record
+// order), deleted records left out: the order MERSRT copies them in,
+// without a copy. 0, -1 no such channel or item, -3 a record that cannot
+// be read.
+int table_sorted_order(int ch, std::string_view key, std::vector<int>& recnos);
 // Deleted record numbers of an open table, ascending.
 std::vector<int> table_deleted(int ch);
 // The whole item records of the item file of the table open on `ch`, read

@@ -65,8 +65,9 @@ std::unique_ptr<mero_file> create_mero_file(std::string_view directory, std::str
 // count again; usable 0 when the item cannot be added or the table reopened.
 // Decimals below 1 are stored as none.
 void mero_file_add_item(std::string_view name, int width, int type, int decimals, int output_width, mero_file& handle);
-// Closes the channel and releases the handle.
-void free_mero_file(std::unique_ptr<mero_file> handle);
+// Closes the channel and releases the handle: 0, or -1 when what was
+// written could not be put down (the feature library has reported it).
+int free_mero_file(std::unique_ptr<mero_file> handle);
 
 // Puts a value into the record buffer at the named item (exact, case-
 // sensitive name). 1, or 0 (usable cleared) when no such item exists or the

@@ -1,0 +1,385 @@
+// QUANDRIL's runs that cannot end well: a full disk, a request to end or a
+// kill at any moment, damaged input, and links of another user on the way
+// to the target. A run either ends AOK with its whole output in place, or
+// leaves the target as it was: no file or workspace, nothing half made.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../dfad_test_support.hpp"
+#include "testkit/files.hpp"
+#include "testkit/other_user.hpp"
+#include "testkit/process_tree.hpp"
+#include "testkit/programs.hpp"
+#include "testkit/run_program.hpp"
+#include "testkit/small_disk.hpp"
+#include "testkit/temp_dir.hpp"
+#include "vmfeat/mero.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using namespace quandril;
+using testkit::Outcome;
+using testkit::TempDir;
+
+// The words of `vokrun quandril ACTION t:FIRST t:SECOND`.
+std::vector<std::string> words(const std::string& action, const std::string& first, const std::string& second) {
+  return {"quandril", action, "t:" + first, "t:" + second};
+}
+
+Outcome quandril(const TempDir& dir, const std::string& action, const std::string& first, const std::string& second) {
+  std::vector<std::string> argv{testkit::built("vokrun")};
+  for (const std::string& w : words(action, first, second)) argv.push_back(w);
+  return testkit::run_program(argv, dir);
+}
+
+std::string status_of(const std::string& out) {
+  const std::size_t at = out.rfind("status:");
+  return at == std::string::npos ? std::string() : out.substr(at);
+}
+
+std::string vmdump(const TempDir& dir, const std::string& path) {
+  return testkit::run_program({testkit::built("vmdump"), path}, dir).out;
+}
+
+// What a run leaves in `dir` besides the names it was asked for: the
+// stages of runs (".qPID" of a workspace, ".NAME.qPID" of a file).
+std::vector<std::string> stages_in(const fs::path& dir) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(dir, ec)) {
+    const std::string n = e.path().filename().string();
+    const std::size_t at = n.rfind(".q");
+    if (at != std::string::npos && at + 2 < n.size() && n.find_first_not_of("0123456789", at + 2) == std::string::npos)
+      out.push_back(e.path().string());
+  }
+  return out;
+}
+
+// One manuscript of 1,201 features: its background area, then 400 points,
+// lines and areas in turn, in a box of one degree.
+void write_big_dfad(const std::string& path) {
+  dfadtest::Manuscript m;
+  m.dsh = {7, 321, 9, 12, 45 * 36000 - 600, 10 * 36000 - 600, 36000, 36000};
+  dfadtest::fill_dsi(m.dsi, "445900.0N", "0095900.0E");
+  // The corners of the box, as the writer gives them.
+  set_dsi_field(m.dsi, 20, "0100000.0E");
+  set_dsi_field(m.dsi, 22, "0110000.0E");
+  // The corners of the box, as the writer gives them.
+  set_dsi_field(m.dsi, 20, "0100000.0E");
+  set_dsi_field(m.dsi, 22, "0110000.0E");
+  m.acc.ABSHACC = 50;
+  m.acc.RELHACC = 25;
+  m.acc.VHEIGHTACC = 10;
+  m.features.push_back(dfadtest::feature(1, kAreaFeature, 0, 902, 10, 0, 0, 0,
+                                         {{600, 600}, {36600, 600}, {36600, 36600}, {600, 36600}}));
+  for (int k = 0; k < 1200; ++k) {
+    const int fac = 2 + k, x = 700 + (k * 37) % 35000, y = 700 + (k * 53) % 35000;
+    switch (k % 3) {
+      case 0: m.features.push_back(dfadtest::feature(fac, kPointFeature, 3, 120, 2, 1, 2, 3, {{x, y}})); break;
+      case 1:
+        m.features.push_back(dfadtest::feature(fac, kLineFeature, 0, 310, 6, 2, 40, 0,
+                                               {{x, y}, {x + 100, y + 10}, {x + 200, y - 10}, {x + 300, y}}));
+        break;
+      default:
+        m.features.push_back(dfadtest::feature(fac, kAreaFeature, 2, 421, 3, 1, 2, 3,
+                                               {{x, y}, {x + 200, y}, {x + 200, y + 200}, {x, y + 200}}));
+        break;
+    }
+  }
+  ASSERT_EQ(dfadtest::write_dfad_file(path, {m}, true), 0);
+}
+
+class Safety : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    write_big_dfad(in_);
+    const Outcome r = quandril(dir_, "2", in_, ws_);
+    ASSERT_EQ(status_of(r.out), "status: AOK\n") << r.out;
+    whole_ws_ = vmdump(dir_, ws_);
+    const Outcome back = quandril(dir_, "1", ws_, dfad_);
+    ASSERT_EQ(status_of(back.out), "status: AOK\n") << back.out;
+    whole_dfad_ = testkit::slurp(dfad_);
+    ASSERT_TRUE(whole_dfad_ == testkit::slurp(in_)) << "the file comes back as it was";
+  }
+
+  TempDir dir_{"quandril-safety-"};
+  std::string in_ = dir_ / "in.dfad";  // the DFAD file of 1,201 features
+  std::string ws_ = dir_ / "ws";       // its workspace
+  std::string dfad_ = dir_ / "back.dfad";
+  std::string whole_ws_, whole_dfad_;  // what whole runs make
+};
+
+// Both conversions onto a disk too small for what they write, stepped over
+// sizes up to just below what they need: ERROR, the cause named, and the
+// disk as before (nothing of the run on it). With room enough, AOK.
+TEST_F(Safety, AFullDiskEndsInErrorWithNothingLeft) {
+  const fs::path disk = fs::path(dir_.path()) / "disk";
+  testkit::SmallDisk small(disk, 4096);
+  if (!small.mounted()) GTEST_SKIP() << small.why();
+  struct Action {
+    const char* action;
+    std::string first, second, what;
+    std::uintmax_t needs;  // KB the whole output takes
+  };
+  std::uintmax_t ws_kb = 0;
+  for (const auto& e : fs::recursive_directory_iterator(ws_))
+    if (e.is_regular_file()) ws_kb += (e.file_size() + 4095) / 4096 * 4;
+  const Action actions[] = {
+      {"2", in_, (disk / "ws").string(), "workspace", ws_kb},
+      {"1", ws_, (disk / "out.dfad").string(), "DFAD file", whole_dfad_.size() / 1024 + 4},
+  };
+  for (const Action& a : actions) {
+    SCOPED_TRACE(a.what);
+    ASSERT_GT(a.needs, 16u);
+    const int steps = 10;
+    for (int k = 0; k <= steps; ++k) {
+      const long kib = k == steps ? static_cast<long>(a.needs) * 2 + 64
+                                  : 4 + static_cast<long>((a.needs - 8) * static_cast<std::uintmax_t>(k) / steps);
+      SCOPED_TRACE(std::to_string(kib) + " KB");
+      ASSERT_TRUE(small.resize(kib)) << small.why();
+      const Outcome r = quandril(dir_, a.action, a.first, a.second);
+      if (k == steps) {
+        EXPECT_EQ(status_of(r.out), "status: AOK\n") << r.out;
+        if (std::string(a.action) == "2") EXPECT_EQ(vmdump(dir_, a.second), whole_ws_);
+        else EXPECT_TRUE(testkit::slurp(a.second) == whole_dfad_);
+        fs::remove_all(a.second);
+        continue;
+      }
+      EXPECT_EQ(status_of(r.out), "status: ERROR\n") << r.out;
+      EXPECT_NE(r.out.find("No space left on device"), std::string::npos) << r.out;
+      EXPECT_EQ(r.out.find("Done c"), std::string::npos) << r.out;
+      EXPECT_TRUE(testkit::tree(disk).empty()) << r.out;
+    }
+  }
+}
+
+// A run asked to end (SIGTERM) or killed (SIGKILL, the whole run) at 20
+// moments of each conversion: right after it, the target is there whole or
+// not at all; a run asked to end leaves nothing else either and ends ERROR
+// unless it was done; the next run ends AOK with the whole output and
+// clears what a killed run left.
+TEST_F(Safety, ARunEndedOrKilledAtAnyMomentLeavesNothingHalfMade) {
+  const fs::path work = fs::path(dir_.path()) / "runs";
+  fs::create_directory(work);
+  struct Action {
+    const char* action;
+    std::string first, second, what;
+  };
+  const Action actions[] = {
+      {"2", in_, (work / "ws").string(), "DFAD to workspace"},
+      {"1", ws_, (work / "out.dfad").string(), "workspace to DFAD"},
+  };
+  const std::string log = dir_ / "run.log";
+  for (const Action& a : actions) {
+    SCOPED_TRACE(a.what);
+    const auto whole = [&] {
+      return std::string(a.action) == "2" ? vmdump(dir_, a.second) == whole_ws_
+                                          : testkit::slurp(a.second) == whole_dfad_;
+    };
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_EQ(status_of(quandril(dir_, a.action, a.first, a.second).out), "status: AOK\n");
+    const long long span =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
+    ASSERT_TRUE(whole());
+    fs::remove_all(a.second);
+    for (const int sig : {SIGTERM, SIGKILL}) {
+      int stopped = 0, interrupted = 0;
+      for (int moment = 0; moment < 20; ++moment) {
+        const long long at = span * moment / 20;
+        SCOPED_TRACE(std::string(sig == SIGTERM ? "SIGTERM" : "SIGKILL") + " after " + std::to_string(at) + " us of " +
+                     std::to_string(span));
+        const pid_t p = testkit::start_vokrun(work, words(a.action, a.first, a.second), log);
+        ASSERT_GT(p, 0);
+        ::usleep(static_cast<useconds_t>(at));
+        int st = 0;
+        if (sig == SIGTERM) {
+          // To the converter itself when it runs, else to vokrun, which
+          // passes it on.
+          const std::vector<pid_t> converter = testkit::children_of(p);
+          ::kill(converter.empty() ? p : converter.front(), SIGTERM);
+        } else {
+          EXPECT_TRUE(testkit::kill_tree(p));
+        }
+        ::waitpid(p, &st, 0);
+        const std::string out = testkit::slurp(log);
+        const bool there = fs::exists(fs::symlink_status(a.second));
+        if (there) {
+          EXPECT_TRUE(whole()) << out;
+        } else {
+          EXPECT_NE(status_of(out), "status: AOK\n") << out;
+          ++stopped;
+        }
+        if (sig == SIGTERM) {
+          EXPECT_EQ(stages_in(work), std::vector<std::string>{}) << out;
+          // Ended as asked, unless the signal came before the program
+          // could take it (it then said nothing and made nothing).
+          const bool began = out.find("Converting") != std::string::npos || out.find("Data Set") != std::string::npos;
+          if (!there && began) {
+            EXPECT_EQ(status_of(out), "status: ERROR\n") << out;
+          }
+          interrupted += out.find("Conversion interrupted: what it made is taken back.") != std::string::npos ? 1 : 0;
+        }
+        fs::remove_all(a.second);
+        const Outcome next = quandril(dir_, a.action, a.first, a.second);
+        EXPECT_EQ(status_of(next.out), "status: AOK\n") << next.out;
+        EXPECT_EQ(next.out.find("left alone"), std::string::npos) << next.out;
+        EXPECT_TRUE(whole());
+        EXPECT_EQ(stages_in(work), std::vector<std::string>{}) << "the killed run's stage is cleared";
+        fs::remove_all(a.second);
+      }
+      EXPECT_GT(stopped, 0) << "no run was stopped";
+      if (sig == SIGTERM) {
+        EXPECT_GT(interrupted, 0) << "no run was asked to end while it converted";
+      }
+    }
+  }
+}
+
+// Sets the item `item` of record `record` of `table` in the workspace `ws`.
+void set_item(const std::string& ws, const std::string& table, int record, const char* item, double value) {
+  int ch = 0, nrec = 0, reclen = 0;
+  ASSERT_GT(vm::meropnC(table.c_str(), ws.c_str(), "VOK", 2, &ch, &nrec, &reclen), 0) << table;
+  std::vector<char> rec(static_cast<std::size_t>(reclen) + 1);
+  ASSERT_EQ(vm::mergetC(ch, record, rec.data()), 0);
+  int def[5] = {};
+  ASSERT_NE(vm::merexiC(ch, item, def), 0) << item;
+  ASSERT_EQ(vm::merencC(def[0], def[1], def[2], def[3], value, "", reclen, rec.data()), 0);
+  ASSERT_EQ(vm::merputC(ch, record, rec.data()), 0);
+  ASSERT_EQ(vm::merclsC(ch), 0);
+}
+
+// Input damaged so that a feature would be lost: the reader's message, ERROR
+// and no output.
+TEST_F(Safety, DamagedInputThatWouldLoseFeaturesEndsInErrorWithNoOutput) {
+  // A point word of a feature far into the file, past its first block.
+  std::vector<unsigned char> bytes = testkit::read_bytes(in_);
+  bytes[27 + 648 + 2700 + 2700 * 3 + 100] ^= 0x01;
+  const std::string damaged = dir_ / "damaged.dfad", target = dir_ / "damaged-ws";
+  testkit::write_bytes(damaged, bytes);
+  Outcome r = quandril(dir_, "2", damaged, target);
+  EXPECT_NE(r.out.find("Checksum error in feature "), std::string::npos) << r.out;
+  EXPECT_NE(testkit::run_program({testkit::vokdev(), "dfad", "check", damaged}, dir_).code, 0)
+      << "the format's checker refuses it too";
+  EXPECT_EQ(status_of(r.out), "status: ERROR\n") << r.out;
+  EXPECT_FALSE(fs::exists(target));
+
+  // A line's code record whose FAC number no arc has.
+  const std::string copy = dir_ / "copy";
+  fs::copy(ws_, copy, fs::copy_options::recursive);
+  set_item(copy, "DS01L.ACODE", 2, "FACODE", 0);
+  r = quandril(dir_, "1", copy, dfad_ + ".2");
+  EXPECT_NE(r.out.find("Error: No matching arc records for DFAD feature 0."), std::string::npos) << r.out;
+  EXPECT_EQ(status_of(r.out), "status: ERROR\n") << r.out;
+  EXPECT_FALSE(fs::exists(dfad_ + ".2"));
+  EXPECT_EQ(stages_in(dir_.path()), std::vector<std::string>{});
+}
+
+// The data file of a code table cut short: rows lost to the feature
+// library's reading end the run too.
+TEST_F(Safety, ACodeTableCutShortEndsInErrorWithNoOutput) {
+  const std::string copy = dir_ / "copy";
+  fs::copy(ws_, copy, fs::copy_options::recursive);
+  const fs::path md = vm::feat::mero_dir_of(copy);
+  const auto xcode = vm::feat::list_tables(md, "vok", "DS01L.XCODE");
+  ASSERT_EQ(xcode.size(), 1u);
+  const fs::path data = vm::feat::table_file(md, "vok", xcode[0].number, "dat");
+  fs::resize_file(data, fs::file_size(data) * 2 / 5);
+  {
+    // The feature library's part: a table whose data file lost records does
+    // not open as a shorter table.
+    int ch = 0, nrec = 0, reclen = 0;
+    if (vm::meropnC("DS01L.XCODE", copy.c_str(), "VOK", 1, &ch, &nrec, &reclen) > 0) {
+      std::vector<int> order;
+      const int read = vm::feat::table_sorted_order(ch, "FACODE", order);
+      vm::merclsC(ch);
+      if (read == 0)
+        GTEST_SKIP() << "the feature library still reads a table whose data file is cut short as " << nrec
+                     << " records: QUANDRIL cannot tell the rows it lost";
+    }
+  }
+  const Outcome r = quandril(dir_, "1", copy, dfad_ + ".3");
+  EXPECT_EQ(status_of(r.out), "status: ERROR\n") << r.out;
+  EXPECT_FALSE(fs::exists(dfad_ + ".3"));
+  EXPECT_EQ(stages_in(dir_.path()), std::vector<std::string>{});
+}
+
+// A second user plants links in a folder that every user may write, on the
+// way to QUANDRIL's targets, and things that look like stages of killed
+// runs beside them: the links are refused, the other user's things left
+// alone (and said), nothing outside the targets changes. A link of this
+// user's own is followed.
+TEST_F(Safety, AnotherUsersLinksOnTheWayToTheTargetAreRefused) {
+  std::string why;
+  const auto other = testkit::other_user(why);
+  if (!other) GTEST_SKIP() << why;
+  const std::string shared = dir_ / "shared", elsewhere = dir_ / "elsewhere";
+  ASSERT_TRUE(testkit::make_shared_folder(shared));
+  fs::create_directory(elsewhere);
+  ASSERT_EQ(testkit::run_as(*other,
+                            [&] {
+                              // A folder of links to where the victim's output would go, and
+                              // stages of a run of the other user's in the shared folder.
+                              const bool ok =
+                                  ::symlink(elsewhere.c_str(), (shared + "/via").c_str()) == 0 &&
+                                  ::symlink((elsewhere + "/x.dfad").c_str(), (shared + "/in.dfad").c_str()) == 0 &&
+                                  ::symlink((elsewhere + "/t.dfad").c_str(), (shared + "/t.dfad").c_str()) == 0 &&
+                                  ::symlink((elsewhere + "/tws").c_str(), (shared + "/tws").c_str()) == 0 &&
+                                  ::mkdir((shared + "/.q99999").c_str(), 0700) == 0 &&
+                                  ::symlink(elsewhere.c_str(), (shared + "/.out.dfad.q99998").c_str()) == 0;
+                              return ok ? 0 : 1;
+                            }),
+            0);
+  const auto before = testkit::tree(elsewhere);
+  struct Case {
+    const char* action;
+    std::string first, second, says;
+  };
+  const Case refused[] = {
+      {"2", in_, shared + "/via/ws", shared + "/via is a link of another user in a folder that others may write."},
+      {"1", ws_, shared + "/via/out.dfad",
+       shared + "/via is a link of another user in a folder that others may write."},
+      {"2", shared + "/in.dfad", dir_ / "ws2",
+       shared + "/in.dfad is a link of another user in a folder that others may write."},
+      // A link at the target's very name.
+      {"1", ws_, shared + "/t.dfad", shared + "/t.dfad is a link of another user in a folder that others may write."},
+      {"2", in_, shared + "/tws", shared + "/tws is a link of another user in a folder that others may write."},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.second);
+    const Outcome r = quandril(dir_, c.action, c.first, c.second);
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+    EXPECT_EQ(status_of(r.out), "status: ERROR\n") << r.out;
+    EXPECT_EQ(testkit::tree(elsewhere), before);
+    EXPECT_FALSE(fs::exists(dir_ / "ws2"));
+  }
+  // Straight into the shared folder: the other user's look-alike stages are
+  // left as they are, and said.
+  for (const Case& c : {Case{"2", in_, shared + "/ws", "/.q99999 is left alone"},
+                        Case{"1", ws_, shared + "/out.dfad", "/.out.dfad.q99998 is left alone"}}) {
+    SCOPED_TRACE(c.second);
+    const Outcome r = quandril(dir_, c.action, c.first, c.second);
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+    EXPECT_EQ(status_of(r.out), "status: AOK\n") << r.out;
+  }
+  EXPECT_TRUE(fs::is_directory(shared + "/.q99999"));
+  EXPECT_TRUE(fs::is_symlink(shared + "/.out.dfad.q99998"));
+  EXPECT_EQ(testkit::run_program({testkit::built("vmdump"), shared + "/ws", "--check"}, dir_).code, 0);
+  EXPECT_TRUE(testkit::slurp(shared + "/out.dfad") == whole_dfad_);
+  // This user's own link in the shared folder is followed.
+  fs::create_symlink(elsewhere, shared + "/mine");
+  const Outcome mine = quandril(dir_, "1", ws_, shared + "/mine/out.dfad");
+  EXPECT_EQ(status_of(mine.out), "status: AOK\n") << mine.out;
+  EXPECT_TRUE(testkit::slurp(elsewhere + "/out.dfad") == whole_dfad_);
+}
+
+}  // namespace
