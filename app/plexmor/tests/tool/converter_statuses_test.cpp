@@ -300,9 +300,9 @@ TEST_F(ConverterStatuses, TargetsTheUserMayNotWriteSayWhy) {
        "ERROR"},
       {"a DFAD file's import",
        {"quandril", "2", "t:" + (kDfadData / "golden.dfad").string(), "t:" + (ro / "dws").string()},
-       ro.string() + ": Permission denied\n",
-       "Error creating workspace: < ",
-       "FATAL"},
+       "",
+       "Error creating workspace: < " + (ro / "dws").string() + " >: Permission denied\n",
+       "ERROR"},
   };
   int n = 0;
   for (const auto& c : cases) {

@@ -206,9 +206,13 @@ TEST(IacLink, SendersWithoutTheRightAreRefusedAndTheirCommandsNeverRun) {
       link.dir, 30);
   std::filesystem::remove_all(other);
   // The dispatcher closes the other user's connection as soon as it has
-  // accepted it, before reading a byte: the sender gets no reply.
+  // accepted it, before reading a byte: the sender gets no reply, or, when
+  // the close comes before the sender has looked at the server's end of
+  // its connection, sends nothing at all.
   EXPECT_EQ(r.code, 1) << r.out << r.err;
-  EXPECT_NE(r.err.find("vokdev iac send: no reply: "), std::string::npos) << r.err;
+  EXPECT_TRUE(r.err.find("vokdev iac send: no reply: ") != std::string::npos ||
+              r.err.find("vokdev iac send: no dispatcher: ") != std::string::npos)
+      << r.err;
   EXPECT_NE(program->err().find("vmdispatch: refused a caller that is not of this user"), std::string::npos)
       << program->err();
   // This user's sender is served, and the other's command never ran.
