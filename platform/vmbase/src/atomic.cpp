@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "vmbase/import_batch.hpp"
+#include "vmbase/safe_path.hpp"
 
 namespace vm::base {
 namespace {
@@ -35,18 +36,7 @@ bool fault_at(int phase, int& state) {
   return true;
 }
 
-bool write_all(int fd, const char* p, std::size_t n) {
-  while (n > 0) {
-    const ssize_t k = ::write(fd, p, n);
-    if (k < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += k;
-    n -= static_cast<std::size_t>(k);
-  }
-  return true;
-}
+using safe::write_all;
 
 std::filesystem::path temp_name(const std::filesystem::path& target) {
   std::filesystem::path t = target;

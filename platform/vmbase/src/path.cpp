@@ -194,30 +194,9 @@ std::string aname(std::string_view name_in, int code) {
 
 namespace {
 
-// A folder that only this user or root can change.
-bool folder_safe(const std::string& dir, std::string& reason) {
-  struct stat st {};
-  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    reason = dir + " is not a folder";
-    return false;
-  }
-  if (st.st_uid != ::geteuid() && st.st_uid != 0) {
-    reason = dir + " belongs to another user";
-    return false;
-  }
-  if (st.st_mode & (S_IWGRP | S_IWOTH)) {
-    reason = "others may write " + dir;
-    return false;
-  }
-  return true;
-}
-
-// A program file that only this user or root can change (the file a link
-// names). One that is not there, or is no file, is left to the start to
-// fail.
-bool program_file_safe(const std::string& path, std::string& reason) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return true;
+// Whether what `st` describes (at `path`) only this user or root can
+// change: theirs, and not writable by its group or others.
+bool changed_only_by_user_or_root(const struct stat& st, const std::string& path, std::string& reason) {
   if (st.st_uid != ::geteuid() && st.st_uid != 0) {
     reason = path + " belongs to another user";
     return false;
@@ -227,6 +206,25 @@ bool program_file_safe(const std::string& path, std::string& reason) {
     return false;
   }
   return true;
+}
+
+// A folder that only this user or root can change.
+bool folder_safe(const std::string& dir, std::string& reason) {
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    reason = dir + " is not a folder";
+    return false;
+  }
+  return changed_only_by_user_or_root(st, dir, reason);
+}
+
+// A program file that only this user or root can change (the file a link
+// names). One that is not there, or is no file, is left to the start to
+// fail.
+bool program_file_safe(const std::string& path, std::string& reason) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return true;
+  return changed_only_by_user_or_root(st, path, reason);
 }
 
 }  // namespace

@@ -83,19 +83,6 @@ std::string random_suffix() {
   return s;
 }
 
-bool write_all(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 enum class Purpose { open, check };
 
 // Walks `path` as open_path describes. For `check`, nothing is opened at
@@ -205,6 +192,19 @@ bool check_name(std::string_view name) {
 }
 
 }  // namespace
+
+bool write_all(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
 
 Fd::~Fd() {
   if (fd_ >= 0) close_keep_errno(fd_);

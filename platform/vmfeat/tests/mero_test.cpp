@@ -512,6 +512,21 @@ table ws!OTHER.AAT
   EXPECT_EQ(indexes(), left) << "only OTHER.AAT's index is left";
 }
 
+namespace {
+
+// One binary item of 4 bytes, the item list of the tables below.
+std::vector<feat::ItemDef> one_binary_item() {
+  std::vector<feat::ItemDef> items(1);
+  items[0].name = "N";
+  items[0].type = feat::kBin;
+  items[0].width = 4;
+  items[0].outwidth = 10;
+  items[0].position = 1;
+  return items;
+}
+
+}  // namespace
+
 // A coverage's tables are those named for it and the external ones whose
 // data lies in its directory, however that directory is named: through a
 // link, or the coverage itself named through one; another coverage's and a
@@ -522,12 +537,7 @@ TEST(MeroTable, ACoveragesTablesAreThoseWithDataInItsDirectory) {
   const fs::path ws = fs::path(w.path()) / "ws", md = ws / "mero";
   for (const char* d : {"cov", "other", "gone"}) fs::create_directories(ws / d);
   fs::create_directory_symlink(ws / "cov", ws / "alias");
-  std::vector<feat::ItemDef> items(1);
-  items[0].name = "N";
-  items[0].type = feat::kBin;
-  items[0].width = 4;
-  items[0].outwidth = 10;
-  items[0].position = 1;
+  const std::vector<feat::ItemDef> items = one_binary_item();
   const struct {
     const char* name;
     const char* data;
@@ -562,12 +572,7 @@ TEST(MeroTable, TheTablesOfACoverageFolderThatIsGoneAreDropped) {
   const fs::path ws = fs::path(w.path()) / "ws", md = ws / "mero";
   for (const char* d : {"cov", "gone"}) fs::create_directories(ws / d);
   fs::create_directory_symlink(ws, fs::path(w.path()) / "link");
-  std::vector<feat::ItemDef> items(1);
-  items[0].name = "N";
-  items[0].type = feat::kBin;
-  items[0].width = 4;
-  items[0].outwidth = 10;
-  items[0].position = 1;
+  const std::vector<feat::ItemDef> items = one_binary_item();
   const struct {
     const char* name;
     const char* data;  // none: an internal table

@@ -1101,6 +1101,20 @@ namespace {
 
 using tiletest::kTwoTiles;
 
+// The workspace of two tiles and their tile reference built in `dir`, each
+// coverage with its projection, and the tile reference's export control
+// file `tref.ccf`.
+void make_two_tiles(const testkit::TempDir& dir) {
+  testkit::spit(dir / "tiles.vmfix", kTwoTiles);
+  const testkit::Outcome b = tooltest::run(dir, "vmfix", {"build", "tiles.vmfix", "."});
+  ASSERT_EQ(b.code, 0) << b.out;
+  for (const char* c : {"tref", "tw", "te"})
+    fs::copy_file(fs::path(VOK_SOURCE_DIR) / "tests/data/export/geo.prj", dir / ("ws/" + std::string(c) + "/prj.adf"));
+  testkit::spit(dir / "tref.ccf",
+                "EXPORT\nFEATURECLASS POLY tileref.aft\nFEATURECLASS ARC IGNORE\nFEATURECLASS NODE IGNORE\n"
+                "FEATURECLASS POINT IGNORE\nFEATURECLASS ANNO IGNORE\nEND\n");
+}
+
 // What a coverage holds as the import gives it back: its arcs with their
 // nodes and vertices, its label points, the NAME of every arc and label,
 // and its texts, from the description of its workspace.
@@ -1137,14 +1151,7 @@ std::multiset<std::string> contents(const std::string& dump, const std::string& 
 TEST(TiledLibrary, TwoTilesOfItsOwnGoOutAndComeBack) {
   testkit::TempDir dir("plx-tiles-");
   std::string error;
-  testkit::spit(dir / "tiles.vmfix", kTwoTiles);
-  const testkit::Outcome b = tooltest::run(dir, "vmfix", {"build", "tiles.vmfix", "."});
-  ASSERT_EQ(b.code, 0) << b.out;
-  for (const char* c : {"tref", "tw", "te"})
-    fs::copy_file(fs::path(VOK_SOURCE_DIR) / "tests/data/export/geo.prj", dir / ("ws/" + std::string(c) + "/prj.adf"));
-  testkit::spit(dir / "tref.ccf",
-                "EXPORT\nFEATURECLASS POLY tileref.aft\nFEATURECLASS ARC IGNORE\nFEATURECLASS NODE IGNORE\n"
-                "FEATURECLASS POINT IGNORE\nFEATURECLASS ANNO IGNORE\nEND\n");
+  ASSERT_NO_FATAL_FAILURE(make_two_tiles(dir));
   testkit::spit(dir / "net.ccf",
                 "EXPORT\nFEATURECLASS ARC roads.lft\nFEATURECLASS POINT wells.pft\nFEATURECLASS NODE IGNORE\nEND\n");
   const std::string lib = dir / "vdb/lib";
@@ -1235,14 +1242,7 @@ TEST(TiledLibrary, AFeatureIndexTableThatCannotBeWrittenEndsTheExportAndSaysWhic
   // tile, whose edge index table is one that lacks a column: the export
   // ends in error, names the table, and leaves the library as it was.
   testkit::TempDir dir("plx-fit-");
-  testkit::spit(dir / "tiles.vmfix", tiletest::kTwoTiles);
-  const testkit::Outcome b = tooltest::run(dir, "vmfix", {"build", "tiles.vmfix", "."});
-  ASSERT_EQ(b.code, 0) << b.out;
-  for (const char* c : {"tref", "tw", "te"})
-    fs::copy_file(fs::path(VOK_SOURCE_DIR) / "tests/data/export/geo.prj", dir / ("ws/" + std::string(c) + "/prj.adf"));
-  testkit::spit(dir / "tref.ccf",
-                "EXPORT\nFEATURECLASS POLY tileref.aft\nFEATURECLASS ARC IGNORE\nFEATURECLASS NODE IGNORE\n"
-                "FEATURECLASS POINT IGNORE\nFEATURECLASS ANNO IGNORE\nEND\n");
+  ASSERT_NO_FATAL_FAILURE(make_two_tiles(dir));
   testkit::spit(dir / "net.ccf", "EXPORT\nFEATURECLASS ARC roads.lft\nFEATURECLASS NODE IGNORE\nEND\n");
   const std::string lib = dir / "vdb/lib";
   auto export_tile = [&](const char* cov, const char* vpf_cov, const char* tile, const char* ccf) {

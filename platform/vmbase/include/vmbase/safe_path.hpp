@@ -139,6 +139,9 @@ bool read_at(int dir, std::string_view name, std::string& text, std::size_t max)
 // Writes `text` to a new file `name` in `dir` (O_EXCL: EEXIST when the name
 // is taken), mode `mode`, flushed.
 bool write_new_at(int dir, std::string_view name, std::string_view text, mode_t mode = 0600);
+// Writes all `size` bytes of `data` to `fd`, again after an interrupted
+// or short write; false (errno set) when a write fails.
+bool write_all(int fd, const char* data, std::size_t size);
 
 // Whether `name` in `dir` is certainly this user's own record: not a link,
 // owned by the effective user, and a folder of mode 0700 (`folder`) or a
