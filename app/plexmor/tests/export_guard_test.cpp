@@ -9,7 +9,7 @@
 #include <string>
 
 #include "../src/export_guard.hpp"
-#include "small_disk.hpp"
+#include "testkit/small_disk.hpp"
 #include "testkit/files.hpp"
 #include "testkit/temp_dir.hpp"
 
@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 TEST(ExportGuard, AGuardThatCannotMakeItsCopiesLeavesTheDatabaseAsItWas) {
   testkit::TempDir top("plx-guard-");
   const fs::path parent = fs::path(top.path()) / "disk";
-  std::optional<testdisk::SmallDisk> disk;
+  std::optional<testkit::SmallDisk> disk;
   if (::geteuid() == 0) {
     disk.emplace(parent, 256);
     if (!disk->mounted()) GTEST_SKIP() << disk->why();

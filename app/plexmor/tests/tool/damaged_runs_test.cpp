@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "ogdi_layers.hpp"
-#include "process_tree.hpp"
+#include "testkit/process_tree.hpp"
 #include "tiles_fixture.hpp"
 #include "testkit/files.hpp"
 #include "testkit/programs.hpp"
@@ -600,7 +600,7 @@ TEST_F(DamagedRuns, ExportsAtOnceIntoOneLibraryEndWholeOrAreRefused) {
       const std::string target = "r" + std::to_string(round) + "/db/lib/" + n;
       const fs::path log = work() / ("r" + std::to_string(round) + "-" + n + ".log");
       runs.push_back(
-          tooltest::start_vokrun(work(), {"plexmor", "VPFEXPORT", "COVER", "ws/" + n, target, "", "", "0", "0"}, log));
+          testkit::start_vokrun(work(), {"plexmor", "VPFEXPORT", "COVER", "ws/" + n, target, "", "", "0", "0"}, log));
     }
   for (const pid_t p : runs) {
     int st = 0;
@@ -633,8 +633,8 @@ TEST_F(DamagedRuns, ExportsAtOnceIntoOneLibraryEndWholeOrAreRefused) {
 
   // The same coverage twice at once.
   const std::vector<std::string> words{"plexmor", "VPFEXPORT", "COVER", "ws/c1", "twice/db/lib/c1", "", "", "0", "0"};
-  const pid_t a = tooltest::start_vokrun(work(), words, work() / "a.log");
-  const pid_t b = tooltest::start_vokrun(work(), words, work() / "b.log");
+  const pid_t a = testkit::start_vokrun(work(), words, work() / "a.log");
+  const pid_t b = testkit::start_vokrun(work(), words, work() / "b.log");
   int st = 0;
   ::waitpid(a, &st, 0);
   ::waitpid(b, &st, 0);
@@ -651,7 +651,7 @@ TEST_F(DamagedRuns, ExportsAtOnceIntoOneLibraryEndWholeOrAreRefused) {
   EXPECT_EQ(files(work() / "twice/db/lib/c1"), files(work() / "r0/db/lib/c1"));
 }
 
-using tooltest::children_of;
+using testkit::children_of;
 
 // Every file below `root` with its bytes; the database header table holds
 // the day it was written, so only its name counts.
@@ -747,7 +747,7 @@ TEST_F(DamagedRuns, AnExportAskedToEndAtAnyMomentLeavesTheLibraryAsItWas) {
     const fs::path copy = fs::path(dir_.path()) / (std::string("copy-") + target.db);
     fs::copy(work(), copy, fs::copy_options::recursive);
     const auto t0 = std::chrono::steady_clock::now();
-    pid_t p = tooltest::start_vokrun(copy, target.words, copy / "run.log");
+    pid_t p = testkit::start_vokrun(copy, target.words, copy / "run.log");
     int st = 0;
     ::waitpid(p, &st, 0);
     const long long whole =
@@ -774,7 +774,7 @@ TEST_F(DamagedRuns, AnExportAskedToEndAtAnyMomentLeavesTheLibraryAsItWas) {
         const long long at = whole * moment / 20;
         SCOPED_TRACE(std::string(sig == SIGTERM ? "SIGTERM" : "SIGKILL") + " after " + std::to_string(at) + " us of " +
                      std::to_string(whole));
-        p = tooltest::start_vokrun(work(), target.words, work() / "killed.log");
+        p = testkit::start_vokrun(work(), target.words, work() / "killed.log");
         ASSERT_GT(p, 0);
         ::usleep(static_cast<useconds_t>(at));
         if (sig == SIGTERM) {
@@ -784,12 +784,12 @@ TEST_F(DamagedRuns, AnExportAskedToEndAtAnyMomentLeavesTheLibraryAsItWas) {
           // An ended converter whose parent is gone stays a zombie until it
           // is reaped: ended all the same. A busy machine may take a while
           // to end it.
-          const auto ended = [](pid_t c) { return tooltest::state_of(c) == 'X' || tooltest::state_of(c) == 'Z'; };
+          const auto ended = [](pid_t c) { return testkit::state_of(c) == 'X' || testkit::state_of(c) == 'Z'; };
           for (const pid_t c : converter)
             for (int i = 0; i < 60000 && !ended(c); ++i) ::usleep(1000);
           for (const pid_t c : converter) EXPECT_TRUE(ended(c)) << "the converter runs on";
         } else {
-          tooltest::kill_tree(p);
+          testkit::kill_tree(p);
           ::waitpid(p, &st, 0);
         }
         const std::string out = testkit::slurp(work() / "killed.log");

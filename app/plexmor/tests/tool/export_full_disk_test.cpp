@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "small_disk.hpp"
+#include "testkit/small_disk.hpp"
 #include "testkit/files.hpp"
 #include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
@@ -80,7 +80,7 @@ TEST(ExportFullDisk, AFailedWriteEndsTheExportAndLeavesTheTargetAsItWas) {
   if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
   testkit::TempDir dir{"plx-xfull-"};
   const fs::path disk = fs::path(dir.path()) / "disk";
-  testdisk::SmallDisk small(disk, 16 * 1024);
+  testkit::SmallDisk small(disk, 16 * 1024);
   if (!small.mounted()) GTEST_SKIP() << small.why();
   const auto vokrun = [&](const std::vector<std::string>& words) {
     std::string line = "cd '" + dir.path() + "' && '" + testkit::built("vokrun") + "' plexmor";

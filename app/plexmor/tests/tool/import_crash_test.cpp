@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "import_fixture.hpp"
-#include "process_tree.hpp"
-#include "small_disk.hpp"
+#include "testkit/process_tree.hpp"
+#include "testkit/small_disk.hpp"
 #include "testkit/files.hpp"
 #include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
@@ -43,8 +43,8 @@ std::string vmdump(const fs::path& dir, const char* option = "") {
       .out;
 }
 
-using tooltest::descendants;
-using tooltest::kill_tree;
+using testkit::descendants;
+using testkit::kill_tree;
 
 // Makes workspace ws in `dir` with imp.ccf (IMPORT, TIN IGNORE) beside it
 // and imports libref into it; what the import said.
@@ -59,9 +59,9 @@ std::string import_libref(const testkit::TempDir& dir) {
 // imp.ccf, its output to dir's crash.log; what a killed import leaves in the
 // temporary directory goes with the test's. The process, or -1.
 pid_t start_hydro_import(const fs::path& dir, const std::string& hydro) {
-  return tooltest::start_vokrun(dir,
-                                {"plexmor", "VPFIMPORT", "COVER", hydro, "ws/hydro", (dir / "imp.ccf").string(), "0"},
-                                dir / "crash.log", dir);
+  return testkit::start_vokrun(dir,
+                               {"plexmor", "VPFIMPORT", "COVER", hydro, "ws/hydro", (dir / "imp.ccf").string(), "0"},
+                               dir / "crash.log", dir);
 }
 
 // Stops `pid` and says whether it was still running: false when it had
@@ -324,7 +324,7 @@ TEST(ImportCrash, AnImportOnAFullDiskLeavesTheWorkspaceAsBefore) {
   if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
   testkit::TempDir dir{"plx-full-"};
   const fs::path disk = dir / "disk";
-  testdisk::SmallDisk small(disk, 8 * 1024);
+  testkit::SmallDisk small(disk, 8 * 1024);
   if (!small.mounted()) GTEST_SKIP() << small.why();
   const auto run = [&](const std::string& cov) {
     return testkit::run_shell("cd '" + disk.string() + "' && '" + testkit::built("vokrun") +

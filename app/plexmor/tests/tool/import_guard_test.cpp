@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "import_fixture.hpp"
-#include "process_tree.hpp"
+#include "testkit/process_tree.hpp"
 #include "testkit/files.hpp"
 #include "testkit/locks.hpp"
 #include "testkit/other_user.hpp"
@@ -58,13 +58,13 @@ struct Outcome {
 Outcome run_bounded(const fs::path& dir, const std::vector<std::string>& words, double limit = 120) {
   const auto t0 = Clock::now();
   const fs::path log = dir / "run.log";
-  const pid_t p = tooltest::start_vokrun(dir, words, log);
+  const pid_t p = testkit::start_vokrun(dir, words, log);
   Outcome r;
   if (p <= 0) return r;
   int st = 0;
   while (::waitpid(p, &st, WNOHANG) == 0) {
     if (Clock::now() - t0 > std::chrono::duration<double>(limit)) {
-      tooltest::kill_tree(p);
+      testkit::kill_tree(p);
       ::waitpid(p, &st, 0);
       r.out = testkit::slurp(log);
       return r;
@@ -291,8 +291,8 @@ TEST_F(ImportGuard, AnotherUsersLockHoldsNoImportForGood) {
   const int fd = ::open(lock.c_str(), O_RDWR);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::flock(fd, LOCK_EX), 0);
-  const pid_t p = tooltest::start_vokrun(dir_.path(), cover_import(kHydro, (ws / "hydro").string()),
-                                         fs::path(dir_.path()) / "own.log");
+  const pid_t p = testkit::start_vokrun(dir_.path(), cover_import(kHydro, (ws / "hydro").string()),
+                                        fs::path(dir_.path()) / "own.log");
   ASSERT_GT(p, 0);
   EXPECT_TRUE(testkit::wait_until_waiting_for_lock(0, lock.string(), 60)) << "the import did not wait";
   ::sleep(1);

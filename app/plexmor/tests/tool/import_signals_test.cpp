@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "import_fixture.hpp"
-#include "process_tree.hpp"
+#include "testkit/process_tree.hpp"
 #include "testkit/files.hpp"
 #include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
@@ -52,7 +52,7 @@ int line_of(const std::string& log, const std::string& prefix) {
 }
 
 bool ended(pid_t p) {
-  const char st = tooltest::state_of(p);
+  const char st = testkit::state_of(p);
   return st == 'Z' || st == 'X';
 }
 
@@ -89,7 +89,7 @@ TEST(ImportSignals, AnImportAskedToEndAtAnyMomentEndsInErrorAndLeavesTheWorkspac
   copy_tree(base.path(), ref.path());
   fs::create_directories(ref / "tmp");
   {
-    const pid_t p = tooltest::start_vokrun(ref.path(), words, ref / "run.log", ref / "tmp");
+    const pid_t p = testkit::start_vokrun(ref.path(), words, ref / "run.log", ref / "tmp");
     int st = 0;
     ASSERT_GT(p, 0);
     ::waitpid(p, &st, 0);
@@ -131,13 +131,13 @@ TEST(ImportSignals, AnImportAskedToEndAtAnyMomentEndsInErrorAndLeavesTheWorkspac
     fs::remove(dir.path());
     copy_tree(base.path(), dir.path());
     fs::create_directories(dir / "tmp");
-    const pid_t p = tooltest::start_vokrun(dir.path(), words, dir / "killed.log", dir / "tmp");
+    const pid_t p = testkit::start_vokrun(dir.path(), words, dir / "killed.log", dir / "tmp");
     ASSERT_GT(p, 0);
     // Waits for the report (the log is written as the import goes).
     const auto deadline = Clock::now() + std::chrono::seconds(60);
     while (lines_in(testkit::slurp(dir / "killed.log")) < m.report && !ended(p) && Clock::now() < deadline)
       ::usleep(100);
-    const std::vector<pid_t> run = tooltest::descendants(p);
+    const std::vector<pid_t> run = testkit::descendants(p);
     ASSERT_FALSE(run.empty()) << "the converter had ended: " << testkit::slurp(dir / "killed.log");
     ::kill(m.to == Target::vokrun ? p : run.front(), m.signal);
     int st = 0;

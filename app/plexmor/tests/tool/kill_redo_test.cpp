@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "import_fixture.hpp"
-#include "process_tree.hpp"
+#include "testkit/process_tree.hpp"
 #include "testkit/files.hpp"
 #include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
@@ -66,7 +66,7 @@ std::map<std::string, std::string> tree(const fs::path& root) {
 // What a run of `words` in `dir` takes, in microseconds.
 long long timed_run(const fs::path& dir, const std::vector<std::string>& words, std::string& out) {
   const auto t0 = Clock::now();
-  const pid_t pid = tooltest::start_vokrun(dir, words, dir / "run.log", dir);
+  const pid_t pid = testkit::start_vokrun(dir, words, dir / "run.log", dir);
   int status = 0;
   if (pid > 0) ::waitpid(pid, &status, 0);
   out = testkit::slurp(dir / "run.log");
@@ -78,12 +78,12 @@ long long timed_run(const fs::path& dir, const std::vector<std::string>& words, 
 // has ended when this returns: one still ending holds its work as live, and
 // the run made again beside it would find that work "already exist".
 bool run_killed_after(const fs::path& dir, const std::vector<std::string>& words, long long us) {
-  const pid_t pid = tooltest::start_vokrun(dir, words, dir / "killed.log", dir);
+  const pid_t pid = testkit::start_vokrun(dir, words, dir / "killed.log", dir);
   if (pid <= 0) return false;
   ::usleep(static_cast<useconds_t>(us));
   int status = 0;
   if (::waitpid(pid, &status, WNOHANG) == pid) return false;
-  EXPECT_TRUE(tooltest::kill_tree(pid)) << "a program of the killed run runs on a minute after the kill";
+  EXPECT_TRUE(testkit::kill_tree(pid)) << "a program of the killed run runs on a minute after the kill";
   ::waitpid(pid, &status, 0);
   return !(WIFEXITED(status));
 }
@@ -275,8 +275,8 @@ TEST(KillRedo, AnExportWaitsWhileItsDatabaseDirectoryIsLocked) {
     ASSERT_EQ(::flock(fd, LOCK_EX), 0);
     const fs::path cov = dir / c.target;
     const pid_t pid =
-        tooltest::start_vokrun(dir.path(), {"plexmor", "VPFEXPORT", "COVER", "ws/hydro", c.target, "", "", "0", "0"},
-                               dir / "run.log", dir.path());
+        testkit::start_vokrun(dir.path(), {"plexmor", "VPFEXPORT", "COVER", "ws/hydro", c.target, "", "", "0", "0"},
+                              dir / "run.log", dir.path());
     ASSERT_GT(pid, 0);
     ::usleep(1500 * 1000);
     int status = 0;

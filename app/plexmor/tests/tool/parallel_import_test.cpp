@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "import_fixture.hpp"
-#include "process_tree.hpp"
+#include "testkit/process_tree.hpp"
 #include "testkit/files.hpp"
 #include "testkit/programs.hpp"
 #include "testkit/temp_dir.hpp"
@@ -39,9 +39,9 @@ std::vector<std::pair<std::string, std::string>> sixteen_imports() {
 // Starts vokrun importing `vpf` into ws/`cover` of `dir` (with dir's
 // imp.ccf), its output to dir's log.`cover`. The process, or -1.
 pid_t start_import(const fs::path& dir, const std::string& vpf, const std::string& cover) {
-  return tooltest::start_vokrun(dir,
-                                {"plexmor", "VPFIMPORT", "COVER", vpf, "ws/" + cover, (dir / "imp.ccf").string(), "0"},
-                                dir / ("log." + cover));
+  return testkit::start_vokrun(dir,
+                               {"plexmor", "VPFIMPORT", "COVER", vpf, "ws/" + cover, (dir / "imp.ccf").string(), "0"},
+                               dir / ("log." + cover));
 }
 
 std::string vmdump(const fs::path& dir, const char* option = "") {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "tin_coupling.hpp"
-#include "small_disk.hpp"
+#include "testkit/small_disk.hpp"
 #include "testkit/files.hpp"
 #include "testkit/in_directory.hpp"
 #include "testkit/programs.hpp"
@@ -236,7 +236,7 @@ TEST_F(TinImport, PointsThatCannotBeWrittenMakeNoTin) {
   const std::size_t with_z = edge_points(prim_).with_z.size();
   ASSERT_GT(with_z, 100u);
   const fs::path small = fs::path(dir_.path()) / "small";
-  testdisk::SmallDisk disk(small, 4);
+  testkit::SmallDisk disk(small, 4);
   if (!disk.mounted()) GTEST_SKIP() << disk.why();
   InDirectory in(small.string());
   int short_of_room = 0;
