@@ -66,3 +66,12 @@ add_test(NAME Installation.ThePackageDeclaresItsDependenciesAndRuns
          COMMAND ${CMAKE_SOURCE_DIR}/tools/package_check.sh ${CMAKE_BINARY_DIR})
 set_tests_properties(Installation.InstalledProgramsRunTheRoundTrips Installation.ThePackageDeclaresItsDependenciesAndRuns
                      PROPERTIES TIMEOUT 600 ENVIRONMENT_MODIFICATION "VOKHOME=unset:")
+# No one installs the sanitizer build's programs from a package: they are ten
+# times the size (some 2 GB unpacked, 5 GB of disk while the check runs) and
+# the installation of those same programs is checked above. The package is
+# checked from the ordinary build, whose package users install.
+set_tests_properties(Installation.ThePackageDeclaresItsDependenciesAndRuns PROPERTIES SKIP_RETURN_CODE 77)
+if(VOK_SANITIZE)
+  set_property(TEST Installation.ThePackageDeclaresItsDependenciesAndRuns APPEND PROPERTY
+               ENVIRONMENT "VOK_PACKAGE_CHECK_SKIP=a sanitizer build is not packaged")
+endif()
