@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "testkit/files.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 #include "tool_run.hpp"
@@ -22,6 +24,15 @@ inline std::string vokrun(const testkit::TempDir& dir, const std::vector<std::st
 }
 
 using tooltest::last_line;
+
+// A workspace `ws` in `dir` that holds one coverage already: `library`'s
+// libref imported by the plain control file `imp.ccf` (left in `dir` for the
+// test's own imports). Returns what the import printed.
+inline std::string workspace_with_libref(const testkit::TempDir& dir, const std::filesystem::path& library) {
+  std::filesystem::create_directories(dir / "ws");
+  testkit::spit(dir / "imp.ccf", "IMPORT\nTIN IGNORE\nEND\n");
+  return vokrun(dir, {"VPFIMPORT", "COVER", (library / "libref").string(), "ws/libref", dir / "imp.ccf", "0"});
+}
 
 // A MERO table open for reading: an attribute table of a coverage by kind
 // and subclass, or any table of the coverage's workspace by name.

@@ -74,10 +74,7 @@ TEST(ImportSignals, AnImportAskedToEndAtAnyMomentEndsInErrorAndLeavesTheWorkspac
   if (!fs::is_directory(kLibrary)) GTEST_SKIP() << "no VPF test library at " << kLibrary;
   // The workspace before: one coverage in it already.
   testkit::TempDir base{"plx-sig-base-"};
-  fs::create_directories(base / "ws");
-  testkit::spit(base / "imp.ccf", "IMPORT\nTIN IGNORE\nEND\n");
-  const std::string libref = importtest::vokrun(
-      base, {"VPFIMPORT", "COVER", (kLibrary / "libref").string(), "ws/libref", base / "imp.ccf", "0"});
+  const std::string libref = importtest::workspace_with_libref(base, kLibrary);
   ASSERT_EQ(importtest::last_line(libref), "status: AOK\n") << libref;
   const auto before = tooltest::tree(base / "ws");
   const std::vector<std::string> words{"plexmor", "VPFIMPORT", "COVER", kHydro.string(), "ws/hydro", "imp.ccf", "0"};

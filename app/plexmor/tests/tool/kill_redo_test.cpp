@@ -135,10 +135,7 @@ TEST(KillRedo, AnImportKilledAtAnyMomentIsMadeAgainByTheSameCommand) {
   if (!fs::is_directory(kLibrary)) GTEST_SKIP() << "no VPF test library at " << kLibrary;
   // The workspace before (one coverage in it), and after a whole import.
   testkit::TempDir base{"plx-kill-base-"};
-  fs::create_directories(base / "ws");
-  testkit::spit(base / "imp.ccf", "IMPORT\nTIN IGNORE\nEND\n");
-  const std::string libref = importtest::vokrun(
-      base, {"VPFIMPORT", "COVER", (kLibrary / "libref").string(), "ws/libref", base / "imp.ccf", "0"});
+  const std::string libref = importtest::workspace_with_libref(base, kLibrary);
   ASSERT_EQ(importtest::last_line(libref), "status: AOK\n") << libref;
   testkit::TempDir ref{"plx-kill-ref-"};
   fs::remove(ref.path());
