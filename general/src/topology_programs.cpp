@@ -16,6 +16,7 @@
 
 #include "topology_programs.hpp"
 #include "polrtn.hpp"
+#include "vmbase/atomic.hpp"
 #include "vmbase/byteorder.hpp"
 #include "vmbase/components.hpp"
 #include "vmbase/ifile.hpp"
@@ -37,6 +38,8 @@ std::string temporary_beside(const fs::path& target) {
   std::string name = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
   const int fd = ::mkstemp(name.data());
   if (fd < 0) return {};
+  // It takes the table's place: its permissions follow the umask.
+  vm::base::give_made_mode(fd);
   ::close(fd);
   return name;
 }

@@ -9,6 +9,7 @@
 
 #include "plexmor/ccf_reader.hpp"
 #include "column_defs.hpp"
+#include "vmbase/atomic.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/path.hpp"
 #include "vmbase/text.hpp"
@@ -19,11 +20,7 @@
 
 namespace plx::xp {
 
-void give_table_access(int fd) {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
-}
+void give_table_access(int fd) { vm::base::give_made_mode(fd); }
 
 std::string joined(const std::string& dir, const std::string& name) {
   if (dir.empty()) return name;

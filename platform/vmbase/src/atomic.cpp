@@ -111,6 +111,8 @@ mode_t creation_mask() {
   return mask;
 }
 
+bool give_made_mode(int fd, mode_t mode) { return ::fchmod(fd, mode & ~creation_mask() & 07777) == 0; }
+
 bool sync_path(const std::filesystem::path& p, bool directory) {
   const int fd = ::open(p.c_str(), (directory ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return false;

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "vmbase/atomic.hpp"
 #include "vmbase/calltable.hpp"
 #include "vmbase/import_batch.hpp"
 #include "vmbase/msg.hpp"
@@ -53,12 +54,6 @@ Units& units() {
 }
 
 // The process's file creation mask (read by setting it and putting it back).
-mode_t process_umask() {
-  const mode_t m = ::umask(022);
-  ::umask(m);
-  return m;
-}
-
 std::string& prompt_text() {
   static std::string p;
   return p;
@@ -150,7 +145,7 @@ int close_unit(int unit, bool keep) {
     if (n <= 0) failed(n < 0 ? errno : ENOSPC);
     else done += static_cast<std::size_t>(n);
   }
-  ::fchmod(fd, 0666 & ~process_umask());
+  vm::base::give_made_mode(fd);
   // A file an import batch makes is flushed at the batch's end, with the
   // others it made.
   if (!vm::base::batch::adopt_if_new(u.path) && ::fsync(fd) != 0) failed(errno);

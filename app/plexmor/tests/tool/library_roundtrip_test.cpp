@@ -870,10 +870,12 @@ TEST_F(LibraryRoundTrip, SchemasClassTablesIndexesAndHeaderTablesComeBackRowForR
   EXPECT_EQ(retyped, 1);
   EXPECT_GT(fit_rows, 13000);
   EXPECT_EQ(fits, 26);
-  // The header tables: every column of the sample's, a date with its digits
-  // (written with its point after the fourteenth).
+  // The header tables, the geographic reference table among them: every
+  // column of the sample's with its value, a date with its digits (written
+  // with its point after the fourteenth).
   for (const auto& [theirs, ours] : {std::pair{kLibrary.parent_path() / "dht.", lib.parent_path() / "dht"},
-                                     std::pair{kLibrary / "lht.", lib / "lht"}}) {
+                                     std::pair{kLibrary / "lht.", lib / "lht"},
+                                     std::pair{kLibrary / "grt.", lib / "grt"}}) {
     SCOPED_TRACE(ours.string());
     const auto their_rows = rows_by_name(theirs), our_rows = rows_by_name(ours);
     ASSERT_EQ(their_rows.size(), 1u);
@@ -887,7 +889,9 @@ TEST_F(LibraryRoundTrip, SchemasClassTablesIndexesAndHeaderTablesComeBackRowForR
       }
       EXPECT_EQ(b, a) << column;
     }
-    EXPECT_EQ(our_rows[0].at("releasability"), "RESTRICTED");
+    if (ours.filename() != "grt") {
+      EXPECT_EQ(our_rows[0].at("releasability"), "RESTRICTED");
+    }
   }
 }
 

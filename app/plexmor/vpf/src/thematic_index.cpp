@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "vmbase/atomic.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/safe_path.hpp"
 #include "vpf/vpf_tidx.hpp"
@@ -174,13 +175,8 @@ struct pending_file {
       ::unlink(temp.c_str());
       return false;
     }
-    ::fchmod(fd, 0644 & ~current_umask());
+    vm::base::give_made_mode(fd, 0644);
     return true;
-  }
-  static mode_t current_umask() {
-    const mode_t m = ::umask(022);
-    ::umask(m);
-    return m;
   }
   // False with errno when the file could not be written whole or renamed.
   bool commit() {

@@ -83,6 +83,11 @@ bool sync_tree(const std::filesystem::path& root);
 // The file mode creation mask of the process, read where the kernel shows
 // it (never changed for a moment under other threads).
 mode_t creation_mask();
+// Gives the file `fd` the permissions a file made with `mode` gets under the
+// process's mask: for a file made private by mkstemp (0600) that then takes
+// the place of a table, so that it follows the umask as the others do.
+// False (errno set) when fchmod fails.
+bool give_made_mode(int fd, mode_t mode = 0666);
 // Removes the directory `dir` with everything in it, the entries whose
 // names start with a point last (markers of unfinished work stay until the
 // rest has gone). False, `ec` set, when something could not be removed.
