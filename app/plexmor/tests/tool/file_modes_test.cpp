@@ -47,11 +47,11 @@ TEST(FileModes, AnExportAndAnImportFollowTheUmask) {
     testkit::TempDir dir("plx-modes-");
     // A coverage of lines (the import rebuilds its arc attribute table) and
     // one of polygons, exported into one library and imported again.
-    const Outcome fixtures = testkit::run_shell(
-        "cd '" + dir.path() + "' && umask 022 && '" + testkit::built("vmfix") + "' build '" +
-        (kData / "net.vmfix").string() + "' . && '" + testkit::built("vmfix") + "' build '" +
-        (kData / "isl.vmfix").string() + "' . && cp '" + (kData / "geo.prj").string() + "' ws/net/prj.adf && cp '" +
-        (kData / "geo.prj").string() + "' ws/isl/prj.adf 2>&1");
+    const Outcome fixtures =
+        testkit::run_shell("cd '" + dir.path() + "' && umask 022 && '" + testkit::built("vmfix") + "' build '" +
+                           (kData / "net.vmfix").string() + "' . && '" + testkit::built("vmfix") + "' build '" +
+                           (kData / "isl.vmfix").string() + "' . && cp '" + (kData / "geo.prj").string() +
+                           "' ws/net/prj.adf && cp '" + (kData / "geo.prj").string() + "' ws/isl/prj.adf 2>&1");
     ASSERT_EQ(fixtures.code, 0) << fixtures.out;
     const std::string vokrun = "'" + testkit::built("vokrun") + "' plexmor ";
     const std::string umask = mask == 022 ? "umask 022" : "umask 077";

@@ -873,9 +873,9 @@ TEST_F(LibraryRoundTrip, SchemasClassTablesIndexesAndHeaderTablesComeBackRowForR
   // The header tables, the geographic reference table among them: every
   // column of the sample's with its value, a date with its digits (written
   // with its point after the fourteenth).
-  for (const auto& [theirs, ours] : {std::pair{kLibrary.parent_path() / "dht.", lib.parent_path() / "dht"},
-                                     std::pair{kLibrary / "lht.", lib / "lht"},
-                                     std::pair{kLibrary / "grt.", lib / "grt"}}) {
+  for (const auto& [theirs, ours] :
+       {std::pair{kLibrary.parent_path() / "dht.", lib.parent_path() / "dht"},
+        std::pair{kLibrary / "lht.", lib / "lht"}, std::pair{kLibrary / "grt.", lib / "grt"}}) {
     SCOPED_TRACE(ours.string());
     const auto their_rows = rows_by_name(theirs), our_rows = rows_by_name(ours);
     ASSERT_EQ(their_rows.size(), 1u);
