@@ -33,6 +33,7 @@
 #include <functional>
 #include <fstream>
 #include <future>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -511,6 +512,32 @@ TEST(IacServer, AnExistingConnectFileEndsTheDispatcher) {
   ASSERT_EQ(::symlink("target.txt", "link.txt"), 0);
   EXPECT_EQ(vok::RegisterServer({"link.txt"}), 105);
   EXPECT_FALSE(std::filesystem::exists("target.txt"));
+}
+
+// A dispatcher that finds no run directory to announce itself in says why.
+TEST(IacServer, ADispatcherWithoutARunDirectoryNamesWhy) {
+  TempDir tmp;
+  start_program();
+  LinkGuard guard;
+  const std::string plain = tmp.run_dir();
+  std::filesystem::create_directories(plain);
+  ASSERT_EQ(::chmod(plain.c_str(), 0777), 0);
+  // Nor a private place of the user's own to take instead.
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+  for (const char* name : {"HOME", "XDG_RUNTIME_DIR"}) {
+    const char* v = std::getenv(name);
+    saved.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+    ::unsetenv(name);
+  }
+  const std::string err_path = tmp.path() + "/dispatcher.err";
+  const int registered = register_with_messages_in(err_path, {});
+  for (const auto& [name, value] : saved)
+    if (value) ::setenv(name.c_str(), value->c_str(), 1);
+  EXPECT_EQ(registered, 106);
+  EXPECT_NE(
+      testkit::slurp(err_path).find("vmdispatch: cannot serve: no run directory: " + plain + ": others may write it"),
+      std::string::npos)
+      << testkit::slurp(err_path);
 }
 
 TEST(IacServer, AnAuthenticationFileOthersMayReadFailsTheRegistration) {
