@@ -99,6 +99,8 @@ void ARGRCV() {
     aexit.hand_back = 0;
     vm::FATAL("Cannot open argument file (ARGRCV)");
   }
+  // What killed runs of this user left in the run directory goes now.
+  vm::base::clear_leftovers(vm::CFStr(argcmn.tag_received).trimmed());
 }
 
 void ARGRML() {

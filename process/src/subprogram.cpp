@@ -142,6 +142,16 @@ void ARGEXE(vm::CFStr program, int& status) {
   vm::SCLOSE();
 
   const std::string name(program.trimmed());
+  if (vm::base::sfile_write_failed()) {
+    // The file's failure has been named: a child would find its arguments
+    // cut short, so none is started.
+    status = -2;
+    vm::MESCHR(name);
+    vm::NONFTL("Bailing out of %1%");
+    vm::MESBEL();
+    delete_argument_file();
+    return;
+  }
   const std::string key = vm::padded(vm::base::upper(name), 32);
   std::vector<std::string> argv;
   bool debug = false;

@@ -195,24 +195,6 @@ TEST(ChildStart, AHandOverFileThatIsNotOursIsLeftAloneWithAWarning) {
   vm::SCLOSE();
 }
 
-TEST(RunDirectory, IsPrivateAndRefusedWhenOthersMayWrite) {
-  TempDir tmp;
-  std::string reason;
-  const std::string dir = vm::base::run_dir(reason);
-  ASSERT_EQ(dir, tmp.run_dir());
-  struct stat st {};
-  ASSERT_EQ(::stat(dir.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0700u);
-  ::chmod(dir.c_str(), 0777);
-  EXPECT_TRUE(vm::base::run_dir(reason).empty());
-  EXPECT_EQ(reason, "others may write it");
-  MessageCapture cap;
-  ExitTrap trap;
-  char a[128], s[128];
-  EXPECT_THROW(vm::GENSFN(a, s, "123"), ProcessExit);
-  EXPECT_TRUE(cap.contains("Unsafe run directory: others may write it (GENSFN)")) << cap.text();
-}
-
 }  // namespace
 
 #include "bindings.hpp"

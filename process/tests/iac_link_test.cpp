@@ -33,6 +33,7 @@
 #include <functional>
 #include <fstream>
 #include <future>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -513,6 +514,32 @@ TEST(IacServer, AnExistingConnectFileEndsTheDispatcher) {
   EXPECT_FALSE(std::filesystem::exists("target.txt"));
 }
 
+// A dispatcher that finds no run directory to announce itself in says why.
+TEST(IacServer, ADispatcherWithoutARunDirectoryNamesWhy) {
+  TempDir tmp;
+  start_program();
+  LinkGuard guard;
+  const std::string plain = tmp.run_dir();
+  std::filesystem::create_directories(plain);
+  ASSERT_EQ(::chmod(plain.c_str(), 0777), 0);
+  // Nor a private place of the user's own to take instead.
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+  for (const char* name : {"HOME", "XDG_RUNTIME_DIR"}) {
+    const char* v = std::getenv(name);
+    saved.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+    ::unsetenv(name);
+  }
+  const std::string err_path = tmp.path() + "/dispatcher.err";
+  const int registered = register_with_messages_in(err_path, {});
+  for (const auto& [name, value] : saved)
+    if (value) ::setenv(name.c_str(), value->c_str(), 1);
+  EXPECT_EQ(registered, 106);
+  EXPECT_NE(
+      testkit::slurp(err_path).find("vmdispatch: cannot serve: no run directory: " + plain + ": others may write it"),
+      std::string::npos)
+      << testkit::slurp(err_path);
+}
+
 TEST(IacServer, AnAuthenticationFileOthersMayReadFailsTheRegistration) {
   TempDir tmp;
   start_program();
@@ -972,6 +999,93 @@ TEST(IacServer, AnotherUsersCallsOnConnectionsClosedAtOnceReachNothing) {
   const std::string err = testkit::slurp(err_path);
   EXPECT_NE(err.find("vmdispatch: refused a caller that is not of this user"), std::string::npos)
       << err.substr(0, 2000);
+}
+
+// 48 processes of another user open and close connections to the
+// dispatcher's port as fast as they can, for six seconds: every one of the
+// owner's ten calls, each on a connection of its own, is answered within a
+// second all the same (each connection is admitted by a lookup of that one
+// socket, however many the flood has left to the kernel).
+TEST(IacServer, AnotherUsersFloodOfConnectionsHoldsUpNoneOfTheOwnersCalls) {
+  std::string why;
+  const auto other = testkit::other_user(why);
+  if (!other) GTEST_SKIP() << why;
+  TempDir tmp;
+  start_program();
+  LinkGuard guard;
+  const std::string err_path = tmp.path() + "/dispatcher.err";
+  ASSERT_EQ(register_with_messages_in(err_path, {"conn.txt"}), 0);
+  const vok::IacLinkView link = vok::iac_link_view();
+  ASSERT_GT(link.dispatcher, 0);
+  const int port = vm::rpc::announced_port(link.program, 1);
+  ASSERT_GT(port, 0);
+  const sockaddr_in at = loopback_port(port);
+  constexpr int kFlooders = 48;
+  constexpr double kFloodSeconds = 6;
+  int counted[2] = {-1, -1};
+  ASSERT_EQ(::pipe2(counted, O_CLOEXEC), 0);
+  auto flood = std::async(std::launch::async, [&] {
+    return testkit::run_as(
+        *other,
+        [&] {
+          std::vector<pid_t> kids;
+          for (int i = 0; i < kFlooders; ++i) {
+            const pid_t pid = ::fork();
+            if (pid < 0) break;
+            if (pid > 0) {
+              kids.push_back(pid);
+              continue;
+            }
+            long made = 0;
+            const auto end =
+                std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(kFloodSeconds * 1000));
+            while (std::chrono::steady_clock::now() < end) {
+              const int sock = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+              if (sock < 0) continue;
+              const timeval limit{1, 0};
+              ::setsockopt(sock, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+              if (::connect(sock, reinterpret_cast<const sockaddr*>(&at), sizeof at) == 0) ++made;
+              ::close(sock);
+            }
+            ::_exit(made > 0 ? 0 : 1);
+          }
+          int made_by_all = 0;
+          for (pid_t k : kids) {
+            int st = 0;
+            if (::waitpid(k, &st, 0) == k && WIFEXITED(st) && WEXITSTATUS(st) == 0) ++made_by_all;
+          }
+          const std::string n = std::to_string(made_by_all);
+          [[maybe_unused]] const ssize_t w = ::write(counted[1], n.data(), n.size());
+          return 0;
+        },
+        kFloodSeconds + 30);
+  });
+  // The flood under way: the owner's calls, each on a new connection.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  std::vector<double> took;
+  for (int k = 0; k < 10; ++k) {
+    const auto start = std::chrono::steady_clock::now();
+    Sender s(link.program);
+    ASSERT_NE(s.c, nullptr) << "call " << k;
+    const int ticket = s.submit("app1", "CALL " + std::to_string(k));
+    took.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    EXPECT_GT(ticket, 0) << "call " << k;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  const bool flooding = flood.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+  ASSERT_EQ(flood.get(), 0);
+  ::close(counted[1]);
+  char count_text[32] = {};
+  [[maybe_unused]] const ssize_t got = ::read(counted[0], count_text, sizeof count_text - 1);
+  ::close(counted[0]);
+  EXPECT_TRUE(flooding) << "the owner's calls ended after the flood";
+  EXPECT_EQ(std::atoi(count_text), kFlooders) << "not every process of the other user connected";
+  for (std::size_t k = 0; k < took.size(); ++k) EXPECT_LT(took[k], 1.0) << "call " << k << " took " << took[k] << " s";
+  // The calls reached the program, in their order.
+  Sender owner(link.program);
+  ASSERT_NE(owner.c, nullptr);
+  for (int k = 0; k < 10; ++k) EXPECT_EQ(owner.check(), "app1 CALL " + std::to_string(k));
+  EXPECT_EQ(vok::DisconnectServer(), 0);
 }
 
 // A dispatcher that was killed leaves its announcement and its connect file

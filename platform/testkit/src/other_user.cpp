@@ -1,5 +1,7 @@
 #include "testkit/other_user.hpp"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <signal.h>
@@ -7,20 +9,141 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <random>
+#include <string_view>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace testkit {
 namespace {
 
-constexpr const char* kName = "vokother";
+// The users this kit makes are named "vokt-<pid>-<six letters>": the id of
+// the process that made it (so that what a killed test process left can be
+// told and removed) and letters of its own (so that test processes side by
+// side never share one). At most 32 characters, as useradd wants.
+constexpr std::string_view kPrefix = "vokt-";
 
-std::optional<OtherUser> look_up() {
-  struct passwd* pw = ::getpwnam(kName);
+std::optional<OtherUser> look_up(const std::string& name) {
+  struct passwd* pw = ::getpwnam(name.c_str());
   if (pw == nullptr) return std::nullopt;
-  return OtherUser{pw->pw_uid, pw->pw_gid, kName};
+  return OtherUser{pw->pw_uid, pw->pw_gid, name};
+}
+
+bool process_gone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+// The process that made a user of this kit; 0 for any other name.
+pid_t maker_of(std::string_view name) {
+  if (!name.starts_with(kPrefix)) return 0;
+  name.remove_prefix(kPrefix.size());
+  const auto dash = name.find('-');
+  if (dash == std::string_view::npos || dash == 0 || dash > 9 || name.size() - dash - 1 != 6) return 0;
+  long v = 0;
+  for (char c : name.substr(0, dash)) {
+    if (c < '0' || c > '9') return 0;
+    v = v * 10 + (c - '0');
+  }
+  return static_cast<pid_t>(v);
+}
+
+// Runs useradd or userdel, as an argument vector: 0 when it succeeded.
+int run_tool(const char* tool, const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  std::string t = tool;
+  argv.push_back(t.data());
+  std::vector<std::string> copy = args;
+  for (std::string& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+    }
+    ::execv(tool, argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0)
+    if (errno != EINTR) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string find_tool(const char* name) {
+  for (const char* dir : {"/usr/sbin/", "/sbin/", "/usr/bin/"}) {
+    const std::string p = std::string(dir) + name;
+    if (::access(p.c_str(), X_OK) == 0) return p;
+  }
+  return {};
+}
+
+// Ends what still runs as `uid` (only the tests' own processes run as a
+// user the tests made), then removes the user. useradd and userdel refuse
+// while another holds the password file's lock: asked again for a while.
+void remove_user(const std::string& name, uid_t uid) {
+  const std::string userdel = find_tool("userdel");
+  if (userdel.empty()) return;
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    if (auto dir = std::unique_ptr<DIR, int (*)(DIR*)>(::opendir("/proc"), &::closedir)) {
+      while (dirent* e = ::readdir(dir.get())) {
+        char* end = nullptr;
+        const long pid = std::strtol(e->d_name, &end, 10);
+        struct stat st {};
+        if (pid <= 0 || *end != '\0') continue;
+        if (::stat((std::string("/proc/") + e->d_name).c_str(), &st) == 0 && st.st_uid == uid)
+          ::kill(static_cast<pid_t>(pid), SIGKILL);
+      }
+    }
+    run_tool(userdel.c_str(), {name});
+    if (!look_up(name)) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
+// Users of this kit whose maker no longer runs: a test process that was
+// killed left them.
+void remove_left_users() {
+  std::vector<std::pair<std::string, uid_t>> left;
+  ::setpwent();
+  while (struct passwd* pw = ::getpwent()) {
+    const pid_t maker = maker_of(pw->pw_name);
+    if (maker > 0 && maker != ::getpid() && process_gone(maker)) left.emplace_back(pw->pw_name, pw->pw_uid);
+  }
+  ::endpwent();
+  for (const auto& [name, uid] : left) remove_user(name, uid);
+}
+
+// The user this process made, removed when the process ends (whether its
+// tests passed or not); a child forked from it that ends leaves it be.
+class MadeUser {
+ public:
+  ~MadeUser() {
+    if (user_ && maker_ == ::getpid()) remove_user(user_->name, user_->uid);
+  }
+  std::optional<OtherUser> user_;
+  pid_t maker_ = 0;
+  std::string why_;
+  bool tried_ = false;
+};
+
+MadeUser& made() {
+  static MadeUser m;
+  return m;
+}
+
+std::string random_letters() {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device rd;
+  std::string s;
+  for (int i = 0; i < 6; ++i) s += kLetters[rd() % (sizeof kLetters - 1)];
+  return s;
 }
 
 }  // namespace
@@ -30,15 +153,30 @@ std::optional<OtherUser> other_user(std::string& why) {
     why = "needs root, to make and be a second local user";
     return std::nullopt;
   }
-  if (auto u = look_up()) return u;
-  // Test binaries run side by side: useradd refuses while another holds the
-  // password file's lock, so ask again for a while.
+  MadeUser& m = made();
+  if (m.user_) return m.user_;
+  if (m.tried_) {
+    why = m.why_;
+    return std::nullopt;
+  }
+  m.tried_ = true;
+  m.maker_ = ::getpid();
+  remove_left_users();
+  const std::string useradd = find_tool("useradd");
+  if (useradd.empty()) {
+    why = m.why_ = "cannot make a second local user: no useradd";
+    return std::nullopt;
+  }
+  const std::string name = std::string(kPrefix) + std::to_string(::getpid()) + "-" + random_letters();
   for (int attempt = 0; attempt < 50; ++attempt) {
-    const int rc = std::system("useradd -M -N -s /usr/sbin/nologin vokother >/dev/null 2>&1");
-    if (auto u = look_up()) return u;
+    const int rc = run_tool(useradd.c_str(), {"-M", "-N", "-s", "/usr/sbin/nologin", name});
+    if (auto u = look_up(name)) {
+      m.user_ = u;
+      return u;
+    }
     if (rc != 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  why = "cannot make the second local user vokother (useradd)";
+  why = m.why_ = "cannot make the second local user " + name + " (useradd)";
   return std::nullopt;
 }
 

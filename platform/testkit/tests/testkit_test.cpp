@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pwd.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -276,3 +280,51 @@ TEST(OtherUser, RunsAsAnotherUserInASharedFolder) {
   EXPECT_EQ(st.st_uid, user->uid);
   EXPECT_EQ(testkit::run_as(*user, [] { return ::getuid() == 0 ? 1 : 7; }), 7);
 }
+
+namespace {
+
+// Run by the test below in a process of its own: makes the second user,
+// prints its name and ends as the variable says ("kill": killed at once).
+TEST(OtherUser, MadeInAProcessOfItsOwn) {
+  const char* mode = std::getenv("TESTKIT_OTHER_USER_CHILD");
+  if (mode == nullptr) GTEST_SKIP() << "run by OtherUser.EachProcessRemovesTheUserItMadeAndWhatKilledOnesLeft";
+  std::string why;
+  const auto user = testkit::other_user(why);
+  ASSERT_TRUE(user) << why;
+  std::printf("user=%s\n", user->name.c_str());
+  std::fflush(stdout);
+  if (std::string(mode) == "kill") ::kill(::getpid(), SIGKILL);
+}
+
+// The user a test process made, or nothing.
+std::string user_made(const char* mode) {
+  char self[4096] = {};
+  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return {};
+  const auto r = testkit::run_shell(std::string("TESTKIT_OTHER_USER_CHILD=") + mode + " '" + self +
+                                    "' --gtest_filter=OtherUser.MadeInAProcessOfItsOwn 2>&1");
+  const auto at = r.out.find("user=");
+  if (at == std::string::npos) return {};
+  return r.out.substr(at + 5, r.out.find('\n', at) - at - 5);
+}
+
+bool user_exists(const std::string& name) { return ::getpwnam(name.c_str()) != nullptr; }
+
+TEST(OtherUser, EachProcessRemovesTheUserItMadeAndWhatKilledOnesLeft) {
+  std::string why;
+  if (!testkit::other_user(why)) GTEST_SKIP() << why;
+  const std::string ended = user_made("end");
+  ASSERT_FALSE(ended.empty());
+  EXPECT_LE(ended.size(), 32u);
+  EXPECT_FALSE(user_exists(ended)) << ended;
+  const std::string killed = user_made("kill");
+  ASSERT_FALSE(killed.empty());
+  EXPECT_TRUE(user_exists(killed)) << "a killed process cannot remove its user";
+  const std::string next = user_made("end");
+  ASSERT_FALSE(next.empty());
+  EXPECT_NE(next, killed);
+  EXPECT_FALSE(user_exists(killed)) << "the next process removes what a killed one left";
+  EXPECT_FALSE(user_exists(next));
+}
+
+}  // namespace

@@ -1,4 +1,5 @@
 #include "vmbase/import_batch.hpp"
+#include "vmbase/sfile.hpp"
 
 #include "vmbase/atomic.hpp"
 #include "vmbase/lock_file.hpp"
@@ -842,11 +843,14 @@ std::string hand_over() {
   if (!s.open || s.committing) return {};
   if (s.handoff.empty()) {
     // The hand-over, its temporary copies and the programs' lists live in a
-    // directory of this process's own (mode 0700): no other user can put a
-    // file or a link in their place.
-    std::error_code ec;
-    std::string pattern = (fs::temp_directory_path(ec) / "vokbatch-XXXXXX").string();
-    if (ec) return {};
+    // directory of this process's own (mode 0700) in the private run
+    // directory: no other user can put a file or a link in their place. Its
+    // name carries the process id, so that the next run can clear it should
+    // this one be killed.
+    std::string reason;
+    const std::string run = run_dir(reason);
+    if (run.empty()) return {};
+    std::string pattern = run + "/vokbatch-" + std::to_string(::getpid()) + "-XXXXXX";
     if (!::mkdtemp(pattern.data())) return {};
     s.handoff = (fs::path(pattern) / "batch").string();
   }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <cerrno>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,11 +12,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "vmbase/msg.hpp"
 #include "vmbase/path.hpp"
+#include "vmbase/safe_path.hpp"
 
 namespace vm {
 namespace base {
@@ -31,7 +34,19 @@ struct SFile {
   std::string name;
   std::unique_ptr<std::FILE, FileCloser> file;
   bool writing = false;
+  bool write_failed = false;  // a write or the flush of the file open for writing failed
 };
+
+// Says once for the file being written that it could not be written, with
+// the system's reason.
+void write_failed(SFile& s, const char* routine, int error) {
+  if (s.write_failed) return;
+  s.write_failed = true;
+  MESCHR(s.name);
+  MESCHR(std::string_view(error ? std::strerror(error) : "the write was cut short"));
+  MESRTN(std::string_view(routine));
+  NONFTL("Cannot write argument file %1%: %2%");
+}
 
 SFile& S() {
   static SFile s;
@@ -64,29 +79,196 @@ bool check_tag(std::string_view tag, std::string& reason) {
   return true;
 }
 
-std::string run_dir(std::string& reason) {
-  const char* t = std::getenv("TMPDIR");
-  std::string base = (t && *t == '/') ? t : "/tmp";
-  while (base.size() > 1 && base.back() == '/') base.pop_back();
-  const std::string dir = base + "/vok-" + std::to_string(::getuid());
+namespace {
+
+bool trusted_owner(const struct stat& st) { return st.st_uid == ::getuid() || st.st_uid == 0; }
+
+// Whether nobody but the folder's owner (and root) may change what is in
+// it: no write right for group or others, unless the folder is sticky.
+bool closed_to_others(const struct stat& st) {
+  return (st.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (st.st_mode & S_ISVTX) != 0;
+}
+
+// Whether every folder from "/" down to `dir` belongs to this user or to
+// root and is closed to others, as given (a link on the way belongs to this
+// user or root) and as the links resolve. `why` names the first that is not.
+bool folder_chain_safe(const std::string& dir, std::string& why) {
+  auto walk = [&](const std::string& path, bool follow) {
+    std::string prefix;
+    std::size_t i = 0;
+    for (;;) {
+      const std::string shown = prefix.empty() ? "/" : prefix;
+      struct stat st {};
+      if ((follow ? ::stat(shown.c_str(), &st) : ::lstat(shown.c_str(), &st)) != 0) {
+        why = shown + ": " + std::strerror(errno);
+        return false;
+      }
+      if (!trusted_owner(st)) {
+        why = shown + " belongs to another user";
+        return false;
+      }
+      if (S_ISDIR(st.st_mode) && !closed_to_others(st)) {
+        why = shown + " may be written by others and is not sticky";
+        return false;
+      }
+      while (i < path.size() && path[i] == '/') ++i;
+      if (i >= path.size()) return true;
+      const std::size_t j = std::min(path.find('/', i), path.size());
+      prefix += "/" + path.substr(i, j - i);
+      i = j;
+    }
+  };
+  if (!walk(dir, false)) return false;
+  char* real = ::realpath(dir.c_str(), nullptr);
+  if (real == nullptr) {
+    why = dir + ": " + std::strerror(errno);
+    return false;
+  }
+  const std::string resolved(real);
+  std::free(real);
+  return resolved == dir || walk(resolved, true);
+}
+
+// Makes (mode 0700) or finds the run directory `dir`; empty `why` when it
+// is one of this user's that no one else may write.
+bool usable_run_dir(const std::string& dir, std::string& why) {
   if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
-    reason = "it cannot be created";
-    return {};
+    why = "it cannot be created: " + std::string(std::strerror(errno));
+    return false;
   }
   struct stat st {};
   if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    reason = "it is not a directory";
-    return {};
+    why = "it is not a directory";
+    return false;
   }
   if (st.st_uid != ::getuid()) {
-    reason = "another user owns it";
-    return {};
+    why = "another user owns it";
+    return false;
   }
   if (st.st_mode & (S_IWGRP | S_IWOTH)) {
-    reason = "others may write it";
-    return {};
+    why = "others may write it";
+    return false;
   }
-  return dir;
+  return true;
+}
+
+std::string trimmed_base(const char* v) {
+  std::string base = v;
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  return base;
+}
+
+// A folder of this user's own that only this user and root may change:
+// $XDG_RUNTIME_DIR when it is one, else $HOME. Empty when neither is.
+std::string private_place(std::string& why) {
+  for (const char* name : {"XDG_RUNTIME_DIR", "HOME"}) {
+    const char* v = std::getenv(name);
+    if (!v || *v != '/') continue;
+    const std::string place = trimmed_base(v);
+    struct stat st {};
+    if (::stat(place.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+    std::string chain;
+    if ((st.st_uid == ::getuid()) && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0 && folder_chain_safe(place, chain))
+      return place;
+    why = std::string(name) + " " + place + " is not a private folder of this user";
+  }
+  if (why.empty()) why = "neither $XDG_RUNTIME_DIR nor $HOME names a folder of this user";
+  return {};
+}
+
+// FNV-1a: ties the alternative run directory to the temporary folder it
+// stands in for.
+std::uint64_t name_hash(std::string_view s) {
+  std::uint64_t h = 14695981039346656037ULL;
+  for (unsigned char c : s) h = (h ^ c) * 1099511628211ULL;
+  return h;
+}
+
+}  // namespace
+
+std::string run_dir(std::string& reason) {
+  const char* t = std::getenv("TMPDIR");
+  const std::string base = trimmed_base((t && *t == '/') ? t : "/tmp");
+  const std::string uid = std::to_string(::getuid());
+  const std::string plain = (base == "/" ? "" : base) + "/vok-" + uid;
+  // Where the plain name is taken by another user, or lies where others
+  // could change it, both parent and child use one folder of this user's
+  // own instead, in a place no one else can write. Once made it is taken
+  // first, so that no later change at the plain name makes the two differ.
+  std::string place_why;
+  const std::string place = private_place(place_why);
+  std::string alt;
+  if (!place.empty()) {
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, "-%016llx", static_cast<unsigned long long>(name_hash(base)));
+    alt = (place == "/" ? "" : place) + "/.vok-run-" + uid + suffix;
+    struct stat st {};
+    if (::lstat(alt.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+        (st.st_mode & 07777) == 0700)
+      return alt;
+  }
+  std::string plain_why;
+  if (!folder_chain_safe(base, plain_why)) {
+    plain_why = "the folder above it is not safe: " + plain_why;
+  } else if (usable_run_dir(plain, plain_why)) {
+    return plain;
+  }
+  std::string alt_why = place_why;
+  if (!alt.empty() && usable_run_dir(alt, alt_why)) return alt;
+  reason = plain + ": " + plain_why + "; " + (alt.empty() ? alt_why : alt + ": " + alt_why);
+  return {};
+}
+
+namespace {
+
+// The process id a leftover's name carries: "<pid>.arg", "<pid>.sts" (the
+// tag a parent of this system makes is its process id) or
+// "vokbatch-<pid>-XXXXXX"; 0 for any other name.
+pid_t leftover_owner(std::string_view name, std::string_view& tag) {
+  std::string_view digits;
+  if (name.starts_with("vokbatch-")) {
+    digits = name.substr(9);
+    const auto dash = digits.find('-');
+    if (dash == std::string_view::npos) return 0;
+    digits = digits.substr(0, dash);
+  } else if (name.size() > 4 && (name.ends_with(".arg") || name.ends_with(".sts"))) {
+    digits = name.substr(0, name.size() - 4);
+    tag = digits;
+  } else {
+    return 0;
+  }
+  if (digits.empty() || digits.size() > 9 || digits.front() == '0') return 0;
+  long v = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return 0;
+    v = v * 10 + (c - '0');
+  }
+  return static_cast<pid_t>(v);
+}
+
+bool process_gone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+}  // namespace
+
+int clear_leftovers(std::string_view keep_tag) {
+  std::string reason;
+  const std::string dir = run_dir(reason);
+  if (dir.empty()) return 0;
+  safe::Fd d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  std::vector<std::string> names;
+  if (!d || !safe::list_at(d.get(), names)) return 0;
+  int cleared = 0;
+  for (const std::string& name : names) {
+    std::string_view tag;
+    const pid_t pid = leftover_owner(name, tag);
+    if (pid <= 0 || pid == ::getpid() || (!keep_tag.empty() && tag == keep_tag) || !process_gone(pid)) continue;
+    struct stat st {};
+    if (!safe::stat_at(d.get(), name, st) || st.st_uid != ::geteuid()) continue;
+    const bool folder = S_ISDIR(st.st_mode);
+    if (folder != name.starts_with("vokbatch-")) continue;
+    if (folder ? safe::remove_tree_at(d.get(), name) : safe::remove_at(d.get(), name)) ++cleared;
+  }
+  return cleared;
 }
 
 std::string sfile_name() { return S().name; }
@@ -116,32 +298,39 @@ bool sfile_peek_word(int& word) {
   return got;
 }
 
+bool sfile_write_failed() { return S().write_failed; }
+
 void reset_sfile() {
   S().file.reset();
   S().name.clear();
   S().writing = false;
+  S().write_failed = false;
 }
 
 }  // namespace base
 
 void SSETFIL(CFStr name) {
   base::S().file.reset();
+  base::S().write_failed = false;
   base::S().name = std::string(name.trimmed());
 }
 
 void SCREAT() {
   auto& s = base::S();
   s.file.reset();
+  s.write_failed = false;
   // The file is made anew: an old one of this name goes first, and the new
   // one is created exclusively, never through a symbolic link.
   ::unlink(s.name.c_str());
   const int fd = ::open(s.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   std::FILE* f = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
   if (!f) {
+    const int error = errno;
     if (fd >= 0) ::close(fd);
     MESCHR(s.name);
+    MESCHR(std::string_view(std::strerror(error)));
     MESRTN("SCREAT");
-    FATAL("Cannot create argument file %1%");
+    FATAL("Cannot create argument file %1%: %2%");
   }
   s.file.reset(f);
   s.writing = true;
@@ -171,11 +360,7 @@ void SOPEN(int& status) {
 void SWRITE(const int& count, const int* words) {
   auto& s = base::S();
   if (!s.file || !s.writing || count <= 0) return;
-  auto failed = [&] {
-    MESCHR(s.name);
-    MESRTN("SWRITE");
-    NONFTL("Cannot write argument file %1%");
-  };
+  auto failed = [&] { base::write_failed(s, "SWRITE", errno); };
   // Words in file order already go out as they are; otherwise in pieces
   // through a buffer on the stack, so that a large block costs no allocation.
   if constexpr (std::endian::native == std::endian::little) {
@@ -216,7 +401,13 @@ void SREAD(const int& count, int* words, int& status) {
 
 void SCLOSE() {
   auto& s = base::S();
-  if (s.file && s.writing) std::fflush(s.file.get());
+  if (s.file && s.writing) {
+    // The words wait in the stream's buffer: a full disk shows here.
+    errno = 0;
+    if (std::fflush(s.file.get()) != 0) base::write_failed(s, "SCLOSE", errno);
+    errno = 0;
+    if (std::fclose(s.file.release()) != 0) base::write_failed(s, "SCLOSE", errno);
+  }
   s.file.reset();
   s.writing = false;
 }

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -77,11 +78,14 @@ std::string new_key() {
 }
 
 // The key file of an owner id in the private run directory; "" when that
-// directory is not safe.
-std::string key_file(int id) {
+// directory is not safe (`why`, when given, says why).
+std::string key_file(int id, std::string* why = nullptr) {
   std::string reason;
   const std::string dir = vm::base::run_dir(reason);
-  if (dir.empty()) return {};
+  if (dir.empty()) {
+    if (why) *why = "no run directory: " + reason;
+    return {};
+  }
   return dir + "/csa-" + hex(static_cast<unsigned>(id));
 }
 
@@ -105,13 +109,21 @@ std::string read_key(int id) {
 
 // Claims an owner id with a new key: its key file made exclusively. False
 // when the id is claimed already or the file cannot be made.
-bool claim_key(int id, std::string& key) {
-  const std::string path = key_file(id);
+bool claim_key(int id, std::string& key, std::string* why = nullptr) {
+  const std::string path = key_file(id, why);
   key = new_key();
-  if (path.empty() || key.empty()) return false;
+  if (path.empty()) return false;
+  if (key.empty()) {
+    if (why) *why = "no random key: " + std::string(std::strerror(errno));
+    return false;
+  }
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    if (why) *why = path + ": " + std::strerror(errno);
+    return false;
+  }
   const bool ok = ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size());
+  if (!ok && why) *why = path + ": " + (errno ? std::strerror(errno) : "cannot be written");
   ::close(fd);
   if (!ok) ::unlink(path.c_str());
   return ok;
@@ -178,13 +190,15 @@ bool parse_hex(std::string_view s, unsigned& v) {
 namespace {
 // Makes the semaphores of `id` under `key`; on failure none is left, and
 // `taken` says whether a name existed already.
-SemSetPtr make_set(int id, const std::string& key, int count, bool& taken) {
+SemSetPtr make_set(int id, const std::string& key, int count, bool& taken, std::string* why) {
   SemSetPtr set(new SemSet{id, {}}, &free_set);
   taken = false;
   for (int i = 0; i < count; ++i) {
     sem_t* s = sem_open(posix_sem(id, key, i).c_str(), O_CREAT | O_EXCL, 0600, 0);
     if (s == SEM_FAILED) {
       taken = errno == EEXIST;
+      if (why)
+        *why = "semaphore " + std::to_string(i + 1) + " of " + std::to_string(count) + ": " + std::strerror(errno);
       set.reset();
       for (int j = 0; j < i; ++j) sem_unlink(posix_sem(id, key, j).c_str());
       return SemSetPtr(nullptr, &free_set);
@@ -195,20 +209,20 @@ SemSetPtr make_set(int id, const std::string& key, int count, bool& taken) {
 }
 }  // namespace
 
-SemSetPtr SemCreateSet(int id, int count) {
+SemSetPtr SemCreateSet(int id, int count, std::string* why) {
   // Under the id's key; the first to make objects for the id claims it.
   // Names taken under a key of before are another process's set (the id
   // is in use); under a key just claimed, another user's guess.
   std::string key = read_key(id);
   bool claimed = false;
   if (key.empty()) {
-    claimed = claim_key(id, key);
+    claimed = claim_key(id, key, why);
     if (!claimed) key = read_key(id);
     if (key.empty()) return SemSetPtr(nullptr, &free_set);
   }
   for (int attempt = 0; attempt < kKeyTries; ++attempt) {
     bool taken = false;
-    SemSetPtr set = make_set(id, key, count, taken);
+    SemSetPtr set = make_set(id, key, count, taken, why);
     if (set) return set;
     if (!taken || !claimed || !rekey(id, key)) break;
   }
@@ -265,24 +279,26 @@ int SemRelease(SemSet& set, int index) {
   return sem_post(s) == 0 ? 0 : -1;
 }
 
-Shm ShmCreate(int id, int size) {
+Shm ShmCreate(int id, int size, std::string* why) {
   Shm m;
   // Under the key of the id's semaphores; a segment made alone claims the id.
   std::string key = read_key(id);
   bool claimed = false;
   if (key.empty()) {
-    claimed = claim_key(id, key);
+    claimed = claim_key(id, key, why);
     if (!claimed) key = read_key(id);
     if (key.empty()) return m;
   }
   for (int attempt = 0; attempt < kKeyTries; ++attempt) {
     const int fd = shm_open(posix_shm(id, key).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
+      if (why) *why = std::string("the shared memory segment: ") + std::strerror(errno);
       // A name taken already: a new key, unless semaphores use this one.
       if (errno == EEXIST && claimed && rekey(id, key)) continue;
       break;
     }
     if (::fchmod(fd, 0600) != 0 || ::ftruncate(fd, size) != 0) {
+      if (why) *why = std::string("the shared memory segment: ") + std::strerror(errno);
       ::close(fd);
       shm_unlink(posix_shm(id, key).c_str());
       break;

@@ -130,7 +130,7 @@ TEST(CsaShm, NamesMadeFirstByAnotherUserDoNotBlockTheOwner) {
   char tmpl[] = "/tmp/csa-squat-XXXXXX";
   ASSERT_NE(::mkdtemp(tmpl), nullptr);
   const std::string tmp = tmpl;
-  ASSERT_EQ(::chmod(tmp.c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(tmp.c_str(), 01777), 0);
   int go[2];
   ASSERT_EQ(::pipe(go), 0);
   const pid_t owner = ::fork();

@@ -1,6 +1,9 @@
 #include "vmrpc/rpclink.hpp"
 
 #include <arpa/inet.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -153,6 +156,82 @@ bool other_end(const TcpRow& r, const sockaddr_in& self, const sockaddr_in& peer
          r.remote_addr == self.sin_addr.s_addr && r.remote_port == ntohs(self.sin_port);
 }
 
+// One socket of the kernel, looked up by its exact ends through the socket
+// diagnostics (NETLINK_SOCK_DIAG): what a row of /proc/net/tcp says of it,
+// at the cost of one request however many sockets the machine holds.
+enum class Lookup { found, none, failed };
+
+Lookup diag_lookup(std::uint32_t local_addr, unsigned local_port, std::uint32_t remote_addr, unsigned remote_port,
+                   TcpRow& row) {
+  const int nl = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+  if (nl < 0) return Lookup::failed;
+  struct {
+    nlmsghdr head;
+    inet_diag_req_v2 req;
+  } ask{};
+  ask.head.nlmsg_len = sizeof ask;
+  ask.head.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+  ask.head.nlmsg_flags = NLM_F_REQUEST;
+  ask.head.nlmsg_seq = 1;
+  ask.req.sdiag_family = AF_INET;
+  ask.req.sdiag_protocol = IPPROTO_TCP;
+  ask.req.idiag_states = ~0U;
+  ask.req.id.idiag_src[0] = local_addr;
+  ask.req.id.idiag_sport = htons(static_cast<std::uint16_t>(local_port));
+  ask.req.id.idiag_dst[0] = remote_addr;
+  ask.req.id.idiag_dport = htons(static_cast<std::uint16_t>(remote_port));
+  ask.req.id.idiag_cookie[0] = INET_DIAG_NOCOOKIE;
+  ask.req.id.idiag_cookie[1] = INET_DIAG_NOCOOKIE;
+  sockaddr_nl kernel{};
+  kernel.nl_family = AF_NETLINK;
+  Lookup result = Lookup::failed;
+  if (::sendto(nl, &ask, sizeof ask, 0, reinterpret_cast<sockaddr*>(&kernel), sizeof kernel) ==
+      static_cast<ssize_t>(sizeof ask)) {
+    alignas(nlmsghdr) char buf[8192];
+    pollfd p{nl, POLLIN, 0};
+    ssize_t n = -1;
+    while (::poll(&p, 1, 1000) == 1 && (n = ::recv(nl, buf, sizeof buf, 0)) < 0 && errno == EINTR) {
+    }
+    int left = static_cast<int>(std::max<ssize_t>(n, 0));
+    for (auto* h = reinterpret_cast<nlmsghdr*>(buf); NLMSG_OK(h, left); h = NLMSG_NEXT(h, left)) {
+      if (h->nlmsg_seq != 1) continue;
+      if (h->nlmsg_type == NLMSG_ERROR) {
+        const auto* e = static_cast<const nlmsgerr*>(NLMSG_DATA(h));
+        if (h->nlmsg_len >= NLMSG_LENGTH(sizeof *e) && e->error == -ENOENT) result = Lookup::none;
+        break;
+      }
+      if (h->nlmsg_type != SOCK_DIAG_BY_FAMILY || h->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg))) break;
+      const auto* m = static_cast<const inet_diag_msg*>(NLMSG_DATA(h));
+      row.local_addr = m->id.idiag_src[0];
+      row.local_port = ntohs(m->id.idiag_sport);
+      row.remote_addr = m->id.idiag_dst[0];
+      row.remote_port = ntohs(m->id.idiag_dport);
+      row.state = m->idiag_state;
+      row.uid = m->idiag_uid;
+      row.inode = m->idiag_inode;
+      result = Lookup::found;
+      break;
+    }
+  }
+  ::close(nl);
+  return result;
+}
+
+// The socket at the other side of our connection, by the diagnostics. When
+// it is not there, our own end is looked up as well: a kernel that finds
+// neither answers no such lookups (its diagnostics for TCP are missing),
+// and `failed` says the table must be read instead.
+Lookup other_side(const sockaddr_in& self, const sockaddr_in& peer, TcpRow& row) {
+  const Lookup l =
+      diag_lookup(peer.sin_addr.s_addr, ntohs(peer.sin_port), self.sin_addr.s_addr, ntohs(self.sin_port), row);
+  if (l != Lookup::none) return l;
+  TcpRow mine;
+  return diag_lookup(self.sin_addr.s_addr, ntohs(self.sin_port), peer.sin_addr.s_addr, ntohs(peer.sin_port), mine) ==
+                 Lookup::found
+             ? Lookup::none
+             : Lookup::failed;
+}
+
 }  // namespace
 
 int listen_loopback(int& port, std::string& reason) {
@@ -182,6 +261,7 @@ unsigned long announce(unsigned long version, int port, std::string& reason) {
     const std::string path = announcement(program, version);
     if (path.empty()) {
       base::run_dir(reason);
+      reason = "no run directory: " + reason;
       return 0;
     }
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -280,6 +360,13 @@ bool peer_is_own_user(int fd) {
   if (!ends(fd, self, peer) || peer.sin_addr.s_addr != htonl(INADDR_LOOPBACK)) return false;
   // A peer that has closed its end (an orphan, a time-wait) is owned by no
   // one: the kernel lists it with uid 0 and no inode.
+  TcpRow row;
+  switch (other_side(self, peer, row)) {
+    case Lookup::found:
+      return other_end(row, self, peer) && row.state == kEstablished && live(row) && row.uid == ::geteuid();
+    case Lookup::none: return false;
+    case Lookup::failed: break;
+  }
   for (const TcpRow& r : tcp_rows())
     if (other_end(r, self, peer) && r.state == kEstablished && live(r)) return r.uid == ::geteuid();
   return false;
@@ -288,8 +375,24 @@ bool peer_is_own_user(int fd) {
 bool server_is_own_user(int fd) {
   sockaddr_in self{}, server{};
   if (!ends(fd, self, server) || server.sin_addr.s_addr != htonl(INADDR_LOOPBACK)) return false;
-  const std::vector<TcpRow> rows = tcp_rows();
   auto trusted = [](const TcpRow& r) { return r.uid == ::geteuid() || r.uid == 0; };
+  TcpRow row;
+  switch (other_side(self, server, row)) {
+    case Lookup::found: {
+      if (!other_end(row, self, server) || row.state != kEstablished) return false;
+      if (live(row)) return trusted(row);
+      // Not accepted yet: the listener on the server's address and port,
+      // as the kernel finds it for a new connection.
+      TcpRow listener;
+      return diag_lookup(server.sin_addr.s_addr, ntohs(server.sin_port), 0, 0, listener) == Lookup::found &&
+             listener.state == kListening && live(listener) && listener.local_port == ntohs(server.sin_port) &&
+             (listener.local_addr == server.sin_addr.s_addr || listener.local_addr == htonl(INADDR_ANY)) &&
+             listener.remote_port == 0 && trusted(listener);
+    }
+    case Lookup::none: return false;
+    case Lookup::failed: break;
+  }
+  const std::vector<TcpRow> rows = tcp_rows();
   bool waiting = false;  // the server's end exists, not yet taken by a process
   for (const TcpRow& r : rows) {
     if (!other_end(r, self, server) || r.state != kEstablished) continue;

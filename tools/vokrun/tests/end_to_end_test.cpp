@@ -2,6 +2,7 @@
 // would run them.
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -126,6 +127,38 @@ TEST(EndToEnd, VokrunReportsAProgramWithoutStatusAndAMissingProgram) {
   EXPECT_NE(r.out.find("nosuchprogram is not installed at this time."), std::string::npos) << r.out;
   EXPECT_EQ(r.code, 3);
   EXPECT_TRUE(tmp.run_files().empty());
+}
+
+// Another user who makes the plain run folder of this one first stops no
+// run: parent and child meet in a folder of the user's own; a temporary
+// folder without room is named with the file that cannot be written.
+TEST(EndToEnd, VokrunRunsPastAnotherUsersRunFolderAndNamesAFullOne) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to give a folder to another user and mount a small disk";
+  TempDir tmp;
+  const std::filesystem::path home = tmp.path() + "/home";
+  std::filesystem::create_directory(home);
+  ::chmod(home.c_str(), 0700);
+  const std::string env = "HOME='" + home.string() + "' XDG_RUNTIME_DIR= ";
+  ASSERT_EQ(::mkdir(tmp.run_dir().c_str(), 0755), 0);
+  ASSERT_EQ(::chown(tmp.run_dir().c_str(), 54321, 54321), 0);
+  auto r = run(env + testkit::built("vokrun") + " plexmor 3 1");
+  EXPECT_NE(r.out.find("Error: Invalid action code (PLEXMOR)"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.substr(r.out.rfind("status:")), "status: ERROR\n") << r.out;
+  EXPECT_TRUE(tmp.run_files().empty());
+  for (const auto& e : std::filesystem::recursive_directory_iterator(home))
+    EXPECT_TRUE(e.is_directory()) << "left: " << e.path();
+
+  const std::string small = tmp.path() + "/small";
+  std::filesystem::create_directory(small);
+  if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "cannot mount a tmpfs";
+  ASSERT_EQ(::mkdir((small + "/vok-" + std::to_string(::getuid())).c_str(), 0700), 0);
+  r = run("head -c 1048576 /dev/zero > '" + small + "/fill'; TMPDIR='" + small + "' " + testkit::built("vokrun") +
+          " plexmor 3 1");
+  ::umount2(small.c_str(), MNT_DETACH);
+  EXPECT_NE(r.out.find("Cannot write argument file " + small + "/vok-"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(": No space left on device"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Cannot read argument"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.substr(r.out.rfind("status:")), "status: NONE\n") << r.out;
 }
 
 // A program of the home that someone else may change is not run: not one

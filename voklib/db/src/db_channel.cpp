@@ -209,14 +209,16 @@ CsaReply CsaConnect() {
   // meanwhile, both are made again under a new key.
   csa::SemSetPtr sems{nullptr, nullptr};
   csa::Shm shm;
+  // A failure is named with its reason after the message.
+  std::string why;
   for (int attempt = 0;; ++attempt) {
-    sems = csa::SemCreateSet(id, csa::kSemaphores);
-    if (!sems) return csa_reply(-2, "Semaphore create failed in CsaConnect");
-    shm = csa::ShmCreate(id, csa::kSegmentSize);
+    sems = csa::SemCreateSet(id, csa::kSemaphores, &why);
+    if (!sems) return csa_reply(-2, "Semaphore create failed in CsaConnect: " + why);
+    shm = csa::ShmCreate(id, csa::kSegmentSize, &why);
     if (shm.fd >= 0) break;
     sems.reset();
     csa::RemoveObjects(id);
-    if (attempt == 2) return csa_reply(-3, "Shared memory create failed in CsaConnect");
+    if (attempt == 2) return csa_reply(-3, "Shared memory create failed in CsaConnect: " + why);
   }
   void* v = csa::ShmMapView(shm);
   if (!v) {

@@ -354,4 +354,39 @@ TEST(CsaChannel, ChildAttachesAndConnectsThroughTheOwner) {
   ::unsetenv("VOKHOME");
 }
 
+// Without a run directory for its key the owner cannot make its objects:
+// the reply says why, after the message.
+TEST(CsaChannel, AConnectWithoutARunDirectoryNamesWhy) {
+  int st = 0;
+  vm::BASEINIT(st);
+  vm::MESIAM("VOK");
+  vok::CsaInit();
+  TempDir tmp;
+  const std::string plain = tmp / ("vok-" + std::to_string(::getuid()));
+  ASSERT_EQ(::mkdir(plain.c_str(), 0700), 0);
+  ASSERT_EQ(::chmod(plain.c_str(), 0777), 0);
+  struct Saved {
+    std::string name, value;
+    bool had;
+  };
+  std::vector<Saved> saved;
+  for (const char* n : {"TMPDIR", "HOME", "XDG_RUNTIME_DIR"}) {
+    const char* v = std::getenv(n);
+    saved.push_back({n, v ? v : "", v != nullptr});
+  }
+  ::setenv("TMPDIR", tmp.path().c_str(), 1);
+  ::unsetenv("HOME");
+  ::unsetenv("XDG_RUNTIME_DIR");
+  const vok::CsaReply r = vok::CsaConnect();
+  for (const Saved& s : saved) {
+    if (s.had) ::setenv(s.name.c_str(), s.value.c_str(), 1);
+    else ::unsetenv(s.name.c_str());
+  }
+  EXPECT_EQ(r.status, -2);
+  EXPECT_EQ(std::string(r.text).rfind(
+                "Semaphore create failed in CsaConnect: no run directory: " + plain + ": others may write it", 0),
+            0u)
+      << r.text;
+}
+
 }  // namespace

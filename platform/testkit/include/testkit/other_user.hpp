@@ -17,9 +17,12 @@ struct OtherUser {
   std::string name;
 };
 
-// The second user "vokother", made (useradd, no home, no login shell) the
-// first time it is asked for. Nothing when this process is not root or the
-// user cannot be made: `why` then says so, for the test's skip message.
+// A second user of this process's own, "vokt-<pid>-<six letters>", made
+// (useradd, no home, no login shell) the first time it is asked for and
+// removed when the process ends, however its tests went; users that killed
+// test processes left are removed then too. Nothing when this process is
+// not root or the user cannot be made: `why` then says so, for the test's
+// skip message.
 std::optional<OtherUser> other_user(std::string& why);
 
 // Runs `fn` in a child process as `user` (its groups, group and user id all

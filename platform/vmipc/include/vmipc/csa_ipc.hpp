@@ -27,8 +27,9 @@ struct SemSet;
 using SemSetPtr = std::unique_ptr<SemSet, void (*)(SemSet*)>;
 
 // Makes the set under the id's key (claiming the id, with a new key, when
-// nothing was made for it yet); empty when any cannot be made.
-SemSetPtr SemCreateSet(int id, int count);
+// nothing was made for it yet); empty when any cannot be made, and `why`,
+// when given, then names what could not be made and the system's reason.
+SemSetPtr SemCreateSet(int id, int count, std::string* why = nullptr);
 SemSetPtr SemOpenSet(int id, int count);  // empty when any cannot be opened
 int SemCloseSet(SemSetPtr& set);          // 0
 // What a wait gives: signalled, failed, or timed out (also a poll that
@@ -50,7 +51,8 @@ struct Shm {
 };
 // Created exclusively, 0600, sized, under the key of the id's semaphores
 // (claiming the id when no set was made); fd -1 when it cannot be made.
-Shm ShmCreate(int id, int size);
+// `why` as for SemCreateSet.
+Shm ShmCreate(int id, int size, std::string* why = nullptr);
 // The key of an owner id ("" when the id is not claimed).
 std::string ObjectKey(int id);
 int ShmExists(int id);             // 1 exists (and can be opened for writing), 0 not

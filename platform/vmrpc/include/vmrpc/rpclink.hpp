@@ -53,17 +53,19 @@ bool is_local_host(const std::string& host);
 CLIENT* create_client(const std::string& host, unsigned long program, unsigned long version);
 
 // Whether the peer of the connected TCP socket `fd` is a process of this
-// user: the kernel's table of TCP sockets (/proc/net/tcp) must show the
-// peer's end of the loopback connection established, held by a process (a
-// socket inode that is not 0) and owned by this process's user. A peer that
-// has closed its end is no one's: the kernel lists its socket with uid 0.
+// user: the kernel, asked for that one socket by the connection's ends
+// through its socket diagnostics (NETLINK_SOCK_DIAG; where it has none, its
+// table /proc/net/tcp), must show the peer's end of the loopback connection
+// established, held by a process (a socket inode that is not 0) and owned
+// by this process's user. A peer that has closed its end is no one's: the
+// kernel shows its socket with uid 0.
 bool peer_is_own_user(int fd);
 
 // Whether the server's end of the connected TCP socket `fd`, a loopback
 // connection, belongs to this process's user or to root: the server's end
-// as the kernel's table shows it, held by a process, or while the server has
-// not accepted the connection yet, the socket listening on its address and
-// port.
+// as the kernel shows it (looked up as for peer_is_own_user), held by a
+// process, or while the server has not accepted the connection yet, the
+// socket listening on its address and port.
 bool server_is_own_user(int fd);
 
 // Holds SIGPIPE back while it lives: a call on a connection the server has
