@@ -597,7 +597,8 @@ void ZWITEMENABLE(const int& window, const int& item, const int& state) {
   wsys::FormEnableMenuItem(window, item, state);
 }
 void ZWBARENABLE(const int& window, const int& item, const int& state) {
-  wsys::FormEnableMenuBarItem(window, item, state);
+  // Headers are numbered from 1, the bar's entries by position from 0.
+  wsys::FormEnableMenuBarItem(window, item - 1, state);
 }
 
 void ZWPLACE(const int& flag) { wsys::DlgSetPlacementFlag(flag); }

@@ -233,6 +233,55 @@ TEST_F(ZepScreen, MenuDirectiveMakesTheMenuTheSourceAndRunsItsPinActionWhenClose
   EXPECT_NE(k.out.find("command: run_a"), std::string::npos) << k.out << k.err;
 }
 
+// &ENABLE switches, by name, a form's control and its menu bar's entries,
+// and a pulldown menu's headers and choices, in the thread that shows them;
+// the window shows each switch when its thread takes input.
+TEST_F(ZepScreen, EnableSwitchesControlsAndMenuEntriesOfAThread) {
+  testkit::spit(dir / "f2.menu",
+                "7 Enable form\n Name: %name\n %save %cancel\n%FORMOPT MENU newpd.menu\n"
+                "%name INPUT NAME 20 CHARACTER\n%save BUTTON RETURN Save &type saved\n"
+                "%cancel BUTTON CANCEL Quit &type quit\n");
+  struct Case {
+    const char* menu;
+    const char* switches;  // &ENABLE words after the thread's name, one line each
+    const char* script;
+    const char* wanted;  // in the output or the window input's report
+    const char* unwanted;
+  } cases[] = {
+      {"f2.menu", "&OFF SAVE", "click \"Save\"\nclick \"Quit\"\n", "quit", "saved"},
+      {"f2.menu", "&OFF SAVE|&ON SAVE", "click \"Save\"\n", "saved", nullptr},
+      {"f2.menu", "&OFF open1", "menu File>Open\n", "menu item File>Open is greyed", "command: do it"},
+      {"f2.menu", "&OFF OPEN1|&ON OPEN1", "menu File>Open\n", "command: do it", "greyed"},
+      {"f2.menu", "&OFF FILE", "menu File>Open\n", "menu File is greyed", "command: do it"},
+      {"newpd.menu", "&OFF OPEN1", "menu File>Open\n", "menu item File>Open is greyed", "command: do it"},
+      {"newpd.menu", "&OFF OPEN1|&ON OPEN1", "menu File>Open\n", "command: do it", "greyed"},
+      {"newpd.menu", "&OFF FILE", "menu File>Open\n", "menu File is greyed", "command: do it"},
+      {"newpd.menu", "&OFF FILE|&ON FILE", "menu File>Open\n", "command: do it", "greyed"},
+      {"newpd.menu", "&OFF NOSUCH", "menu File>Open\n", "NOSUCH is not a valid control", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.menu) + " " + c.switches);
+    std::string body = "&TERMINAL 9999\n&THREAD &CREATE menu1 &MENU " + std::string(c.menu) + "\n";
+    for (std::string rest = c.switches;;) {
+      const std::size_t bar = rest.find('|');
+      const std::string one = rest.substr(0, bar);
+      body += "&ENABLE " + one.substr(0, one.find(' ')) + " menu1 " + one.substr(one.find(' ') + 1) + "\n";
+      if (bar == std::string::npos) break;
+      rest = rest.substr(bar + 1);
+    }
+    // The first thread ends, so that the menu's thread takes the input.
+    body += "&THREAD &DELETE thread0001\n";
+    testkit::spit(dir / "e.zep", body);
+    const Outcome r = zep({"run", "e.zep"}, c.script);
+    const std::string all = r.out + r.err;
+    EXPECT_NE(all.find(c.wanted), std::string::npos) << body << all;
+    if (c.unwanted) {
+      EXPECT_EQ(all.find(c.unwanted), std::string::npos) << body << all;
+    }
+    EXPECT_EQ(all.find("does not contain enablable controls"), std::string::npos) << all;
+  }
+}
+
 TEST_F(ZepScreen, TerminalDevices) {
   const Outcome bad = zep({"device", "vt100"});
   EXPECT_EQ(bad.code, 1);
