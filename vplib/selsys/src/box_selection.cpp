@@ -196,7 +196,8 @@ bool open_class(const Request& q, ClassScan& scan, int& status) {
           // A region without its polygon file cannot be selected from at
           // all: the program ends.
           vm::MESRTN(vm::CFStr(std::string_view(q.for_restriction ? "SLPBX22" : "SELBOX")));
-          vm::FATAL(vm::CFStr(std::string_view(q.for_restriction ? "Could not open region PAL file" : "Could not open RPL file")));
+          vm::FATAL(vm::CFStr(
+              std::string_view(q.for_restriction ? "Could not open region PAL file" : "Could not open RPL file")));
           status = -1;
           return false;
         }

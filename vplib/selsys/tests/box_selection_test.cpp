@@ -396,8 +396,7 @@ TEST(BoxSelectionFailures, ARegionWithoutItsPolygonFileEndsTheProgram) {
     vm::BITCRE(map);
     if (restriction)
       EXPECT_THROW(SELBX2(CFStr(w / "ws/p"), 11, CFStr("g"), 2, box, map, nsel, ntot, st), vm::base::ProcessExit);
-    else
-      EXPECT_THROW(SELBOX(CFStr(w / "ws/p"), 11, CFStr("g"), 1, box, nsel, ntot, st), vm::base::ProcessExit);
+    else EXPECT_THROW(SELBOX(CFStr(w / "ws/p"), 11, CFStr("g"), 1, box, nsel, ntot, st), vm::base::ProcessExit);
     vm::BITCLS(map);
     ASSERT_FALSE(cap.messages().empty());
     EXPECT_EQ(cap.messages().front().severity, vm::base::Severity::Fatal) << cap.text();

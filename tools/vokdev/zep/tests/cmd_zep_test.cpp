@@ -167,9 +167,9 @@ TEST(VokdevZep, RunEndsWhenItsTerminalHasEnded) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     testkit::spit(dir.file("stdin"), c.typed);
-    const Outcome r = testkit::run_program(
-        {"/bin/sh", "-c", "exec \"$0\" zep run \"$1\" <\"$2\"", testkit::vokdev(), dir.file("t.zep"), dir.file("stdin")},
-        dir);
+    const Outcome r = testkit::run_program({"/bin/sh", "-c", "exec \"$0\" zep run \"$1\" <\"$2\"", testkit::vokdev(),
+                                            dir.file("t.zep"), dir.file("stdin")},
+                                           dir);
     EXPECT_EQ(r.code, 0) << r.err;
     std::vector<std::string> commands;
     for (const std::string& l : testkit::lines_of(r.out))
