@@ -180,15 +180,32 @@ TEST_F(ZepScreen, ResponseAndQueryForms) {
   struct Case {
     const char *dflt, *script, *answer;
   } cases[] = {
-      {"Maybe", "click \"YES\"\n", "answer: .TRUE."},  {"Maybe", "click \"NO\"\n", "answer: .FALSE."},
-      {"Maybe", "click \"Maybe\"\n", "answer: Maybe"}, {".true.", "close \"Query\"\n", "answer: .TRUE."},
+      {"Maybe", "click \"YES\"\n", "answer: .TRUE."},
+      {"Maybe", "click \"NO\"\n", "answer: .FALSE."},
+      {"Maybe", "click \"Maybe\"\n", "answer: Maybe"},
+      {".true.", "close \"Query\"\n", "answer: .TRUE."},
       {"", "close \"Query\"\n", "answer: .FALSE."},
+      // From the keyboard: the form starts on its default answer, which
+      // Enter and Space give; Tab moves on to the next button (round to YES).
+      {"Maybe", "key Enter\n", "answer: Maybe"},
+      {"Maybe", "key Space\n", "answer: Maybe"},
+      {"", "key Enter\n", "answer: .FALSE."},
+      {"Maybe", "key Tab\nkey Space\n", "answer: .TRUE."},
+      {".true.", "key Tab\nkey Space\n", "answer: .FALSE."},
+      {"", "key Shift+Tab\nkey Enter\n", "answer: .TRUE."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
     SCOPED_TRACE(c.dflt);
     const Outcome r = zep({"device", "9999", "query", "Go on?", c.dflt}, c.script);
     expect_has(r, c.answer);
+  }
+  // The reply from the keyboard: Enter (or Tab) in its field answers as OK.
+  for (const Case& c : std::initializer_list<Case>{{"", "type hello\nkey Enter\n", "reply: hello"},
+                                                   {"abc", "key Enter\n", "reply: abc"},
+                                                   {"", "type hello\nkey Tab\nkey Space\n", "reply: hello"}}) {
+    SCOPED_TRACE(c.script);
+    expect_has(zep({"device", "9999", "response", "Your name?", c.dflt}, c.script), c.answer);
   }
   const Outcome shown = zep({"device", "9999", "query", "Go on?", "Maybe"}, snap("query.png") + "click \"NO\"\n");
   expect_snapshot("query.png");
