@@ -226,9 +226,11 @@ bool run_terminal(std::string& line) {
   zep::set_terminal_reader(nullptr);
   const bool ok = zep::terminal_read(line);
   zep::set_terminal_reader(&run_terminal);
-  // A terminal that has reached its end gives nothing more: the command the
-  // reader hands over for it (its end-of-input text) is the run's last.
-  if (!ok) terminal_ended() = true;
+  // A terminal that has reached its end gives nothing more: when it is the
+  // source of commands, the command the reader hands over for it (its
+  // end-of-input text) is the run's last. A prompt that finds it ended (a
+  // chooser's typed answer) answers blank and the file goes on.
+  if (!ok && zep::source.filtyp == 1) terminal_ended() = true;
   return ok;
 }
 
