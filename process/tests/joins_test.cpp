@@ -64,6 +64,9 @@ std::string after_start_up(StartUp kind) {
   vm::FEAT_Call().clear_all();
   wsys::bridge() = wsys::DefaultWidgetBridge();
   zep::set_graphics_device_query(nullptr);
+  // The hooks that an earlier test's start-up with the macro language left.
+  zep::set_fault_hooks({});
+  zep::set_progvar_hooks({});
   vok::set_position_feedback({});
   vok::link_subsystems();
   vok::AENTER(kind);
