@@ -64,6 +64,9 @@ std::string after_start_up(StartUp kind) {
   vm::FEAT_Call().clear_all();
   wsys::bridge() = wsys::DefaultWidgetBridge();
   zep::set_graphics_device_query(nullptr);
+  // The hooks that an earlier test's start-up with the macro language left.
+  zep::set_fault_hooks({});
+  zep::set_progvar_hooks({});
   vok::set_position_feedback({});
   vok::link_subsystems();
   vok::AENTER(kind);
@@ -239,6 +242,31 @@ TEST(Joins, LayerChoosersListTheLayerManagersLayers) {
   EXPECT_NE(columns.find("CODE"), std::string::npos) << columns;
   EXPECT_EQ(columns.find("OWNER"), std::string::npos) << columns;
   EXPECT_EQ(chooser("[GETLAYERCOLS nosuchlayer]", "c"), "popup: Nothing to select\n=' '");
+  vp::lyr_term();
+  vok::leave_subsystems();
+}
+
+// [EXISTS name -DEFLAYER] asks the layer manager: true for a layer it
+// defines, in any case of its name, false for any other name and once the
+// layer is deleted.
+TEST(Joins, ExistsOfADefinedLayerAsksTheLayerManager) {
+  vmfix::TempWorkspace ws("workspace ws\ncoverage ws/roads\n  label 1 poly=0 : 1 1\n");
+  ASSERT_TRUE(ws.ok()) << ws.error();
+  vok::testing::start_macro_program();
+  vp::lyr_init();
+  ASSERT_EQ(vp::lyr_create("roads", 4, ws / "ws/roads", "", "POINT"), 0);
+  auto exists = [](const std::string& name) {
+    std::string out;
+    EXPECT_TRUE(zep::text_expand("[EXISTS " + name + " -DEFLAYER]", out)) << name;
+    return out;
+  };
+  const struct {
+    const char* name;
+    const char* answer;
+  } cases[] = {{"roads", ".TRUE."}, {"ROADS", ".TRUE."}, {"rivers", ".FALSE."}};
+  for (const auto& c : cases) EXPECT_EQ(exists(c.name), c.answer) << c.name;
+  ASSERT_EQ(vp::lyr_delete("roads"), 0);
+  EXPECT_EQ(exists("roads"), ".FALSE.");
   vp::lyr_term();
   vok::leave_subsystems();
 }

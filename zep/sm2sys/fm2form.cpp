@@ -602,6 +602,10 @@ void SM2FRM(const int& kind, const int& id, vm::FStr text, int& length, int& sta
   FM2BEGIN(id, 0, text, length, status);
   ZWDISABLEALL();
   ZWENABLE(1, &id);
+  // The form starts on a button (the query's default answer, the pause's
+  // OK): that button takes the keys, so Space and Enter answer it and Tab
+  // moves on to the next one.
+  if (const int start = fm(kStrt); type(start) == kButton) zw_focus_control(id, start);
   status = 0;
   for (;;) {
     int control = 0, win = 0, state = 0;
@@ -624,7 +628,9 @@ void SM2FRM(const int& kind, const int& id, vm::FStr text, int& length, int& sta
     }
     int st = 0;
     FM2MNG(0, control, state, text, length, st);
-    if (st != 0) continue;
+    // Enter (or Tab) in the reply's input field answers as OK does.
+    const bool typed_in = kind == 1 && state == 1000 && control == 2;
+    if (st != 0 && !typed_in) continue;
     if (kind == 1) {
       const std::string v = val(2);
       text.assign(v);

@@ -899,6 +899,10 @@ int list_names(Next next) {
 
 void set_layer_manager_hooks(const LayerManagerHooks& hooks) { layer_manager() = hooks; }
 
+int layer_feature_class(std::string_view layer) {
+  return layer_manager().feature_class ? layer_manager().feature_class(layer) : 0;
+}
+
 void FUNVLC(std::string_view layer, int& status) {
   const auto& h = layer_manager();
   status = list_names([&](int restart, std::string& name, int& st) {

@@ -15,6 +15,7 @@
 #include "voklib/dataset_tests.hpp"
 #include "voklib/image_access.hpp"
 #include "voklib/map_libraries.hpp"
+#include "zep/choosers.hpp"
 #include "zep/workers.hpp"
 #include "choosers_internal.hpp"
 
@@ -389,10 +390,7 @@ void FUNEXI(vm::CFStr name_in, vm::CFStr second_in, const int& kind, const int& 
       break;
     }
     case 18: yes = library_answer(16, name, " ", " ", " ", " "); break;
-    case 19:
-      // No layer manager in these programs: no layer is defined.
-      yes = false;
-      break;
+    case 19: yes = layer_feature_class(name) != 0; break;
     case 30: {
       int flag = 0;
       vok::TINEXI(name, flag);

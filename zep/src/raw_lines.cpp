@@ -248,11 +248,18 @@ void MENUGT(vm::FStr line) {
     if (terminal_read(typed_line))
       append(std::string_view(typed_line).substr(0, std::min<std::size_t>(128, typed_line.size())));
   };
+  // A failed read or the fifth invalid pick in a row hands control back to
+  // the program: the line is "&RETURN" and the count starts again.
+  auto return_control = [&] {
+    m.invalid = 0;
+    vm::NONFTL("Control of this program is now being returned...");
+    line.assign("&RETURN");
+  };
   for (;;) {
     float x = 0, y = 0;
     int st = -1;
     if (point_reader()) point_reader()(x, y, st);
-    if (st != 0) break;
+    if (st != 0) return return_control();
     int cell = 0;
     const double dx = static_cast<double>(m.x2) - m.x1, dy = static_cast<double>(m.y2) - m.y1;
     // Either extent too small leaves nothing to divide by: the pick is invalid.
@@ -268,11 +275,7 @@ void MENUGT(vm::FStr line) {
     if (type < 1 || type > 8) {
       ++m.invalid;
       vm::MESBEL();
-      if (m.invalid >= 5) {
-        m.invalid = 0;
-        built = "&RETURN";
-        break;
-      }
+      if (m.invalid >= 5) return return_control();
       continue;
     }
     m.invalid = 0;
@@ -470,7 +473,13 @@ void SRCRDL(vm::FStr line, int& length, int& status) {
   }
   if (from_menu) watch_record("|>> ", " <<|", "|>><<|", raw);
   if (from_terminal) watch_record("|> ", " <|", "|><|", raw);
-  if (text::reserve(raw) != 0) raw.clear();
+  // SRCGET counts the line once it is back; a message about its quoted
+  // strings already names the line they are on.
+  const int here = source.filcnu + 1;
+  source.fillin += here;
+  const int reserved = text::reserve(raw);
+  source.fillin -= here;
+  if (reserved != 0) raw.clear();
   line.assign(raw);
   length = static_cast<int>(raw.size());
 }

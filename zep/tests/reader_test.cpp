@@ -690,6 +690,81 @@ TEST_F(Reading, ADegenerateTabletMenuGivesNoPick) {
   set_menu_point_reader(nullptr);
 }
 
+// A tablet that fails to give a point, or five invalid picks in a row, hand
+// control back: the message and "&RETURN", never an empty command. Four
+// invalid picks and a valid one give the pick, and the count starts again.
+TEST_F(Reading, TheTabletMenuReturnsControlAfterAFailedReadOrFiveInvalidPicks) {
+  tablet_menu = TabletMenu{};
+  tablet_menu.columns = 2;
+  tablet_menu.rows = 1;
+  tablet_menu.x2 = 2;
+  tablet_menu.y2 = 1;
+  tablet_menu.types[0] = 3;
+  vm::FStr(tablet_menu.texts[0], 80).assign("PICKED");
+  // Points given in turn; x 1.5 is the second cell, whose type 0 is invalid.
+  static std::vector<float> xs;
+  static bool fail = false;
+  set_menu_point_reader([](float& x, float& y, int& st) {
+    st = fail || xs.empty() ? -1 : 0;
+    if (st != 0) return;
+    x = xs.front();
+    y = 0.5f;
+    xs.erase(xs.begin());
+  });
+  const char* kReturned = "Control of this program is now being returned...";
+  struct Case {
+    const char* what;
+    bool fail;
+    std::vector<float> points;
+    const char* line;
+    bool returned;
+  } cases[] = {
+      {"a failed read", true, {}, "&RETURN", true},
+      {"five invalid picks", false, {1.5f, 1.5f, 1.5f, 1.5f, 1.5f, 0.5f}, "&RETURN", true},
+      {"four invalid picks and a valid one", false, {1.5f, 1.5f, 1.5f, 1.5f, 0.5f}, "PICKED", false},
+      {"outside the area", false, {-1.f, 9.f, -1.f, 9.f, 9.f}, "&RETURN", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    cap_.clear();
+    fail = c.fail;
+    xs = c.points;
+    char line[64];
+    MENUGT(line);
+    EXPECT_EQ(vm::CFStr(line).trimmed(), c.line);
+    EXPECT_EQ(text().find(kReturned) != std::string::npos, c.returned) << text();
+    EXPECT_EQ(tablet_menu.invalid, 0);
+  }
+  // The count is reset by the return: four more invalid picks do not return.
+  xs = {1.5f, 1.5f, 1.5f, 1.5f, 0.5f};
+  char line[64];
+  MENUGT(line);
+  EXPECT_EQ(vm::CFStr(line).trimmed(), "PICKED");
+  set_menu_point_reader(nullptr);
+}
+
+// An unclosed quoted string is reported on the line it is on: the first
+// line, a later one, and the continuation line of a joined line.
+TEST_F(Reading, AnUnclosedQuoteIsReportedOnItsOwnLine) {
+  struct Case {
+    const char* body;
+    const char* where;
+  } cases[] = {
+      {"go 'abc\n", "line 1 of file"},
+      {"one\ntwo\ngo 'abc\n", "line 3 of file"},
+      {"one\n\n\ngo 'abc\n", "line 4 of file"},
+      {"one\ngo a ~\n 'abc\n", "line 3 of file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    cap_.clear();
+    run_file(file("quote.zep", c.body));
+    const std::string t = text();
+    ASSERT_NE(t.find("Unclosed quoted string"), std::string::npos) << t;
+    EXPECT_NE(t.find(c.where), std::string::npos) << t;
+  }
+}
+
 int g_else_if_calls = 0;
 
 TEST_F(Reading, AFalseIfRunsItsElse) {

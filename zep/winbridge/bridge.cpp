@@ -414,10 +414,7 @@ void ZWPSC(int& position, const int&, const int&, int& status) {
   status = 0;
 }
 
-void ZWFOCUS(const int& control, const int& window, const int& mode) {
-  if (mode != -2 && mode <= 0) return;
-  const int kind = zw_control_kind(window, control);
-  if (kind != wsys::kEditControl && kind != wsys::kListBoxControl) return;
+void zw_focus_control(int window, int control) {
   HWND w = dialog_window(window);
   if (w && win32::GetActiveWindow() == w) {
     const bool disabled = !win32::IsWindowEnabled(w);
@@ -427,6 +424,13 @@ void ZWFOCUS(const int& control, const int& window, const int& mode) {
   } else {
     wsys::DlgSetFocusControl(window, s16(control));
   }
+}
+
+void ZWFOCUS(const int& control, const int& window, const int& mode) {
+  if (mode != -2 && mode <= 0) return;
+  const int kind = zw_control_kind(window, control);
+  if (kind != wsys::kEditControl && kind != wsys::kListBoxControl) return;
+  zw_focus_control(window, control);
 }
 
 // ---- menus ---------------------------------------------------------------------
@@ -597,7 +601,8 @@ void ZWITEMENABLE(const int& window, const int& item, const int& state) {
   wsys::FormEnableMenuItem(window, item, state);
 }
 void ZWBARENABLE(const int& window, const int& item, const int& state) {
-  wsys::FormEnableMenuBarItem(window, item, state);
+  // Headers are numbered from 1, the bar's entries by position from 0.
+  wsys::FormEnableMenuBarItem(window, item - 1, state);
 }
 
 void ZWPLACE(const int& flag) { wsys::DlgSetPlacementFlag(flag); }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "dialog_fixture.hpp"
 #include "widgets/createdlg.hpp"
@@ -267,6 +268,27 @@ TEST_F(Dialogs, KeysAndClicksOnControlsGivePicks) {
   win32::SendMessage(control(1, 11), win32::WM_KEYDOWN, 13, 0);
   pump();
   EXPECT_EQ(form_pick().running, 1);
+  // but a push button that has the focus is pressed by Enter, and Tab and
+  // Shift+Tab hand the focus round the controls that take it
+  win32::SetFocus(control(1, 12));
+  arm();
+  win32::SendMessage(control(1, 12), win32::WM_KEYDOWN, 13, 0);
+  pump();
+  expect_pick(1, 12, 1001);
+  win32::input::set_exhausted_handler([](const std::string&) {});  // the wait ends when the keys are taken
+  for (const auto& [script, focus] : {std::pair{"key Tab", 10}, std::pair{"key Shift+Tab", 11}}) {
+    SCOPED_TRACE(script);
+    win32::SetFocus(control(1, 12));
+    win32::input::set_script(script);
+    arm();
+    win32::MSG msg{};
+    while (form_pick().running && win32::GetMessage(&msg, nullptr, 0, 0) > 0) {
+      win32::TranslateMessage(&msg);
+      win32::DispatchMessage(&msg);
+    }
+    EXPECT_EQ(form_pick().running, 1) << "no pick";
+    EXPECT_EQ(win32::GetFocus(), control(1, focus));
+  }
 
   ASSERT_EQ(DlgCreateControl(kDefPushButton, 1, 13, "OK", 0, RECT{0, 60, 60, 74}), 1);
   struct Case {

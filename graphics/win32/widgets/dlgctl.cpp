@@ -125,7 +125,7 @@ void navigate(ControlRecord& self, bool forward) {
   }
 }
 
-void pick_by_key(ControlRecord& r) {
+void pick_by_key(ControlRecord& r, WPARAM key) {
   if (r.layout->classIndex == kEditControl) {
     FormEndLoop(r.dialogId, r.id, 1000);
     return;
@@ -135,6 +135,15 @@ void pick_by_key(ControlRecord& r) {
       PostControlCommand(r.dialog, c->id);
       return;
     }
+  }
+  // A dialog without a default push button: a push button that has the
+  // focus is pressed by Enter, and Tab (Shift+Tab) hands the focus on to the
+  // next (previous) control that takes it, as in any dialog.
+  if (r.layout->classIndex != kPushButton) return;
+  if (key == 13) {
+    PostControlCommand(r.dialog, r.id);
+  } else if (HWND next = win32::GetNextDlgTabItem(r.dialog, r.window, win32::GetKeyState(win32::VK_SHIFT) < 0)) {
+    win32::SetFocus(next);
   }
 }
 
@@ -422,7 +431,7 @@ LRESULT ControlSubclassProc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
     case win32::WM_CONTEXTMENU: return 0;
     case win32::WM_KEYDOWN:
       if (wparam == 9 || wparam == 13) {
-        pick_by_key(*r);
+        pick_by_key(*r, wparam);
       } else if (wparam >= 37 && wparam <= 40 &&
                  (r->layout->classIndex < kEditControl || r->layout->classIndex > kScrollCanvas)) {
         navigate(*r, wparam == 39 || wparam == 40);

@@ -294,10 +294,19 @@ Status FormEnableMenuItem(std::int32_t dialog, std::int32_t number, std::int32_t
 }
 
 Status FormEnableMenuBarItem(std::int32_t dialog, std::int32_t position, std::int32_t flag) {
-  if (HMENU bar = dialog_menu(dialog)) {
-    MenuEnableBarItem(bar, position, flag);
-    win32::DrawMenuBar(dialog_window(dialog));
+  HMENU bar = dialog_menu(dialog);
+  if (!bar) return 1;
+  // A dialog disabled as a whole gives its bar entries back as it recorded
+  // them when it is enabled again: there the recorded state is changed, and
+  // the entry stays grey until then.
+  DialogRecord* r = nullptr;
+  if (DialogFind(dialog, r) == 1 && r->state->menu == bar && !r->state->enabled) {
+    if (position >= 0 && position < kMenuItemStates && position < win32::GetMenuItemCount(bar))
+      r->state->itemStates[position] = flag == 1 ? 1 : 0;
+    return 1;
   }
+  MenuEnableBarItem(bar, position, flag);
+  win32::DrawMenuBar(dialog_window(dialog));
   return 1;
 }
 

@@ -441,7 +441,7 @@ ExprValue eval(const Node& n, const Ctx& c) {
       return r;
     }
     case Op::RecNo: return num(c.rec);
-    case Op::Hidden: return num(0);
+    case Op::Hidden: return num(kHiddenIdentifier);
     case Op::Item: {
       ExprValue r;
       if (!c.buf) return r;
@@ -748,7 +748,8 @@ int MERPIE(CFStr name) {
 }
 double MERPIV(CFStr name, const int& rec) {
   const std::string u = feat::upper(name.trimmed());
-  return u == "$RECNO" ? rec : 0;
+  if (u == "$RECNO") return rec;
+  return u == "$HIDDEN" ? kHiddenIdentifier : 0;
 }
 
 }  // namespace vm

@@ -98,7 +98,8 @@ TEST_F(Expressions, EachOperatorAndPrecedence) {
       {"LEN / 0 = 0", "12345"},  // division by zero gives 0
       {"ROAD-ID = 12", "3"},     // '-' inside an item name
       {"ROAD-ID-2 = 10", "3"},   // ... and as an operator after it
-      {"$HIDDEN = 0", "12345"},
+      {"$HIDDEN = 0", ""},       // the hidden identifier is none a record holds
+      {"$HIDDEN = -2147483647", "12345"},
   };
   for (const Case& c : cases) {
     int st = -9;

@@ -82,6 +82,10 @@ int layer_stamp() {
   int stamp = 0;
   return vp::LYRTIM(stamp);
 }
+int layer_class(std::string_view layer) {
+  int code = 0;
+  return vp::LYRFCL(layer, code);
+}
 
 // The symbol windows of map composition on the canvases of the forms'
 // symbol controls.
@@ -238,6 +242,7 @@ void join_subsystems(StartUp kind) {
   layers.columns = &layer_columns;
   layers.data_layers = &data_layers;
   layers.stamp = &layer_stamp;
+  layers.feature_class = &layer_class;
   zep::set_layer_manager_hooks(layers);
   // The line reader serves the point directives' faults with the command
   // line's point services; the symbol code asks the host's hooks about

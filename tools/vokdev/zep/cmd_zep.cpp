@@ -211,6 +211,11 @@ bool& run_ended() {
   return ended;
 }
 
+bool& terminal_ended() {
+  static bool ended = false;
+  return ended;
+}
+
 bool run_terminal(std::string& line) {
   if (zep::source.depth <= 1 && zep::source.filtyp == 1) {
     run_ended() = true;
@@ -221,6 +226,11 @@ bool run_terminal(std::string& line) {
   zep::set_terminal_reader(nullptr);
   const bool ok = zep::terminal_read(line);
   zep::set_terminal_reader(&run_terminal);
+  // A terminal that has reached its end gives nothing more: when it is the
+  // source of commands, the command the reader hands over for it (its
+  // end-of-input text) is the run's last. A prompt that finds it ended (a
+  // chooser's typed answer) answers blank and the file goes on.
+  if (!ok && zep::source.filtyp == 1) terminal_ended() = true;
   return ok;
 }
 
@@ -246,6 +256,7 @@ int run_file(const std::string& file, const std::string& arguments, bool notty) 
     return 1;
   }
   run_ended() = false;
+  terminal_ended() = false;
   zep::set_terminal_reader(&run_terminal);
   for (int k = 0; k < 1000000; ++k) {
     char line[1024];
@@ -255,6 +266,7 @@ int run_file(const std::string& file, const std::string& arguments, bool notty) 
     std::printf("command: %s\n", got.c_str());
     std::fflush(stdout);
     if (notty && got == "QUIT" && zep::source.depth <= 1) break;
+    if (terminal_ended()) break;
   }
   vm::base::set_stdout_enabled(true);
   zep::set_terminal_reader(nullptr);

@@ -8,11 +8,33 @@
 namespace vp {
 namespace {
 
-// Raised by any quadtree routine that reports; the public operations test
-// and clear it.
+// The quadtree failure mark, shared with map composition's QFailed: raised
+// by any quadtree routine that reports, cleared only by reading it.
 bool quadError = false;
 
-bool QErrorTest() { return std::exchange(quadError, false); }
+}  // namespace
+
+int QErrorTest() { return std::exchange(quadError, false) ? 1 : 0; }
+void QErrorRaise() { quadError = true; }
+
+namespace {
+
+// What a public operation makes of the mark: whether a quadtree routine
+// failed during the operation. A mark raised before it (by QFind, say) is
+// no failure of the operation and stays for QFailed.
+class OperationMark {
+ public:
+  OperationMark() : earlier_(QErrorTest() != 0) {}
+  ~OperationMark() {
+    if (earlier_) quadError = true;
+  }
+  OperationMark(const OperationMark&) = delete;
+  OperationMark& operator=(const OperationMark&) = delete;
+  bool failed() { return QErrorTest() != 0; }
+
+ private:
+  bool earlier_;
+};
 
 void quad_fail(const char* text) {
   cap_error(text);
@@ -343,16 +365,18 @@ void cap_error(const char* text) {
 }
 
 std::unique_ptr<DisplayList> CreateDisplayList(const Rect& rect, int maxDisplayWindows) {
+  OperationMark mark;
   if (maxDisplayWindows < 1) return cap_error("CreateDisplayList: maxDisplayWindows is less than 1"), nullptr;
   auto list = std::make_unique<DisplayList>();
   QInit(list->root, rect);
   list->maxDisplayWindows = maxDisplayWindows;
   list->window.resize(static_cast<std::size_t>(maxDisplayWindows));
-  if (QErrorTest()) return nullptr;
+  if (mark.failed()) return nullptr;
   return list;
 }
 
 int InsertFeature(DisplayList* list, std::unique_ptr<FeatureEntry> feature) {
+  OperationMark mark;
   if (!list) return cap_error("InsertFeature: NULL display list"), 0;
   if (list->window.empty()) return cap_error("InsertFeature: NULL displayList->window array"), 0;
   if (!feature) return cap_error("InsertFeature: NULL feature"), 0;
@@ -363,19 +387,20 @@ int InsertFeature(DisplayList* list, std::unique_ptr<FeatureEntry> feature) {
   if (QInsert(&list->root, FeatureNode{1, f}, true)) {
     int ok = 1;
     enter_windows(*list, f, ok);
-    if (!ok) return cap_error("InsertFeature:  FeatureTreeInsert failed"), QErrorTest(), 0;
+    if (!ok) return cap_error("InsertFeature:  FeatureTreeInsert failed"), mark.failed(), 0;
   }
-  return QErrorTest() ? 0 : 1;
+  return mark.failed() ? 0 : 1;
 }
 
 int DeleteFeature(DisplayList* list, int recno) {
+  OperationMark mark;
   if (!list) return cap_error("DeleteFeature: NULL display list"), 0;
   if (list->window.empty()) return cap_error("DeleteFeature: NULL displayList->window array"), 0;
   if (recno < 0) return cap_error("DeleteFeature: negative recno"), 0;
   for (DisplayWindow& w : list->window) FeatureTreeDelete(w.featureTree, recno);
   if (std::unique_ptr<FeatureEntry> f = AVLdelete(list->avl, recno))
     QDelete(&list->root, recno, f->ymin, f->xmin, f->ymax, f->xmax);
-  return QErrorTest() ? 0 : 1;
+  return mark.failed() ? 0 : 1;
 }
 
 int ChangeRecno(DisplayList* list, int old_recno, int new_recno) {
@@ -396,10 +421,11 @@ int ChangeRecno(DisplayList* list, int old_recno, int new_recno) {
 }
 
 int SelectFeature(DisplayList* list, int recno) {
+  OperationMark mark;
   if (!list) return cap_error("SelectFeature: NULL display list"), 0;
   if (recno < 0) return cap_error("SelectFeature: negative recno"), 0;
   if (FeatureEntry* f = AVLfind(list->avl.get(), recno)) f->isSelected = 1;
-  return QErrorTest() ? 0 : 1;
+  return mark.failed() ? 0 : 1;
 }
 
 int SetAllSelections(DisplayList* list, int isSelected) {
@@ -409,6 +435,7 @@ int SetAllSelections(DisplayList* list, int isSelected) {
 }
 
 int WindowQuery(DisplayList* list, int displayWindow, const Rect& rect) {
+  OperationMark mark;
   if (!list) return cap_error("WindowQuery: NULL display list"), 0;
   if (list->window.empty()) return cap_error("WindowQuery: NULL displayList->window array"), 0;
   if (displayWindow < 1 || displayWindow > list->maxDisplayWindows)
@@ -418,7 +445,7 @@ int WindowQuery(DisplayList* list, int displayWindow, const Rect& rect) {
   w.featureTree.reset();
   w.rect = rect;
   QWindow(&list->root, rect, w.featureTree);
-  return QErrorTest() ? 0 : 1;
+  return mark.failed() ? 0 : 1;
 }
 
 std::unique_ptr<FeatureTree> CreateSingleFeatureTree(DisplayList* list, int recno) {
@@ -431,9 +458,10 @@ std::unique_ptr<FeatureTree> CreateSingleFeatureTree(DisplayList* list, int recn
 }
 
 int FreeDisplayList(std::unique_ptr<DisplayList> list) {
+  OperationMark mark;
   if (!list) return cap_error("FreeDisplayList: NULL display list"), 0;
   list.reset();
-  return QErrorTest() ? 0 : 1;
+  return mark.failed() ? 0 : 1;
 }
 
 int FeatureTreeInsert(std::unique_ptr<FeatureTree>& root, FeatureEntry* feature) {
@@ -524,18 +552,11 @@ void q_set_all_selections(Quad* quad, int isSelected) {
 
 }  // namespace
 
-// Called from outside the public operations, these two clear the error flag
-// they raised so that it does not fail the next operation.
-FeatureEntry* QFind(const Quad* quad, int recno) {
-  FeatureEntry* f = q_find(quad, recno);
-  QErrorTest();
-  return f;
-}
+// Called from outside the public operations, these two leave a failure in
+// the mark for QFailed.
+FeatureEntry* QFind(const Quad* quad, int recno) { return q_find(quad, recno); }
 
-void QSetAllSelections(Quad* quad, int isSelected) {
-  q_set_all_selections(quad, isSelected);
-  QErrorTest();
-}
+void QSetAllSelections(Quad* quad, int isSelected) { q_set_all_selections(quad, isSelected); }
 
 FeatureWalk::FeatureWalk(const FeatureTree* root) : at_(root) {
   while (at_ && at_->left) at_ = at_->left.get();

@@ -105,8 +105,8 @@ inline int dataset_check(const std::string& dataset, bool with_value) {
 }
 
 inline int columns_status(int r) {
-  if (r == -51) r = K().kivra_dbms_error();
-  return r == -37 ? -9 : -13;
+  if (r == kivra::kDbError) r = K().kivra_dbms_error();
+  return r == kivra::kNoAttributeTable ? -9 : -13;
 }
 
 inline void alloc_values(kivra::ColumnList& l) {

@@ -10,6 +10,7 @@
 #include "projectsys/prjcmn.hpp"
 #include "vmbase/ftext.hpp"
 #include "voklib/dataset_names.hpp"
+#include "vplib/displaylist/display_list.hpp"
 #include "vplib/kernel.hpp"
 
 namespace mc {
@@ -29,8 +30,6 @@ Matrix matrix_of(const double* m) {
 void put(const Matrix& m, double* out) {
   if (out) std::copy(m.begin(), m.end(), out);
 }
-
-int g_quadtree_failed = 0;
 
 }  // namespace
 
@@ -243,12 +242,9 @@ void GETMAPL(double& x1, double& y1, double& x2, double& y2) {
   MAPCLP(clipping ? 1 : 0);
 }
 
-int QFailed() {
-  if (g_quadtree_failed == 0) return 0;
-  g_quadtree_failed = 0;
-  return 1;
-}
+// The mark is the display list's own: its quadtree routines raise it.
+int QFailed() { return vp::QErrorTest(); }
 
-void QSetFailed() { g_quadtree_failed = 1; }
+void QSetFailed() { vp::QErrorRaise(); }
 
 }  // namespace mc

@@ -2,7 +2,11 @@
 // quadtree failure mark.
 #include "mapcomp/value_entries.hpp"
 
+#include <memory>
+
 #include "mapcomp_fixture.hpp"
+#include "vmbase/msg.hpp"
+#include "vplib/displaylist/display_list.hpp"
 
 namespace {
 
@@ -85,6 +89,31 @@ TEST(QuadtreeMark, AnswersOnceAfterAFailure) {
   EXPECT_EQ(mc::QFailed(), 0);
   mc::QSetFailed();
   EXPECT_EQ(mc::QFailed(), 1);
+  EXPECT_EQ(mc::QFailed(), 0);
+}
+
+// The mark is the display list's quadtree's own: a quadtree routine called
+// with a missing argument raises it for QFailed, and a display-list
+// operation after it is no failure for that.
+TEST(QuadtreeMark, IsRaisedByTheDisplayListsQuadtreeRoutines) {
+  vm::base::testing::MessageCapture messages;
+  EXPECT_EQ(mc::QFailed(), 0);
+  EXPECT_EQ(vp::QFind(nullptr, 1), nullptr);
+  EXPECT_TRUE(messages.contains("QFind: quad argument is NULL pointer")) << messages.text();
+  EXPECT_EQ(mc::QFailed(), 1);
+  EXPECT_EQ(mc::QFailed(), 0);
+  std::unique_ptr<vp::DisplayList> list = vp::CreateDisplayList({0, 0, 100, 100}, 2);
+  ASSERT_TRUE(list);
+  vp::QSetAllSelections(&list->root, 2);  // neither TRUE nor FALSE
+  auto f = std::make_unique<vp::FeatureEntry>();
+  f->recno = 1;
+  f->ymin = f->xmin = 1;
+  f->ymax = f->xmax = 2;
+  f->commands = {4, 0};
+  EXPECT_EQ(vp::InsertFeature(list.get(), std::move(f)), 1);
+  EXPECT_EQ(mc::QFailed(), 1);
+  EXPECT_EQ(mc::QFailed(), 0);
+  EXPECT_EQ(vp::SelectFeature(list.get(), 1), 1);
   EXPECT_EQ(mc::QFailed(), 0);
 }
 

@@ -193,8 +193,13 @@ bool open_class(const Request& q, ClassScan& scan, int& status) {
       if (q.cls == 11) {
         vm::PALOPN3(unit, cov, vm::CFStr(q.sub), 1, st);
         if (unit < 1 || st != 0) {
+          // A region without its polygon file cannot be selected from at
+          // all: the program ends.
           vm::MESRTN(vm::CFStr(std::string_view(q.for_restriction ? "SLPBX22" : "SELBOX")));
-          return fail(q.for_restriction ? "Could not open region PAL file" : "Could not open RPL file", -1, status);
+          vm::FATAL(vm::CFStr(
+              std::string_view(q.for_restriction ? "Could not open region PAL file" : "Could not open RPL file")));
+          status = -1;
+          return false;
         }
         scan.kind = 5;
         scan.bin_sub = q.sub;

@@ -14,6 +14,7 @@
 #include "selsys/box_selection.hpp"
 #include "selsys/selected_sets.hpp"
 #include "vmbase/bitmap.hpp"
+#include "vmbase/msg.hpp"
 #include "vmfeat/coverage.hpp"
 #include "vmfix/vmfix.hpp"
 
@@ -363,7 +364,6 @@ TEST(BoxSelectionFailures, FilesOfTheOtherClasses) {
     int status;
   } cases[] = {
       {"ws/none", 3, " ", -2},  // no polygon file
-      {"ws/p", 11, "g", -1},    // the region's polygon file is missing: a failure, not the end
       {"ws/p", 6, "other", -1}, {"ws/none", 4, " ", -1}, {"ws/p", 7, "none", -1}, {"ws/p", 8, "none", -1},
   };
   for (const auto& c : cases) {
@@ -375,6 +375,34 @@ TEST(BoxSelectionFailures, FilesOfTheOtherClasses) {
     SELBX2(CFStr(w / c.cover), c.cls, CFStr(c.sub), 2, box, map, nsel, ntot, st);
     EXPECT_EQ(st, c.status) << c.cover << " class " << c.cls;
     vm::BITCLS(map);
+  }
+  SELCLR();
+  SELEND();
+}
+
+// A region whose polygon file is missing cannot be selected from: the
+// program ends, from the selection and from the restriction alike.
+TEST(BoxSelectionFailures, ARegionWithoutItsPolygonFileEndsTheProgram) {
+  vmfix::TempWorkspace w(kPolygons);
+  ASSERT_TRUE(w.ok()) << w.error();
+  SELINI();
+  SELGAG(1);
+  const double box[4] = {0, 0, 1, 1};
+  for (const bool restriction : {false, true}) {
+    SCOPED_TRACE(restriction ? "SELBX2" : "SELBOX");
+    vm::base::testing::MessageCapture cap;
+    vm::base::testing::ExitTrap trap;
+    int nsel = 0, ntot = 0, st = 0, map = 0;
+    vm::BITCRE(map);
+    if (restriction)
+      EXPECT_THROW(SELBX2(CFStr(w / "ws/p"), 11, CFStr("g"), 2, box, map, nsel, ntot, st), vm::base::ProcessExit);
+    else EXPECT_THROW(SELBOX(CFStr(w / "ws/p"), 11, CFStr("g"), 1, box, nsel, ntot, st), vm::base::ProcessExit);
+    vm::BITCLS(map);
+    ASSERT_FALSE(cap.messages().empty());
+    EXPECT_EQ(cap.messages().front().severity, vm::base::Severity::Fatal) << cap.text();
+    EXPECT_EQ(cap.messages().front().routine, restriction ? "SLPBX22" : "SELBOX");
+    EXPECT_TRUE(cap.contains(restriction ? "Could not open region PAL file" : "Could not open RPL file")) << cap.text();
+    vm::base::reset_messages();
   }
   SELCLR();
   SELEND();

@@ -232,8 +232,13 @@ struct LayerManagerHooks {
   void (*columns)(std::string_view layer, int restart, std::string& column, int& status) = nullptr;
   void (*data_layers)(std::string_view dataset, int restart, std::string& layer, int& status) = nullptr;
   int (*stamp)() = nullptr;
+  // The feature class code of a defined layer, 0 when none is defined.
+  int (*feature_class)(std::string_view layer) = nullptr;
 };
 void set_layer_manager_hooks(const LayerManagerHooks& hooks);
+// The layer manager's feature class code of LAYER; 0 when it defines no such
+// layer, or when the program has no layer manager.
+int layer_feature_class(std::string_view layer);
 void FUNVLC(std::string_view layer, int& status);
 void FUNVLS(std::string_view class_text, std::string_view source_text, int& status);
 void FUNVDL(std::string_view dataset, int& status);

@@ -55,6 +55,10 @@ void zw_popup_select(int index);
 
 // Takes and dispatches what is waiting, without waiting.
 void zw_pump();
+// Gives CONTROL of WINDOW the keyboard focus whatever its kind (ZWFOCUS
+// focuses input fields and lists only): a prompt form's button that the
+// form starts on.
+void zw_focus_control(int window, int control);
 
 // ---- the entries ------------------------------------------------------------
 

@@ -75,6 +75,11 @@ void SELSTA(const int& code, const int& value);
 // SELSTA with code 4 and the value given, as the selection routines call it.
 void SELSTA(const int& value);
 
+// The feature identifier reserved for features that exist only because the
+// data was cut into tiles: the value of the pseudo item $HIDDEN. No feature
+// of a user's data carries it.
+inline constexpr int kHiddenIdentifier = -2147483647;
+
 // Pseudo items: 1 when the name is one ($RECNO, $HIDDEN); MERPIV gives its
 // value for a record.
 int MERPIE(CFStr name);

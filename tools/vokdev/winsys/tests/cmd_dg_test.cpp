@@ -202,4 +202,45 @@ TEST_F(VokdevDg, AHungUpLineEndsTheRequest) {
   EXPECT_TRUE(r.has("stdout", "\"status -1\\n\"")) << r.json;
 }
 
+// The transformation's routines by their names: the identity at the start,
+// a registration from control points with its scale and residuals, points
+// carried through it, and a matrix set and read back.
+TEST(VokdevDgRun, TheTransformationRoutinesByTheirNames) {
+  TempDir dir;
+  struct Case {
+    const char* script;
+    const char* output;
+  } cases[] = {
+      {"DGAPLY 3 4\n", "DGAPLY 3 4\n"},
+      // Three points moved by (10, 20): no residual, scale 1.
+      {"DGTRAN 1 3 10 20 11 20 10 21 0 0 1 0 0 1\nDGAPLY 0.5 0.5\n",
+       "DGTRAN status 0 scale 1 rms 0 rmsd 0\n  err 0 0 0\n  errd 0 0 0\nDGAPLY 10.5 20.5\n"},
+      // Tablet points twice as far apart as the map's: scale 0.5.
+      {"DGTRAN 3 3 0 0 1 0 0 1 0 0 2 0 0 2\nDGAPLY 2 2\n",
+       "DGTRAN status 0 scale 0.5 rms 0 rmsd 0\n  err 0 0 0\n  errd 0 0 0\nDGAPLY 1 1\n"},
+      // A projective registration from exactly four points fits them.
+      {"DGTRAN 2 4 0 0 1 0 1 1 0 1 0 0 2 0 2 2 0 2\n",
+       "DGTRAN status 0 scale 0.5 rms 0 rmsd 0\n  err 0 0 0 0\n  errd 0 0 0 0\n"},
+      {"DGMATX 1 2 1 2 3 4 5 6 0.5 0.25\nDGMATX 2\n", "DGMATX 1\nDGMATX 2 type 2 1 2 3 4 5 6 0.5 0.25\n"},
+      {"DGMATX 1 1 2 0 0 2 1 1 0 0\nDGIDEN\nDGAPLY 3 4\n", "DGMATX 1\nDGIDEN\nDGAPLY 3 4\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    testkit::spit(dir.file("dg.txt"), c.script);
+    const testkit::Outcome r = testkit::run_program({kVokdev, "dg", "run", dir.file("dg.txt")}, dir);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, c.output) << r.err;
+  }
+  // A type outside 1 to 3 ends the program; a line that names no routine of
+  // the transformation is refused.
+  testkit::spit(dir.file("bad.txt"), "DGTRAN 7 0\n");
+  testkit::Outcome r = testkit::run_program({kVokdev, "dg", "run", dir.file("bad.txt")}, dir);
+  EXPECT_NE(r.code, 0);
+  EXPECT_NE((r.out + r.err).find("Invalid TRNTYP (DGTRAN)"), std::string::npos) << r.out << r.err;
+  testkit::spit(dir.file("bad.txt"), "DGNONE 1\n");
+  r = testkit::run_program({kVokdev, "dg", "run", dir.file("bad.txt")}, dir);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("unknown routine"), std::string::npos) << r.err;
+}
+
 }  // namespace

@@ -180,15 +180,32 @@ TEST_F(ZepScreen, ResponseAndQueryForms) {
   struct Case {
     const char *dflt, *script, *answer;
   } cases[] = {
-      {"Maybe", "click \"YES\"\n", "answer: .TRUE."},  {"Maybe", "click \"NO\"\n", "answer: .FALSE."},
-      {"Maybe", "click \"Maybe\"\n", "answer: Maybe"}, {".true.", "close \"Query\"\n", "answer: .TRUE."},
+      {"Maybe", "click \"YES\"\n", "answer: .TRUE."},
+      {"Maybe", "click \"NO\"\n", "answer: .FALSE."},
+      {"Maybe", "click \"Maybe\"\n", "answer: Maybe"},
+      {".true.", "close \"Query\"\n", "answer: .TRUE."},
       {"", "close \"Query\"\n", "answer: .FALSE."},
+      // From the keyboard: the form starts on its default answer, which
+      // Enter and Space give; Tab moves on to the next button (round to YES).
+      {"Maybe", "key Enter\n", "answer: Maybe"},
+      {"Maybe", "key Space\n", "answer: Maybe"},
+      {"", "key Enter\n", "answer: .FALSE."},
+      {"Maybe", "key Tab\nkey Space\n", "answer: .TRUE."},
+      {".true.", "key Tab\nkey Space\n", "answer: .FALSE."},
+      {"", "key Shift+Tab\nkey Enter\n", "answer: .TRUE."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
     SCOPED_TRACE(c.dflt);
     const Outcome r = zep({"device", "9999", "query", "Go on?", c.dflt}, c.script);
     expect_has(r, c.answer);
+  }
+  // The reply from the keyboard: Enter (or Tab) in its field answers as OK.
+  for (const Case& c : std::initializer_list<Case>{{"", "type hello\nkey Enter\n", "reply: hello"},
+                                                   {"abc", "key Enter\n", "reply: abc"},
+                                                   {"", "type hello\nkey Tab\nkey Space\n", "reply: hello"}}) {
+    SCOPED_TRACE(c.script);
+    expect_has(zep({"device", "9999", "response", "Your name?", c.dflt}, c.script), c.answer);
   }
   const Outcome shown = zep({"device", "9999", "query", "Go on?", "Maybe"}, snap("query.png") + "click \"NO\"\n");
   expect_snapshot("query.png");
@@ -231,6 +248,55 @@ TEST_F(ZepScreen, MenuDirectiveMakesTheMenuTheSourceAndRunsItsPinActionWhenClose
   testkit::spit(dir / "k.zep", "&MENU keys.menu &KEY\n");
   const Outcome k = zep({"run", "k.zep"}, "", "A\n");
   EXPECT_NE(k.out.find("command: run_a"), std::string::npos) << k.out << k.err;
+}
+
+// &ENABLE switches, by name, a form's control and its menu bar's entries,
+// and a pulldown menu's headers and choices, in the thread that shows them;
+// the window shows each switch when its thread takes input.
+TEST_F(ZepScreen, EnableSwitchesControlsAndMenuEntriesOfAThread) {
+  testkit::spit(dir / "f2.menu",
+                "7 Enable form\n Name: %name\n %save %cancel\n%FORMOPT MENU newpd.menu\n"
+                "%name INPUT NAME 20 CHARACTER\n%save BUTTON RETURN Save &type saved\n"
+                "%cancel BUTTON CANCEL Quit &type quit\n");
+  struct Case {
+    const char* menu;
+    const char* switches;  // &ENABLE words after the thread's name, one line each
+    const char* script;
+    const char* wanted;  // in the output or the window input's report
+    const char* unwanted;
+  } cases[] = {
+      {"f2.menu", "&OFF SAVE", "click \"Save\"\nclick \"Quit\"\n", "quit", "saved"},
+      {"f2.menu", "&OFF SAVE|&ON SAVE", "click \"Save\"\n", "saved", nullptr},
+      {"f2.menu", "&OFF open1", "menu File>Open\n", "menu item File>Open is greyed", "command: do it"},
+      {"f2.menu", "&OFF OPEN1|&ON OPEN1", "menu File>Open\n", "command: do it", "greyed"},
+      {"f2.menu", "&OFF FILE", "menu File>Open\n", "menu File is greyed", "command: do it"},
+      {"newpd.menu", "&OFF OPEN1", "menu File>Open\n", "menu item File>Open is greyed", "command: do it"},
+      {"newpd.menu", "&OFF OPEN1|&ON OPEN1", "menu File>Open\n", "command: do it", "greyed"},
+      {"newpd.menu", "&OFF FILE", "menu File>Open\n", "menu File is greyed", "command: do it"},
+      {"newpd.menu", "&OFF FILE|&ON FILE", "menu File>Open\n", "command: do it", "greyed"},
+      {"newpd.menu", "&OFF NOSUCH", "menu File>Open\n", "NOSUCH is not a valid control", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.menu) + " " + c.switches);
+    std::string body = "&TERMINAL 9999\n&THREAD &CREATE menu1 &MENU " + std::string(c.menu) + "\n";
+    for (std::string rest = c.switches;;) {
+      const std::size_t bar = rest.find('|');
+      const std::string one = rest.substr(0, bar);
+      body += "&ENABLE " + one.substr(0, one.find(' ')) + " menu1 " + one.substr(one.find(' ') + 1) + "\n";
+      if (bar == std::string::npos) break;
+      rest = rest.substr(bar + 1);
+    }
+    // The first thread ends, so that the menu's thread takes the input.
+    body += "&THREAD &DELETE thread0001\n";
+    testkit::spit(dir / "e.zep", body);
+    const Outcome r = zep({"run", "e.zep"}, c.script);
+    const std::string all = r.out + r.err;
+    EXPECT_NE(all.find(c.wanted), std::string::npos) << body << all;
+    if (c.unwanted) {
+      EXPECT_EQ(all.find(c.unwanted), std::string::npos) << body << all;
+    }
+    EXPECT_EQ(all.find("does not contain enablable controls"), std::string::npos) << all;
+  }
 }
 
 TEST_F(ZepScreen, TerminalDevices) {

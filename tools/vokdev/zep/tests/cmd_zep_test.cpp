@@ -155,4 +155,28 @@ TEST(VokdevZep, SubstReplacesVariablesAndRefusesRecursion) {
   ::unsetenv("SELF_VOKDEV");
 }
 
+// A terminal that has reached its end ends the run: its end-of-input text
+// is handed over once, and nothing after it, whatever the file still holds.
+TEST(VokdevZep, RunEndsWhenItsTerminalHasEnded) {
+  TempDir dir;
+  write_text(dir.file("t.zep"), "&TTY\n&TYPE after\n");
+  struct Case {
+    const char* typed;
+    std::vector<std::string> commands;
+  } cases[] = {{"", {"command: QUIT"}}, {"hello\n", {"command: hello", "command: QUIT"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    testkit::spit(dir.file("stdin"), c.typed);
+    const Outcome r = testkit::run_program({"/bin/sh", "-c", "exec \"$0\" zep run \"$1\" <\"$2\"", testkit::vokdev(),
+                                            dir.file("t.zep"), dir.file("stdin")},
+                                           dir);
+    EXPECT_EQ(r.code, 0) << r.err;
+    std::vector<std::string> commands;
+    for (const std::string& l : testkit::lines_of(r.out))
+      if (l.rfind("command: ", 0) == 0) commands.push_back(l);
+    EXPECT_EQ(commands, c.commands) << r.out.substr(0, 400);
+    EXPECT_EQ(r.out.find("after"), std::string::npos) << r.out.substr(0, 400);
+  }
+}
+
 }  // namespace

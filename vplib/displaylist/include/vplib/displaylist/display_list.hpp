@@ -74,6 +74,12 @@ struct DisplayList {
 // Non-fatal report of the capture and display-list modules.
 void cap_error(const char* text);
 
+// The quadtree failure mark: QErrorTest answers 1 and clears it when a
+// quadtree routine has failed since it was last read, else 0; QErrorRaise
+// raises it.
+int QErrorTest();
+void QErrorRaise();
+
 std::unique_ptr<DisplayList> CreateDisplayList(const Rect& rect, int maxDisplayWindows);
 int InsertFeature(DisplayList* list, std::unique_ptr<FeatureEntry> feature);
 int DeleteFeature(DisplayList* list, int recno);
