@@ -9,7 +9,8 @@
 //       units an inch), printing each request the device receives as
 //       "vokdev gk run" does, then "status S". Line symbol N (default 1) is a
 //       plain line of dash pattern N - 1, marker symbol N character N of font
-//       0. --capture records the drawing per feature (in device units) and
+//       0. --capture records the drawing per feature (in device units: lines
+//       as segments, markers as the filled 3 by 3 square they draw) and
 //       prints "capture feature N" as each feature starts and, after the
 //       drawing, per feature in record order "feature N box YMIN XMIN YMAX
 //       XMAX"; --gri saves the capture in a graphic image file. --png draws
@@ -147,12 +148,20 @@ void cover_request(const std::string& line, void* data) {
   std::fputs(line.c_str(), stdout);
   std::fputc('\n', stdout);
   auto* sink = static_cast<CoverSink*>(data);
-  if (sink->dc != nullptr && sink->have && line.rfind("DEV O 1 ", 0) == 0) {
+  if (sink->have && line.rfind("DEV O 1 ", 0) == 0) {
     // The device's own characters (the markers): a dot of 3 by 3 pixels at
-    // the pen.
-    for (int dx = -1; dx <= 1; ++dx)
-      for (int dy = -1; dy <= 1; ++dy)
-        win32::SetPixel(sink->dc, sink->x + dx, sink->height - 1 - sink->y + dy, sink->colour);
+    // the pen, drawn and captured alike (a captured marker is that square
+    // filled, so a point's feature holds its place).
+    if (sink->dc != nullptr)
+      for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy)
+          win32::SetPixel(sink->dc, sink->x + dx, sink->height - 1 - sink->y + dy, sink->colour);
+    if (sink->capture && vp::capture_state().feature) {
+      const int x0 = std::max(sink->x - 1, 0), x1 = std::min(sink->x + 1, kDeviceWidth);
+      const int y0 = std::max(sink->y - 1, 0), y1 = std::min(sink->y + 1, kDeviceHeight);
+      const std::int32_t square[8] = {x0, y0, x1, y0, x1, y1, x0, y1};
+      vp::CaptureMultiPointCommand(vp::kOpPolygon, 4, square);
+    }
     return;
   }
   if ((!sink->capture && sink->dc == nullptr) || line.rfind("DEV G ", 0) != 0) return;

@@ -125,8 +125,17 @@ int loops(const std::vector<std::string>& a) {
   vp::GlyphPolygon polys[vp::kOfMaxLoops];
   int count = 0;
   const int st = vp::of_char_loops(static_cast<int>(mode), value, 0, 0, count, polys);
-  if (st != 0 && st != 2) {
+  if (st == 2 || (st == 0 && count == 0)) {
+    // No outline: a blank, a character the font or the code set lacks, or
+    // a font the rasterizer could not take.
+    std::fprintf(stderr, "vokdev text loops: character %u of font %ld cannot be built\n", static_cast<unsigned>(value),
+                 font);
+    vp::of_close();
+    return 1;
+  }
+  if (st != 0) {
     std::fprintf(stderr, "vokdev text loops: status %d\n", st);
+    vp::of_close();
     return 1;
   }
   for (int k = 0; k < count; ++k) {

@@ -127,6 +127,9 @@ bool statistics_stretch(const vok::BandStatistics& s, int k, int bits, std::int6
   return true;
 }
 
+// Values inside the stretch map to 0..255; the top of the stretch gives
+// scale x (high - low) = 256, held at 255 (kept to the low byte it would turn
+// black).
 template <typename T>
 void scale_values(T* values, int n, std::int64_t low, std::int64_t high, float scale) {
   if (!values || scale == 0) return;
@@ -134,7 +137,8 @@ void scale_values(T* values, int n, std::int64_t low, std::int64_t high, float s
     const std::int64_t v = values[i];
     values[i] = v < low    ? 0
                 : v > high ? 255
-                           : static_cast<T>(static_cast<std::int64_t>(scale * static_cast<float>(v - low)) & 0xFF);
+                           : static_cast<T>(std::clamp<std::int64_t>(
+                                 static_cast<std::int64_t>(scale * static_cast<float>(v - low)), 0, 255));
   }
 }
 

@@ -18,17 +18,28 @@ TEST(BandRows, StretchesOfOneAndThreeBands) {
   ctx.cmap.stretch_max = 1100;
   ctx.cmap.stretch_scale = 0.256f;
   vp::bil_scale_row16(ctx);
-  EXPECT_EQ(row, (std::vector<std::uint16_t>{0, 0, 128, 0, 255}));  // 1000 x 0.256 = 256, AND 0xFF
+  // The top of the stretch (1000 x 0.256 = 256) shows white, not black.
+  EXPECT_EQ(row, (std::vector<std::uint16_t>{0, 0, 128, 255, 255}));
 
-  // 32-bit values above 2^31 keep their place in the range.
-  std::vector<std::uint32_t> wide = {0, 4000000000u, 4294967295u};
-  ctx.win_cols = 3;
+  // 32-bit values above 2^31 keep their place in the range; the top is white.
+  std::vector<std::uint32_t> wide = {0, 2147483648u, 4000000000u, 4294967295u};
+  ctx.win_cols = 4;
   ctx.cur_pixel32 = wide.data();
   ctx.cmap.stretch_min = 0;
   ctx.cmap.stretch_max = 4294967295LL;
   ctx.cmap.stretch_scale = float(256.0 / 4294967296.0);
   vp::bil_scale_row32(ctx);
-  EXPECT_EQ(wide, (std::vector<std::uint32_t>{0, 238, 0}));  // 256 AND 0xFF at the top
+  EXPECT_EQ(wide, (std::vector<std::uint32_t>{0, 128, 238, 255}));
+
+  // Three bands alike: each band's top shows 255.
+  std::vector<std::uint16_t> bands[3] = {{100, 1100}, {0, 65535}, {10, 20}};
+  for (std::size_t k = 0; k < 3; ++k) ctx.cur_band16[k] = bands[k].data();
+  ctx.win_cols = 2;
+  ctx.cmap.band_min = {100, 0, 10};
+  ctx.cmap.band_max = {1100, 65535, 20};
+  ctx.cmap.band_scale = {0.256f, float(256.0 / 65535.0), 25.6f};
+  vp::bil_scale_rgb16(ctx);
+  for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(bands[k], (std::vector<std::uint16_t>{0, 255})) << "band " << k;
 
   // Raster products: band 0 scaled by 0.5 from 100, band 1 left, band 2 by 2.
   unsigned char raw[6 * 2 * 3] = {};

@@ -43,7 +43,17 @@ void PSCAP(int opcode, int nint, std::span<const std::int32_t> ivals, int nreal,
   buffer.reserve(static_cast<std::size_t>(nint + nreal));
   buffer.insert(buffer.end(), ivals.begin(), ivals.begin() + nint);
   for (int i = 0; i < nreal; ++i) buffer.push_back(std::bit_cast<std::int32_t>(rvals[static_cast<std::size_t>(i)]));
-  const float extent[4] = {0.0f, 0.0f, static_cast<float>(vok::VALPGE(2)), static_cast<float>(vok::VALPGE(3))};
+  // The page's box bounds the file's extent. A page whose size is not set
+  // up yet (the device's size, taken at its first set-up) is the device's
+  // surface in page units: a box of no area would clamp every point of the
+  // drawing to the origin.
+  double width = vok::VALPGE(2), height = vok::VALPGE(3);
+  if (!(width > 0) || !(height > 0)) {
+    const double factor = vok::VALPGE(4) > 0 ? vok::VALPGE(4) : 1.0;
+    width = VALOF(23) * factor;
+    height = VALOF(25) * factor;
+  }
+  const float extent[4] = {0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)};
   int status = 0;
   vok::CPWRIT(opcode, nint, nreal, buffer, extent, status);
   if (opcode != kExtentOnly) s.journal_owner = opcode;

@@ -22,6 +22,9 @@
 #include "vplib/hardcopy/devopt.hpp"
 #include "vplib/hardcopy/metafile.hpp"
 #include "vplib/hardcopy/postscript.hpp"
+#include "vplib/hardcopy/update_workstation.hpp"
+#include "vplib/kernel.hpp"
+#include "vplib/workstations.hpp"
 #include "vplib/oftext/oftext.hpp"
 #include "vplib/symbols/colour.hpp"
 
@@ -296,6 +299,63 @@ TEST_F(PsText, AHaloOfCharacterMasksIsWrittenBehindTheText) {
       std::count_if(l.begin(), first_text, [](const std::string& s) { return s.rfind("/IMGSAVE save def", 0) == 0; }),
       2);
   EXPECT_EQ(std::count_if(l.begin(), l.end(), [](const std::string& s) { return s.find("(H i) t T") != s.npos; }), 2);
+}
+
+// Masks behind texts of three sizes, in the three background modes: each
+// mask is as big as its own text (the outline engine once built it from the
+// text state of the text before). Sizes in device units of 1/300 inch:
+// half an inch, an inch and a quarter, each one "A".
+TEST_F(PsText, EachMaskFitsItsOwnText) {
+  const vp::Colour white = vp::colour_word_pack({-1, 0, 0, 0, 0, 0});
+  const float sizes[] = {150, 300, 75};
+  for (const char* kind : {"RESIDENT", "CONTOUR"})
+    for (int mode : {1, 2, 3}) {
+      SCOPED_TRACE(std::string(kind) + " mode " + std::to_string(mode));
+      options(std::string("FONT 57 ") + kind + "\n");
+      // The boxes of modes 2 and 3 are panels of the graphics kernel: the
+      // hardcopy workstation on this driver.
+      vp::iglsta = vp::IglSta{};
+      vp::UIOINI();
+      vp::install_hardcopy_workstation();
+      int status = 0;
+      vp::UPDOPN(2, vm::CFStr(dir_ / "out.ps"), status);
+      ASSERT_EQ(status, 0);
+      int model = 1041;
+      vp::NEWDEV(model, 1);
+      ASSERT_EQ(font(57), 0);
+      // The kernel's unit for the engine: its device units (as its text does).
+      vp::OFSSTA(mode, 0.01f, 0, 0, white, black(), vp::iglsta.device_resolution, 0, 0);
+      for (int i = 0; i < 3; ++i) text("A", 2, sizes[i], 300 + 600 * static_cast<float>(i), 300);
+      vp::OFSSTA(0, 0, 0, 0, white, black(), 100, 0, 0);
+      vp::DDCNTL(15, 0, {});
+      vp::iglsta = vp::IglSta{};
+      const auto l = lines_of(testkit::slurp(dir_ / "out.ps"));
+      // The masks' widths and heights in points: an image mask's "X Y W H"
+      // line, or the four corners of a filled box.
+      std::vector<std::pair<double, double>> boxes;
+      for (std::size_t k = 0; k + 1 < l.size(); ++k) {
+        double v[8];
+        if (l[k] == "/IMGSAVE save def" &&
+            std::sscanf(l[k + 1].c_str(), "%lf %lf %lf %lf", &v[0], &v[1], &v[2], &v[3]) == 4)
+          boxes.emplace_back(v[2], v[3]);
+        if (l[k].size() > 3 && l[k].compare(l[k].size() - 3, 3, " F4") == 0 &&
+            std::sscanf(l[k].c_str(), "%lf %lf %lf %lf %lf %lf %lf %lf", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5],
+                        &v[6], &v[7]) == 8)
+          boxes.emplace_back(std::max({v[0], v[2], v[4], v[6]}) - std::min({v[0], v[2], v[4], v[6]}),
+                             std::max({v[1], v[3], v[5], v[7]}) - std::min({v[1], v[3], v[5], v[7]}));
+      }
+      ASSERT_EQ(boxes.size(), 3u) << testkit::slurp(dir_ / "out.ps");
+      for (int i = 0; i < 3; ++i) {
+        // The letter's em in points; an A is about 0.67 em wide and 0.73 em
+        // tall, the mask a few points more.
+        const double em = sizes[i] / 300.0 * 72.0;
+        EXPECT_GT(boxes[static_cast<std::size_t>(i)].first, 0.6 * em) << "text " << i;
+        // (a mask's rows are whole 16-pixel words: up to 3.84 points more)
+        EXPECT_LT(boxes[static_cast<std::size_t>(i)].first, 0.75 * em + 3 + (mode == 1 ? 3.84 : 0)) << "text " << i;
+        EXPECT_GT(boxes[static_cast<std::size_t>(i)].second, 0.7 * em) << "text " << i;
+        EXPECT_LT(boxes[static_cast<std::size_t>(i)].second, 0.8 * em + 3) << "text " << i;
+      }
+    }
 }
 
 TEST(PsTextMatrix, ProductsAndTheTextMatrix) {

@@ -38,7 +38,7 @@ struct Selection {
   std::int32_t typeface = 0;
   const std::uint8_t* entry = nullptr;
   bool by_name = false;
-  char name[64] = {};
+  char name[kFontNameBytes] = {};
   int search = 1;
   std::int16_t fallback[5] = {-1, -1, -1, -1, -1};
   std::uint16_t fallback_disabled = 0;
@@ -125,14 +125,14 @@ bool by_name(const FontRequest& r) { return (r.flags & 0x400) == 0 && r.typeface
 std::string_view request_name(const FontRequest& r) {
   const auto* s = static_cast<const char*>(r.source);
   if (!s) return {};
-  return std::string_view(s, strnlen(s, 63));
+  return std::string_view(s, strnlen(s, kFontNameBytes - 1));
 }
 
-std::string_view stored(const char* name) { return std::string_view(name, strnlen(name, 63)); }
+std::string_view stored(const char* name) { return std::string_view(name, strnlen(name, kFontNameBytes - 1)); }
 
 void store_name(char* to, std::string_view name) {
-  std::memset(to, 0, 64);
-  if (!name.empty()) std::memcpy(to, name.data(), std::min<std::size_t>(name.size(), 63));
+  std::memset(to, 0, kFontNameBytes);
+  if (!name.empty()) std::memcpy(to, name.data(), std::min<std::size_t>(name.size(), kFontNameBytes - 1));
 }
 
 CacheFont* font_of(Ring* r) { return reinterpret_cast<CacheFont*>(r); }

@@ -19,7 +19,7 @@ namespace {
 struct Layer {
   FontRequest request;
   bool have_request = false;
-  char name[64] = {};
+  char name[kFontNameBytes] = {};
   std::int16_t override = 0;
   FrontConfig config;
 };
@@ -159,15 +159,15 @@ int fri_set_font(const FontRequest& in) {
   if ((r.flags & 0x3000) != 0 && !(r.flags & 0x400)) r.typeface = 0;
   if (!(r.flags & 0x400) && r.typeface == 0) {
     const char* s = static_cast<const char*>(r.source);
-    const std::size_t n = s ? strnlen(s, 64) : 0;
-    if (n >= 63) return kNameTooLong;
+    const std::size_t n = s ? strnlen(s, kFontNameBytes) : 0;
+    if (n >= kFontNameBytes) return kNameTooLong;
   }
   fr_request_copy(layer.request, r);
   if (int st = fr_cache_select_font(layer.request)) return st;
   if (!(r.flags & 0x400) && r.typeface == 0) {
     const char* s = static_cast<const char*>(r.source);
     std::memset(layer.name, 0, sizeof layer.name);
-    if (s) std::memcpy(layer.name, s, strnlen(s, 62));
+    if (s) std::memcpy(layer.name, s, strnlen(s, kFontNameBytes - 1));
     layer.request.source = layer.name;
   }
   layer.have_request = true;

@@ -267,6 +267,41 @@ TEST(TtKind, AProgramThrowingAPointFarAwayEndsWithAStatus) {
   }
 }
 
+// A font asked for by the path of its file: paths of the system's width
+// (128 characters, as the font index's files under /usr/share/fonts run
+// past 63) are taken and kept whole in the cache and the open fonts; one
+// character more is refused.
+TEST(TtKind, FontsAskedForByPathsOfTheSystemsWidth) {
+  const auto bytes = testkit::read_bytes(kDir + "/" + kFile);
+  if (bytes.empty()) GTEST_SKIP() << kFile << " absent";
+  testkit::TempDir dir("vok-tt-path-");
+  const std::string tail = "/f.ttf";
+  if (dir.path().size() + 1 + tail.size() + 2 > 128) GTEST_SKIP() << "the temporary folder's path is too long";
+  // Two files whose paths differ only past character 63.
+  const std::string folder = dir.path() + "/" + std::string(128 - dir.path().size() - 1 - tail.size(), 'd');
+  std::filesystem::create_directories(folder);
+  testkit::write_bytes(folder + tail, bytes);
+  const std::string other = folder.substr(0, folder.size() - 1) + "e";
+  std::filesystem::create_directories(other);
+  const auto sans = testkit::read_bytes(kDir + "/LiberationSans-Bold.ttf");
+  if (sans.empty()) GTEST_SKIP() << "LiberationSans-Bold.ttf absent";
+  testkit::write_bytes(other + tail, sans);
+  std::size_t bpr[2] = {0, 0};
+  int i = 0;
+  for (const std::string& path : {folder + tail, other + tail}) {
+    ASSERT_EQ(path.size(), 128u);
+    TtFront front(dir.path(), path, 40);
+    ASSERT_EQ(front.ready(), 0) << path;
+    CharImage* img = nullptr;
+    ASSERT_EQ(front.get('W', img), 0) << path;
+    ASSERT_NE(img, nullptr);
+    bpr[i++] = std::size_t{img->bpr} * img->rows;
+  }
+  EXPECT_NE(bpr[0], bpr[1]) << "the two files are two fonts, not one cached under a cut name";
+  TtFront longer(dir.path(), folder + "/" + tail, 40);
+  EXPECT_EQ(longer.ready(), kNameTooLong);
+}
+
 // Copies of the three installed fonts with random bytes changed, cut
 // short, or with huge counts in their tables, through the front upright
 // and turned: every character ends with a status or a bitmap, never a

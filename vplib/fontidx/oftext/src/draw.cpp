@@ -99,9 +99,15 @@ void OFSSTA(const int& mode, const float& halo, const float&, const float&, cons
 void OFSDEV(const int& driver) { background.driver = driver; }
 void OFSHOL(const int& flag) { background.hollow = flag != 0 ? 1 : 0; }
 
-void OFOUTL(std::span<const std::int32_t> values, const int& count, const int&, const float&, const float&,
-            const float&, const float&, const float&, const float& x, const float& y) {
+void OFOUTL(std::span<const std::int32_t> values, const int& count, const int& kind, const float& size1,
+            const float& size2, const float& rotation, const float& slant, const float& expansion, const float& x,
+            const float& y) {
   Engine& e = engine();
+  // A driver hands over the text's own sizes (in inches): the background
+  // is then built for that text, not for whatever the last drawing entry
+  // left in the text state. The engine's own entries fill the state first
+  // and pass no sizes.
+  if (size1 > 0 || size2 > 0) fill_state(size1 * e.yres, size2 * e.xres, rotation, slant, kind, expansion);
   const auto v = value_list(values, count);
   const int n = cut_count(static_cast<int>(v.size()));
   if (n <= 0) return;

@@ -170,6 +170,47 @@ TEST(DrawCover, RandomArcsAreDrawnOnceCapturedAndQueried) {
   EXPECT_EQ(at, first.size()) << "the bytes differ from offset " << at;
 }
 
+// Point labels are the device's own markers: each captured label keeps the
+// square it draws about its point, and the saved file keeps every one.
+TEST(DrawCover, CapturedLabelsKeepEveryLabelTheyStart) {
+  std::mt19937 rng(2229);
+  std::uniform_real_distribution<double> coord(0, 1000);
+  std::string d = "workspace ws\ncoverage ws/p precision=double\n  tic 1 0 0\n  bnd 0 0 1000 1000\n";
+  const int labels = 200;
+  for (int id = 1; id <= labels; ++id) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "  label %d : %.17g %.17g 0 0 0 0\n", id, coord(rng), coord(rng));
+    d += buf;
+  }
+  vmfix::TempWorkspace w(d);
+  ASSERT_TRUE(w.ok()) << w.error();
+  testkit::TempDir dir;
+  const std::string gri = dir / "p.gri";
+  const auto drawn = testkit::run_program(
+      {vokdev(), "draw", "cover", w / "ws/p", "--class", "labels", "--capture", "--gri", gri}, dir);
+  ASSERT_EQ(drawn.code, 0) << drawn.err << drawn.out.substr(0, 2000);
+  const Output o = parse(drawn.out);
+  EXPECT_EQ(o.status, 0);
+  ASSERT_EQ(o.features.size(), static_cast<std::size_t>(labels));
+  ASSERT_EQ(o.boxes.size(), o.features.size()) << "every label started is kept";
+  for (std::size_t i = 0; i < o.boxes.size(); ++i) {
+    const Box& b = o.boxes[i];
+    EXPECT_EQ(b.recno, static_cast<int>(i) + 1);
+    // The pen's point (its last move before the marker) in the middle.
+    ASSERT_FALSE(o.features[i].points.empty());
+    const auto& p = o.features[i].points.front();
+    EXPECT_LE(b.xmin, std::lround(p[0]));
+    EXPECT_GE(b.xmax, std::lround(p[0]));
+    EXPECT_LE(b.ymin, std::lround(p[1]));
+    EXPECT_GE(b.ymax, std::lround(p[1]));
+    EXPECT_LE(b.xmax - b.xmin, 2);
+    EXPECT_LE(b.ymax - b.ymin, 2);
+  }
+  const auto listed = testkit::run_program({vokdev(), "draw", "gri", gri}, dir);
+  ASSERT_EQ(listed.code, 0) << listed.err;
+  EXPECT_EQ(parse(listed.out).box_lines, o.box_lines);
+}
+
 TEST(DrawCover, DamagedCaptureFilesAreRefused) {
   vmfix::TempWorkspace w(
       "workspace ws\ncoverage ws/s precision=double\n  tic 1 0 0\n  bnd 0 0 10 10\n"

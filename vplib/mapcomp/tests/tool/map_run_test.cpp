@@ -134,6 +134,45 @@ TEST_F(MapRun, StartUpStateAndLimitsCutToThePage) {
             (std::vector<std::string>{"VALMAP 0", "VALMAP 0", "VALMAP 8", "VALMAP 5"}));
 }
 
+// The capture file's header holds the extent of what was drawn, within the
+// page; a page whose size is not set up yet is the device's surface, so a
+// drawing on it keeps its extent (it was once written as 0 0 0 0), as the
+// kernel's own run of the same calls writes it.
+TEST_F(MapRun, TheCaptureHeaderHoldsTheDrawingsExtent) {
+  struct Case {
+    std::string script, extent;
+  } cases[] = {
+      {"MOVE 1 1\nDRAW 3 2\nDRAW 2 4\n", "extent 1 1 3 4"},
+      {"MOVE 0.5 6\nDRAW 12 0.25\n", "extent 0.5 0.25 10 6"},  // held within the 10 by 7.5 inches
+      {"PGESIZ 5 5\nMOVE 1 1\nDRAW 6 2\n", "extent 1 1 5 2"},  // within a page of its own
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    // The kernel's run knows no page routines.
+    const bool page = c.script.rfind("PGESIZ", 0) == 0;
+    std::string header[2];
+    int k = 0;
+    for (const char* command : {"map", "gk"}) {
+      if (page && command == std::string("gk")) break;
+      const std::string file = dir / (std::string(command) + "-pic");
+      testkit::spit(dir / "script.txt", c.script);
+      const testkit::Outcome r = testkit::run_program(
+          {kVokdev, command, "run", "--device", kPage, "--capture", file, dir / "script.txt"}, dir);
+      ASSERT_EQ(r.code, 0) << command << ": " << r.err;
+      const testkit::Outcome d = testkit::run_program({kVokdev, "capture", "dump", file + ".GRA"}, dir);
+      ASSERT_EQ(d.code, 0) << d.err;
+      std::istringstream in(d.out);
+      for (std::string l; std::getline(in, l);)
+        if (l.rfind("extent ", 0) == 0) header[k] = l;
+      ++k;
+    }
+    EXPECT_EQ(header[0], c.extent) << "map run";
+    if (!page) {
+      EXPECT_EQ(header[1], c.extent) << "gk run";
+    }
+  }
+}
+
 TEST_F(MapRun, OnlyTheRecordedWindowsSetUpIsCaptured) {
   const std::string file = dir / "pic";
   const testkit::Outcome r =

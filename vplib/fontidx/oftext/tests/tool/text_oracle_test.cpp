@@ -312,4 +312,111 @@ TEST(TextLoops, OnePolygonPerOuterLoopAndOnePerContourSeparately) {
   if (fonts == 0) GTEST_SKIP() << "no font of the index can be compared";
 }
 
+// The outline fonts of the installed font index: number, file, and whether
+// the file is TrueType.
+struct IndexFont {
+  int number;
+  std::string file;
+  bool truetype;
+};
+std::vector<IndexFont> index_fonts() {
+  std::vector<IndexFont> out;
+  std::istringstream in(testkit::slurp(std::string(VOK_SHARE_DIR) + "/lib/fontindex"));
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream l(line);
+    std::string kind, number, file;
+    if (!(l >> kind >> number >> file) || (kind != "TRUETYPE" && kind != "POSTSCRIPT")) continue;
+    if (number.find_first_not_of("0123456789") != std::string::npos || file.size() < 3 || file.front() != '"') continue;
+    out.push_back({std::stoi(number), file.substr(1, file.size() - 2), kind == "TRUETYPE"});
+  }
+  return out;
+}
+
+// FreeType's characters with a contour among FIRST..LAST of FILE.
+std::vector<int> drawn_by_freetype(const std::string& file, int first, int last) {
+  testkit::TempDir dir;
+  const auto r = testkit::run_program({oracle("ft_outlines"), file, "100", std::to_string(first), std::to_string(last),
+                                       dir / "outlines.txt", dir / "bitmaps.txt"},
+                                      dir);
+  EXPECT_EQ(r.code, 0) << r.err;
+  std::vector<int> codes;
+  std::istringstream in(testkit::slurp(dir / "outlines.txt"));
+  int code = -1;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream l(line);
+    std::string op;
+    l >> op;
+    if (op == "glyph") {
+      std::string c;
+      l >> c;
+      code = static_cast<int>(std::strtol(c.c_str(), nullptr, 0));
+    } else if (op == "M" && (codes.empty() || codes.back() != code)) {
+      codes.push_back(code);
+    }
+  }
+  return codes;
+}
+
+// Every face of the index whose file is installed gives the outlines that
+// FreeType finds in the same file, and advances of its own: a file whose
+// path runs past 63 characters (the Liberation faces, Nimbus Sans Narrow
+// Bold Oblique) once gave no outline and advances of one em.
+TEST(TextLoops, EveryFaceOfTheIndexGivesItsOutlines) {
+  if (access(oracle("ft_outlines").c_str(), X_OK) != 0 || access(oracle("ft_advances").c_str(), X_OK) != 0)
+    GTEST_SKIP() << "FreeType's tools are not built";
+  const std::vector<IndexFont> fonts = index_fonts();
+  ASSERT_GT(fonts.size(), 40u) << "the installed font index";
+  const std::string sample = "oA1&g";
+  int compared = 0;
+  for (const IndexFont& f : fonts) {
+    if (access(f.file.c_str(), R_OK) != 0) continue;
+    SCOPED_TRACE("font " + std::to_string(f.number) + " " + f.file);
+    const std::vector<int> theirs = drawn_by_freetype(f.file, 33, 126);
+    if (theirs.empty()) continue;  // a face of its own encoding (the dingbats)
+    ++compared;
+    testkit::TempDir dir;
+    int drawn = 0;
+    for (const char c : sample) {
+      if (std::find(theirs.begin(), theirs.end(), static_cast<unsigned char>(c)) == theirs.end()) continue;
+      ++drawn;
+      const auto r = testkit::run_program(
+          {testkit::vokdev(), "text", "loops", std::to_string(f.number), "100", "u:" + std::to_string(c)}, dir);
+      EXPECT_EQ(r.code, 0) << c << ": " << r.err;
+      EXPECT_FALSE(read_polygons(r.out).empty()) << "no polygon for " << c;
+    }
+    if (drawn == 0) {
+      // A symbol face: its first character FreeType draws.
+      const auto r = testkit::run_program(
+          {testkit::vokdev(), "text", "loops", std::to_string(f.number), "100", "u:" + std::to_string(theirs[0])}, dir);
+      EXPECT_EQ(r.code, 0) << theirs[0] << ": " << r.err;
+      EXPECT_FALSE(read_polygons(r.out).empty()) << "no polygon for " << theirs[0];
+      continue;
+    }
+    // Proportional positions follow FreeType's advances.
+    const Font font{f.number, f.file.c_str(), f.truetype ? 2 : 1, f.truetype};
+    const std::string text = "oA";
+    const auto adv = advances(font, text, 50, 300);
+    const Positions got = text_pos(font, 50, 0, 1, 0, text);
+    ASSERT_EQ(adv.size(), 2u);
+    ASSERT_EQ(got.pos.size(), 2u);
+    EXPECT_NEAR(got.pos[1].first, adv[0], 0.01) << "the advance of o";
+  }
+  EXPECT_GT(compared, 40);
+}
+
+// A character without an outline (a blank, or one the face lacks) is said
+// and ends the run with a failure, never an empty success.
+TEST(TextLoops, ACharacterThatCannotBeBuiltIsReported) {
+  if (access(kFonts[0].file, R_OK) != 0) GTEST_SKIP() << kFonts[0].file << " is not installed";
+  testkit::TempDir dir;
+  for (const char* c : {"u:32", "u:1000000"}) {
+    const auto r = testkit::run_program({testkit::vokdev(), "text", "loops", "57", "100", c}, dir);
+    EXPECT_EQ(r.code, 1) << c;
+    EXPECT_EQ(r.out, "") << c;
+    EXPECT_NE(r.err.find("cannot be built"), std::string::npos) << c << ": " << r.err;
+  }
+  const auto ok = testkit::run_program({testkit::vokdev(), "text", "loops", "57", "100", "o"}, dir);
+  EXPECT_EQ(ok.code, 0) << ok.err;
+}
+
 }  // namespace

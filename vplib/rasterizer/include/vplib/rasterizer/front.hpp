@@ -5,6 +5,7 @@
 // low half of its result (0 success) or a null block, never a message.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -68,13 +69,19 @@ struct FontRequest {
 bool same_request(const FontRequest& a, const FontRequest& b);
 void fr_request_copy(FontRequest& to, const FontRequest& from);
 
+// The name of a font asked for by name: the path of its file, as the font
+// index gives it, up to the system's path width of 128 characters and its
+// NUL (font files below /usr/share/fonts run past 63 characters).
+inline constexpr std::size_t kFontNameBytes = 129;
+
 struct CacheFont {
   Ring link;
   std::uint16_t chars = 0;
   FontRequest request;
-  char name[64] = {};
+  char name[kFontNameBytes] = {};
 };
 inline constexpr std::uint32_t kCacheFontBytes = 1152;
+static_assert(sizeof(CacheFont) <= kCacheFontBytes, "a cache font record fits its block");
 
 // The head of a cached character image (a bitmap or outline record).
 struct CharImage {
@@ -126,7 +133,7 @@ struct OpenFont {
   int kind = 0;
   const void* source = nullptr;
   bool by_name = false;
-  char name[64] = {};
+  char name[kFontNameBytes] = {};
   int cmap_platform = 0, cmap_encoding = 0;
   std::uint16_t entry_flags = 0;
   const std::uint8_t* entry = nullptr;  // its directory entry
@@ -138,6 +145,7 @@ struct OpenFont {
   void* kind_data = nullptr;             // the kind's own records
 };
 inline constexpr std::uint32_t kOpenFontBytes = 712;
+static_assert(sizeof(OpenFont) <= kOpenFontBytes, "an open font record fits its block");
 
 // The front's configuration.
 struct FrontConfig {

@@ -165,8 +165,13 @@ void OFTEXT(std::span<const std::int32_t> values, const int& count, const int& k
             const float& y, const float& unit, int& status);
 void OFTXRT(const int& value, const float& size1, const float& size2, const float& angle, const float& x,
             const float& y, int& status);
-void OFOUTL(std::span<const std::int32_t> values, const int& count, const int& a1, const float& a2, const float& a3,
-            const float& a4, const float& a5, const float& a6, const float& x, const float& y);
+// The background of a string at (x, y) inches. Sizes above 0 (inches, with
+// the spacing kind, rotation, slant and expansion beside them) fill the text
+// state first, as a driver's text needs; sizes of 0 keep the state the
+// calling entry filled.
+void OFOUTL(std::span<const std::int32_t> values, const int& count, const int& kind, const float& size1,
+            const float& size2, const float& rotation, const float& slant, const float& expansion, const float& x,
+            const float& y);
 void OFBMTX(std::span<const std::int32_t> values, const int& count, const int& kind, const float& size1,
             const float& size2, const float& rotation, const float& slant, const float& expansion, Colour& colour,
             const int& x, const int& y, int& status);
