@@ -90,6 +90,9 @@ class reference_check {
     if (f1 == kIdKey || f2 != kIdKey) return;
     if (!is_key_type(*from, f1)) return;
     const bool primitive_from = vpf::is_primitive_table(table1) != 0;
+    const bool texts = vm::base::lower(table2) == "txt" && table1.ends_with(".tft");
+    if (texts) texts_named_.resize(static_cast<std::size_t>(to->t.nrows) + 1);
+    std::int32_t twice = 0, second = 0;
     const bool universe = vm::base::lower(table1) == "fac" || vm::base::lower(table1) == "fac.";
     std::int32_t bad = 0, highest = INT32_MIN;
     for (std::int32_t r = 1; r <= from->t.nrows; ++r) {
@@ -103,9 +106,27 @@ class reference_check {
       bool other_tile = false;
       const std::int32_t v = key(*from, f1, row_, &other_tile);
       if (other_tile || v == 0) continue;
-      if (v > 0 && v <= to->t.nrows) continue;
+      if (v > 0 && v <= to->t.nrows) {
+        // A text is the place of one text feature: one named twice would
+        // take the place of another.
+        if (texts && texts_named_[static_cast<std::size_t>(v)]++ > 0) {
+          ++twice;
+          second = v;
+        }
+        continue;
+      }
       ++bad;
       highest = std::max(highest, v);
+    }
+    if (twice > 0) {
+      damage_ += twice;
+      vm::meschrC(from->path.c_str());
+      vm::mesintC(twice);
+      vm::meschrC(to->path.c_str());
+      vm::mesintC(second);
+      vm::informC(
+          " VPF table <%1%> is damaged: %2% of its rows name a text of <%3%> that another text feature names (text "
+          "%4%).");
     }
     if (bad == 0) return;
     damage_ += bad;
@@ -170,16 +191,22 @@ class reference_check {
     return v == INT32_MIN ? 0 : v;
   }
 
-  // Every row reads whole and holds its row number as its id: a row cut,
-  // one its index places wrongly, or one repeated is damage.
+  // Every table has its row ids, and every row reads whole and holds its
+  // row number as its id: a row cut, one its index places wrongly, or one
+  // repeated is damage.
   bool rows_whole(table_seen& s) {
     const int id = vpf::find_column("ID", s.t);
+    if (id < 0) {
+      vm::meschrC(s.path.c_str());
+      vm::informC(" VPF table <%1%> is damaged: it has no column <id>.");
+      ++damage_;
+      return false;
+    }
     for (std::int32_t r = 1; r <= s.t.nrows; ++r) {
       if (!vpf::read_row_at_into(r, s.t, row_)) {
         fault(" VPF table <%1%> is damaged: its row %2% cannot be read.", s.path, r);
         return false;
       }
-      if (id < 0) continue;
       if (const std::int32_t v = vpf::table_element_as_int(id, &row_, s.t, 0); v != r) {
         vm::meschrC(s.path.c_str());
         vm::mesintC(r);
@@ -196,6 +223,7 @@ class reference_check {
   std::int32_t tile_ = 0;
   std::map<std::string, table_seen> tables_;
   vpf::vpf_row row_;
+  std::vector<std::int8_t> texts_named_;  // by text id: named by a text feature
   int damage_ = 0;
 };
 
@@ -228,8 +256,8 @@ int check_coverage_references(const std::string& vpf_path, const std::string& co
       std::array<std::string, 4> j;
       for (int i = 0; i < 4; ++i) j[static_cast<std::size_t>(i)] = text_of(col[i], row, fcs);
       if (!plain(j[0]) || !plain(j[2]) || j[1].empty() || j[3].empty()) {
-        check.fault(" VPF table <%1%> is damaged: its row %2% names no table or key column of the coverage.",
-                    fcs_path, r);
+        check.fault(" VPF table <%1%> is damaged: its row %2% names no table or key column of the coverage.", fcs_path,
+                    r);
         continue;
       }
       if (std::find(joins.begin(), joins.end(), j) == joins.end()) joins.push_back(std::move(j));

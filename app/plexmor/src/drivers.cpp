@@ -134,6 +134,13 @@ bool read_ccf(const char* ccf, ConvCtrlPtr& cc) {
   if (status == 0 && ccf_fault_count() > 0) {
     cc.reset();
     status = -5;
+    if (!ccf_fault_lines().empty()) {
+      std::string lines;
+      for (const std::int32_t l : ccf_fault_lines()) lines += (lines.empty() ? "" : ", ") + std::to_string(l);
+      vm::meschrC(ccf);
+      vm::meschrC(lines.c_str());
+      vm::informC(" Conversion control file < %1% > refused for its line(s) %2%: nothing is converted.");
+    }
   }
   if (status == 0) return true;
   vm::meschrC(ccf);
