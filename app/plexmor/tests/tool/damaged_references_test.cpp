@@ -149,10 +149,10 @@ void flip(const fs::path& file, std::int64_t at) {
 
 struct Case {
   const char* what;
-  const char* cover;                             // the coverage imported
-  std::function<void(const fs::path&)> harm;     // given the copy's library folder
-  std::vector<std::string> messages;             // reports the run gives, the library folder as "LIB"
-  bool must_fail = true;                         // false: damage that may also be imported whole
+  const char* cover;                          // the coverage imported
+  std::function<void(const fs::path&)> harm;  // given the copy's library folder
+  std::vector<std::string> messages;          // reports the run gives, the library folder as "LIB"
+  bool must_fail = true;                      // false: damage that may also be imported whole
 };
 
 class DamagedReferences : public ::testing::Test {
@@ -165,9 +165,10 @@ class DamagedReferences : public ::testing::Test {
     ASSERT_TRUE(vmfix::build(testkit::slurp(kSamples / "map.vmfix"), w, error)) << error;
     for (const char* c : kMapCovers) {
       fs::copy_file(kSamples / "geographic.prj", w / "ws" / c / "prj.adf");
-      const Outcome r = tooltest::run(*map_dir_, "vokrun",
-                                      {"plexmor", "VPFEXPORT", "COVER", "ws/" + std::string(c), "lib/map/" + std::string(c),
-                                       "", (kSamples / "ccf/export.ccf").string(), "0", "0"});
+      const Outcome r =
+          tooltest::run(*map_dir_, "vokrun",
+                        {"plexmor", "VPFEXPORT", "COVER", "ws/" + std::string(c), "lib/map/" + std::string(c), "",
+                         (kSamples / "ccf/export.ccf").string(), "0", "0"});
       ASSERT_EQ(last_line(r.out), "status: AOK\n") << r.out;
     }
   }
@@ -253,25 +254,32 @@ TEST_F(DamagedReferences, TheSampleMapsTablesThatNoLongerAgreeEndTheImportWithNo
            [](const fs::path& l) { cut_rows(l / "bldgs/end", 2117); },
            {" VPF table <LIB/bldgs/end> has 2117 rows: 283 rows of <LIB/bldgs/epoint.pft> name in end_id rows it "
             "does not have (up to row 2400)."}},
-          {"the area features cut to 4 of their 201 rows", "hydro",
+          {"the area features cut to 4 of their 201 rows",
+           "hydro",
            [](const fs::path& l) { cut_rows(l / "hydro/area.aft", 4); },
            {" VPF table <LIB/hydro/area.aft> has 4 rows: "}},
-          {"the schema's table columns named the other way round", "hydro",
+          {"the schema's table columns named the other way round",
+           "hydro",
            [](const fs::path& l) { swap_names(l / "hydro/fcs", "table1", "table2"); },
            {"The VPF coverage <LIB/hydro> is damaged"}},
-          {"the schema's key columns named the other way round", "roads",
+          {"the schema's key columns named the other way round",
+           "roads",
            [](const fs::path& l) { swap_names(l / "roads/fcs", "table1_key", "table2_key"); },
            {"The VPF coverage <LIB/roads> is damaged"}},
-          {"the text key of a text feature table made a float", "names",
+          {"the text key of a text feature table made a float",
+           "names",
            [](const fs::path& l) { retype(l / "names/towns.tft", "txt_id", 'F'); },
            {" VPF table <LIB/names/towns.tft> is damaged: its key column <txt_id> is of type F, which holds no key."}},
-          {"the text key of a text feature table made a short integer", "names",
+          {"the text key of a text feature table made a short integer",
+           "names",
            [](const fs::path& l) { retype(l / "names/waters.tft", "txt_id", 'S'); },
            {" Cannot read VPF table <LIB/names/waters.tft>, which the coverage refers to."}},
-          {"the text key of a text feature table made a text", "names",
+          {"the text key of a text feature table made a text",
+           "names",
            [](const fs::path& l) { retype(l / "names/waters.tft", "txt_id", 'T'); },
            {" VPF table <LIB/names/waters.tft> is damaged: its row 2 has the id "}},
-          {"the texts cut inside their data while their index names every row", "names",
+          {"the texts cut inside their data while their index names every row",
+           "names",
            [](const fs::path& l) {
              const fs::path txt = l / "names/txt";
              fs::resize_file(txt, fs::file_size(txt) - 100);
@@ -289,10 +297,16 @@ TEST_F(DamagedReferences, AByteChangedInTheTextsOrTheirIndexLosesNoText) {
   for (int k = 1; k <= 6; ++k) {
     const std::int64_t at_txt = static_cast<std::int64_t>(txt * static_cast<std::uintmax_t>(k) / 7);
     const std::int64_t at_txx = static_cast<std::int64_t>(txx * static_cast<std::uintmax_t>(k) / 7);
-    cases.push_back(
-        {"a byte of txt", "names", [at_txt](const fs::path& l) { flip(l / "names/txt", at_txt); }, {" is damaged"}, false});
-    cases.push_back(
-        {"a byte of txx", "names", [at_txx](const fs::path& l) { flip(l / "names/txx", at_txx); }, {" is damaged"}, false});
+    cases.push_back({"a byte of txt",
+                     "names",
+                     [at_txt](const fs::path& l) { flip(l / "names/txt", at_txt); },
+                     {" is damaged"},
+                     false});
+    cases.push_back({"a byte of txx",
+                     "names",
+                     [at_txx](const fs::path& l) { flip(l / "names/txx", at_txx); },
+                     {" is damaged"},
+                     false});
   }
   run(lib, cases);
 }
@@ -300,13 +314,16 @@ TEST_F(DamagedReferences, AByteChangedInTheTextsOrTheirIndexLosesNoText) {
 TEST_F(DamagedReferences, TheRealLibrarysTablesThatNoLongerAgreeEndTheImportWithNothingLeft) {
   if (!fs::exists(kReal)) GTEST_SKIP() << "no VPF library at " << kReal;
   run(kReal, {
-                 {"the contours' entity nodes cut to 14 of 40 rows", "elev",
+                 {"the contours' entity nodes cut to 14 of 40 rows",
+                  "elev",
                   [](const fs::path& l) { cut_rows(l / "elev/f/j/hb/1500/end.", 14); },
                   {" VPF table <LIB/elev/f/j/hb/1500/end> has 14 rows: "}},
-                 {"the pipelines' feature table cut to none of its 4 rows", "util",
+                 {"the pipelines' feature table cut to none of its 4 rows",
+                  "util",
                   [](const fs::path& l) { cut_rows(l / "util/pipel.lft", 0); },
                   {" VPF table <LIB/util/pipel.lft> has 0 rows: "}},
-                 {"the coastlines' feature table cut to none of its 13 rows", "hydro",
+                 {"the coastlines' feature table cut to none of its 13 rows",
+                  "hydro",
                   [](const fs::path& l) { cut_rows(l / "hydro/coastl.lft", 0); },
                   {" VPF table <LIB/hydro/coastl.lft> has 0 rows: "}},
              });
