@@ -322,6 +322,11 @@ TEST_F(DamagedReferences, TheRealLibrarysTablesThatNoLongerAgreeEndTheImportWith
                   "util",
                   [](const fs::path& l) { cut_rows(l / "util/pipel.lft", 0); },
                   {" VPF table <LIB/util/pipel.lft> has 0 rows: "}},
+                 {"the text features cut to 10 of their 58 rows",
+                  "hydro",
+                  [](const fs::path& l) { cut_rows(l / "hydro/hydrotxt.tft", 10); },
+                  {" VPF table <LIB/hydro/hydrotxt.tft> has 10 rows: 48 rows of <LIB/hydro/f/j/hb/1500/txt> name in "
+                   "hydrotxt.tft_id rows it does not have (up to row 58)."}},
                  {"the coastlines' feature table cut to none of its 13 rows",
                   "hydro",
                   [](const fs::path& l) { cut_rows(l / "hydro/coastl.lft", 0); },
