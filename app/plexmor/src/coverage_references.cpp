@@ -109,9 +109,13 @@ class reference_check {
       if (v > 0 && v <= to->t.nrows) {
         // A text is the place of one text feature: one named twice would
         // take the place of another.
-        if (texts && texts_named_[static_cast<std::size_t>(v)]++ > 0) {
-          ++twice;
-          second = v;
+        if (texts) {
+          auto named = texts_named_[static_cast<std::size_t>(v)];
+          if (named) {
+            ++twice;
+            second = v;
+          }
+          named = true;
         }
         continue;
       }
@@ -223,7 +227,7 @@ class reference_check {
   std::int32_t tile_ = 0;
   std::map<std::string, table_seen> tables_;
   vpf::vpf_row row_;
-  std::vector<std::int8_t> texts_named_;  // by text id: named by a text feature
+  std::vector<bool> texts_named_;  // by text id: named by a text feature
   int damage_ = 0;
 };
 

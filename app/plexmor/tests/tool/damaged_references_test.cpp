@@ -137,6 +137,25 @@ void retype(const fs::path& table, const std::string& column, char type) {
   testkit::write_bytes(table, bytes);
 }
 
+// The integer column `column` of row `row` of table `table` set to `v`.
+void set_int(const fs::path& table, const std::string& column, std::int32_t row, std::int32_t v) {
+  std::int64_t at = -1;
+  {
+    vpf::table_handle t = vpf::vpf_open_table(table.string(), vpf::DISK, "rb", "");
+    ASSERT_TRUE(t.fp) << table;
+    const int f = vpf::find_column(column, t);
+    ASSERT_GE(f, 0) << column;
+    vpf::row_type r = vpf::read_row_at(row, t);
+    ASSERT_TRUE(r) << table;
+    at = vpf::index_pos(row, t) + vpf::column_offset_in_row(f, r.get(), t);
+  }
+  std::vector<unsigned char> bytes = testkit::read_bytes(table);
+  ASSERT_LE(static_cast<std::size_t>(at) + 4, bytes.size());
+  for (int i = 0; i < 4; ++i)
+    bytes[static_cast<std::size_t>(at) + static_cast<std::size_t>(i)] = static_cast<unsigned char>(v >> (8 * i));
+  testkit::write_bytes(table, bytes);
+}
+
 // Byte `at` (from the end when negative) of `file` changed.
 void flip(const fs::path& file, std::int64_t at) {
   std::vector<unsigned char> bytes = testkit::read_bytes(file);
@@ -278,6 +297,11 @@ TEST_F(DamagedReferences, TheSampleMapsTablesThatNoLongerAgreeEndTheImportWithNo
            "names",
            [](const fs::path& l) { retype(l / "names/waters.tft", "txt_id", 'T'); },
            {" VPF table <LIB/names/waters.tft> is damaged: its row 2 has the id "}},
+          {"two text features naming one text",
+           "names",
+           [](const fs::path& l) { set_int(l / "names/waters.tft", "txt_id", 3, 17); },
+           {" VPF table <LIB/names/waters.tft> is damaged: 1 of its rows name a text of <LIB/names/txt> that another "
+            "text feature names (text 17)."}},
           {"the texts cut inside their data while their index names every row",
            "names",
            [](const fs::path& l) {
