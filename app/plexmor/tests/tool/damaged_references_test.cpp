@@ -106,6 +106,20 @@ void cut_rows(const fs::path& table, std::int32_t rows) {
   fs::resize_file(table, static_cast<std::uintmax_t>(at));
 }
 
+// The last row of fixed-length table `table` written once more after it.
+void repeat_last_row(const fs::path& table) {
+  std::int32_t length = 0;
+  {
+    vpf::table_handle t = vpf::vpf_open_table(table.string(), vpf::DISK, "rb", "");
+    ASSERT_TRUE(t.fp) << table;
+    ASSERT_GT(t.reclen, 0) << table;
+    length = t.reclen;
+  }
+  std::vector<unsigned char> bytes = testkit::read_bytes(table);
+  bytes.insert(bytes.end(), bytes.end() - length, bytes.end());
+  testkit::write_bytes(table, bytes);
+}
+
 // The header of table `table` with the names `a` and `b` (of one length)
 // of two of its columns swapped.
 void swap_names(const fs::path& table, const std::string& a, const std::string& b) {
@@ -273,6 +287,10 @@ TEST_F(DamagedReferences, TheSampleMapsTablesThatNoLongerAgreeEndTheImportWithNo
            [](const fs::path& l) { cut_rows(l / "bldgs/end", 2117); },
            {" VPF table <LIB/bldgs/end> has 2117 rows: 283 rows of <LIB/bldgs/epoint.pft> name in end_id rows it "
             "does not have (up to row 2400)."}},
+          {"the entity nodes with their last row repeated",
+           "bldgs",
+           [](const fs::path& l) { repeat_last_row(l / "bldgs/end"); },
+           {" VPF table <LIB/bldgs/end> is damaged: its row 2401 has the id 2400."}},
           {"the area features cut to 4 of their 201 rows",
            "hydro",
            [](const fs::path& l) { cut_rows(l / "hydro/area.aft", 4); },
