@@ -31,6 +31,11 @@ std::int32_t& ccf_fault_count() {
   return faults;
 }
 
+std::vector<std::int32_t>& ccf_fault_lines() {
+  static std::vector<std::int32_t> lines;
+  return lines;
+}
+
 namespace {
 
 // Token kinds of the interpreter and keyword codes of the CCF vocabulary.
@@ -66,18 +71,25 @@ struct Token {
   bool end() const { return kind == kEndOfLine || kind == kEndOfInput; }
 };
 
-// Reports of what the file says wrongly are counted, so that a driver can
-// refuse a file that did not read cleanly before it starts any work.
-void fault_inform(const char* tmpl) {
+// Reports of what the file says wrongly are counted with their lines, so
+// that a driver can refuse a file that did not read cleanly before it
+// starts any work, and say where.
+void count_fault() {
   ++ccf_fault_count();
+  const std::int32_t line = ccf_line_number();
+  std::vector<std::int32_t>& lines = ccf_fault_lines();
+  if (line > 0 && (lines.empty() || lines.back() != line)) lines.push_back(line);
+}
+void fault_inform(const char* tmpl) {
+  count_fault();
   vm::informC(tmpl);
 }
 void fault_warn(const char* tmpl) {
-  ++ccf_fault_count();
+  count_fault();
   vm::warnC(tmpl);
 }
 void fault_nonftl(const char* tmpl) {
-  ++ccf_fault_count();
+  count_fault();
   vm::nonftlC(tmpl);
 }
 
@@ -133,7 +145,7 @@ int take_keyword() {
   int kind = 0, code = 0;
   vok::peekkindC(1, &kind);
   vok::prstokC(1, &code);
-  if (kind == kAmbiguousWord || kind == kIntegerToken || kind == kRealToken) ++ccf_fault_count();
+  if (kind == kAmbiguousWord || kind == kIntegerToken || kind == kRealToken) count_fault();
   return code;
 }
 
@@ -177,7 +189,7 @@ std::string format_two(const char* fmt, const std::string& a, const std::string&
 // A report is a fault of the file unless `fault` says otherwise.
 enum class Sev { Inform, Warn, Nonftl };
 void say(Sev sev, const std::string& text, bool fault = true) {
-  if (fault) ++ccf_fault_count();
+  if (fault) count_fault();
   vm::meschrC(text.c_str());
   switch (sev) {
     case Sev::Inform: vm::informC("%1%"); break;
@@ -324,6 +336,7 @@ bool accepted(int code, std::initializer_list<int> codes) {
 int make_statement(std::vector<ccf_statement>& list, const Token& word, int code, std::initializer_list<int> accepts) {
   ccf_statement s;
   s.text = word.text;
+  s.line = ccf_line_number();
   if (!accepted(code, accepts) || !parser_of(code)) {
     list.push_back(std::move(s));
     return 1;
@@ -581,6 +594,20 @@ int prs_set(ccf_statement& s) {
   return 0;
 }
 
+// A global SET sets a column of one of the header tables; one of another
+// table would be dropped without a word.
+void global_set_table(std::vector<ccf_statement>& list) {
+  if (list.empty()) return;
+  ccf_statement& s = list.back();
+  if (s.code != kSet || !s.valid || s.args.empty()) return;
+  static constexpr std::string_view kTables[] = {"DHT", "LAT", "LHT", "CAT", "GRT", "DQT"};
+  if (std::find(std::begin(kTables), std::end(kTables), s.args[0]) != std::end(kTables)) return;
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "  Set, line %d: ", static_cast<int>(s.line));
+  say(Sev::Warn, buf + ("Can not use SET command on table <" + s.args[0] + ">"));
+  s.valid = 0;
+}
+
 int prs_set_narrative(ccf_statement& s) {
   return set_text_table(s, kSetNarrative, "SetNarrative", "SET NARRATIVE", true);
 }
@@ -727,6 +754,24 @@ int prs_setbyteorder(ccf_statement& s) {
   return 0;
 }
 
+// A word one letter away from IGNORE (one changed, left out or put in):
+// taken as a TIN name it would build the TIN that IGNORE was written to keep
+// out.
+bool one_off_ignore(std::string_view w) {
+  constexpr std::string_view kWord = "IGNORE";
+  if (w == kWord) return false;
+  if (w.size() == kWord.size()) {
+    int differ = 0;
+    for (std::size_t i = 0; i < w.size(); ++i) differ += w[i] != kWord[i];
+    return differ == 1;
+  }
+  const std::string_view longer = w.size() > kWord.size() ? w : kWord, shorter = w.size() > kWord.size() ? kWord : w;
+  if (longer.size() != shorter.size() + 1) return false;
+  for (std::size_t i = 0; i < longer.size(); ++i)
+    if (std::string(longer.substr(0, i)) + std::string(longer.substr(i + 1)) == shorter) return true;
+  return false;
+}
+
 int prs_tin(ccf_statement& s) {
   const Token t = peek1();
   if (t.end()) return argument_expected(s, "TIN");
@@ -734,7 +779,7 @@ int prs_tin(ccf_statement& s) {
   push(s, up(t.text));
   // A TIN name that only abbreviates IGNORE is neither: taken as a name it
   // would build the TIN that IGNORE keeps out.
-  if (t.kind == kIgnore && s.args[0] != "IGNORE") {
+  if ((t.kind == kIgnore && s.args[0] != "IGNORE") || (t.kind != kIgnore && one_off_ignore(s.args[0]))) {
     say(Sev::Inform, format_line(" TIN, line %d: Invalid argument <") + t.text + ">, expected a TIN name or IGNORE.");
     s.valid = 0;
   }
@@ -785,6 +830,29 @@ void groupby_itembecomes(ccf_statement& s, std::string_view item) {
 
 // ------------------------------------------------------------ block headers
 
+// The name of the feature table the export writes for a FEATURECLASS
+// statement's table of class type `type`: the extension of the class put on
+// unless the name ends in it (a section class's table is a feature table or
+// a join table).
+std::string exported_table_name(const std::string& table, int type) {
+  std::string_view suffix;
+  switch (type) {
+    case 1:
+    case 4: suffix = ".pft"; break;
+    case 2:
+    case 7:
+    case 8: suffix = ".lft"; break;
+    case 3:
+    case 11: suffix = ".aft"; break;
+    case 6: suffix = ".tft"; break;
+    case kComplexClass: suffix = ".cft"; break;
+    default: return table;
+  }
+  const std::string end = table.size() >= 4 ? low(table.substr(table.size() - 4)) : std::string();
+  if (end == suffix || (type == 7 && end == ".ljt")) return table;
+  return table + std::string(suffix);
+}
+
 int prs_featureclass(ccf_feature_class& b) {
   b.valid = 0;
   Token t = peek1();
@@ -811,6 +879,13 @@ int prs_featureclass(ccf_feature_class& b) {
   if (vpf::vpfillegal_name(*b.table, vpf::VPF_FILE_NAME) != 0) {
     vm::meschrC(b.table->c_str());
     fault_inform("Invalid VPF table name specified for FEATURECLASS statement <%1%>.");
+    b.valid = 0;
+  } else if (const std::string exported = exported_table_name(*b.table, type);
+             *b.table != "#" && vpf::vpfillegal_name(exported, vpf::VPF_FILE_NAME) != 0) {
+    // The table the export would write, with the extension of its class,
+    // is no VPF table name: the class would be left out.
+    say(Sev::Inform,
+        format_line(" Featureclass, line %d: Illegal VPF table name <") + exported + ">, feature class not exported.");
     b.valid = 0;
   }
   if ((t = peek1()).end()) return 0;
@@ -899,6 +974,13 @@ int prs_join(ccf_join_block& j, int& code, std::string& text, int& length) {
     take_keyword();
     j.join_table = t.text;
     j.valid = 1;
+    // A join table that is no VPF table name would be left out of the
+    // export, and its class with it.
+    if (vpf::vpfillegal_name(low(j.join_table), vpf::VPF_FILE_NAME) != 0) {
+      say(Sev::Inform,
+          format_line(" Join, line %d: Illegal VPF table name <") + low(j.join_table) + ">, join table not exported.");
+      j.valid = 0;
+    }
     if (!(t = peek1()).end()) {
       take_keyword();
       j.mero_table = up(t.text);
@@ -952,6 +1034,7 @@ int rd_export_global(ConvCtrl& cc, int& done, int& code) {
             cc.export_statements, t, k,
             {kItemBecomes, kAddColumn, kSet, kIgnore, kCreate, kNoCat, kSetVdt, kSetByteOrder, kTin, kTidxType}) == 1)
       export_refused(t);
+    else global_set_table(cc.export_statements);
   }
 }
 
@@ -1079,6 +1162,7 @@ int rd_import(ConvCtrl& cc, int& code) {
     const int k = take_keyword();
     if (make_statement(cc.import_statements, t, k, {kColumnBecomes, kAddItem, kSet, kIgnore, kTin}) == 1)
       import_refused(t);
+    else global_set_table(cc.import_statements);
   }
   // FEATURECLASS blocks.
   for (;;) {
@@ -1109,6 +1193,7 @@ namespace ccf {
 ConvCtrlPtr ConvCtrl(std::string_view path, int& status) {
   status = 0;
   ccf_fault_count() = 0;
+  ccf_fault_lines().clear();
   if (path.empty()) return nullptr;
   const std::string file(path);
   zep::zeplinC("END");

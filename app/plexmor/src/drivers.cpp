@@ -20,6 +20,7 @@
 #include "plexmor/ccf_reader.hpp"
 #include "convmap.hpp"
 #include "coverage_import.hpp"
+#include "coverage_references.hpp"
 #include "extra_items.hpp"
 #include "feature_export.hpp"
 #include "header_tables.hpp"
@@ -133,6 +134,13 @@ bool read_ccf(const char* ccf, ConvCtrlPtr& cc) {
   if (status == 0 && ccf_fault_count() > 0) {
     cc.reset();
     status = -5;
+    if (!ccf_fault_lines().empty()) {
+      std::string lines;
+      for (const std::int32_t l : ccf_fault_lines()) lines += (lines.empty() ? "" : ", ") + std::to_string(l);
+      vm::meschrC(ccf);
+      vm::meschrC(lines.c_str());
+      vm::informC(" Conversion control file < %1% > refused for its line(s) %2%: nothing is converted.");
+    }
   }
   if (status == 0) return true;
   vm::meschrC(ccf);
@@ -447,7 +455,9 @@ int vicove_steps(const char* vpf_path_in, const std::string& coverage, const cha
   }
   std::snprintf(buf, sizeof buf, " VPF topology level %d  ", level);
   inform_text(buf);
-  if (check_import_tables(lib_path, cov_path, prim_dir, tile) != 0 || stopped()) return -1;
+  if (check_import_tables(lib_path, cov_path, prim_dir, tile) != 0 ||
+      check_coverage_references(vpf_path_in ? vpf_path_in : "", cov_path, prim_dir, tile) != 0 || stopped())
+    return -1;
   // 5. What to import.
   import_flags f;
   const int type = import_selection(cov_path, tile_path, cc.get(), f);

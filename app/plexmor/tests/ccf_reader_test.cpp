@@ -3,6 +3,7 @@
 // failures that stop the reading.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -224,6 +225,21 @@ TEST_F(Statements, SetAndItsForms) {
       {'E', "SET NULL t c N/A", 2304, 1, {"t", "c", "N/A"}, ""},
       {'E', "SET NULL t", 2304, 0, {"t"}, " Set NULL, line 2: argument expected. "},
       {'I', "SET LHT DESCRIPTION imported", 202, 1, {"LHT", "DESCRIPTION", "imported"}, ""},
+      // A global SET sets a header table; one of any other table would be
+      // dropped without a word.
+      {'E',
+       "SET LHTT DESCRIPTION x",
+       202,
+       0,
+       {"LHTT", "DESCRIPTION", "x"},
+       "  Set, line 2: Can not use SET command on table <LHTT>"},
+      {'I',
+       "SET fcs table1 x",
+       202,
+       0,
+       {"FCS", "table1", "x"},
+       "  Set, line 2: Can not use SET command on table <FCS>"},
+      {'E', "SET grt DATA_TYPE x", 202, 1, {"GRT", "DATA_TYPE", "x"}, ""},
       {'F', "SET area.aft description x", 202, 1, {"AREA.AFT", "description", "x"}, ""},
   });
 }
@@ -277,6 +293,22 @@ TEST_F(Statements, IgnoreCreateAndTheSmallStatements) {
       // Only the whole word keeps the TIN out; an abbreviation of it is no
       // name either.
       {'I', "TIN IGNOR", 217, 0, {"IGNOR"}, " TIN, line 2: Invalid argument <IGNOR>, expected a TIN name or IGNORE."},
+      // A word one letter off IGNORE (changed, put in or left out) is taken
+      // for a damaged IGNORE, not for a name.
+      {'I',
+       "TIN IGNVRE",
+       217,
+       0,
+       {"IGNVRE"},
+       " TIN, line 2: Invalid argument <IGNVRE>, expected a TIN name or IGNORE."},
+      {'I',
+       "TIN IGNOREE",
+       217,
+       0,
+       {"IGNOREE"},
+       " TIN, line 2: Invalid argument <IGNOREE>, expected a TIN name or IGNORE."},
+      {'I', "TIN IGORE", 217, 0, {"IGORE"}, " TIN, line 2: Invalid argument <IGORE>, expected a TIN name or IGNORE."},
+      {'I', "TIN IGNITE", 217, 1, {"IGNITE"}, ""},
       {'E', "TIN", 217, 0, {}, " TIN, line 2: argument expected. "},
       {'E', "TIN a b", 217, 1, {"A"}, " TIN, line 2: Too many arguments."},
       {'E', "TIDX_TYPE Name long", 2416, 1, {"name", "LONG"}, ""},
@@ -339,6 +371,13 @@ TEST_F(Blocks, ExportFeatureClassHeaders) {
       {"FEATURECLASS arc bad/name.lft", 2, 0, 0, 0, {}, "bad/name.lft", {}, {},
        "Invalid VPF table name specified for FEATURECLASS statement <bad/name.lft>."},
       {"FEATURECLASS arc a.lft d s t", 2, 1, 0, 0, {}, "a.lft", "d", "s", " Featureclass, line 2: Too many argument."},
+      // A legal name that the class's extension makes illegal.
+      {"FEATURECLASS ROUTE.STREETS streets.", 8, 0, 0, 0, "STREETS", "streets.", {}, {},
+       " Featureclass, line 2: Illegal VPF table name <streets..lft>, feature class not exported."},
+      {"FEATURECLASS poly abcdefgh.a", 3, 0, 0, 0, {}, "abcdefgh.a", {}, {},
+       " Featureclass, line 2: Illegal VPF table name <abcdefgh.a.aft>, feature class not exported."},
+      {"FEATURECLASS section.S s.ljt", 7, 1, 0, 0, "S", "s.ljt", {}, {}, ""},
+      {"FEATURECLASS complex cx", 99, 1, 0, 0, {}, "cx", {}, {}, ""},
       {"FEATURECLASS", 0, 0, 0, 0, {}, {}, {}, {}, "  rd_export, line 2: Argument expected feature class type."},
   };
   // clang-format on
@@ -436,6 +475,13 @@ TEST_F(Blocks, JoinBlocksHoldTheirStatementsAndHandBackTheNextLine) {
   EXPECT_EQ(b.statements[2].code, -1);  // SETVDT is not a block statement
   EXPECT_TRUE(said(" line 9: Invalid statement in export section <SETVDT>")) << messages();
   EXPECT_TRUE(said(" Join, line 7: argument expected. ")) << messages();
+  // A join table that is no VPF table name is refused with its line.
+  cc = read("EXPORT\nFEATURECLASS route.bus bus.lft\nJOIN bus..ljt bus.jt\nEND\n", st);
+  ASSERT_TRUE(cc);
+  ASSERT_EQ(cc->export_classes.at(0).joins.size(), 1u);
+  EXPECT_EQ(cc->export_classes[0].joins[0].valid, 0);
+  EXPECT_TRUE(said(" Join, line 3: Illegal VPF table name <bus..ljt>, join table not exported.")) << messages();
+  EXPECT_EQ(plx::ccf_fault_lines(), (std::vector<std::int32_t>{3}));
 }
 
 TEST(Arguments, AddAndAppendCutToTheSlotSize) {
@@ -501,6 +547,8 @@ TEST_F(Sections, LinesWithoutAKeywordAreReported) {
   EXPECT_TRUE(said(" line 5: Invalid statement in export section <whatever>")) << messages();
   EXPECT_TRUE(said(" line 8: Invalid statement in export section <more>")) << messages();
   EXPECT_EQ(plx::ccf_fault_count(), 3);
+  // The drivers name the lines of the faults when they refuse the file.
+  EXPECT_EQ(plx::ccf_fault_lines(), (std::vector<std::int32_t>{2, 5, 8}));
   // In the import section such a line is refused and reported.
   cc = read("IMPORT\nfoo bar\nFEATURECLASS line\nfoo\nIMPORT\nEND\n", st);
   ASSERT_TRUE(cc);
@@ -510,6 +558,7 @@ TEST_F(Sections, LinesWithoutAKeywordAreReported) {
   EXPECT_TRUE(said("  rd_import, line 4: Invalid statement in import section <foo>")) << messages();
   EXPECT_TRUE(said("    Ignore <IMPORT> in IMPORT.")) << messages();
   EXPECT_EQ(plx::ccf_fault_count(), 2);
+  EXPECT_EQ(plx::ccf_fault_lines(), (std::vector<std::int32_t>{2, 4}));
 }
 
 TEST_F(Sections, ASecondSectionReplacesTheFirstAndTheByteOrderHolds) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "plexmor/convctrl.hpp"
 
@@ -20,6 +21,9 @@ std::int32_t& ccf_line_number();
 // Faults the reader reported in the current file: statements and values it
 // refused, arguments missing or left over, words it does not know.
 std::int32_t& ccf_fault_count();
+// The lines of those faults, each once, in the order of the file (a fault
+// of the file as a whole has no line).
+std::vector<std::int32_t>& ccf_fault_lines();
 
 namespace ccf {
 

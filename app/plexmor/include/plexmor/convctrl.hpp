@@ -80,6 +80,7 @@ struct ccf_statement {
   std::int32_t code = kInvalidStatement;
   std::int16_t valid = 0;
   std::vector<std::string> args;  // "#" for an argument given as "#" or not filled
+  std::int32_t line = 0;          // the line of the control file it was read from
 
   std::int16_t arg_count() const { return static_cast<std::int16_t>(args.size()); }
 };

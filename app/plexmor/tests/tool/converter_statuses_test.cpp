@@ -78,6 +78,12 @@ class ConverterStatuses : public ::testing::Test {
     testkit::spit(work() / "keyword.ccf", "IMPORT\nTINN IGNORE\nEND\n");
     testkit::spit(work() / "value.ccf", "IMPORT\nTIN IGNOR\nEND\n");
     testkit::spit(work() / "export.ccf", "EXPORT\nFOO bar\nEND\n");
+    // Statements the reader cannot take whole: a name for a TIN one letter
+    // off IGNORE, a SET of a table that is no header table, a feature
+    // table name cut inside its extension.
+    testkit::spit(work() / "tin.ccf", "IMPORT\nTIN IGNVRE\nEND\n");
+    testkit::spit(work() / "set.ccf", "EXPORT\nSET LHT DESCRIPTION \"x\"\nSET LHTT DESCRIPTION \"x\"\nEND\n");
+    testkit::spit(work() / "cut.ccf", "EXPORT\nSET LHT DESCRIPTION \"x\"\nFEATURECLASS ROUTE.STREETS streets.\nEND\n");
     // DFAD files: empty, 8 bytes, cut in the first manuscript's features;
     // and one that was written before.
     const std::vector<unsigned char> golden = testkit::read_bytes((kDfadData / "golden.dfad").string());
@@ -135,6 +141,22 @@ TEST_F(ConverterStatuses, RequestsThatCannotBeDoneEndErrorOrFatalAndLeaveNothing
       {"a CCF value misspelt",
        {"plexmor", "VPFIMPORT", "COVER", tile, "ws/new", "value.ccf", "0"},
        " TIN, line 2: Invalid argument <IGNOR>, expected a TIN name or IGNORE.",
+       "ERROR"},
+      {"a CCF naming a TIN one letter off IGNORE",
+       {"plexmor", "VPFIMPORT", "COVER", tile, "ws/new", "tin.ccf", "0"},
+       " TIN, line 2: Invalid argument <IGNVRE>, expected a TIN name or IGNORE.",
+       "ERROR"},
+      {"a CCF setting a table that is no header table",
+       {"plexmor", "VPFEXPORT", "COVER", "ws/net", "out/db/lib/net", "", "set.ccf", "0", "0"},
+       "  Set, line 3: Can not use SET command on table <LHTT>",
+       "ERROR"},
+      {"a CCF naming a feature table cut inside its name",
+       {"plexmor", "VPFEXPORT", "COVER", "ws/net", "out/db/lib/net", "", "cut.ccf", "0", "0"},
+       " Featureclass, line 3: Illegal VPF table name <streets..lft>, feature class not exported.",
+       "ERROR"},
+      {"a CCF refused names the lines it is refused for",
+       {"plexmor", "VPFEXPORT", "COVER", "ws/net", "out/db/lib/net", "", "cut.ccf", "0", "0"},
+       " Conversion control file < cut.ccf > refused for its line(s) 3: nothing is converted.",
        "ERROR"},
       {"a CCF that cannot be read",
        {"plexmor", "VPFIMPORT", "COVER", tile, "ws/new", "none.ccf", "0"},

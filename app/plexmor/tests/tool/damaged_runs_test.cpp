@@ -445,10 +445,14 @@ TEST_F(DamagedRuns, InputThatARunWouldLeavePartOfOutEndsErrorWithNothingLeft) {
   const Case cases[] = {
       {"a feature naming an edge past the edge table",
        {"plexmor", "VPFIMPORT", "COVER", far_edge, "imp/trans", "", "0"},
-       {" import_many2many_ftrtbl::Primitive # 268435486 not in " + far_edge + "/edg.", damaged(far_edge, 1)}},
+       {" VPF table <" + far_edge + "/edg> has 6134 rows: 1 rows of <" +
+            (w / "s-far-edge/texash/trans/roadl.lft").string() +
+            "> name in edg_id rows it does not have (up to row 268435486).",
+        damaged(far_edge, 1)}},
       {"an edge naming a feature row past the feature table",
        {"plexmor", "VPFIMPORT", "COVER", far_feature, "imp/elev", "", "0"},
-       {" import_one2one_ftrtbl::Feature # 99999 not in " + (w / "s-far-feature/texash/elev/contourl.lft.").string(),
+       {" VPF table <" + (w / "s-far-feature/texash/elev/contourl.lft").string() + "> has 909 rows: 1 rows of <" +
+            far_feature + "/edg> name in contourl.lft_id rows it does not have (up to row 99999).",
         damaged(far_feature, 1)}},
       {"a face whose ring is past the ring table",
        {"plexmor", "VPFIMPORT", "COVER", far_ring, "imp/trans", "", "0"},

@@ -210,7 +210,8 @@ TEST(ImportRun, DamagedInputEndsWithItsMessageAndLeavesNoCoverage) {
        " Expected a EXPORT or IMPORT, got something else."},
       // A statement that does not parse refuses the file before any work.
       {"a statement without its argument", "noarg.ccf", "", Damage::None, " ColumnBecomes, line 2: argument expected."},
-      {"an edge table cut short", "", "edg.", Damage::Truncate, " truncated or damaged at offset "},
+      {"an edge table cut short", "", "edg.", Damage::Truncate,
+       "/bnd/f/j/hb/1500/edg> is damaged: its row 13 cannot be read."},
       {"an edge table whose header length is past its end", "", "edg.", Damage::HeaderLength,
        "vpf_open_table: bad header in <"},
       {"a face table with a damaged header", "", "fac.", Damage::HeaderText, "vpf_open_table: bad header in <"},
