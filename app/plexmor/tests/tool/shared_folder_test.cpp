@@ -271,52 +271,118 @@ TEST_F(SharedFolders, AnotherUsersLinksWhereTheExportWritesAreRefused) {
   }
 }
 
-// A lock that the other user holds on the database or a folder above it:
-// the export says what it waits for, waits the time set, then ends in
-// error naming the folder, having written nothing.
-TEST_F(SharedFolders, AnotherUsersLockHoldsNoExportForGood) {
+// Runs `lock` (which takes a lock and returns its descriptor, or -1) as
+// the other user in a process of hers that holds the lock until the test
+// lets go; `what` runs meanwhile. False when her lock was not taken.
+template <class Lock, class What>
+bool while_she_holds(SharedFolders& t, const testkit::OtherUser& her, Lock lock, What what) {
+  int held[2], release[2];
+  if (::pipe2(held, O_CLOEXEC) != 0) return false;
+  if (::pipe2(release, O_CLOEXEC) != 0) return false;
+  std::thread holder([&] {
+    testkit::run_as(
+        her,
+        [&] {
+          ::close(release[1]);
+          if (lock() < 0) return 1;
+          char b = 'L';
+          if (::write(held[1], &b, 1) != 1) return 1;
+          ::read(release[0], &b, 1);  // until the test lets go
+          return 0;
+        },
+        120);
+  });
+  pollfd p{held[0], POLLIN, 0};
+  char b = 0;
+  const bool locked = ::poll(&p, 1, 20000) == 1 && ::read(held[0], &b, 1) == 1;
+  if (locked) what();
+  ::close(release[1]);
+  holder.join();
+  for (int fd : {held[0], held[1], release[0]}) ::close(fd);
+  (void)t;
+  return locked;
+}
+
+// No lock of the other user's stops an export: her flock on "/", on a
+// folder above the database or on the database folder itself, and a lock
+// file she made beforehand at the name of the export's (left alone, as it
+// is). Every run ends well at once, without waiting.
+TEST_F(SharedFolders, AnotherUsersLocksStopNoExport) {
+  const fs::path planted = db_ / ".vpfexport.lck";
   struct Case {
     const char* what;
     fs::path locked;
-    const Export& e;
-  } cases[] = {{"the folder above, coverage export", share_, kExports[0]},
-               {"the database, table export", db_, kExports[1]}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    int held[2], release[2];
-    ASSERT_EQ(::pipe2(held, O_CLOEXEC), 0);
-    ASSERT_EQ(::pipe2(release, O_CLOEXEC), 0);
-    std::thread holder([&] {
-      as_her([&] {
-        ::close(release[1]);
-        const int fd = ::open(c.locked.c_str(), O_RDONLY | O_DIRECTORY);
-        if (fd < 0 || ::flock(fd, LOCK_EX) != 0) return 1;
-        char b = 'L';
-        if (::write(held[1], &b, 1) != 1) return 1;
-        ::read(release[0], &b, 1);  // until the test lets go
-        return 0;
-      });
-    });
-    pollfd p{held[0], POLLIN, 0};
-    char b = 0;
-    const bool locked = ::poll(&p, 1, 20000) == 1 && ::read(held[0], &b, 1) == 1;
-    EXPECT_TRUE(locked) << "the other user's lock was not taken";
-    const auto start = std::chrono::steady_clock::now();
-    const Outcome r = locked ? run_export(c.e, "VOK_LOCK_WAIT=1") : Outcome{};
-    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    ::close(release[1]);
-    holder.join();
-    for (int fd : {held[0], held[1], release[0]}) ::close(fd);
-    if (!locked) continue;
+    bool lock_file;  // her own file at the lock file's name, locked
+  } cases[] = {{"the root folder", "/", false},
+               {"the folder above", share_, false},
+               {"the database folder", db_, false},
+               {"her lock file in the database", planted, true}};
+  for (const Case& c : cases)
+    for (const Export& e : kExports) {
+      SCOPED_TRACE(std::string(c.what) + ", " + e.what);
+      const auto before = roots_own();
+      Outcome r;
+      double took = 0;
+      const bool locked = while_she_holds(
+          *this, *other_,
+          [&] {
+            const int fd = c.lock_file ? ::open(c.locked.c_str(), O_RDWR | O_CREAT, 0666)
+                                       : ::open(c.locked.c_str(), O_RDONLY | O_DIRECTORY);
+            if (fd < 0 || ::flock(fd, LOCK_EX) != 0) return -1;
+            return fd;
+          },
+          [&] {
+            const auto start = std::chrono::steady_clock::now();
+            r = run_export(e, "VOK_LOCK_WAIT=20");
+            took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+          });
+      ASSERT_TRUE(locked) << "the other user's lock was not taken";
+      EXPECT_EQ(last_line(r.out), "status: AOK\n") << r.out;
+      EXPECT_EQ(r.out.find("Waiting up to"), std::string::npos) << r.out;
+      EXPECT_LT(took, 15.0);
+      if (c.lock_file) {
+        EXPECT_NE(r.out.find("Left alone: <" + planted.string() + "> (another user's)"), std::string::npos) << r.out;
+        EXPECT_EQ(owner_of(planted), other_->uid);
+        fs::remove(planted);
+      }
+      EXPECT_TRUE(roots_own() == before);
+      fs::remove_all(db_ / "lib");
+      for (const char* f : {"dht", "lat", "t.tab", "x_itmdef", "x_mertbl.ti"}) fs::remove(db_ / f);
+      for (const auto& left : fs::directory_iterator(db_)) ADD_FAILURE() << "left in the database: " << left.path();
+    }
+}
+
+// A process of the other user's that holds this user's own lock file (one
+// she had open from before it was private) is waited for the time set,
+// then the export ends in error naming the database, having written
+// nothing.
+TEST_F(SharedFolders, AProcessOfAnotherUserHoldingTheLockFileIsWaitedForABoundedTime) {
+  const fs::path lock = db_ / ".vpfexport.lck";
+  for (const Export& e : kExports) {
+    SCOPED_TRACE(e.what);
+    const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    Outcome r;
+    double took = 0;
+    const bool locked = while_she_holds(
+        *this, *other_, [&] { return ::flock(fd, LOCK_EX) == 0 ? fd : -1; },
+        [&] {
+          const auto start = std::chrono::steady_clock::now();
+          r = run_export(e, "VOK_LOCK_WAIT=1");
+          took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        });
+    ::close(fd);
+    ASSERT_TRUE(locked) << "the other user's lock was not taken";
     EXPECT_EQ(last_line(r.out), "status: ERROR\n") << r.out;
-    EXPECT_NE(r.out.find("Waiting up to 1 s for <" + c.locked.string() + ">: another run holds its lock."),
+    EXPECT_NE(r.out.find("Waiting up to 1 s for <" + db_.string() + ">: another run holds its lock."),
               std::string::npos)
         << r.out;
-    EXPECT_NE(r.out.find("Gave up waiting for the lock on <" + c.locked.string() + ">: another run still holds it."),
+    EXPECT_NE(r.out.find("Gave up waiting for the lock on <" + db_.string() + ">: another run still holds it."),
               std::string::npos)
         << r.out;
     EXPECT_LT(took, 20.0);
-    for (const auto& e : fs::directory_iterator(db_)) ADD_FAILURE() << "left in the database: " << e.path();
+    fs::remove(lock);
+    for (const auto& left : fs::directory_iterator(db_)) ADD_FAILURE() << "left in the database: " << left.path();
   }
 }
 
