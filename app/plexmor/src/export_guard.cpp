@@ -52,6 +52,8 @@ constexpr std::string_view kCopies = ".vpfexport-";
 constexpr std::string_view kDone = ".vpfdone-";
 // The stage of an export (export_stage) inside its database: not a guard's.
 constexpr std::string_view kStage = ".vpfexport-stage-";
+// The lock file of exports into a database (export_lock), inside it.
+constexpr std::string_view kLockFile = ".vpfexport.lck";
 // What a record may hold: a line per directory, a few hundred at most.
 constexpr std::size_t kRecordBytes = 1 << 20, kMarkerBytes = 256;
 
@@ -176,7 +178,8 @@ std::vector<not_put_back> put_back(int dir, int copies, const std::vector<std::s
   safe::list_at(dir, names);
   for (const std::string& n : names) {
     struct stat st {};
-    if (known.count(n) == 0 && safe::stat_at(dir, n, st) && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+    if (known.count(n) == 0 && n != kLockFile && safe::stat_at(dir, n, st) && S_ISREG(st.st_mode) &&
+        st.st_uid == ::geteuid())
       safe::remove_at(dir, n);
   }
   std::vector<not_put_back> failed;
@@ -360,8 +363,6 @@ void undo_killed_exports_near(const std::string& dir) {
 bool export_guard::interrupted() { return vm::base::end_requested(); }
 
 namespace {
-
-constexpr std::string_view kLockFile = ".vpfexport.lck";
 
 // The name of the lock file in the user's run folder for the database at
 // `db` (normal): its path's FNV-1a hash, alike in every run.
@@ -574,9 +575,10 @@ export_guard::export_guard(const std::vector<std::string>& dirs) {
       }
       std::sort(names.begin(), names.end());
       for (const std::string& name : names) {
-        // Files only: a link is not followed (nor put back).
+        // Files only: a link is not followed (nor put back); the export's
+        // lock file is the lock's.
         struct stat st {};
-        if (!safe::stat_at(t.fd.get(), name, st) || !S_ISREG(st.st_mode)) continue;
+        if (name == kLockFile || !safe::stat_at(t.fd.get(), name, st) || !S_ISREG(st.st_mode)) continue;
         if (!safe::copy_file_at(t.fd.get(), name, to.get(), name)) {
           failed(errno);
           return;

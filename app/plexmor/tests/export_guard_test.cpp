@@ -410,6 +410,9 @@ TEST(ExportGuard, APutBackOnAFullDiskLeavesEveryFileWholeOrNamesItsCopy) {
         EXPECT_NE(cap.text().find(report), std::string::npos) << cap.text();
         EXPECT_TRUE(testkit::slurp(copies / "0" / name) == was) << name;
       }
+      // No room for a copy of the same size: that one is certainly named.
+      EXPECT_NE(cap.text().find(" <" + (db / "dht").string() + "> could not be put back"), std::string::npos)
+          << cap.text();
     }
   }
 }
