@@ -437,8 +437,7 @@ export_lock::export_lock(const std::string& database) : db_(normal(database)) {
     return;
   }
   safe::Fd run_fd = open_user_dir(run);
-  if (!run_fd ||
-      take_lock_file(std::move(run_fd), private_lock_name(db_), db_, dirs, fds, names) != lock_taken::locked)
+  if (!run_fd || take_lock_file(std::move(run_fd), private_lock_name(db_), db_, dirs, fds, names) != lock_taken::locked)
     return;
   keep();
   safe::Walk w = safe::open_dir(db_.string());
@@ -471,7 +470,8 @@ void export_lock::release() {
   // Each lock file goes while it is still locked: a run waiting for it
   // finds it gone from its name and takes the next one.
   for (auto it = locks_.rbegin(); it != locks_.rend(); ++it) {
-    struct stat st {}, now{};
+    struct stat st {
+    }, now{};
     if (::fstat(it->fd.get(), &st) == 0 && safe::stat_at(it->dir.get(), it->name, now) && st.st_dev == now.st_dev &&
         st.st_ino == now.st_ino)
       ::unlinkat(it->dir.get(), it->name.c_str(), 0);
@@ -813,8 +813,7 @@ bool stage_folder(int from, int to_parent, const std::string& name, const fs::pa
       const bool outermost_of_hers = !mine && !inside_theirs && !on_written_path(sub_rel, written);
       if (outermost_of_hers) theirs.folders.push_back(sub_rel);
       const safe::Fd sub = safe::open_dir_at(from, n);
-      if (!sub ||
-          !stage_folder(sub.get(), to.get(), n, sub_rel, written, inside_theirs || outermost_of_hers, theirs))
+      if (!sub || !stage_folder(sub.get(), to.get(), n, sub_rel, written, inside_theirs || outermost_of_hers, theirs))
         return false;
     } else if (S_ISREG(st.st_mode)) {
       if (copies) {
@@ -828,8 +827,15 @@ bool stage_folder(int from, int to_parent, const std::string& name, const fs::pa
       return false;
     }
   }
-  // Last: a folder that its owner may not write into is filled first.
-  return ::fchmod(to.get(), self.st_mode & 07777) == 0;
+  // The folder's group as it was (a library a group shares stays theirs to
+  // write into); a group this user may not give it leaves the user's, and
+  // the set-group bit goes with it. Last, the permissions: a folder that
+  // its owner may not write into is filled first.
+  struct stat made {};
+  if (::fstat(to.get(), &made) != 0) return false;
+  mode_t mode = self.st_mode & 07777;
+  if (made.st_gid != self.st_gid && ::fchown(to.get(), static_cast<uid_t>(-1), self.st_gid) != 0) mode &= ~S_ISGID;
+  return ::fchmod(to.get(), mode) == 0;
 }
 
 // The folders holding `rel` (below the library `library`) in the database
@@ -1025,7 +1031,8 @@ bool export_stage::publish() {
   for (const fs::path& rel : their_files_) {
     auto [user, staged] = parents_of(db, st, library_, rel);
     const std::string n = rel.filename().string();
-    if (!user || !staged || !same_bytes(staged.get(), n, user.get(), n)) return theirs_changed(fs::path(library_) / rel);
+    if (!user || !staged || !same_bytes(staged.get(), n, user.get(), n))
+      return theirs_changed(fs::path(library_) / rel);
     const std::string tmp = ".vokhers";
     safe::remove_at(staged.get(), tmp);
     if (::linkat(user.get(), n.c_str(), staged.get(), tmp.c_str(), 0) != 0 ||
