@@ -281,8 +281,8 @@ fs::path make_shared_library(const fs::path& top) {
 // them, the library as it was.
 TEST(ExportStage, AnotherUsersEntriesAreTakenInAsTheyAreNeverMadeAgain) {
   if (::geteuid() != 0) GTEST_SKIP() << "giving files to another user needs root";
-  const char* const theirs[] = {"lib/hers", "lib/hers/fcs", "lib/hers/t", "lib/hers/t/edg", "lib/hers/roots",
-                                "lib/hers/roots/x", "lib/notes", "lib/herlink"};
+  const char* const theirs[] = {"lib/hers",       "lib/hers/fcs",     "lib/hers/t", "lib/hers/t/edg",
+                                "lib/hers/roots", "lib/hers/roots/x", "lib/notes",  "lib/herlink"};
   struct Case {
     const char* what;
     const char* coverage;  // the coverage exported
@@ -307,8 +307,9 @@ TEST(ExportStage, AnotherUsersEntriesAreTakenInAsTheyAreNeverMadeAgain) {
       if (c.changed == nullptr) {
         EXPECT_TRUE(stage.refused());
         EXPECT_FALSE(stage.ready());
-        EXPECT_NE(cap.text().find("Cannot export into <" + (db / "lib/hers").string() + ">: it belongs to another user."),
-                  std::string::npos)
+        EXPECT_NE(
+            cap.text().find("Cannot export into <" + (db / "lib/hers").string() + ">: it belongs to another user."),
+            std::string::npos)
             << cap.text();
       } else {
         ASSERT_TRUE(stage.ready());

@@ -340,7 +340,8 @@ TEST(ExportFullDisk, TheInPlacePathOnADiskAnotherWriterKeepsFullLeavesTheLibrary
   const auto before = tree(disk);
   // The run and what it leaves with room to spare.
   const fs::path lib = fs::path(dir.path()) / deep / "lib";
-  struct stat lib_before {}, lib_after{};
+  struct stat lib_before {
+  }, lib_after{};
   ASSERT_EQ(::stat(lib.c_str(), &lib_before), 0);
   const auto t0 = std::chrono::steady_clock::now();
   const Outcome whole = vokrun(words);

@@ -274,9 +274,8 @@ TEST(KillRedo, AnExportWaitsWhileAnotherHoldsItsDatabasesLock) {
     held.emplace((fs::path(dir.path()) / c.db).string());
     ASSERT_TRUE(held->held());
     const fs::path cov = dir / c.target;
-    const pid_t pid =
-        testkit::start_vokrun(dir.path(), {"plexmor", "VPFEXPORT", "COVER", "ws/hydro", c.target, "", "", "0", "0"},
-                              dir / "run.log");
+    const pid_t pid = testkit::start_vokrun(
+        dir.path(), {"plexmor", "VPFEXPORT", "COVER", "ws/hydro", c.target, "", "", "0", "0"}, dir / "run.log");
     ASSERT_GT(pid, 0);
     ::usleep(1500 * 1000);
     int status = 0;
