@@ -1208,6 +1208,7 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
     }
   }
   export_stage stage(db_path, lib_name, cov_name, tile_path);
+  if (stage.refused()) return -1;
   if (stage.ready()) {
     // From here on the export writes into the stage only.
     db_path = stage.database();

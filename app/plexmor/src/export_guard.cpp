@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <cctype>
+#include <cstdint>
 #include <functional>
+#include <random>
 #include <sstream>
 #include <string_view>
 #include <system_error>
@@ -20,6 +22,7 @@
 #include "vmbase/atomic.hpp"
 #include "vmbase/end_request.hpp"
 #include "vmbase/import_batch.hpp"
+#include "vmbase/lock_file.hpp"
 #include "vmbase/sfile.hpp"
 
 namespace plx {
@@ -49,6 +52,8 @@ constexpr std::string_view kCopies = ".vpfexport-";
 constexpr std::string_view kDone = ".vpfdone-";
 // The stage of an export (export_stage) inside its database: not a guard's.
 constexpr std::string_view kStage = ".vpfexport-stage-";
+// The lock file of exports into a database (export_lock), inside it.
+constexpr std::string_view kLockFile = ".vpfexport.lck";
 // What a record may hold: a line per directory, a few hundred at most.
 constexpr std::size_t kRecordBytes = 1 << 20, kMarkerBytes = 256;
 
@@ -58,13 +63,6 @@ bool temp_name(std::string_view name, std::string_view prefix) {
   if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix) return false;
   return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
                      [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
-}
-
-bool stage_name(std::string_view name) {
-  if (name.size() <= kStage.size() || name.substr(0, kStage.size()) != kStage) return false;
-  const std::string_view pid = name.substr(kStage.size());
-  return pid.size() <= 10 && pid.front() != '0' &&
-         std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // `p` absolute and lexically normal, without a trailing separator.
@@ -106,20 +104,99 @@ safe::Fd open_user_dir(const fs::path& dir) {
   return std::move(w.fd);
 }
 
+// Whether the regular files `a` of `a_dir` and `b` of `b_dir` hold the
+// same bytes (a link is no file of either).
+bool same_bytes(int a_dir, const std::string& a, int b_dir, const std::string& b) {
+  const safe::Fd x = safe::open_at(a_dir, a, O_RDONLY | O_NONBLOCK), y = safe::open_at(b_dir, b, O_RDONLY | O_NONBLOCK);
+  struct stat sx {
+  }, sy{};
+  if (!x || !y || ::fstat(x.get(), &sx) != 0 || ::fstat(y.get(), &sy) != 0 || !S_ISREG(sx.st_mode) ||
+      !S_ISREG(sy.st_mode) || sx.st_size != sy.st_size)
+    return false;
+  std::vector<char> bx(1 << 16), by(1 << 16);
+  for (;;) {
+    const ssize_t nx = ::read(x.get(), bx.data(), bx.size());
+    if (nx < 0) return false;
+    std::size_t got = 0;
+    while (got < static_cast<std::size_t>(nx)) {
+      const ssize_t ny = ::read(y.get(), by.data() + got, static_cast<std::size_t>(nx) - got);
+      if (ny <= 0) return false;
+      got += static_cast<std::size_t>(ny);
+    }
+    if (!std::equal(bx.begin(), bx.begin() + nx, by.begin())) return false;
+    if (nx == 0) return true;
+  }
+}
+
+// A name of its own for a file about to be put in place by a rename.
+std::string back_name() {
+  static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  thread_local std::mt19937_64 gen(std::random_device{}());
+  std::string s = ".vokback-";
+  for (int i = 0; i < 8; ++i) s += kChars[gen() % (sizeof kChars - 1)];
+  return s;
+}
+
+// Puts the file `name` of `dir` back as its copy `name` in `copies` holds
+// it. The copy itself takes the name: a second name of the copy is made in
+// `dir`, then renamed over what is there (a link put there included, never
+// followed). That takes no room on the disk, so a full disk cannot stop it
+// half way, and at no moment is the file gone or its copy not whole. A
+// copy on another file system is copied to a new file renamed over the
+// old. False, with errno, when the file stays as the export left it.
+bool put_file_back(int copies, int dir, const std::string& name) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string tmp = back_name();
+    if (::linkat(copies, name.c_str(), dir, tmp.c_str(), 0) != 0) {
+      if (errno == EEXIST) continue;
+      if (errno == EXDEV) return safe::copy_file_at(copies, name, dir, name);
+      return false;
+    }
+    if (::renameat(dir, tmp.c_str(), dir, name.c_str()) == 0) return true;
+    const int err = errno;
+    ::unlinkat(dir, tmp.c_str(), 0);
+    errno = err;
+    return false;
+  }
+  errno = EEXIST;
+  return false;
+}
+
+// A file that could not be put back, and why.
+struct not_put_back {
+  std::string name, why;
+};
+
 // Puts the files of the folder `dir` back as its copies in `copies` hold
-// them (`kept`: their names): the copies replace what is there (a link put
-// there included, never followed); a file of this user's that has no copy
-// was added, and goes. Another user's file is not the export's.
-void put_back(int dir, int copies, const std::vector<std::string>& kept) {
+// them (`kept`: their names): a file that is no longer as its copy is is
+// replaced by the copy (put_file_back); a file of this user's that has no
+// copy was added, and goes. Another user's file is not the export's. What
+// could not be put back is returned, its copy left where it is.
+std::vector<not_put_back> put_back(int dir, int copies, const std::vector<std::string>& kept) {
   const std::unordered_set<std::string> known(kept.begin(), kept.end());
   std::vector<std::string> names;
   safe::list_at(dir, names);
   for (const std::string& n : names) {
     struct stat st {};
-    if (known.count(n) == 0 && safe::stat_at(dir, n, st) && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+    if (known.count(n) == 0 && n != kLockFile && safe::stat_at(dir, n, st) && S_ISREG(st.st_mode) &&
+        st.st_uid == ::geteuid())
       safe::remove_at(dir, n);
   }
-  for (const std::string& f : kept) safe::copy_file_at(copies, f, dir, f);
+  std::vector<not_put_back> failed;
+  for (const std::string& f : kept)
+    if (!same_bytes(copies, f, dir, f) && !put_file_back(copies, dir, f)) failed.push_back({f, std::strerror(errno)});
+  return failed;
+}
+
+// Names each file of `dir` that could not be put back, with the place of
+// its copy (in `copies`), which is kept. The run has failed already.
+void say_not_put_back(const fs::path& dir, const fs::path& copies, const std::vector<not_put_back>& failed) {
+  for (const not_put_back& f : failed) {
+    vm::meschrC((dir / f.name).c_str());
+    vm::meschrC(f.why.c_str());
+    vm::meschrC((copies / f.name).c_str());
+    vm::nonftlC(" <%1%> could not be put back: %2%; its copy is kept in <%3%>.");
+  }
 }
 
 // Removes the folder `name` of `parent` with all it holds when it is this
@@ -203,6 +280,7 @@ void undo_killed_export(int place, const fs::path& where, const std::string& nam
   // export's to undo.
   if (!beside) say_left_alone(where / name, "it names folders elsewhere");
   if (!beside || !ours) return;
+  bool kept_copies = false;
   for (const record_line& r : lines) {
     if (r.created) {
       if (const safe::Fd parent = open_user_dir(r.path.parent_path()))
@@ -212,10 +290,16 @@ void undo_killed_export(int place, const fs::path& where, const std::string& nam
     const safe::Fd copies = safe::open_dir_at(rec.get(), std::to_string(r.n));
     const safe::Fd dir = copies ? open_user_dir(r.path) : safe::Fd();
     std::vector<std::string> kept;
-    if (!dir || !safe::list_at(copies.get(), kept)) continue;
-    put_back(dir.get(), copies.get(), kept);
+    if (!dir || !safe::list_at(copies.get(), kept)) {
+      kept_copies = true;
+      continue;
+    }
+    const std::vector<not_put_back> failed = put_back(dir.get(), copies.get(), kept);
+    say_not_put_back(r.path, where / name / std::to_string(r.n), failed);
+    kept_copies = kept_copies || !failed.empty();
   }
-  safe::remove_tree_at(place, name);
+  // Copies that could not all be put back stay, for the next export.
+  if (!kept_copies) safe::remove_tree_at(place, name);
 }
 
 // The folders where a guard over `target` may have put its copies: beside
@@ -280,78 +364,131 @@ bool export_guard::interrupted() { return vm::base::end_requested(); }
 
 namespace {
 
-// Opens `dir` and takes a lock of `how` on it, waiting for another run
-// that holds one a bounded time (then the run ends in error, naming the
-// folder); an empty descriptor when the directory cannot be opened.
-safe::Fd lock_dir(const fs::path& dir, int how) {
-  safe::Fd fd = open_user_dir(dir);
-  if (!fd) return fd;
-  switch (safe::lock_bounded(fd.get(), how, dir.string())) {
-    case safe::LockResult::locked: return fd;
-    case safe::LockResult::timed_out: safe::lock_timed_out(dir.string());
-    case safe::LockResult::failed: break;
+// The name of the lock file in the user's run folder for the database at
+// `db` (normal): its path's FNV-1a hash, alike in every run.
+std::string private_lock_name(const fs::path& db) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (const unsigned char c : db.string()) h = (h ^ c) * 1099511628211ull;
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+  return std::string("vpfexport-") + hex + ".lck";
+}
+
+enum class lock_taken { locked, passed, failed };
+
+// Takes an exclusive lock on the lock file `name` of the folder `dir`
+// (`what`: the folder that reports name), made 0600 when missing. The lock
+// file must be this user's own: another user's is left alone (`passed`,
+// after a warning), and so is a folder the user may not write into. A lock
+// had on a file that is no longer at its name (the run that held it removed
+// it as it ended) is taken again on the new one.
+lock_taken take_lock_file(safe::Fd dir, const std::string& name, const fs::path& what, std::vector<safe::Fd>& dirs,
+                          std::vector<safe::Fd>& fds, std::vector<std::string>& names) {
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    safe::Fd fd = safe::open_at(dir.get(), name, O_RDWR | O_CREAT, 0600);
+    if (!fd) {
+      if (errno == EACCES || errno == EROFS || errno == EPERM) return lock_taken::passed;
+      if (errno == ELOOP) {
+        say_left_alone(what / name, "a link");
+        return lock_taken::passed;
+      }
+      return lock_taken::failed;
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) return lock_taken::failed;
+    if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+      say_left_alone(what / name, S_ISREG(st.st_mode) ? "another user's" : "not a regular file");
+      return lock_taken::passed;
+    }
+    if ((st.st_mode & 077) != 0 && ::fchmod(fd.get(), 0600) != 0) return lock_taken::failed;
+    if (!vm::base::take_folder_lock(fd.get(), LOCK_EX, what.string())) return lock_taken::failed;
+    struct stat now {};
+    if (safe::stat_at(dir.get(), name, now) && now.st_dev == st.st_dev && now.st_ino == st.st_ino) {
+      dirs.push_back(std::move(dir));
+      fds.push_back(std::move(fd));
+      names.push_back(name);
+      return lock_taken::locked;
+    }
   }
-  return safe::Fd();
+  errno = EAGAIN;
+  return lock_taken::failed;
 }
 
 }  // namespace
 
-export_lock::export_lock(const std::string& database) {
-  const fs::path db = normal(database);
-  if (db.empty()) return;
-  // The lock lies on the directories themselves, so that it holds between
-  // users and writes nothing into their tree: shared on each directory
-  // above, exclusive on the database, or on the nearest directory above it
-  // while the database is still to be made (an export that makes it then
-  // excludes those that find it made). Taken from the top down, so that two
-  // exports never wait on each other.
-  std::error_code ec;
-  for (int attempt = 0; attempt < 64; ++attempt) {
-    fs::path target = db;
-    while (!fs::is_directory(target, ec) && target.has_parent_path() && target.parent_path() != target)
-      target = target.parent_path();
-    std::vector<fs::path> chain;
-    for (fs::path p = target; !p.empty(); p = p.parent_path()) {
-      chain.push_back(p);
-      if (!p.has_parent_path() || p.parent_path() == p) break;
-    }
-    std::reverse(chain.begin(), chain.end());
-    for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
-      // A directory above that cannot be read is passed: it only keeps a
-      // database from being made below it while another export runs there.
-      safe::Fd l = lock_dir(chain[i], LOCK_SH);
-      if (l) fds_.push_back(l.release());
-    }
-    safe::Fd last = lock_dir(chain.back(), LOCK_EX);
-    struct stat locked {};
-    if (!last || ::fstat(last.get(), &locked) != 0) break;
-    fds_.push_back(last.release());
-    // The directory locked must still be the one at that path (a failed
-    // export removes the database it made).
-    struct stat now {};
-    if (::stat(chain.back().c_str(), &now) == 0 && now.st_dev == locked.st_dev && now.st_ino == locked.st_ino) {
-      locked_ = chain.back();
-      dev_ = locked.st_dev;
-      ino_ = locked.st_ino;
-      held_ = true;
+export_lock::export_lock(const std::string& database) : db_(normal(database)) {
+  if (db_.empty()) return;
+  std::vector<safe::Fd> dirs, fds;
+  std::vector<std::string> names;
+  auto keep = [&] {
+    for (std::size_t i = 0; i < fds.size(); ++i) locks_.push_back({std::move(dirs[i]), std::move(fds[i]), names[i]});
+    dirs.clear();
+    fds.clear();
+    names.clear();
+  };
+  // The user's own lock for the database's path first, then the
+  // database's: always in this order, so that two exports never wait on
+  // each other.
+  std::string reason;
+  const std::string run = vm::base::run_dir(reason);
+  if (run.empty()) {
+    vm::meschrC(reason.c_str());
+    vm::informC(" No private run folder for the export's lock: %1%");
+    return;
+  }
+  safe::Fd run_fd = open_user_dir(run);
+  if (!run_fd || take_lock_file(std::move(run_fd), private_lock_name(db_), db_, dirs, fds, names) != lock_taken::locked)
+    return;
+  keep();
+  safe::Walk w = safe::open_dir(db_.string());
+  struct stat st {};
+  if (!w || ::fstat(w.fd.get(), &st) != 0) {
+    if (!w.link.empty()) {
+      say_refused(w.link);
+      release();
       return;
     }
-    release();
+    // The database is still to be made: the user's own lock orders the
+    // exports that make it.
+    held_ = true;
+    at_exit_.emplace([this] { release(); });
+    return;
   }
-  release();
+  exists_ = true;
+  dev_ = st.st_dev;
+  ino_ = st.st_ino;
+  if (take_lock_file(std::move(w.fd), std::string(kLockFile), db_, dirs, fds, names) == lock_taken::failed) {
+    release();
+    return;
+  }
+  keep();
+  held_ = true;
+  at_exit_.emplace([this] { release(); });
 }
 
 void export_lock::release() {
-  for (auto it = fds_.rbegin(); it != fds_.rend(); ++it) ::close(*it);
-  fds_.clear();
+  // Each lock file goes while it is still locked: a run waiting for it
+  // finds it gone from its name and takes the next one.
+  for (auto it = locks_.rbegin(); it != locks_.rend(); ++it) {
+    struct stat st {
+    }, now{};
+    if (::fstat(it->fd.get(), &st) == 0 && safe::stat_at(it->dir.get(), it->name, now) && st.st_dev == now.st_dev &&
+        st.st_ino == now.st_ino)
+      ::unlinkat(it->dir.get(), it->name.c_str(), 0);
+    it->fd = safe::Fd();
+  }
+  locks_.clear();
   held_ = false;
 }
 
 export_lock::~export_lock() { release(); }
 
 bool export_lock::still_at_path() const {
+  if (!held_) return false;
   struct stat now {};
-  return held_ && ::stat(locked_.c_str(), &now) == 0 && now.st_dev == dev_ && now.st_ino == ino_;
+  const bool there = ::stat(db_.c_str(), &now) == 0 && S_ISDIR(now.st_mode);
+  if (!exists_) return !there;
+  return there && now.st_dev == dev_ && now.st_ino == ino_;
 }
 
 bool reached_safely(const std::vector<std::string>& paths) {
@@ -438,9 +575,10 @@ export_guard::export_guard(const std::vector<std::string>& dirs) {
       }
       std::sort(names.begin(), names.end());
       for (const std::string& name : names) {
-        // Files only: a link is not followed (nor put back).
+        // Files only: a link is not followed (nor put back); the export's
+        // lock file is the lock's.
         struct stat st {};
-        if (!safe::stat_at(t.fd.get(), name, st) || !S_ISREG(st.st_mode)) continue;
+        if (name == kLockFile || !safe::stat_at(t.fd.get(), name, st) || !S_ISREG(st.st_mode)) continue;
         if (!safe::copy_file_at(t.fd.get(), name, to.get(), name)) {
           failed(errno);
           return;
@@ -483,13 +621,24 @@ void export_guard::restore() {
   if (done_) return;
   done_ = true;
   if (!created_.empty() && created_parent_) remove_own_folder(created_parent_.get(), created_.filename().string());
+  bool kept_copies = false;
   for (const tracked& t : existing_) {
     // Without a complete set of copies nothing has been written yet, and a
     // directory whose copying stopped part way holds files without a copy.
     if (!ready_ || t.backup.empty()) continue;
-    if (const safe::Fd copies = safe::open_dir_at(copies_.get(), t.backup)) put_back(t.fd.get(), copies.get(), t.files);
+    const safe::Fd copies = safe::open_dir_at(copies_.get(), t.backup);
+    std::vector<not_put_back> failed;
+    if (!copies) {
+      for (const std::string& f : t.files) failed.push_back({f, std::strerror(errno)});
+    } else {
+      failed = put_back(t.fd.get(), copies.get(), t.files);
+    }
+    say_not_put_back(t.dir, backup_root_ / t.backup, failed);
+    kept_copies = kept_copies || !failed.empty();
   }
-  if (copies_) safe::remove_tree_at(beside_.get(), copies_name_);
+  // Copies that could not all be put back stay where the reports say (the
+  // next export into the target tries again).
+  if (copies_ && !kept_copies) safe::remove_tree_at(beside_.get(), copies_name_);
 }
 
 // ---------------------------------------------------------------- the stage
@@ -497,40 +646,32 @@ void export_guard::restore() {
 namespace {
 
 // What a stage holds besides the database's tables: its names start with a
-// dot, which no VPF table name does. ".publish" is written, flushed, just
-// before the staged library is put in place: "library NAME DEV INODE",
-// the staged library folder as the file system knows it. A stage found
-// with it whose database has that very folder at NAME was killed after
-// the exchange: its database tables are then renamed into place too. Any
-// other stage found is removed, which leaves the tree as it was before.
-constexpr std::string_view kPublish = ".publish";
+// dot, which no VPF table name does. ".owner" is written first: the
+// process's marker. ".publish" is written, flushed, just before the staged
+// library is put in place: "library NAME DEV INODE", the staged library
+// folder as the file system knows it, then a line "theirs DEV INODE PATH"
+// for each folder of another user's in the library (PATH below it) that
+// the stage takes in as it is, exchanged with its view in the stage just
+// before the library. A stage found with it whose database has that very
+// folder at NAME was killed after the exchange: its database tables are
+// then renamed into place too. Any other stage found gets the folders it
+// took in exchanged back, and is removed, which leaves the tree as it was
+// before.
+constexpr std::string_view kPublish = ".publish", kOwner = ".owner";
 
 // Paths the export builds are limited to this many characters; a stage
 // whose deepest folder would pass it with a table name is not made.
 constexpr std::size_t kPathWidth = 128, kTableName = 12;
 
-// Whether the regular files `a` of `a_dir` and `b` of `b_dir` hold the
-// same bytes (a link is no file of either).
-bool same_bytes(int a_dir, const std::string& a, int b_dir, const std::string& b) {
-  const safe::Fd x = safe::open_at(a_dir, a, O_RDONLY | O_NONBLOCK), y = safe::open_at(b_dir, b, O_RDONLY | O_NONBLOCK);
-  struct stat sx {
-  }, sy{};
-  if (!x || !y || ::fstat(x.get(), &sx) != 0 || ::fstat(y.get(), &sy) != 0 || !S_ISREG(sx.st_mode) ||
-      !S_ISREG(sy.st_mode) || sx.st_size != sy.st_size)
-    return false;
-  std::vector<char> bx(1 << 16), by(1 << 16);
-  for (;;) {
-    const ssize_t nx = ::read(x.get(), bx.data(), bx.size());
-    if (nx < 0) return false;
-    std::size_t got = 0;
-    while (got < static_cast<std::size_t>(nx)) {
-      const ssize_t ny = ::read(y.get(), by.data() + got, static_cast<std::size_t>(nx) - got);
-      if (ny <= 0) return false;
-      got += static_cast<std::size_t>(ny);
-    }
-    if (!std::equal(bx.begin(), bx.begin() + nx, by.begin())) return false;
-    if (nx == 0) return true;
-  }
+// The stage folder's name: the prefix and the six characters of
+// make_temp_dir_at; the process number of earlier releases is still known,
+// so that what a killed export of one of them left is cleared too.
+bool stage_name(std::string_view name) {
+  if (temp_name(name, kStage)) return true;
+  if (name.size() <= kStage.size() || name.substr(0, kStage.size()) != kStage) return false;
+  const std::string_view pid = name.substr(kStage.size());
+  return pid.size() <= 10 && pid.front() != '0' &&
+         std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // The database tables of the stage (its files whose names start with no
@@ -546,72 +687,181 @@ bool move_tables(int stage, int db) {
   return ok && ::fsync(db) == 0;
 }
 
-struct file_id {
-  unsigned long long dev = 0, ino = 0;
-  bool operator==(const file_id&) const = default;
-};
+using file_id = stage_detail::folder_id;
+using stage_detail::taken_in;
+
+file_id id_from(const struct stat& st) {
+  return {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
+}
 
 std::optional<file_id> id_of(int dir, const std::string& name) {
   struct stat st {};
   if (!safe::stat_at(dir, name, st) || !S_ISDIR(st.st_mode)) return std::nullopt;
-  return file_id{static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
+  return id_from(st);
 }
 
-// The library a stage's record names, and the folder it was put in place
-// as; nothing when the record is not whole.
-std::optional<std::pair<std::string, file_id>> read_publish_record(int stage) {
-  std::string text;
-  if (!safe::read_at(stage, kPublish, text, kMarkerBytes)) return std::nullopt;
-  std::istringstream in(text);
-  std::string tag, library;
+struct publish_record {
+  std::string library;
   file_id id;
-  if (!(in >> tag >> library >> id.dev >> id.ino) || tag != "library") return std::nullopt;
-  if (!safe::plain_name(library)) return std::nullopt;
-  return std::pair{library, id};
+  std::vector<taken_in> theirs;
+};
+
+// Whether `rel` is a relative path of plain names.
+bool plain_path(const fs::path& rel) {
+  if (rel.empty() || rel.is_absolute()) return false;
+  for (const fs::path& part : rel)
+    if (!safe::plain_name(part.string())) return false;
+  return true;
 }
 
-bool write_publish_record(int stage, const std::string& library, const file_id& id) {
+// What a stage's record says; nothing when the record is not whole.
+std::optional<publish_record> read_publish_record(int stage) {
+  std::string text;
+  if (!safe::read_at(stage, kPublish, text, kRecordBytes)) return std::nullopt;
+  std::istringstream in(text);
+  std::string line;
+  publish_record r;
+  if (!std::getline(in, line)) return std::nullopt;
+  {
+    std::istringstream words(line);
+    std::string tag;
+    if (!(words >> tag >> r.library >> r.id.dev >> r.id.ino) || tag != "library" || !safe::plain_name(r.library))
+      return std::nullopt;
+  }
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string tag, rest;
+    taken_in t;
+    if (!(words >> tag >> t.id.dev >> t.id.ino) || tag != "theirs" || !std::getline(words, rest) || rest.size() < 2 ||
+        rest[0] != ' ')
+      return std::nullopt;
+    t.rel = rest.substr(1);
+    if (!plain_path(t.rel)) return std::nullopt;
+    r.theirs.push_back(std::move(t));
+  }
+  return r;
+}
+
+bool write_publish_record(int stage, const publish_record& r) {
   const std::string tmp = ".publish-new";
   safe::remove_at(stage, tmp);
+  std::string text = "library " + r.library + ' ' + std::to_string(r.id.dev) + ' ' + std::to_string(r.id.ino) + '\n';
+  for (const taken_in& t : r.theirs)
+    text += "theirs " + std::to_string(t.id.dev) + ' ' + std::to_string(t.id.ino) + ' ' + t.rel.string() + '\n';
   // On disk with the rest of the stage, before the library is put in place.
-  return safe::write_new_at(
-             stage, tmp, "library " + library + ' ' + std::to_string(id.dev) + ' ' + std::to_string(id.ino) + '\n') &&
-         safe::rename_at(stage, tmp, stage, std::string(kPublish));
+  return safe::write_new_at(stage, tmp, text) && safe::rename_at(stage, tmp, stage, std::string(kPublish));
 }
 
-// Makes `to` a view of the folder `from`: its folders made again with their
-// permissions, its files copied where `written` names the folder (relative
-// to the library), linked elsewhere (copied where a link cannot be made),
-// its symbolic links copied. False on anything else (a device, a pipe), or
-// when a copy fails.
-bool stage_folder(const fs::path& from, const fs::path& to, const fs::path& rel, const std::vector<fs::path>& written) {
-  std::error_code ec;
-  if (!fs::create_directory(to, ec) || ec) return false;
+// Whether the folder `rel` (below the library) is one the export writes
+// into or one on the way to it.
+bool on_written_path(const fs::path& rel, const std::vector<fs::path>& written) {
+  return std::any_of(written.begin(), written.end(), [&](const fs::path& w) {
+    if (rel.empty()) return true;
+    auto a = rel.begin(), b = w.begin();
+    for (; a != rel.end(); ++a, ++b)
+      if (b == w.end() || *a != *b) return false;
+    return true;
+  });
+}
+
+// A second name for the symbolic link `name` of `from` in `to`: the same
+// link, its owner's; one of this user's own is made again where that
+// cannot be.
+bool stage_link(int from, int to, const std::string& name, const struct stat& st) {
+  if (::linkat(from, name.c_str(), to, name.c_str(), 0) == 0) return true;
+  if (st.st_uid != ::geteuid()) return false;
+  std::vector<char> target(static_cast<std::size_t>(std::max<off_t>(st.st_size, 255)) + 1);
+  const ssize_t n = ::readlinkat(from, name.c_str(), target.data(), target.size());
+  if (n < 0 || static_cast<std::size_t>(n) >= target.size()) return false;
+  target[static_cast<std::size_t>(n)] = '\0';
+  return ::symlinkat(target.data(), to, name.c_str()) == 0;
+}
+
+// What stage_folder found of another user's that the stage must not take
+// over: her folders beside those the export writes into (taken in as they
+// are when the stage is put in place), and her files in the folders it
+// writes into (copied, as all files there are).
+struct foreign_entries {
+  std::vector<fs::path> folders, files;
+};
+
+// Makes the folder `name` in `to_parent` a view of the folder `from` (the
+// folder `rel` below the library), all through descriptors: its folders
+// made again with their permissions, its files copied where `written`
+// names the folder, linked elsewhere (copied where a link of this user's
+// own file cannot be made), its symbolic links linked (the same links).
+// False, with errno, on anything else (a device, a pipe, another user's
+// file or link that cannot be linked), or when a copy fails.
+bool stage_folder(int from, int to_parent, const std::string& name, const fs::path& rel,
+                  const std::vector<fs::path>& written, bool inside_theirs, foreign_entries& theirs) {
+  struct stat self {};
+  if (::fstat(from, &self) != 0) return false;
+  const safe::Fd to = safe::make_dir_at(to_parent, name, 0700);
+  if (!to) return false;
   const bool copies = std::find(written.begin(), written.end(), rel) != written.end();
-  for (const fs::directory_entry& e : fs::directory_iterator(from, ec)) {
-    const fs::path name = e.path().filename(), there = to / name;
-    const fs::file_status st = e.symlink_status(ec);
-    if (ec) return false;
-    if (fs::is_symlink(st)) {
-      fs::copy_symlink(e.path(), there, ec);
-    } else if (fs::is_directory(st)) {
-      if (!stage_folder(e.path(), there, rel / name, written)) return false;
-    } else if (fs::is_regular_file(st)) {
-      if (copies || ::link(e.path().c_str(), there.c_str()) != 0)
-        fs::copy_file(e.path(), there, fs::copy_options::overwrite_existing, ec);
+  const uid_t me = ::geteuid();
+  std::vector<std::string> names;
+  if (!safe::list_at(from, names)) return false;
+  for (const std::string& n : names) {
+    struct stat st {};
+    if (!safe::stat_at(from, n, st)) return false;
+    const bool mine = st.st_uid == me;
+    if (S_ISLNK(st.st_mode)) {
+      if (!stage_link(from, to.get(), n, st)) return false;
+    } else if (S_ISDIR(st.st_mode)) {
+      const fs::path sub_rel = rel / n;
+      const bool outermost_of_hers = !mine && !inside_theirs && !on_written_path(sub_rel, written);
+      if (outermost_of_hers) theirs.folders.push_back(sub_rel);
+      const safe::Fd sub = safe::open_dir_at(from, n);
+      if (!sub || !stage_folder(sub.get(), to.get(), n, sub_rel, written, inside_theirs || outermost_of_hers, theirs))
+        return false;
+    } else if (S_ISREG(st.st_mode)) {
+      if (copies) {
+        if (!safe::copy_file_at(from, n, to.get(), n)) return false;
+        if (!mine) theirs.files.push_back(rel / n);
+      } else if (::linkat(from, n.c_str(), to.get(), n.c_str(), 0) != 0) {
+        if (!mine || !safe::copy_file_at(from, n, to.get(), n)) return false;
+      }
     } else {
+      errno = EINVAL;
       return false;
     }
-    if (ec) return false;
   }
-  // Last: a folder that its owner may not write into is filled first.
-  if (!ec) fs::permissions(to, fs::status(from, ec).permissions(), ec);
-  return !ec;
+  // The folder's group as it was (a library a group shares stays theirs to
+  // write into); a group this user may not give it leaves the user's, and
+  // the set-group bit goes with it. Last, the permissions: a folder that
+  // its owner may not write into is filled first.
+  struct stat made {};
+  if (::fstat(to.get(), &made) != 0) return false;
+  mode_t mode = self.st_mode & 07777;
+  if (made.st_gid != self.st_gid && ::fchown(to.get(), static_cast<uid_t>(-1), self.st_gid) != 0) mode &= ~S_ISGID;
+  return ::fchmod(to.get(), mode) == 0;
+}
+
+// The folders holding `rel` (below the library `library`) in the database
+// `db` and in the stage `stage`.
+std::pair<safe::Fd, safe::Fd> parents_of(int db, int stage, const std::string& library, const fs::path& rel) {
+  const std::string parent = (fs::path(library) / rel).parent_path().string();
+  return {safe::open_dir_below(db, parent), safe::open_dir_below(stage, parent)};
+}
+
+// Exchanges back the folders of another user's that a stage took in, where
+// the stage holds them now (`theirs` as its record names them).
+void give_back(int db, int stage, const std::string& library, const std::vector<taken_in>& theirs) {
+  for (auto it = theirs.rbegin(); it != theirs.rend(); ++it) {
+    auto [user, staged] = parents_of(db, stage, library, it->rel);
+    const std::string n = it->rel.filename().string();
+    if (!user || !staged || id_of(staged.get(), n) != it->id) continue;
+    struct stat st {};
+    const bool there = safe::stat_at(user.get(), n, st);
+    safe::rename_at(staged.get(), n, user.get(), n, there ? RENAME_EXCHANGE : RENAME_NOREPLACE);
+  }
 }
 
 }  // namespace
 
 void finish_killed_stages(const std::string& database) {
+  using vm::base::batch::MarkerState;
   const safe::Fd db(safe::open_dir(database).fd.release());
   std::vector<std::string> names;
   if (!db || !safe::list_at(db.get(), names)) return;
@@ -624,53 +874,80 @@ void finish_killed_stages(const std::string& database) {
       continue;
     }
     if (!own_record(db.get(), where, name)) continue;
+    const safe::Fd stage = safe::open_dir_at(db.get(), name);
+    if (!stage) continue;
+    // A stage of a run of this user's that still runs is that run's.
+    std::string owner;
+    if (safe::read_at(stage.get(), kOwner, owner, kMarkerBytes) &&
+        vm::base::batch::marker_state_of(owner) == MarkerState::live)
+      continue;
     // Killed after its library was put in place: the database tables
-    // follow it. Before that: the user's tree is as it was.
-    if (const safe::Fd stage = safe::open_dir_at(db.get(), name))
-      if (const auto record = read_publish_record(stage.get()))
-        if (id_of(db.get(), record->first) == record->second) move_tables(stage.get(), db.get());
+    // follow it. Before that: what it took in goes back, and the user's
+    // tree is as it was.
+    if (const auto record = read_publish_record(stage.get())) {
+      if (id_of(db.get(), record->library) == record->id) move_tables(stage.get(), db.get());
+      else give_back(db.get(), stage.get(), record->library, record->theirs);
+    }
     safe::remove_tree_at(db.get(), name);
   }
 }
 
 export_stage::export_stage(const std::string& database, const std::string& library, const std::string& coverage,
                            const std::string& tile)
-    : db_(database), library_(library), name_(std::string(kStage) + std::to_string(::getpid())) {
+    : db_(database), library_(library) {
   std::error_code ec;
-  stage_ = db_ / name_;
-  staged_ = stage_.string();
   // The exchange swaps folders: a library that is a symbolic link, or a
   // folder of another file system, is written in place.
   db_fd_ = open_user_dir(db_);
   struct stat db_st {
   }, lib_st{};
   if (!db_fd_ || ::fstat(db_fd_.get(), &db_st) != 0 || !safe::plain_name(library)) return;
+  // The folders the export writes into (relative to the library).
+  written_ = {fs::path(), fs::path(coverage), tile.empty() ? fs::path(coverage) : fs::path(coverage) / tile};
+  // Another user's folder that the export would write into is hers: the
+  // export neither takes it over nor writes into it.
+  {
+    fs::path rel = library;
+    std::vector<fs::path> path{rel, rel /= coverage};
+    for (const fs::path& part : fs::path(tile)) path.push_back(rel /= part);
+    for (const fs::path& p : path) {
+      struct stat st {};
+      if (::fstatat(db_fd_.get(), p.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) break;
+      if (st.st_uid != ::geteuid()) {
+        vm::meschrC((normal(db_) / p).c_str());
+        vm::informC(" Cannot export into <%1%>: it belongs to another user.");
+        refused_ = true;
+        return;
+      }
+    }
+  }
   if (safe::stat_at(db_fd_.get(), library, lib_st) && (!S_ISDIR(lib_st.st_mode) || lib_st.st_dev != db_st.st_dev))
     return;
   for (const char* table : {"dht", "lat"})
     if (struct stat st{}; safe::stat_at(db_fd_.get(), table, st) && S_ISLNK(st.st_mode)) return;
-  fs::path deepest = fs::absolute(stage_, ec) / library / coverage;
+  fs::path deepest = fs::absolute(db_ / (std::string(kStage) + "XXXXXX"), ec) / library / coverage;
   if (!tile.empty()) deepest /= tile;
   if (ec || deepest.lexically_normal().string().size() + 1 + kTableName > kPathWidth) return;
-  // What an earlier process of this number left is taken away; a folder
-  // of that name that is not this user's own is left alone (and the export
-  // writes in place).
-  if (struct stat st{}; safe::stat_at(db_fd_.get(), name_, st)) {
-    if (!own_record(db_fd_.get(), normal(db_), name_)) return;
-    safe::remove_tree_at(db_fd_.get(), name_);
-  }
   // A request to end and the end of the run take the stage away, from
   // before it is made.
   signals_.emplace();
   at_exit_.emplace([this] { remove(); });
-  stage_fd_ = safe::make_dir_at(db_fd_.get(), name_, 0700);
+  // A name of its own that no one can make beforehand; a name taken is
+  // passed for another.
+  stage_fd_ = safe::make_temp_dir_at(db_fd_.get(), kStage, name_);
   made_ = static_cast<bool>(stage_fd_);
   if (!made_) {
     remove();
     return;
   }
-  // Whether the file system exchanges two folders in one step.
+  stage_ = db_ / name_;
+  staged_ = stage_.string();
   const int st = stage_fd_.get();
+  if (!safe::write_new_at(st, kOwner, vm::base::batch::marker_text())) {
+    remove();
+    return;
+  }
+  // Whether the file system exchanges two folders in one step.
   if (!safe::make_dir_at(st, ".a", 0700) || !safe::make_dir_at(st, ".b", 0700) ||
       !safe::rename_at(st, ".a", st, ".b", RENAME_EXCHANGE)) {
     remove();
@@ -694,15 +971,17 @@ export_stage::export_stage(const std::string& database, const std::string& libra
       remove();
       return;
     }
+    if (f.st_uid != ::geteuid()) their_tables_.push_back(name);
   }
   if (S_ISDIR(lib_st.st_mode)) {
-    const fs::path lib = db_ / library;
-    const std::vector<fs::path> written{fs::path(), fs::path(coverage),
-                                        tile.empty() ? fs::path(coverage) : fs::path(coverage) / tile};
-    if (!stage_folder(lib, stage_ / library, fs::path(), written)) {
+    foreign_entries theirs;
+    const safe::Fd lib = safe::open_dir_at(db_fd_.get(), library);
+    if (!lib || !stage_folder(lib.get(), st, library, fs::path(), written_, false, theirs)) {
       remove();
       return;
     }
+    their_folders_ = std::move(theirs.folders);
+    their_files_ = std::move(theirs.files);
   }
   // Reports name the user's folders, not the stage.
   alias_.emplace("/" + name_, "");
@@ -713,7 +992,11 @@ export_stage::~export_stage() { remove(); }
 
 void export_stage::remove() {
   alias_.reset();
-  if (made_ && !published_) safe::remove_tree_at(db_fd_.get(), name_);
+  if (made_ && !published_) {
+    give_back(db_fd_.get(), stage_fd_.get(), library_, taken_);
+    taken_.clear();
+    safe::remove_tree_at(db_fd_.get(), name_);
+  }
   made_ = ready_ = false;
   at_exit_.reset();
   signals_.reset();
@@ -723,31 +1006,87 @@ bool export_stage::publish() {
   if (!ready_ || published_) return false;
   const fs::path lib = db_ / library_;
   const int db = db_fd_.get(), st = stage_fd_.get();
-  auto refuse = [&](const char* why) {
+  auto refuse = [&](const std::string& why) {
     alias_.reset();
     vm::meschrC(lib.string().c_str());
-    vm::meschrC(why);
+    vm::meschrC(why.c_str());
     vm::informC(" Cannot put the export in place in <%1%>: %2%.");
     return false;
+  };
+  auto theirs_changed = [&](const fs::path& rel) {
+    return refuse("<" + (normal(db_) / rel).string() + "> belongs to another user, and the export changes it");
   };
   // The database tables the export left as they were stay the user's.
   std::vector<std::string> names;
   safe::list_at(st, names);
   for (const std::string& name : names)
     if (name[0] != '.' && same_bytes(st, name, db, name)) safe::remove_at(st, name);
+  // Another user's database table stays hers: the export may not change it.
+  for (const std::string& name : their_tables_)
+    if (struct stat f{}; safe::stat_at(st, name, f)) return theirs_changed(name);
+  // Another user's files in the folders the export writes into: the stage
+  // has copies; where the copy is as her file is, her file itself takes its
+  // place (a second name of it, renamed over the copy); one the export
+  // changed is not the export's to change.
+  for (const fs::path& rel : their_files_) {
+    auto [user, staged] = parents_of(db, st, library_, rel);
+    const std::string n = rel.filename().string();
+    if (!user || !staged || !same_bytes(staged.get(), n, user.get(), n))
+      return theirs_changed(fs::path(library_) / rel);
+    const std::string tmp = ".vokhers";
+    safe::remove_at(staged.get(), tmp);
+    if (::linkat(user.get(), n.c_str(), staged.get(), tmp.c_str(), 0) != 0 ||
+        !safe::rename_at(staged.get(), tmp, staged.get(), n))
+      return refuse(std::strerror(errno));
+  }
+  publish_record record;
+  record.library = library_;
   const std::optional<file_id> staged_id = id_of(st, library_);
   if (!staged_id) return refuse("the export made no library");
-  if (!write_publish_record(st, library_, *staged_id) || !vm::base::sync_tree(stage_))
-    return refuse(std::strerror(errno));
+  record.id = *staged_id;
+  // Another user's folders beside what the export writes: taken in as they
+  // are (the same folders, hers, with all they hold), never made again.
+  std::vector<taken_in> theirs;
+  for (const fs::path& rel : their_folders_) {
+    auto [user, staged] = parents_of(db, st, library_, rel);
+    const std::string n = rel.filename().string();
+    struct stat f {};
+    if (!user || !staged) return refuse(std::strerror(errno));
+    if (!safe::stat_at(user.get(), n, f) || !S_ISDIR(f.st_mode) || f.st_uid == ::geteuid()) {
+      // Gone, or no longer hers, meanwhile: the view of it goes too.
+      safe::remove_tree_at(staged.get(), n);
+      continue;
+    }
+    theirs.push_back({rel, id_from(f)});
+  }
+  record.theirs = theirs;
+  if (!write_publish_record(st, record) || !vm::base::sync_tree(stage_)) return refuse(std::strerror(errno));
+  for (const taken_in& t : theirs) {
+    auto [user, staged] = parents_of(db, st, library_, t.rel);
+    const std::string n = t.rel.filename().string();
+    if (!user || !staged || id_of(user.get(), n) != t.id ||
+        !safe::rename_at(user.get(), n, staged.get(), n, RENAME_EXCHANGE)) {
+      const std::string why = std::strerror(errno);
+      give_back(db, st, library_, taken_);
+      taken_.clear();
+      return refuse(why);
+    }
+    taken_.push_back(t);
+  }
   // From the exchange on the export is made: a kill before the database
   // tables follow leaves the new library beside the database tables of
   // before, until the next export into the database renames them in (the
   // stage's record says so).
   struct stat there {};
   const bool replace = safe::stat_at(db, library_, there);
-  if (!safe::rename_at(st, library_, db, library_, replace ? RENAME_EXCHANGE : RENAME_NOREPLACE))
-    return refuse(std::strerror(errno));
+  if (!safe::rename_at(st, library_, db, library_, replace ? RENAME_EXCHANGE : RENAME_NOREPLACE)) {
+    const std::string why = std::strerror(errno);
+    give_back(db, st, library_, taken_);
+    taken_.clear();
+    return refuse(why);
+  }
   published_ = true;
+  taken_.clear();
   alias_.reset();
   if (::fsync(db) != 0 || !move_tables(st, db)) {
     vm::meschrC(db_.string().c_str());

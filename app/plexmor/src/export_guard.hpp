@@ -22,9 +22,14 @@ namespace plx {
 // before the export looks at the database until it has committed or rolled
 // back, so that the library's tables are never written by two exports at
 // once and a second export of the same coverage finds the first one whole.
-// The lock lies on the database directory itself (on the nearest one above
-// it while the database is still to be made), so exports by different users
-// wait for each other too.
+// The locks are lock files of this user's own (mode 0600), never folders:
+// one in the user's private run folder for the database's path (which
+// also orders the exports that make a database), and ".vpfexport.lck"
+// inside the database when it is there (which orders exports that reach it
+// by other paths, and another user's). A run of this user's that holds one
+// is waited for as long as it takes; another user's process that has one
+// open is waited for VOK_LOCK_WAIT seconds. A lock file is removed by the
+// run that holds it, as it ends.
 class export_lock {
  public:
   explicit export_lock(const std::string& database);
@@ -32,15 +37,22 @@ class export_lock {
   export_lock(const export_lock&) = delete;
   export_lock& operator=(const export_lock&) = delete;
   bool held() const { return held_; }
-  // Whether the directory locked is still the one at its path (undoing a
-  // killed export removes the database that export made).
+  // Whether the database is still the one locked, or still missing when it
+  // was (undoing a killed export removes the database that export made).
   bool still_at_path() const;
 
  private:
-  std::vector<int> fds_;
-  std::filesystem::path locked_;
+  struct lock_file {
+    vm::base::safe::Fd dir, fd;
+    std::string name;
+  };
+  std::vector<lock_file> locks_;
+  std::filesystem::path db_;
   unsigned long long dev_ = 0, ino_ = 0;
-  bool held_ = false;
+  bool exists_ = false, held_ = false;
+  // A run that ends through a fatal report takes its lock files away too
+  // (after the guards, whose hooks come later, have put the target back).
+  std::optional<vm::base::ExitHookScope> at_exit_;
   void release();
 };
 
@@ -109,16 +121,38 @@ class export_guard {
 // belongs to a running export.
 void finish_killed_stages(const std::string& database);
 
+// A folder as the file system knows it, and one of another user's that a
+// stage takes in as it is (its path below the library).
+namespace stage_detail {
+struct folder_id {
+  unsigned long long dev = 0, ino = 0;
+  bool operator==(const folder_id&) const = default;
+};
+struct taken_in {
+  std::filesystem::path rel;
+  folder_id id;
+};
+}  // namespace stage_detail
+
 // The place where a coverage export does its work, a folder of its own
-// inside the database (".vpfexport-stage-PID", mode 0700, which no reader
-// of the database looks into): a whole view of the database's tables (this
-// user's, and the database header tables) and the library. The files of the library, coverage and primitive folders the
+// inside the database (".vpfexport-stage-" and six characters that no one
+// can know beforehand, mode 0700, which no reader of the database looks
+// into), made and filled through descriptors: a whole view of the
+// database's tables (this user's, and the database header tables) and the
+// library. The files of the library, coverage and primitive folders the
 // export writes into are copies; the library's other folders (other
 // coverages and tiles) hold links to the library's own files, which the
 // export only reads. The export writes there, and the user's tree is not
 // touched until the stage is published: the library folder exchanged with
 // the staged one in one step, then the database tables renamed over theirs.
 // Unless it is published, the stage goes, whichever way the run ends.
+//
+// Nothing of another user's is taken over: a folder of hers beside those
+// the export writes into is exchanged with its view in the stage just
+// before the library is (the very folder, hers, goes into the new library);
+// a file of hers that the export leaves as it was stays the same file;
+// one that the export would change, or a folder of hers that it would
+// write into, stops the export with a report naming it.
 class export_stage {
  public:
   // `database` exists; `library` and `coverage` are names, `tile` the
@@ -134,6 +168,9 @@ class export_stage {
   // path too long for its copy): the export then writes in place, under an
   // export_guard. Nothing is left behind then.
   bool ready() const { return ready_; }
+  // True after a report that a folder the export would write into belongs
+  // to another user: the export goes no further (nothing has been made).
+  bool refused() const { return refused_; }
   // The stage's folder name, and the database as the export writes it
   // (the stage, in the form `database` was given in).
   const std::string& name() const { return name_; }
@@ -153,7 +190,14 @@ class export_stage {
   std::optional<vm::base::EndRequestScope> signals_;
   std::optional<vm::base::ExitHookScope> at_exit_;
   std::optional<vm::base::PathAlias> alias_;
-  bool made_ = false, ready_ = false, published_ = false;
+  // The folders the export writes into (below the library); what the
+  // stage found of another user's (database tables, files in the folders
+  // written, folders beside them, each below the library); the folders of
+  // hers exchanged into the stage so far.
+  std::vector<std::filesystem::path> written_, their_folders_, their_files_;
+  std::vector<std::string> their_tables_;
+  std::vector<stage_detail::taken_in> taken_;
+  bool made_ = false, ready_ = false, published_ = false, refused_ = false;
   void remove();
 };
 

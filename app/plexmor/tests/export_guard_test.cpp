@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -231,6 +234,188 @@ TEST(ExportStage, AnEndOfTheRunTakesTheStageAway) {
   EXPECT_FALSE(fs::exists(staged));
   EXPECT_EQ(testkit::slurp(db / "lib/cat"), "before lib/cat");
   EXPECT_FALSE(stage.publish());
+}
+
+}  // namespace
+
+namespace {
+
+// A user id of no one here: what the tests below give to "another user".
+constexpr uid_t kHers = 54321;
+
+struct entry {
+  inode id;
+  uid_t uid = 0;
+  mode_t mode = 0;
+  bool operator==(const entry&) const = default;
+};
+entry entry_of(const fs::path& p) {
+  struct stat st {};
+  if (::lstat(p.c_str(), &st) != 0) return {};
+  return {inode_of(p), st.st_uid, st.st_mode};
+}
+
+// A shared library (1777) that holds, beside this user's tables and the
+// coverage the export writes, another user's folder with her files and a
+// folder of this user's inside it, her file and her link.
+fs::path make_shared_library(const fs::path& top) {
+  const fs::path db = make_database(top);
+  fs::permissions(db / "lib", fs::perms::all | fs::perms::sticky_bit);
+  for (const char* f : {"lib/hers/fcs", "lib/hers/t/edg", "lib/hers/roots/x", "lib/notes"}) {
+    fs::create_directories((db / f).parent_path());
+    testkit::spit(db / f, std::string("her ") + f);
+  }
+  fs::create_symlink("/etc/hostname", db / "lib/herlink");
+  for (const char* f : {"lib/hers", "lib/hers/fcs", "lib/hers/t", "lib/hers/t/edg", "lib/notes", "lib/herlink"})
+    EXPECT_EQ(::lchown((db / f).c_str(), kHers, kHers), 0) << f;
+  fs::permissions(db / "lib/hers", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+  return db;
+}
+
+// The stage takes over nothing of another user's in a shared library: her
+// folder beside the coverage exported goes into the new library as the
+// very folder it was (owner, mode, content, a folder of this user's inside
+// it too); her file and her link there that the export leaves as they
+// were stay the same files. A file of hers that the export changes, and a
+// folder of hers that it would write into, stop it with a report naming
+// them, the library as it was.
+TEST(ExportStage, AnotherUsersEntriesAreTakenInAsTheyAreNeverMadeAgain) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving files to another user needs root";
+  const char* const theirs[] = {"lib/hers",       "lib/hers/fcs",     "lib/hers/t", "lib/hers/t/edg",
+                                "lib/hers/roots", "lib/hers/roots/x", "lib/notes",  "lib/herlink"};
+  struct Case {
+    const char* what;
+    const char* coverage;  // the coverage exported
+    const char* changed;   // a file the export changes in its stage
+    bool published;
+  } cases[] = {
+      {"another coverage", "cov", "lib/cov/fcs", true},
+      {"her file changed", "cov", "lib/notes", false},
+      {"her folder exported into", "hers", nullptr, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testkit::TempDir top("plx-stage-");
+    const fs::path db = make_shared_library(top.path());
+    std::map<std::string, entry> before;
+    for (const char* f : theirs) before[f] = entry_of(db / f);
+    const auto bytes = testkit::tree(db / "lib/hers");
+    const inode lib = inode_of(db / "lib");
+    vm::base::testing::MessageCapture cap;
+    {
+      plx::export_stage stage(db.string(), "lib", c.coverage, "");
+      if (c.changed == nullptr) {
+        EXPECT_TRUE(stage.refused());
+        EXPECT_FALSE(stage.ready());
+        EXPECT_NE(
+            cap.text().find("Cannot export into <" + (db / "lib/hers").string() + ">: it belongs to another user."),
+            std::string::npos)
+            << cap.text();
+      } else {
+        ASSERT_TRUE(stage.ready());
+        EXPECT_FALSE(stage.refused());
+        const fs::path staged = stage.database();
+        testkit::spit(staged / "lib/cat", "after");
+        testkit::spit(staged / c.changed, "after");
+        EXPECT_EQ(stage.publish(), c.published);
+        if (!c.published) {
+          EXPECT_NE(cap.text().find("<" + (db / c.changed).string() + "> belongs to another user"), std::string::npos)
+              << cap.text();
+        }
+      }
+    }
+    EXPECT_EQ(inode_of(db / "lib") == lib, !c.published);
+    EXPECT_EQ(testkit::slurp(db / "lib/cat"), c.published ? "after" : "before lib/cat");
+    for (const char* f : theirs) EXPECT_TRUE(entry_of(db / f) == before[f]) << f;
+    EXPECT_TRUE(testkit::tree(db / "lib/hers") == bytes);
+    EXPECT_EQ(testkit::slurp(db / "lib/notes"), "her lib/notes");
+    for (const fs::directory_entry& e : fs::directory_iterator(db))
+      EXPECT_EQ(e.path().filename().string().rfind(".vpfexport-", 0), std::string::npos) << e.path();
+  }
+}
+
+// Stage names are made as mkdtemp makes them, never from the process id: a
+// name taken (names made beforehand for a range of ids, a stage of this
+// process) is passed for another, and the stage is made all the same.
+TEST(ExportStage, StageNamesAreUnguessableAndANameTakenIsPassed) {
+  testkit::TempDir top("plx-stage-");
+  const fs::path db = make_database(top.path());
+  const pid_t me = ::getpid();
+  for (pid_t p = me - 5; p <= me + 50; ++p) fs::create_directory(db / (".vpfexport-stage-" + std::to_string(p)));
+  plx::export_stage one(db.string(), "lib", "cov", ""), two(db.string(), "lib", "other", "");
+  ASSERT_TRUE(one.ready());
+  ASSERT_TRUE(two.ready());
+  EXPECT_NE(one.name(), two.name());
+  for (const std::string& name : {one.name(), two.name()}) {
+    ASSERT_EQ(name.size(), std::string(".vpfexport-stage-").size() + 6) << name;
+    EXPECT_EQ(name.rfind(".vpfexport-stage-", 0), 0u) << name;
+    EXPECT_EQ(name.find(std::to_string(me)), std::string::npos) << name;
+  }
+}
+
+// A put-back on a disk without a free page (another writer took them all)
+// puts every file back byte for byte: the copy itself takes the file's
+// name, which takes no room. Where the copies lie on another file system
+// and there is no room for a copy, the file stays as the export left it
+// (never removed) and the report names the place of its copy, which is
+// kept.
+TEST(ExportGuard, APutBackOnAFullDiskLeavesEveryFileWholeOrNamesItsCopy) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+  for (const bool copies_elsewhere : {false, true}) {
+    SCOPED_TRACE(copies_elsewhere ? "copies on another file system" : "copies beside the database");
+    testkit::TempDir top("plx-guard-");
+    // The small disk holds the database's parent, or the database itself
+    // (the copies beside it are then on the file system of the test).
+    const fs::path mount = fs::path(top.path()) / "disk";
+    testkit::SmallDisk disk(mount, 512);
+    if (!disk.mounted()) GTEST_SKIP() << disk.why();
+    const fs::path db = copies_elsewhere ? mount : mount / "db";
+    fs::create_directories(db);
+    const std::string lat(100 * 1024, 'l'), dht(60 * 1024, 'd');
+    testkit::spit(db / "lat", lat);
+    testkit::spit(db / "dht", dht);
+    vm::base::testing::MessageCapture cap;
+    fs::path copies;
+    {
+      plx::export_guard guard({db.string()});
+      ASSERT_TRUE(guard.ready());
+      for (const fs::directory_entry& e : fs::directory_iterator(db.parent_path()))
+        if (e.path().filename().string().rfind(".vpfexport-", 0) == 0) copies = e.path();
+      // The export rewrites its tables; then another writer takes every
+      // page that is left.
+      fs::remove(db / "lat");
+      testkit::spit(db / "lat", std::string(30 * 1024, 'n'));
+      testkit::spit(db / "dht", std::string(dht.size(), 'n'));
+      {
+        std::ofstream fill(db / "filler", std::ios::binary);
+        const std::string page(4096, 'f');
+        while (fill.write(page.data(), static_cast<std::streamsize>(page.size())) && fill.flush()) {
+        }
+      }
+      ASSERT_EQ(::chown((db / "filler").c_str(), kHers, kHers), 0);  // not the export's to remove
+    }
+    if (!copies_elsewhere) {
+      EXPECT_TRUE(testkit::slurp(db / "lat") == lat);
+      EXPECT_TRUE(testkit::slurp(db / "dht") == dht);
+      EXPECT_EQ(cap.text().find("could not be put back"), std::string::npos) << cap.text();
+      EXPECT_FALSE(fs::exists(copies));
+    } else {
+      // Each file is whole: as it was, or as the export left it, with its
+      // copy named and kept.
+      for (const auto& [name, was] : {std::pair<std::string, std::string>{"lat", lat}, {"dht", dht}}) {
+        const std::string now = testkit::slurp(db / name);
+        if (now == was) continue;
+        EXPECT_TRUE(now == std::string(name == "lat" ? 30 * 1024 : dht.size(), 'n')) << name;
+        const std::string report = " <" + (db / name).string() + "> could not be put back: " + std::strerror(ENOSPC) +
+                                   "; its copy is kept in <" + (copies / "0" / name).string() + ">.";
+        EXPECT_NE(cap.text().find(report), std::string::npos) << cap.text();
+        EXPECT_TRUE(testkit::slurp(copies / "0" / name) == was) << name;
+      }
+      // No room for a copy of the same size: that one is certainly named.
+      EXPECT_NE(cap.text().find(" <" + (db / "dht").string() + "> could not be put back"), std::string::npos)
+          << cap.text();
+    }
+  }
 }
 
 }  // namespace

@@ -400,15 +400,10 @@ bool copy_file_at(int from_dir, std::string_view from, int to_dir, std::string_v
   }
   if (out && fill_copy(src.get(), out.get(), st, flush) && ::renameat(to_dir, tmp.c_str(), to_dir, target.c_str()) == 0)
     return true;
-  int err = errno;
+  // What is at `to` stays as it was, also on a full disk: a copy that is
+  // not whole never takes its place.
+  const int err = errno;
   if (out) ::unlinkat(to_dir, tmp.c_str(), 0);
-  // A disk without room for a second copy: what is at `to` goes first (a
-  // link removed, not followed) and the copy is made at its name.
-  if (err == ENOSPC || err == EDQUOT) {
-    out = remove_at(to_dir, target) ? open_at(to_dir, target, O_WRONLY | O_CREAT | O_EXCL, 0600) : Fd();
-    if (out && fill_copy(src.get(), out.get(), st, flush)) return true;
-    err = errno;
-  }
   errno = err;
   return false;
 }

@@ -669,7 +669,10 @@ std::map<std::string, std::string> library_files(const fs::path& root) {
 // of an export (killed or running), which no reader looks into.
 std::map<std::string, std::string> visible_files(const fs::path& db) {
   std::map<std::string, std::string> out = library_files(db);
-  std::erase_if(out, [](const auto& f) { return f.first.rfind(".vpfexport-stage-", 0) == 0; });
+  // What a killed export cannot take away with it, and the next export
+  // does: its stage and its lock file.
+  std::erase_if(
+      out, [](const auto& f) { return f.first.rfind(".vpfexport-stage-", 0) == 0 || f.first == ".vpfexport.lck"; });
   return out;
 }
 

@@ -2,17 +2,21 @@
 // an existing library (written in a stage, and in place where no stage
 // fits) and a MERO table into a folder, on a file system made small enough
 // for each write in turn to fail.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "testkit/small_disk.hpp"
@@ -259,4 +263,117 @@ TEST(ExportFullDisk, AFailedWriteEndsTheExportAndLeavesTheTargetAsItWas) {
       EXPECT_EQ(lib_after.st_ino == lib_before.st_ino, c.words[3].rfind(deep, 0) == 0);
     }
   }
+}
+
+namespace {
+
+// Takes every page of the file system at `dir` that is or becomes free, in
+// a loop, from `after` on until it is told to stop: another writer on a
+// full disk.
+class PageTaker {
+ public:
+  PageTaker(const fs::path& dir, std::chrono::microseconds after)
+      : file_(dir / "another-writer"), thread_([this, after] { run(after); }) {}
+  ~PageTaker() { stop(); }
+  void stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    std::error_code ec;
+    fs::remove(file_, ec);
+  }
+
+ private:
+  void run(std::chrono::microseconds after) {
+    std::this_thread::sleep_for(after);
+    const int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    const std::string page(4096, 'w');
+    while (!stop_) {
+      if (::write(fd, page.data(), page.size()) < 0) std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    ::close(fd);
+  }
+  fs::path file_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+}  // namespace
+
+// The export's in-place path (a database whose path leaves no room for a
+// stage name) on a full disk whose freed pages another writer takes at
+// once, from moments spread over the run: whatever the moment, the run
+// ends AOK with the new coverage whole, or in error with the existing
+// library byte for byte as it was; no table of the library is ever left
+// empty or cut, and no copy of it is left behind.
+TEST(ExportFullDisk, TheInPlacePathOnADiskAnotherWriterKeepsFullLeavesTheLibraryWholeOrAsItWas) {
+  if (!fs::is_directory(kLibrary)) GTEST_SKIP() << "no VPF test library at " << kLibrary;
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+  testkit::TempDir dir{"plx-xtaken-"};
+  const fs::path disk = fs::path(dir.path()) / "disk";
+  testkit::SmallDisk small(disk, 16 * 1024);
+  if (!small.mounted()) GTEST_SKIP() << small.why();
+  const auto vokrun = [&](const std::vector<std::string>& words) {
+    std::string line = "cd '" + dir.path() + "' && '" + testkit::built("vokrun") + "' plexmor";
+    for (const std::string& w : words) line += " '" + w + "'";
+    return testkit::run_shell(line + " </dev/null 2>&1");
+  };
+  fs::create_directories(fs::path(dir.path()) / "ws");
+  testkit::spit(dir / "imp.ccf", "IMPORT\nTIN IGNORE\nEND\n");
+  for (const char* cov : {"phys", "bnd"}) {
+    const Outcome in = vokrun({"VPFIMPORT", "COVER", (kLibrary / cov / "f/j/hb/1500").string(),
+                               std::string("ws/") + cov, dir / "imp.ccf", "0"});
+    ASSERT_EQ(last_line(in.out), "status: AOK\n") << in.out;
+  }
+  ASSERT_LT(disk.string().size(), 90u);
+  const std::string deep = "disk/" + std::string(100 - disk.string().size() - 4, 'p') + "/db";
+  const Outcome made = vokrun({"VPFEXPORT", "COVER", "ws/phys", deep + "/lib/phys", "", "", "1", "1"});
+  ASSERT_EQ(last_line(made.out), "status: AOK\n") << made.out;
+  const fs::path pristine = fs::path(dir.path()) / "pristine";
+  fs::copy(disk, pristine, fs::copy_options::recursive);
+  const auto restore = [&] {
+    ASSERT_TRUE(small.resize(16 * 1024)) << small.why();
+    for (const auto& e : fs::directory_iterator(disk)) fs::remove_all(e.path());
+    fs::copy(pristine, disk, fs::copy_options::recursive);
+  };
+  const std::vector<std::string> words = {"VPFEXPORT", "COVER", "ws/bnd", deep + "/lib/bnd", "", "", "1", "1"};
+  const auto before = tree(disk);
+  // The run and what it leaves with room to spare.
+  const fs::path lib = fs::path(dir.path()) / deep / "lib";
+  struct stat lib_before {
+  }, lib_after{};
+  ASSERT_EQ(::stat(lib.c_str(), &lib_before), 0);
+  const auto t0 = std::chrono::steady_clock::now();
+  const Outcome whole = vokrun(words);
+  const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
+  ASSERT_EQ(last_line(whole.out), "status: AOK\n") << whole.out;
+  // Written in place: the library is still the folder it was.
+  ASSERT_EQ(::stat(lib.c_str(), &lib_after), 0);
+  ASSERT_EQ(lib_after.st_ino, lib_before.st_ino);
+  const auto after = tree(disk);
+  ASSERT_NE(changes(before, after), "");
+  int failed = 0;
+  for (int moment = 0; moment < 18; ++moment) {
+    const auto at = took * moment / 18;
+    SCOPED_TRACE("the other writer from " + std::to_string(at.count()) + " us of " + std::to_string(took.count()));
+    restore();
+    // Room for the export's copies and a part of what it writes.
+    ASSERT_TRUE(small.resize((used_k(disk) + 3) / 4 * 4 + 1024)) << small.why();
+    Outcome r;
+    {
+      PageTaker other(disk, at);
+      r = vokrun(words);
+      other.stop();
+    }
+    const auto now = tree(disk);
+    if (last_line(r.out) == "status: AOK\n") {
+      EXPECT_EQ(changes(after, now), "") << r.out;
+    } else {
+      ++failed;
+      EXPECT_EQ(last_line(r.out), "status: ERROR\n") << r.out;
+      EXPECT_EQ(changes(before, now), "") << r.out;
+      EXPECT_EQ(r.out.find("could not be put back"), std::string::npos) << r.out;
+    }
+  }
+  EXPECT_GT(failed, 0) << "the other writer never made the export fail";
 }

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <functional>
 #include <map>
 #include <random>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "import_fixture.hpp"
+#include "../src/export_guard.hpp"
 #include "testkit/process_tree.hpp"
 #include "testkit/files.hpp"
 #include "testkit/programs.hpp"
@@ -245,11 +247,12 @@ TEST(KillRedo, AnExportKilledWhileItsCopiesGoLeavesItsLibraryWhole) {
   }
 }
 
-// Exports into one database wait for each other through a lock on the
-// database directory itself (on the directory above a database still to be
-// made), which holds between users too: an export started while another
-// process holds it writes nothing until it is let go, then ends well.
-TEST(KillRedo, AnExportWaitsWhileItsDatabaseDirectoryIsLocked) {
+// Exports into one database wait for each other through the export's lock
+// (a lock file of the user's own inside the database, and one in the
+// user's private run folder for a database still to be made): an export
+// started while another holds it writes nothing until it is let go, then
+// ends well, and no lock file is left.
+TEST(KillRedo, AnExportWaitsWhileAnotherHoldsItsDatabasesLock) {
   if (!fs::is_directory(kLibrary)) GTEST_SKIP() << "no VPF test library at " << kLibrary;
   testkit::TempDir dir{"plx-lock-"};
   ASSERT_TRUE(import_hydro(dir));
@@ -258,32 +261,32 @@ TEST(KillRedo, AnExportWaitsWhileItsDatabaseDirectoryIsLocked) {
   ASSERT_EQ(importtest::last_line(first), "status: AOK\n") << first;
   struct Case {
     const char* what;
-    const char* locked;  // the directory another export holds
+    const char* db;  // the database another export holds
     const char* target;
   };
   const Case cases[] = {
       {"into an existing database", "db", "db/lib/second"},
-      {"into a database still to be made", ".", "db2/lib/hydro"},
+      {"into a database still to be made", "db2", "db2/lib/hydro"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const int fd = ::open((dir / c.locked).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    std::optional<plx::export_lock> held;
+    held.emplace((fs::path(dir.path()) / c.db).string());
+    ASSERT_TRUE(held->held());
     const fs::path cov = dir / c.target;
-    const pid_t pid =
-        testkit::start_vokrun(dir.path(), {"plexmor", "VPFEXPORT", "COVER", "ws/hydro", c.target, "", "", "0", "0"},
-                              dir / "run.log", dir.path());
+    const pid_t pid = testkit::start_vokrun(
+        dir.path(), {"plexmor", "VPFEXPORT", "COVER", "ws/hydro", c.target, "", "", "0", "0"}, dir / "run.log");
     ASSERT_GT(pid, 0);
     ::usleep(1500 * 1000);
     int status = 0;
     EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the export did not wait for the lock";
     EXPECT_FALSE(fs::exists(cov)) << "the export wrote while another one held the database";
-    ::close(fd);
+    held.reset();
     ::waitpid(pid, &status, 0);
     const std::string out = testkit::slurp(dir / "run.log");
     EXPECT_EQ(importtest::last_line(out), "status: AOK\n") << out;
     EXPECT_TRUE(fs::exists(cov / "fcs")) << out;
+    EXPECT_FALSE(fs::exists(fs::path(dir.path()) / c.db / ".vpfexport.lck"));
   }
   EXPECT_EQ(vpf_props(dir / "db"), 0);
   EXPECT_EQ(vpf_props(dir / "db2"), 0);

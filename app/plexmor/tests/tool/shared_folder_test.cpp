@@ -14,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -271,53 +272,342 @@ TEST_F(SharedFolders, AnotherUsersLinksWhereTheExportWritesAreRefused) {
   }
 }
 
-// A lock that the other user holds on the database or a folder above it:
-// the export says what it waits for, waits the time set, then ends in
-// error naming the folder, having written nothing.
-TEST_F(SharedFolders, AnotherUsersLockHoldsNoExportForGood) {
+// Runs `lock` (which takes a lock and returns its descriptor, or -1) as
+// the other user in a process of hers that holds the lock until the test
+// lets go; `what` runs meanwhile. False when her lock was not taken.
+template <class Lock, class What>
+bool while_she_holds(SharedFolders& t, const testkit::OtherUser& her, Lock lock, What what) {
+  int held[2], release[2];
+  if (::pipe2(held, O_CLOEXEC) != 0) return false;
+  if (::pipe2(release, O_CLOEXEC) != 0) return false;
+  std::thread holder([&] {
+    testkit::run_as(
+        her,
+        [&] {
+          ::close(release[1]);
+          if (lock() < 0) return 1;
+          char b = 'L';
+          if (::write(held[1], &b, 1) != 1) return 1;
+          ::read(release[0], &b, 1);  // until the test lets go
+          return 0;
+        },
+        120);
+  });
+  pollfd p{held[0], POLLIN, 0};
+  char b = 0;
+  const bool locked = ::poll(&p, 1, 20000) == 1 && ::read(held[0], &b, 1) == 1;
+  if (locked) what();
+  ::close(release[1]);
+  holder.join();
+  for (int fd : {held[0], held[1], release[0]}) ::close(fd);
+  (void)t;
+  return locked;
+}
+
+// No lock of the other user's stops an export: her flock on "/", on a
+// folder above the database or on the database folder itself, and a lock
+// file she made beforehand at the name of the export's (left alone, as it
+// is). Every run ends well at once, without waiting.
+TEST_F(SharedFolders, AnotherUsersLocksStopNoExport) {
+  const fs::path planted = db_ / ".vpfexport.lck";
   struct Case {
     const char* what;
     fs::path locked;
-    const Export& e;
-  } cases[] = {{"the folder above, coverage export", share_, kExports[0]},
-               {"the database, table export", db_, kExports[1]}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    int held[2], release[2];
-    ASSERT_EQ(::pipe2(held, O_CLOEXEC), 0);
-    ASSERT_EQ(::pipe2(release, O_CLOEXEC), 0);
-    std::thread holder([&] {
-      as_her([&] {
-        ::close(release[1]);
-        const int fd = ::open(c.locked.c_str(), O_RDONLY | O_DIRECTORY);
-        if (fd < 0 || ::flock(fd, LOCK_EX) != 0) return 1;
-        char b = 'L';
-        if (::write(held[1], &b, 1) != 1) return 1;
-        ::read(release[0], &b, 1);  // until the test lets go
-        return 0;
-      });
-    });
-    pollfd p{held[0], POLLIN, 0};
-    char b = 0;
-    const bool locked = ::poll(&p, 1, 20000) == 1 && ::read(held[0], &b, 1) == 1;
-    EXPECT_TRUE(locked) << "the other user's lock was not taken";
-    const auto start = std::chrono::steady_clock::now();
-    const Outcome r = locked ? run_export(c.e, "VOK_LOCK_WAIT=1") : Outcome{};
-    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    ::close(release[1]);
-    holder.join();
-    for (int fd : {held[0], held[1], release[0]}) ::close(fd);
-    if (!locked) continue;
+    bool lock_file;  // her own file at the lock file's name, locked
+  } cases[] = {{"the root folder", "/", false},
+               {"the folder above", share_, false},
+               {"the database folder", db_, false},
+               {"her lock file in the database", planted, true}};
+  for (const Case& c : cases)
+    for (const Export& e : kExports) {
+      SCOPED_TRACE(std::string(c.what) + ", " + e.what);
+      const auto before = roots_own();
+      Outcome r;
+      double took = 0;
+      const bool locked = while_she_holds(
+          *this, *other_,
+          [&] {
+            const int fd = c.lock_file ? ::open(c.locked.c_str(), O_RDWR | O_CREAT, 0666)
+                                       : ::open(c.locked.c_str(), O_RDONLY | O_DIRECTORY);
+            if (fd < 0 || ::flock(fd, LOCK_EX) != 0) return -1;
+            return fd;
+          },
+          [&] {
+            const auto start = std::chrono::steady_clock::now();
+            r = run_export(e, "VOK_LOCK_WAIT=20");
+            took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+          });
+      ASSERT_TRUE(locked) << "the other user's lock was not taken";
+      EXPECT_EQ(last_line(r.out), "status: AOK\n") << r.out;
+      EXPECT_EQ(r.out.find("Waiting up to"), std::string::npos) << r.out;
+      EXPECT_LT(took, 15.0);
+      if (c.lock_file) {
+        EXPECT_NE(r.out.find("Left alone: <" + planted.string() + "> (another user's)"), std::string::npos) << r.out;
+        EXPECT_EQ(owner_of(planted), other_->uid);
+        fs::remove(planted);
+      }
+      EXPECT_TRUE(roots_own() == before);
+      fs::remove_all(db_ / "lib");
+      for (const char* f : {"dht", "lat", "t.tab", "x_itmdef", "x_mertbl.ti"}) fs::remove(db_ / f);
+      for (const auto& left : fs::directory_iterator(db_)) ADD_FAILURE() << "left in the database: " << left.path();
+    }
+}
+
+// A process of the other user's that holds this user's own lock file (one
+// she had open from before it was private) is waited for the time set,
+// then the export ends in error naming the database, having written
+// nothing.
+TEST_F(SharedFolders, AProcessOfAnotherUserHoldingTheLockFileIsWaitedForABoundedTime) {
+  const fs::path lock = db_ / ".vpfexport.lck";
+  for (const Export& e : kExports) {
+    SCOPED_TRACE(e.what);
+    const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    Outcome r;
+    double took = 0;
+    const bool locked = while_she_holds(
+        *this, *other_, [&] { return ::flock(fd, LOCK_EX) == 0 ? fd : -1; },
+        [&] {
+          const auto start = std::chrono::steady_clock::now();
+          r = run_export(e, "VOK_LOCK_WAIT=1");
+          took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        });
+    ::close(fd);
+    ASSERT_TRUE(locked) << "the other user's lock was not taken";
     EXPECT_EQ(last_line(r.out), "status: ERROR\n") << r.out;
-    EXPECT_NE(r.out.find("Waiting up to 1 s for <" + c.locked.string() + ">: another run holds its lock."),
+    EXPECT_NE(r.out.find("Waiting up to 1 s for <" + db_.string() + ">: another run holds its lock."),
               std::string::npos)
         << r.out;
-    EXPECT_NE(r.out.find("Gave up waiting for the lock on <" + c.locked.string() + ">: another run still holds it."),
+    EXPECT_NE(r.out.find("Gave up waiting for the lock on <" + db_.string() + ">: another run still holds it."),
               std::string::npos)
         << r.out;
     EXPECT_LT(took, 20.0);
-    for (const auto& e : fs::directory_iterator(db_)) ADD_FAILURE() << "left in the database: " << e.path();
+    fs::remove(lock);
+    for (const auto& left : fs::directory_iterator(db_)) ADD_FAILURE() << "left in the database: " << left.path();
   }
+}
+
+struct entry {
+  unsigned long long ino = 0;
+  uid_t uid = 0;
+  mode_t mode = 0;
+  bool operator==(const entry&) const = default;
+};
+// Each entry below `root` (itself included) with its inode, owner and mode.
+std::map<std::string, entry> entries(const fs::path& root) {
+  std::map<std::string, entry> out;
+  auto add = [&](const fs::path& p, const std::string& rel) {
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) == 0) out[rel] = {static_cast<unsigned long long>(st.st_ino), st.st_uid, st.st_mode};
+  };
+  add(root, ".");
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec))
+    add(it->path(), it->path().lexically_relative(root).string());
+  return out;
+}
+
+// Her coverage folder in a shared library (sticky and world-writable, or
+// writable by a group of hers) as it was after root exports another
+// coverage into the library: the same folder, hers, with its mode and all
+// it holds, in which she still makes files; the export ends well (or, in
+// a folder others may write that is not sticky, is refused with nothing
+// changed).
+TEST_F(SharedFolders, HerCoverageFolderInASharedLibraryStaysAsItWas) {
+  struct Case {
+    const char* what;
+    fs::perms mode;
+    bool her_group;
+  } cases[] = {{"a sticky library every user may write", fs::perms::all | fs::perms::sticky_bit, false},
+               {"a library her group may write",
+                fs::perms::owner_all | fs::perms::group_all | fs::perms::others_read | fs::perms::others_exec, true}};
+  const fs::path lib = db_ / "lib", hers = lib / "hercov";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Outcome r = run_export(kExports[0]);
+    ASSERT_EQ(last_line(r.out), "status: AOK\n") << r.out;
+    fs::permissions(lib, c.mode);
+    if (c.her_group) {
+      ASSERT_EQ(::chown(lib.c_str(), 0, other_->gid), 0);
+    }
+    ASSERT_TRUE(as_her([&] {
+      std::error_code ec;
+      fs::create_directories(hers / "t", ec);
+      testkit::spit(hers / "fcs", "her feature classes");
+      testkit::spit(hers / "t/edg", "her edges");
+      fs::permissions(hers, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec, ec);
+      return ec ? 1 : 0;
+    }));
+    const auto before = entries(hers);
+    const auto bytes = tree(hers);
+    const auto roots = roots_own();
+    struct stat lib_before {
+    }, lib_after{};
+    ASSERT_EQ(::stat(lib.c_str(), &lib_before), 0);
+    r = vokrun({"VPFEXPORT", "COVER", "ws/net", (lib / "net").string(), "", "", "0", "0"});
+    if (!c.her_group || last_line(r.out) == "status: AOK\n") {
+      EXPECT_EQ(last_line(r.out), "status: AOK\n") << r.out;
+      EXPECT_TRUE(fs::exists(lib / "net/fcs")) << r.out;
+      // The library keeps its group and permissions: still hers to write.
+      ASSERT_EQ(::stat(lib.c_str(), &lib_after), 0);
+      EXPECT_EQ(lib_after.st_gid, lib_before.st_gid);
+      EXPECT_EQ(lib_after.st_mode & 07777, lib_before.st_mode & 07777);
+    } else {
+      EXPECT_EQ(last_line(r.out), "status: ERROR\n") << r.out;
+      EXPECT_FALSE(fs::exists(lib / "net")) << r.out;
+    }
+    EXPECT_TRUE(entries(hers) == before) << r.out;
+    EXPECT_TRUE(tree(hers) == bytes);
+    EXPECT_EQ(owner_of(hers), other_->uid);
+    EXPECT_TRUE(as_her([&] {
+      std::error_code ec;
+      testkit::spit(hers / "touched", "hers still");
+      return fs::exists(hers / "touched", ec) ? 0 : 1;
+    })) << "she can no longer write her own folder";
+    EXPECT_TRUE(roots_own() == roots);
+    fs::remove_all(lib);
+    for (const char* f : {"dht", "lat"}) fs::remove(db_ / f);
+  }
+}
+
+// Stage names she made beforehand, for the next 2,000 process ids, change
+// nothing: the export is staged as ever (the library put in place is a new
+// folder), ends well, and her folders stay as they are.
+TEST_F(SharedFolders, HerStageNamesMadeBeforehandDoNotChangeTheWayOfWriting) {
+  Outcome r = run_export(kExports[0]);
+  ASSERT_EQ(last_line(r.out), "status: AOK\n") << r.out;
+  long last = 0;
+  {
+    std::istringstream in(testkit::slurp("/proc/sys/kernel/ns_last_pid"));
+    in >> last;
+  }
+  ASSERT_GT(last, 0);
+  ASSERT_TRUE(as_her([&] {
+    for (long p = last + 1; p <= last + 2000; ++p)
+      if (::mkdir((db_ / (".vpfexport-stage-" + std::to_string(p))).c_str(), 0700) != 0) return 1;
+    return 0;
+  }));
+  struct stat lib_before {
+  }, lib_after{};
+  ASSERT_EQ(::stat((db_ / "lib").c_str(), &lib_before), 0);
+  const auto roots = roots_own();
+  r = vokrun({"VPFEXPORT", "COVER", "ws/net", (db_ / "lib/net").string(), "", "", "0", "0"});
+  EXPECT_EQ(last_line(r.out), "status: AOK\n") << r.out.substr(r.out.size() > 4000 ? r.out.size() - 4000 : 0);
+  ASSERT_EQ(::stat((db_ / "lib").c_str(), &lib_after), 0);
+  EXPECT_NE(lib_after.st_ino, lib_before.st_ino) << "the export was not staged";
+  EXPECT_TRUE(fs::exists(db_ / "lib/net/fcs"));
+  int hers = 0;
+  for (const auto& e : fs::directory_iterator(db_))
+    if (e.path().filename().string().rfind(".vpfexport-stage-", 0) == 0) {
+      EXPECT_EQ(owner_of(e.path()), other_->uid) << e.path();
+      ++hers;
+    }
+  EXPECT_EQ(hers, 2000);
+  for (const auto& e : fs::directory_iterator(share_))
+    EXPECT_EQ(e.path().filename().string().rfind(".vpf", 0), std::string::npos) << "left: " << e.path();
+  EXPECT_TRUE(roots_own() == roots);
+}
+
+// While root exports into the sticky database again and again, she swaps
+// what she may there in a loop: a folder of hers and a link of hers to a
+// folder of root's exchanged at the library's name, her links at the names
+// of the database's tables and of the lock file. Every run ends in bounded
+// time, well or in error naming what it refused; nothing outside the
+// target changes, and nothing of root's lands where she may read it.
+TEST_F(SharedFolders, HerSwapsInASharedDatabaseChangeNothingOutsideTheTarget) {
+  const fs::path lib = db_ / "lib", stash = db_ / ".her-swap", hers = share_ / "hers";
+  ASSERT_TRUE(as_her([&] {
+    std::error_code ec;
+    fs::create_directories(hers, ec);
+    return ec ? 1 : 0;
+  }));
+  // Her process is made before the first run: one made while a run's
+  // output pipe is open would hold it open, and the run would never end.
+  int stop[2], started[2];
+  ASSERT_EQ(::pipe2(stop, O_CLOEXEC), 0);
+  ASSERT_EQ(::pipe2(started, O_CLOEXEC), 0);
+  std::thread swapper([&] {
+    testkit::run_as(
+        *other_,
+        [&] {
+          ::close(stop[1]);
+          ::close(started[0]);
+          const char b = 'S';
+          if (::write(started[1], &b, 1) != 1) return 1;
+          ::close(started[1]);
+          pollfd p{stop[0], POLLIN, 0};
+          for (unsigned i = 0; ::poll(&p, 1, 0) == 0; ++i) {
+            if (i % 64 == 0) {
+              // A while without her entries, for runs to get further.
+              ::unlink(lib.c_str());
+              ::rmdir(lib.c_str());
+              for (const char* name : {"dht", "lat", ".vpfexport.lck"}) ::unlink((db_ / name).c_str());
+              ::usleep(static_cast<useconds_t>(2000 + (i * 7919) % 20000));
+              continue;
+            }
+            // At the library's name: her folder or her link to root's.
+            ::mkdir(stash.c_str(), 0777);
+            if (::symlinkat(victim_.c_str(), AT_FDCWD, lib.c_str()) != 0) ::mkdir(lib.c_str(), 0777);
+            ::renameat2(AT_FDCWD, lib.c_str(), AT_FDCWD, stash.c_str(), RENAME_EXCHANGE);
+            for (const char* name : {"dht", "lat", ".vpfexport.lck"}) {
+              const fs::path at = db_ / name;
+              if (i % 2 == 0) ::symlink(rootfile_.c_str(), at.c_str());
+              else ::unlink(at.c_str());
+            }
+            if (i % 3 == 0) {
+              ::unlink(lib.c_str());
+              ::rmdir(lib.c_str());
+            }
+          }
+          return 0;
+        },
+        3600);
+  });
+  // Her loop ends with the test, however it ends.
+  struct stopper {
+    int* stop;
+    std::thread& swapper;
+    ~stopper() {
+      ::close(stop[1]);
+      swapper.join();
+      ::close(stop[0]);
+    }
+  } const stops{stop, swapper};
+  {
+    pollfd p{started[0], POLLIN, 0};
+    char b = 0;
+    const bool up = ::poll(&p, 1, 20000) == 1 && ::read(started[0], &b, 1) == 1;
+    ::close(started[0]);
+    ::close(started[1]);
+    ASSERT_TRUE(up) << "her process did not start";
+  }
+  const auto roots = roots_own();
+  int aok = 0, refused = 0;
+  for (int run = 0; run < 200; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    const Outcome r = run_export(kExports[0], "VOK_LOCK_WAIT=2");
+    const std::string end = last_line(r.out);
+    if (end == "status: AOK\n") ++aok;
+    else if (end == "status: ERROR\n") ++refused;
+    else ADD_FAILURE() << r.out;
+    ASSERT_TRUE(roots_own() == roots) << r.out;
+    // Nothing of root's in a folder of hers.
+    std::error_code ec;
+    for (const fs::path& top : {hers, stash, lib}) {
+      struct stat st {};
+      if (::lstat(top.c_str(), &st) != 0 || st.st_uid != other_->uid || !S_ISDIR(st.st_mode)) continue;
+      for (auto it = fs::recursive_directory_iterator(top, ec); !ec && it != fs::recursive_directory_iterator();
+           it.increment(ec))
+        EXPECT_EQ(owner_of(it->path()), other_->uid) << "root's " << it->path() << "\n" << r.out;
+    }
+    // Root's library goes before the next run.
+    struct stat st {};
+    if (::lstat(lib.c_str(), &st) == 0 && st.st_uid == 0 && S_ISDIR(st.st_mode)) fs::remove_all(lib, ec);
+    for (const char* f : {"dht", "lat"})
+      if (::lstat((db_ / f).c_str(), &st) == 0 && st.st_uid == 0) fs::remove(db_ / f, ec);
+  }
+  std::cout << aok << " runs ended well, " << refused << " in error\n";
 }
 
 }  // namespace

@@ -129,9 +129,9 @@ bool rename_at(int from_dir, std::string_view from, int to_dir, std::string_view
 // renamed onto `to`, so that whatever `to` is (another user's link
 // included) is replaced, never followed or written through. `from` must be
 // a regular file, not a link (ELOOP/EINVAL). `flush`: the copy is on disk
-// before the rename. On a disk without room for a second copy (ENOSPC,
-// EDQUOT), `to` is removed first and the copy made at its name (created
-// exclusively): the caller keeps its source until the copy is whole.
+// before the rename. On a disk without room for the copy (ENOSPC, EDQUOT)
+// it fails, and `to` stays as it was: there is no moment in which `to` is
+// gone and its copy not whole.
 bool copy_file_at(int from_dir, std::string_view from, int to_dir, std::string_view to, bool flush = false);
 // Reads the regular file `name` in `dir`, at most `max` bytes (EFBIG when
 // it holds more).
