@@ -1076,7 +1076,7 @@ int check_attribute_rows(const std::string& cov, const std::vector<std::string>&
   for (const Held& h : held) {
     const long long rows = attribute_rows(cov, h.kind == kAnnoClass ? 6 : h.kind, h.sub);
     if (rows < 0 || rows >= h.features) continue;
-    nonftl_text(" The attribute table <" + attribute_data_file(dir, h.kind == kAnnoClass ? 6 : h.kind, h.sub).string() +
+    nonftl_text("The attribute table <" + attribute_data_file(dir, h.kind == kAnnoClass ? 6 : h.kind, h.sub).string() +
                 "> holds " + std::to_string(rows) + " rows for the " + std::to_string(h.features) + " " + h.what +
                 " of <" + h.file.string() + ">: the coverage is damaged, nothing is exported.");
     return -1;
