@@ -1071,8 +1071,8 @@ int check_attribute_rows(const std::string& cov, const std::vector<std::string>&
   for (const std::string& sub : regions)
     held.push_back({kRegionClass, sub, highest_region(cov, sub), feature_file(dir, kRegionClass, sub), "regions"});
   for (const std::string& sub : texts)
-    held.push_back(
-        {kAnnoClass, sub, vm::cfcnrecC(cov.c_str(), kAnnoClass, sub.c_str()), feature_file(dir, kAnnoClass, sub), "texts"});
+    held.push_back({kAnnoClass, sub, vm::cfcnrecC(cov.c_str(), kAnnoClass, sub.c_str()),
+                    feature_file(dir, kAnnoClass, sub), "texts"});
   for (const Held& h : held) {
     const long long rows = attribute_rows(cov, h.kind == kAnnoClass ? 6 : h.kind, h.sub);
     if (rows < 0 || rows >= h.features) continue;
@@ -1117,12 +1117,33 @@ int check_export_source(const std::string& cov) {
       return -1;
     }
   }
+  // The coverage's tables that the table directory names: one whose data
+  // file in the coverage is gone (a subclass's region list and attribute
+  // table both removed, say) is a class of the coverage that the export
+  // would leave out.
+  const fs::path merodir = vm::feat::mero_dir_of(dir.parent_path());
+  for (const vm::feat::DirEntry& t : vm::feat::coverage_tables(merodir, "vok", dir)) {
+    if (!t.external) continue;
+    const fs::path data = vm::feat::external_target(merodir, vm::feat::table_file(merodir, "vok", t.number, "dat"));
+    if (!data.empty() && fs::exists(data, ec)) continue;
+    vm::meschrC(t.name.c_str());
+    vm::meschrC(data.empty() ? "" : data.string().c_str());
+    vm::informC(data.empty() ? " Cannot read the data file of attribute table %1%: its path is damaged."
+                             : " Cannot read attribute table %1%: its data file <%2%> is missing.");
+    return -1;
+  }
   // Attribute tables and the feature files whose records they describe;
   // polygons and regions are made of arcs and polygons.
   const std::pair<const char*, const char*> needs[] = {
       {"aat.adf", "arc.adf"}, {"nat.adf", "arc.adf"}, {"pal.adf", "arc.adf"}};
   for (const auto& [table, file] : needs)
     if (fs::exists(dir / table, ec) && !fs::exists(dir / file, ec)) return refuse(dir / file, "the file is missing");
+  // A point or polygon attribute table with rows describes the label points
+  // or the polygons of the coverage: without either file they would all be
+  // left out.
+  if (fs::exists(dir / "pat.adf", ec) && !fs::exists(dir / "pal.adf", ec) && !fs::exists(dir / "lab.adf", ec) &&
+      attribute_rows(cov, vm::feat::kPointClass, "") > 0)
+    return refuse(dir / "lab.adf", "the file is missing");
   std::vector<std::string> regions, texts;
   for (const fs::directory_entry& e : fs::directory_iterator(dir, ec)) {
     const std::string ext = e.path().extension().string();
