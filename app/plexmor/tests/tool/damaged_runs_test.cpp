@@ -554,6 +554,11 @@ TEST_F(DamagedRuns, InputThatARunWouldLeavePartOfOutEndsErrorWithNothingLeft) {
   const fs::path codes = data_file(w / "q/dws", "MAPP.PCODE");
   ASSERT_FALSE(codes.empty());
   fs::resize_file(codes, fs::file_size(codes) - 4 * 22);
+  // The DFAD sample again, its area coverage without its tic file.
+  fs::create_directories(w / "q2");
+  ASSERT_TRUE(vmfix::build(testkit::slurp(fs::path(VOK_SOURCE_DIR) / "../../samples/dfad.vmfix"), w / "q2", error))
+      << error;
+  fs::remove(w / "q2/dws/MAPP/dbltic.adf");
 
   struct Case {
     const char* what;
@@ -591,10 +596,15 @@ TEST_F(DamagedRuns, InputThatARunWouldLeavePartOfOutEndsErrorWithNothingLeft) {
       {"code tables of which one is four records short",
        {"quandril", "1", "t:q/dws", "t:q/out.dfad"},
        {"Data file of table MAPP.PCODE is 2134 bytes, not the 2222 of its 101 records of 22 bytes"}},
+      {"an area coverage whose tic file is gone",
+       {"quandril", "1", "t:q2/dws", "t:q2/out.dfad"},
+       {"Coverage mapp holds features but has no TIC file: it cannot be converted.",
+        "The workspace is damaged, nothing is converted: "}},
   };
   const auto seen = [&] {
     auto files = tree(w);
     files.erase("q/dws/mero/vok.dir");
+    files.erase("q2/dws/mero/vok.dir");
     return files;
   };
   const auto before = seen();
