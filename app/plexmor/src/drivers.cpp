@@ -1122,8 +1122,14 @@ int check_export_source(const std::string& cov) {
   // table both removed, say) is a class of the coverage that the export
   // would leave out.
   const fs::path merodir = vm::feat::mero_dir_of(dir.parent_path());
+  const std::string prefix = vm::base::upper(dir.filename().string()) + ".";
+  const auto attribute_table = [&](const std::string& name) {
+    if (name.compare(0, prefix.size(), prefix) != 0) return false;
+    const std::string kind = name.substr(prefix.size(), 3);
+    return kind == "AAT" || kind == "PAT" || kind == "NAT" || kind == "TAT" || kind == "RAT" || kind == "SEC";
+  };
   for (const vm::feat::DirEntry& t : vm::feat::coverage_tables(merodir, "vok", dir)) {
-    if (!t.external) continue;
+    if (!t.external || !attribute_table(t.name)) continue;
     const fs::path data = vm::feat::external_target(merodir, vm::feat::table_file(merodir, "vok", t.number, "dat"));
     if (!data.empty() && fs::exists(data, ec)) continue;
     vm::meschrC(t.name.c_str());
