@@ -166,7 +166,8 @@ void finish(const std::string& p, int& status) {
   int st = 0;
   vok::BINDEL(p, 0, st);
   vm::ENDLOG("#", "BUILD");
-  status = 0;
+  // The indexes that could not be taken away (reported) fail the build.
+  status = st == 0 ? 0 : -10;
 }
 
 }  // namespace
@@ -244,6 +245,16 @@ void BUILD(vm::CFStr coverage, vm::CFStr feature_class, int& status) {
       vm::TOLCPY(p, t, st);
       vok::VSCOPY_HIST(p, t, st);
       if (run_program("BUILD", {p, " ", t}, 1, {}, false, true) != 0) {
+        vm::CDELET(t, st);
+        status = -10;
+        return;
+      }
+      // Arcs that carry no polygon numbers give no polygon, not even the
+      // universe, and no box: put in the coverage's place, the temporary
+      // coverage would leave it without both. The coverage stays as it was.
+      if (vm::cfcnrecC(t.c_str(), vm::feat::kPolyClass, "") < 1) {
+        vm::MESCHR(given);
+        vm::NONFTL("No polygons built for coverage %1%: its arcs carry no polygon numbers.");
         vm::CDELET(t, st);
         status = -10;
         return;

@@ -355,6 +355,35 @@ bool Manuscript::convert(const coverage_pair& pair) {
   return true;
 }
 
+// A folder of the workspace named as a coverage of a pair (its name ends
+// with L or P) that holds feature files but is no coverage (its tic file is
+// gone) would be left out of the DFAD file without a word: each is named,
+// and the run converts nothing.
+bool every_folder_with_features_listed(const std::string& workspace, const std::vector<coverage_pair>& pairs) {
+  std::vector<std::string> listed;
+  for (const coverage_pair& p : pairs) {
+    if (p.has_l) listed.push_back(file_part(p.l_name));
+    if (p.has_p) listed.push_back(file_part(p.p_name));
+  }
+  std::vector<std::string> missed;
+  std::error_code ec;
+  for (const fs::directory_entry& e : fs::directory_iterator(workspace, ec)) {
+    const std::string name = file_part(e.path().string());
+    const char last = last_upper(name);
+    if ((last != 'L' && last != 'P') || !e.is_directory(ec) ||
+        std::find(listed.begin(), listed.end(), name) != listed.end())
+      continue;
+    bool features = false;
+    for (const char* f : {"arc.adf", "lab.adf", "pal.adf"}) features = features || fs::exists(e.path() / f, ec);
+    if (features) missed.push_back(name);
+  }
+  std::sort(missed.begin(), missed.end());
+  for (const std::string& name : missed)
+    inform1("Coverage %1% holds features but has no TIC file: it cannot be converted.", name);
+  if (!missed.empty()) nonftl1("The workspace is damaged, nothing is converted: %1%", workspace);
+  return missed.empty();
+}
+
 }  // namespace
 
 std::vector<coverage_pair> pair_coverage_names(std::vector<std::string> names) {
@@ -533,6 +562,7 @@ int cover_to_dfad(vm::CFStr workspace_name, vm::CFStr dfad_name) {
     vm::INFORM("Coverage names must end with L or P to be converted.");
     return -1;
   }
+  if (!every_folder_with_features_listed(ws, pairs)) return -1;
   char full[kPathBuf];
   std::error_code ec;
   if (vm::anameC(dfad.c_str(), full, -17) != 0) {

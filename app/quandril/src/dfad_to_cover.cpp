@@ -508,6 +508,25 @@ bool interrupted() {
   return true;
 }
 
+// The rest of a manuscript's last block after its end word, and the
+// block's checksum, which must agree with the block's sum as every other
+// block's does (its words after the end word count in the sum). false on a
+// checksum that disagrees; a read that fails is left in the stream's status
+// for the caller, as at any other end of the file.
+bool last_block_agrees(dfad_stream& s) {
+  while (s.word_counter < kBlockWords) {
+    const word36 w = read_word(s);
+    if (s.status != kStatusOk) return true;
+    s.block_sum = ones_add36(s.block_sum, w);
+  }
+  const word36 checksum = read_checksum_word(s);
+  const bool agrees = s.status != kStatusOk || words_equal(checksum, s.block_sum) != 0;
+  s.block_sum = 0;
+  s.word_counter = 0;
+  if (!agrees) s.status = kStatusChecksum;
+  return agrees;
+}
+
 // One manuscript, from its DSH on, into the coverages DS<nn>L and DS<nn>P
 // of `ws` (which is to be at `place`). 1 converted, 0 the end of the file
 // (its end-of-file record), -1 after the report of why not.
@@ -636,7 +655,13 @@ int convert_manuscript(dfad_stream& s, int n, const std::string& ws, const std::
     ++features;
     if (dfad_stream_eof(s)) vm::FATAL("End of file error");
   }
-  skip_to_block_end(s);
+  if (!last_block_agrees(s)) {
+    vm::MESINT(n);
+    vm::INFORM("Checksum error in the last block of data set %1%");
+    vm::MESCHR(dfad);
+    vm::NONFTL("The DFAD file is damaged, nothing is converted: < %1% >");
+    return -1;
+  }
 
   // Closed in turn: what a close could not put down is a table lost.
   bool closed = vm::arcclsC(std::exchange(units.l_arc, 0)) == 0;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -86,6 +87,25 @@ std::map<std::string, std::string> snapshot(const fs::path& dir) {
   for (const auto& e : fs::recursive_directory_iterator(dir))
     if (e.is_regular_file()) files[fs::relative(e.path(), dir).string()] = testkit::slurp(e.path());
   return files;
+}
+
+// The tables the workspace's table directory holds, each with the bytes of
+// its item and data files.
+std::map<std::string, std::string> live_tables(const fs::path& ws) {
+  std::map<std::string, std::string> tables;
+  std::vector<vm::feat::DirEntry> entries;
+  if (!vm::feat::read_directory(ws / "mero" / "vok.dir", entries, nullptr)) return tables;
+  for (const vm::feat::DirEntry& e : entries) {
+    if (e.free) continue;
+    char stem[16];
+    std::snprintf(stem, sizeof stem, "vok%04d", e.number);
+    std::string bytes;
+    for (const char* ext : {".nit", ".dat"})
+      if (fs::exists(ws / "mero" / (stem + std::string(ext))))
+        bytes += testkit::slurp(ws / "mero" / (stem + std::string(ext)));
+    tables[e.name] = bytes;
+  }
+  return tables;
 }
 
 struct Pal {
@@ -297,6 +317,42 @@ TEST(TopologyBuild, RefusalsLeaveTheCoverageAsItWasTest) {
     const std::string n = e.path().filename().string();
     EXPECT_TRUE(n == "bad" || n == "mero") << "left behind: " << n;
   }
+
+  // Two squares whose arcs and labels carry no polygon numbers: nothing to
+  // build polygons from. The build fails, and the coverage, its box and the
+  // workspace's tables stay as they were.
+  ASSERT_TRUE(
+      vmfix::build("workspace wp\ncoverage wp/sq precision=double\n  bnd 0 0 20 10\n  tic 1 0 0\n"
+                   "  arc 1 from=1 to=2 left=0 right=0 : 0 0, 10 0, 10 10\n"
+                   "  arc 2 from=2 to=1 left=0 right=0 : 10 10, 0 10, 0 0\n"
+                   "  arc 3 from=3 to=2 left=0 right=0 : 10 0, 20 0, 20 10, 10 10\n"
+                   "  label 1 : 5 5\n  label 2 : 15 5\n  label 3 : 8 8\n",
+                   dir.path(), error))
+      << error;
+  const auto plain_before = snapshot(dir / "wp/sq");
+  const auto tables_before = live_tables(dir / "wp");
+  const testkit::Outcome plain = vokdev(dir, {"build", dir / "wp/sq", "POLY"});
+  EXPECT_NE(
+      plain.out.find("No polygons built for coverage " + (dir / "wp/sq") + ": its arcs carry no polygon numbers."),
+      std::string::npos)
+      << plain.out;
+  EXPECT_NE(plain.out.find("status -10"), std::string::npos) << plain.out;
+  EXPECT_NE(plain.code, 0) << plain.out;
+  EXPECT_EQ(snapshot(dir / "wp/sq"), plain_before);
+  // The temporary coverage's tables are gone again; only the directory
+  // slots they took stay, freed.
+  EXPECT_EQ(live_tables(dir / "wp"), tables_before);
+  for (const auto& e : fs::directory_iterator(dir / "wp")) {
+    const std::string n = e.path().filename().string();
+    EXPECT_TRUE(n == "sq" || n == "mero") << "left behind: " << n;
+  }
+  std::string report;
+  EXPECT_TRUE(vmfix::check(dir / "wp", report)) << report;
+  // What the build would have left: a box file emptied, which the check
+  // finds.
+  fs::resize_file(dir / "wp/sq/bnd.adf", 0);
+  EXPECT_FALSE(vmfix::check(dir / "wp", report));
+  EXPECT_NE(report.find((dir / "wp/sq/bnd.adf") + ": empty box file"), std::string::npos) << report;
 
   // A path longer than a path field is refused, not cut: cut to 128
   // characters it would name the coverage beside it, which the build would

@@ -42,6 +42,7 @@ using tooltest::tree;
 
 const fs::path kSample = fs::path(VOK_SHARED_DIR) / "data/vpf/vm2alv2";
 const fs::path kExportData = fs::path(VOK_SOURCE_DIR) / "tests/data/export";
+const fs::path kSamples = fs::path(VOK_SOURCE_DIR) / "../../samples";
 const fs::path kGolden = fs::path(VOK_SOURCE_DIR) / "../quandril/tests/data/golden.dfad";
 
 void replace_all(std::string& text, const std::string& from, const std::string& to) {
@@ -234,6 +235,70 @@ TEST_F(DamagedRuns, DamagedInputAndOddTargetsEndErrorAndLeaveEverythingAsItWas) 
     std::copy(bad, bad + 9, b.begin() + static_cast<std::ptrdiff_t>(vertex));
     testkit::write_bytes(w / (std::string(bad).substr(0, 2) == "0X" ? "hex.dfad" : "minus.dfad"), b);
   }
+  // The sample map (samples/map.vmfix), one copy for each damage to it;
+  // the coverages of the real library's hydrography imported, one copy for
+  // each damage to them.
+  const auto map_copy = [&](const std::string& name, const std::function<void(const fs::path&)>& harm) {
+    std::string error;
+    fs::create_directories(w / name);
+    EXPECT_TRUE(vmfix::build(testkit::slurp(kSamples / "map.vmfix"), w / name, error)) << error;
+    for (const char* c : {"roads", "hydro", "bldgs", "names"})
+      fs::copy_file(kSamples / "geographic.prj", w / name / "ws" / c / "prj.adf");
+    harm(w / name / "ws");
+    return name + "/ws/";
+  };
+  {
+    std::string error;
+    ASSERT_TRUE(vmfix::build("workspace real\n", w, error)) << error;
+    testkit::spit(w / "imp.ccf", "IMPORT\nTIN IGNORE\nEND\n");
+    const Outcome r = vokrun({"plexmor", "VPFIMPORT", "COVER", (kSample / "texash/hydro/f/j/hb/1500").string(),
+                              "real/hydro", "imp.ccf", "0"});
+    ASSERT_EQ(last_line(r.out), "status: AOK\n") << r.out;
+  }
+  const auto real_copy = [&](const std::string& name, const std::function<void(const fs::path&)>& harm) {
+    fs::copy(w / "real", w / name, fs::copy_options::recursive);
+    harm(w / name / "hydro");
+    return name + "/hydro";
+  };
+  const auto export_of = [](const std::string& cov, const char* ccf = "") {
+    return std::vector<std::string>{"plexmor", "VPFEXPORT", "COVER", cov, "out/db/lib/x", "", ccf, "0", "0"};
+  };
+  const auto rows_for = [](const std::string& table, int rows, int features, const std::string& what,
+                           const std::string& file) {
+    return table + "> holds " + std::to_string(rows) + " rows for the " + std::to_string(features) + " " + what +
+           " of <" + file + ">: the coverage is damaged, nothing is exported.";
+  };
+  const std::string map_ccf = (kSamples / "ccf/export.ccf").string();
+  const std::string cut_aat =
+      map_copy("m-aat", [](const fs::path& ws) { fs::resize_file(ws / "roads/aat.adf", 12500); });
+  const std::string empty_pat = map_copy("m-pat", [](const fs::path& ws) { fs::resize_file(ws / "bldgs/pat.adf", 0); });
+  const std::string no_arcs = map_copy("m-arc", [](const fs::path& ws) { fs::remove(ws / "hydro/arc.adf"); });
+  const std::string no_rxp = map_copy("m-rxp", [](const fs::path& ws) { fs::remove(ws / "hydro/basins.rxp"); });
+  const std::string empty_rpat =
+      map_copy("m-rpat", [](const fs::path& ws) { fs::resize_file(ws / "hydro/basins.pat", 0); });
+  const std::string no_sec = map_copy("m-sec", [](const fs::path& ws) { fs::remove(ws / "roads/streets.sec"); });
+  const std::string no_basins = map_copy("m-basins", [](const fs::path& ws) {
+    fs::remove(ws / "hydro/basins.rxp");
+    fs::remove(ws / "hydro/basins.pat");
+  });
+  const std::string no_routes = map_copy("m-routes", [](const fs::path& ws) {
+    fs::remove(ws / "roads/streets.sec");
+    fs::remove(ws / "roads/streets.rat");
+  });
+  const std::string no_lab = map_copy("m-lab", [](const fs::path& ws) { fs::remove(ws / "bldgs/lab.adf"); });
+  const std::string cut_towns =
+      map_copy("m-towns", [](const fs::path& ws) { fs::resize_file(ws / "names/towns.txt", 1000); });
+  const std::string real_aat = real_copy("r-aat", [](const fs::path& c) { fs::resize_file(c / "aat.adf", 0); });
+  const std::string real_pat = real_copy("r-pat", [](const fs::path& c) { fs::resize_file(c / "pat.adf", 0); });
+  const std::string real_arcs = real_copy("r-arc", [](const fs::path& c) { fs::remove(c / "arc.adf"); });
+  const std::string real_rxp = real_copy("r-rxp", [](const fs::path& c) { fs::remove(c / "coasta.rxp"); });
+  const std::string real_rpat = real_copy("r-rpat", [](const fs::path& c) { fs::resize_file(c / "coasta.pat", 0); });
+  const std::string real_tat = real_copy("r-tat", [](const fs::path& c) { fs::resize_file(c / "hydrotxt.tat", 0); });
+  const std::string real_regions = real_copy("r-regions", [](const fs::path& c) {
+    fs::remove(c / "coasta.rxp");
+    fs::remove(c / "coasta.pat");
+  });
+  const std::string real_txt = real_copy("r-txt", [](const fs::path& c) { fs::resize_file(c / "hydrotxt.txt", 0); });
 
   struct Case {
     const char* what;
@@ -263,6 +328,46 @@ TEST_F(DamagedRuns, DamagedInputAndOddTargetsEndErrorAndLeaveEverythingAsItWas) 
       {"a narrative table named with a path",
        {"plexmor", "VPFEXPORT", "COVER", "ws/net", "out/db/lib/net", "", "narrative.ccf", "0", "0"},
        " SetNarrative, line 2: Invalid table name <../../x>."},
+      // Coverage export: a workspace that holds less than its features.
+      {"an arc attribute table cut short of its arcs", export_of(cut_aat + "roads", map_ccf.c_str()),
+       rows_for(cut_aat + "roads/aat.adf", 250, 312, "arcs", (w / cut_aat / "roads/arc.adf").string())},
+      {"an emptied point attribute table", export_of(empty_pat + "bldgs", map_ccf.c_str()),
+       rows_for(empty_pat + "bldgs/pat.adf", 0, 2400, "label points", (w / empty_pat / "bldgs/lab.adf").string())},
+      {"polygons whose arc file is gone", export_of(no_arcs + "hydro", map_ccf.c_str()),
+       no_arcs + "hydro/arc.adf>: the file is missing."},
+      {"a region subclass the control file names, its polygon list gone", export_of(no_rxp + "hydro", map_ccf.c_str()),
+       no_rxp + "hydro/basins.rxp>: the file is missing."},
+      {"a region subclass the control file names, its attribute table emptied",
+       export_of(empty_rpat + "hydro", map_ccf.c_str()),
+       rows_for(empty_rpat + "hydro/basins.pat", 0, 4, "regions", (w / empty_rpat / "hydro/basins.rxp").string())},
+      {"a route subclass the control file names, its sections gone", export_of(no_sec + "roads", map_ccf.c_str()),
+       " Cannot read attribute table ROADS.SECSTREETS: its data file <" + (w / no_sec / "roads/streets.sec").string() +
+           "> is missing."},
+      {"a region subclass the control file names, its polygon list and attribute table gone",
+       export_of(no_basins + "hydro", map_ccf.c_str()),
+       " Cannot read attribute table HYDRO.PATBASINS: its data file <" + (w / no_basins / "hydro/basins.pat").string() +
+           "> is missing."},
+      {"a route subclass, its sections and attribute table gone", export_of(no_routes + "roads", map_ccf.c_str()),
+       " Cannot read attribute table ROADS.RATSTREETS: its data file <" +
+           (w / no_routes / "roads/streets.rat").string() + "> is missing."},
+      {"label points gone under their attribute table", export_of(no_lab + "bldgs", map_ccf.c_str()),
+       no_lab + "bldgs/lab.adf>: the file is missing."},
+      {"a text file cut", export_of(cut_towns + "names", map_ccf.c_str()), cut_towns + "names/towns.txt>: "},
+      {"the real library's arc attribute table emptied", export_of(real_aat),
+       rows_for(real_aat + "/aat.adf", 0, 1632, "arcs", (w / real_aat / "arc.adf").string())},
+      {"the real library's polygon attribute table emptied", export_of(real_pat),
+       rows_for(real_pat + "/pat.adf", 0, 187, "polygons", (w / real_pat / "pal.adf").string())},
+      {"the real library's arcs gone", export_of(real_arcs), real_arcs + "/arc.adf>: the file is missing."},
+      {"the real library's region polygon list gone", export_of(real_rxp),
+       real_rxp + "/coasta.rxp>: the file is missing."},
+      {"the real library's region attribute table emptied", export_of(real_rpat),
+       rows_for(real_rpat + "/coasta.pat", 0, 2, "regions", (w / real_rpat / "coasta.rxp").string())},
+      {"the real library's region polygon list and attribute table gone", export_of(real_regions),
+       " Cannot read attribute table HYDRO.PATCOASTA: its data file <" + (w / real_regions / "coasta.pat").string() +
+           "> is missing."},
+      {"the real library's text file emptied", export_of(real_txt), real_txt + "/hydrotxt.txt>: truncated header."},
+      {"the real library's text attribute table emptied", export_of(real_tat),
+       rows_for(real_tat + "/hydrotxt.tat", 0, 58, "texts", (w / real_tat / "hydrotxt.txt").string())},
       // Coverage export: targets.
       {"into a database that is a user's file",
        {"plexmor", "VPFEXPORT", "COVER", "ws/net", "notes/lib/net", "", "", "0", "0"},
@@ -368,6 +473,24 @@ TEST_F(DamagedRuns, DamagedInputAndOddTargetsEndErrorAndLeaveEverythingAsItWas) 
   for (const char* t : kCodeTables) EXPECT_EQ(table_items(w / "imp", t), "VALUE DESCRIPTION") << t;
   EXPECT_EQ(tables_named(w / "imp", "VPFIMPORT."), std::vector<std::string>{});
   EXPECT_EQ(last_line(vokrun({"quandril", "2", "t:" + kGolden.string(), "t:dws"}).out), "status: AOK\n");
+  // The undamaged map and real coverage export whole.
+  const std::string map = map_copy("m-whole", [](const fs::path&) {});
+  const std::pair<std::string, std::string> whole_runs[] = {
+      {map + "roads", " Total: 338 features in 2 feature classes"},
+      {map + "hydro", " Total: 205 features in 2 feature classes"},
+      {map + "bldgs", " Total: 2400 features in 1 feature class"},
+      {map + "names", " Total: 116 features in 2 feature classes"},
+      {"real/hydro", " Total: "}};
+  for (const auto& [cov, total] : whole_runs) {
+    SCOPED_TRACE(cov);
+    const bool real = cov.rfind("real", 0) == 0;
+    const Outcome r =
+        vokrun({"plexmor", "VPFEXPORT", "COVER", cov,
+                (real ? "whole-real" : "whole") + std::string("/db/lib/") + fs::path(cov).filename().string(), "",
+                real ? "" : map_ccf, "0", "0"});
+    EXPECT_EQ(last_line(r.out), "status: AOK\n") << r.out;
+    EXPECT_NE(r.out.find(total), std::string::npos) << r.out;
+  }
 }
 
 // Puts `v` as the 32-bit little-endian integer at byte `at` of row `row` of
@@ -431,6 +554,11 @@ TEST_F(DamagedRuns, InputThatARunWouldLeavePartOfOutEndsErrorWithNothingLeft) {
   const fs::path codes = data_file(w / "q/dws", "MAPP.PCODE");
   ASSERT_FALSE(codes.empty());
   fs::resize_file(codes, fs::file_size(codes) - 4 * 22);
+  // The DFAD sample again, its area coverage without its tic file.
+  fs::create_directories(w / "q2");
+  ASSERT_TRUE(vmfix::build(testkit::slurp(fs::path(VOK_SOURCE_DIR) / "../../samples/dfad.vmfix"), w / "q2", error))
+      << error;
+  fs::remove(w / "q2/dws/MAPP/dbltic.adf");
 
   struct Case {
     const char* what;
@@ -472,10 +600,15 @@ TEST_F(DamagedRuns, InputThatARunWouldLeavePartOfOutEndsErrorWithNothingLeft) {
       {"code tables of which one is four records short",
        {"quandril", "1", "t:q/dws", "t:q/out.dfad"},
        {"Data file of table MAPP.PCODE is 2134 bytes, not the 2222 of its 101 records of 22 bytes"}},
+      {"an area coverage whose tic file is gone",
+       {"quandril", "1", "t:q2/dws", "t:q2/out.dfad"},
+       {"Coverage mapp holds features but has no TIC file: it cannot be converted.",
+        "The workspace is damaged, nothing is converted: "}},
   };
   const auto seen = [&] {
     auto files = tree(w);
     files.erase("q/dws/mero/vok.dir");
+    files.erase("q2/dws/mero/vok.dir");
     return files;
   };
   const auto before = seen();

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -261,26 +262,73 @@ void set_item(const std::string& ws, const std::string& table, int record, const
 // Input damaged so that a feature would be lost: the reader's message, ERROR
 // and no output.
 TEST_F(Safety, DamagedInputThatWouldLoseFeaturesEndsInErrorWithNoOutput) {
-  // A point word of a feature far into the file, past its first block.
-  std::vector<unsigned char> bytes = testkit::read_bytes(in_);
-  bytes[27 + 648 + 2700 + 2700 * 3 + 100] ^= 0x01;
-  const std::string damaged = dir_ / "damaged.dfad", target = dir_ / "damaged-ws";
-  testkit::write_bytes(damaged, bytes);
-  Outcome r = quandril(dir_, "2", damaged, target);
-  EXPECT_NE(r.out.find("Checksum error in feature "), std::string::npos) << r.out;
-  EXPECT_NE(testkit::run_program({testkit::vokdev(), "dfad", "check", damaged}, dir_).code, 0)
-      << "the format's checker refuses it too";
-  EXPECT_EQ(status_of(r.out), "status: ERROR\n") << r.out;
-  EXPECT_FALSE(fs::exists(target));
-
-  // A line's code record whose FAC number no arc has.
-  const std::string copy = dir_ / "copy";
-  fs::copy(ws_, copy, fs::copy_options::recursive);
-  set_item(copy, "DS01L.ACODE", 2, "FACODE", 0);
-  r = quandril(dir_, "1", copy, dfad_ + ".2");
-  EXPECT_NE(r.out.find("Error: No matching arc records for DFAD feature 0."), std::string::npos) << r.out;
-  EXPECT_EQ(status_of(r.out), "status: ERROR\n") << r.out;
-  EXPECT_FALSE(fs::exists(dfad_ + ".2"));
+  const std::vector<unsigned char> whole = testkit::read_bytes(in_);
+  // The file with one byte flipped at `at`.
+  const auto flipped = [&](std::size_t at, const std::string& name) {
+    std::vector<unsigned char> bytes = whole;
+    bytes.at(at) ^= 0x01;
+    testkit::write_bytes(dir_ / name, bytes);
+    return dir_ / name;
+  };
+  // A copy of the workspace, damaged by `harm`.
+  const auto damaged_copy = [&](const std::string& name, const std::function<void(const fs::path&)>& harm) {
+    const fs::path copy = dir_ / name;
+    fs::copy(ws_, copy, fs::copy_options::recursive);
+    harm(copy);
+    return copy.string();
+  };
+  struct Case {
+    const char* what;
+    std::string action, from, to;
+    std::vector<std::string> messages;
+    bool checker_refuses = false;  // the format's checker refuses the input too
+  };
+  const Case cases[] = {
+      {"a point word of a feature far into the file, past its first block",
+       "2",
+       flipped(27 + 648 + 2700 + 2700 * 3 + 100, "damaged.dfad"),
+       dir_ / "damaged-ws",
+       {"Checksum error in feature "},
+       true},
+      // The end-of-file record (six words, 27 bytes) follows the last block
+      // of the manuscript, whose checksum pair (9 bytes) comes last: a byte
+      // of the words before it.
+      {"a word of the last block of a manuscript",
+       "2",
+       flipped(whole.size() - 27 - 9 - 20, "last-block.dfad"),
+       dir_ / "last-block-ws",
+       {"Checksum error in the last block of data set 1",
+        "The DFAD file is damaged, nothing is converted: < " + (dir_ / "last-block.dfad") + " >"},
+       true},
+      {"the checksum of the last block of a manuscript",
+       "2",
+       flipped(whole.size() - 27 - 8, "last-sum.dfad"),
+       dir_ / "last-sum-ws",
+       {"Checksum error in the last block of data set 1"},
+       true},
+      {"a line's code record whose FAC number no arc has",
+       "1",
+       damaged_copy("copy", [](const fs::path& ws) { set_item(ws, "DS01L.ACODE", 2, "FACODE", 0); }),
+       dfad_ + ".2",
+       {"Error: No matching arc records for DFAD feature 0."}},
+      {"an area coverage whose tic file is gone",
+       "1",
+       damaged_copy("no-tic", [](const fs::path& ws) { fs::remove(ws / "DS01P/dbltic.adf"); }),
+       dfad_ + ".3",
+       {"Coverage ds01p holds features but has no TIC file: it cannot be converted.",
+        "The workspace is damaged, nothing is converted: " + (dir_ / "no-tic")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome r = quandril(dir_, c.action, c.from, c.to);
+    for (const std::string& m : c.messages) EXPECT_NE(r.out.find(m), std::string::npos) << m << "\n" << r.out;
+    EXPECT_EQ(status_of(r.out), "status: ERROR\n") << r.out;
+    EXPECT_FALSE(fs::exists(c.to));
+    if (c.checker_refuses) {
+      EXPECT_NE(testkit::run_program({testkit::vokdev(), "dfad", "check", c.from}, dir_).code, 0)
+          << "the format's checker refuses it too";
+    }
+  }
   EXPECT_EQ(stages_in(dir_.path()), std::vector<std::string>{});
 }
 
