@@ -50,7 +50,7 @@ mkdir -p "$work/run"
 sample=$src/samples/demo.vmfix
 cov=$work/run/cov
 mkdir -p "$cov"
-awk '{ print } /rec FNODE#=1 TNODE#=2/ {
+awk '{ print } /rec FNODE#=3 TNODE#=1/ {
   print "  table pat"
   print "    rec AREA=-10000 PERIMETER=400 ROADS#=1 ROADS-ID=0"
   print "    rec AREA=10000 PERIMETER=400 ROADS#=2 ROADS-ID=10" }' "$sample" >"$cov/roads.vmfix"

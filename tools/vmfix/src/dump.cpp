@@ -455,9 +455,14 @@ bool check(const fs::path& path, std::string& report) {
     for (const fs::path& cov : coverages(ws)) {
       const std::string c = cov.string();
       int n = 0;
-      // The box file holds the coverage's box once anything is built: an
-      // empty one (a build that failed half-way) leaves readers no extent.
-      if (fs::exists(cov / "bnd.adf", ec) && fs::file_size(cov / "bnd.adf", ec) == 0)
+      // The box file holds the coverage's box once it holds features: an
+      // empty one beside arcs or labels (a build that failed half-way)
+      // leaves readers no extent. A coverage just made has none yet.
+      const auto holds = [&](const char* file) {
+        return fs::exists(cov / file, ec) && fs::file_size(cov / file, ec) > 0 && !ec;
+      };
+      if (fs::exists(cov / "bnd.adf", ec) && fs::file_size(cov / "bnd.adf", ec) == 0 &&
+          (holds("arc.adf") || holds("lab.adf")))
         os << (cov / "bnd.adf").string() << ": empty box file\n";
       if (fs::exists(cov / "arc.adf", ec)) {
         const int u = vm::arcopnC(c.c_str(), 1, 1);
