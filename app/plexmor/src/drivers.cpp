@@ -318,9 +318,13 @@ int vicoveC(const char* vpf_path_in, const char* coverage_in, const char* ccf, i
     // The directory slots the failed import took are given back.
     vm::feat::restore_freed_slots(workspace);
   }
-  if (!batch.commit() && status >= 0) {
-    nonftl_text(" Error writing the workspace of <" + coverage + ">.");
-    created.remove();
+  if (!batch.commit()) {
+    if (status >= 0) {
+      nonftl_text(" Error writing the workspace of <" + coverage + ">.");
+      created.remove();
+    }
+    // The table files that the workspace's directory does not name go.
+    vm::feat::discard_unnamed_tables(workspace);
     status = -1;
   }
   // Only now do the new lookup tables replace the workspace's tables of
@@ -783,11 +787,12 @@ int vimero(const char* vpf_table, const char* mero_path, const char* ccf, int ex
     return -1;
   }
   made.release();
-  // A batch that cannot name what it made (its report names the file and
-  // why) takes it away: the workspace stays as it was.
+  // What a batch that cannot name what it made (its report names the file
+  // and why) made goes: the workspace stays as its directory says.
   if (!batch.commit()) {
     nonftl_text(" Error writing the workspace of <" + std::string(mero_path) + ">.");
     lookups.discard();
+    vm::feat::discard_unnamed_tables(workspace);
     return -1;
   }
   // Only now do the new lookup tables replace the workspace's tables of

@@ -88,9 +88,6 @@ struct BatchState {
   // and what they hold: the process that opened the batch ("PID START").
   std::set<std::string> markers;
   std::string owner;
-  // The last flush named nothing (no registry could be written): what the
-  // batch made since the flush before is still its own.
-  bool unnamed = false;
   void release_locks() {
     for (const Lock& l : locks)
       if (l.fd >= 0) ::close(l.fd);  // the flock goes with the descriptor
@@ -101,7 +98,7 @@ struct BatchState {
     release_locks();
     markers.clear();
     owner.clear();
-    open = committing = joined = unnamed = false;
+    open = committing = joined = false;
     root.clear();
     files.clear();
     dirs.clear();
@@ -551,30 +548,6 @@ bool same_file(const std::string& a, const fs::path& b) {
 
 }  // namespace
 
-namespace {
-
-// What the batch made and no registry names: the files and directories it
-// made (not reached through a link), then its markers.
-void take_away_unnamed(const BatchState& s) {
-  std::error_code ec;
-  for (const std::string& k : s.files)
-    if (inside_root(s, k) && !fs::is_directory(fs::symlink_status(k, ec))) fs::remove(k, ec);
-  // A directory inside another one made by the batch goes with it.
-  std::vector<std::string> dirs(s.dirs.begin(), s.dirs.end());
-  std::sort(dirs.begin(), dirs.end());
-  std::string last;
-  for (const std::string& k : dirs) {
-    if (!inside_root(s, k) ||
-        (!last.empty() && k.size() > last.size() && k.compare(0, last.size(), last) == 0 && k[last.size()] == '/'))
-      continue;
-    last = k;
-    if (fs::is_directory(fs::symlink_status(k, ec))) fs::remove_all(k, ec);
-  }
-  for (const std::string& m : s.markers) fs::remove(m, ec);
-}
-
-}  // namespace
-
 ImportBatch::ImportBatch(const fs::path& workspace) {
   BatchState& s = state();
   if (s.open) return;
@@ -607,13 +580,6 @@ bool ImportBatch::commit() {
   if (!outer_) return true;
   // A registry left held (no commit for it here) would name nothing.
   const bool ok = batch::flush() && state().held.empty();
-  if (!ok && !state().joined && state().unnamed) {
-    // Nothing names what the batch made since it last flushed (the files
-    // and directories it made, its markers): it goes, and the workspace is
-    // as the registries on disk say. (After a commit that named part of
-    // it, the markers stay: the next run clears what they mark.)
-    take_away_unnamed(state());
-  }
   if (ok) {
     // Everything the batch made is named now, and on disk: its markers go,
     // the directories that held them flushed before the run reports its
@@ -820,7 +786,6 @@ bool held_changed(const fs::path& file, Committer commit, bool settled) {
 bool flush() {
   BatchState& s = state();
   if (!s.open || s.committing) return true;
-  s.unnamed = false;
   // Everything the batch wrote reaches the disk before any registry names
   // it: its files (one that is gone since needs nothing), then the
   // directories that name them.
@@ -839,17 +804,14 @@ bool flush() {
     if (fds.size() < kHeldOpen) fds.push_back(fd);
     else if (fd >= 0) ::close(fd);
   }
-  if (!flush_all(s.dirty_files, O_NOFOLLOW, &fds) || !flush_all(s.dirty_dirs, O_DIRECTORY)) {
-    s.unnamed = true;
-    return false;
-  }
+  if (!flush_all(s.dirty_files, O_NOFOLLOW, &fds) || !flush_all(s.dirty_dirs, O_DIRECTORY)) return false;
   s.dirty_files.clear();
   s.dirty_dirs.clear();
   // What this process made is about to be named: from here on a kill
   // leaves it (whole) to the directories, not to the deleting.
   if (s.made_fd >= 0 && ::ftruncate(s.made_fd, 0) != 0) return false;
   s.made_keys.clear();
-  bool ok = true, named = false;
+  bool ok = true;
   s.committing = true;
   for (auto& [k, h] : s.held) {
     if (h.now == h.base) continue;
@@ -857,21 +819,10 @@ bool flush() {
     // for it, stays held (everything it names is flushed by now).
     if (!h.commit) h.commit = s.committer;
     if (!h.commit) continue;
-    if (h.commit(fs::path(k), h.base, h.now)) {
-      h.base = h.now;
-      named = true;
-    } else {
-      ok = false;
-    }
+    if (h.commit(fs::path(k), h.base, h.now)) h.base = h.now;
+    else ok = false;
   }
   s.committing = false;
-  // Where no registry could name what the batch made (a full disk), it
-  // stays the batch's: unnamed, and taken away should the batch end so.
-  s.unnamed = !ok && !named;
-  if (s.unnamed) {
-    if (s.joined) hand_back();
-    return false;
-  }
   // What the batch wrote is now on disk and named: later writes to it are
   // flushed as outside a batch.
   s.files.clear();

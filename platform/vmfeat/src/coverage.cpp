@@ -169,7 +169,24 @@ void remove_killed_imports(const fs::path& ws) {
 }
 
 void clear_killed_imports(const fs::path& ws) {
-  if (is_workspace(ws)) remove_killed_imports(ws);
+  if (!is_workspace(ws)) return;
+  remove_killed_imports(ws);
+  // Whole-file rewrites of the table folder that killed runs left part made
+  // (each names its process, which no longer runs).
+  base::remove_stale_temporaries(mero_dir_of(ws));
+}
+
+void discard_unnamed_tables(const fs::path& ws) {
+  if (base::batch::open() || !is_workspace(ws)) return;
+  remove_orphan_tables(ws);
+  // This run's marker (it names this process, which still runs).
+  const base::safe::Walk at = base::safe::open_dir(ws.string());
+  if (!at) return;
+  if (const base::safe::Fd md = base::safe::open_dir_at(at.fd.get(), kTableFolder)) {
+    std::string why;
+    if (marker_in(base::safe::open_at(md.get(), kTablesUnfinished, kMarkerOpen), &why) == Marker::live)
+      base::safe::remove_at(md.get(), kTablesUnfinished);
+  }
 }
 
 bool mark_tables_unfinished(const fs::path& ws) {

@@ -242,8 +242,9 @@ TEST(TableImportSafety, WhatAKilledTableImportLeftIsClearedByTheNextConverterRun
 }
 
 // Leftovers of killed imports of this user's (a marker of the table folder
-// and a coverage folder, each naming a process that no longer runs, and
-// table files no entry names), found by the next run of each converter:
+// and a coverage folder, each naming a process that no longer runs, table
+// files no entry names, a part-written rewrite of the directory), found
+// by the next run of each converter:
 // it clears them all and leaves the workspace's tables and an orphan file
 // of another user's as they were.
 TEST(TableImportSafety, EachConverterClearsWhatKilledImportsOfThisUserLeft) {
@@ -284,6 +285,12 @@ TEST(TableImportSafety, EachConverterClearsWhatKilledImportsOfThisUserLeft) {
     testkit::spit(ws / "half/arc.adf", "part");
     testkit::spit(md / "vok0090.dat", "rows");
     testkit::spit(md / "vok0090.nit", "items");
+    // A rewrite of the directory that a process no longer running left.
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const fs::path rewrite = md / ("vok.dir.tmp." + std::to_string(gone));
+    testkit::spit(rewrite, "part");
     bool theirs = ::geteuid() == 0;
     if (theirs) {
       testkit::spit(md / "vok0091.dat", "theirs");
@@ -291,7 +298,7 @@ TEST(TableImportSafety, EachConverterClearsWhatKilledImportsOfThisUserLeft) {
     }
     const std::string out = vokrun_in(dir.path(), c.words);
     EXPECT_EQ(importtest::last_line(out), std::string("status: ") + c.status + "\n") << out;
-    for (const fs::path& p : {md / ".tables-unfinished", ws / "half", md / "vok0090.dat", md / "vok0090.nit"})
+    for (const fs::path& p : {md / ".tables-unfinished", ws / "half", md / "vok0090.dat", md / "vok0090.nit", rewrite})
       EXPECT_FALSE(fs::exists(p)) << p << " stays\n" << out;
     if (theirs) {
       EXPECT_TRUE(fs::exists(md / "vok0091.dat")) << out;
