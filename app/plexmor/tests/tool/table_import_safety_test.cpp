@@ -119,6 +119,52 @@ TEST(TableImportSafety, ATableImportOnAFullDiskLeavesTheWorkspaceAsItWas) {
   EXPECT_GT(failed, 16);
 }
 
+// A coverage import on a disk with room for part of what it writes, at
+// sizes from none to nearly all of it: every run that fails names the file
+// it could not write with the system's reason, also where the coverage
+// cannot be made or built ("Error Creating Vok Coverage", "ERROR building
+// coverage" follow that report).
+TEST(TableImportSafety, EveryFullDiskErrorOfACoverageImportNamesTheFileAndTheReason) {
+  const fs::path hydro = kLibrary / "hydro/f/j/hb/1500";
+  if (!fs::is_directory(hydro)) GTEST_SKIP() << "no VPF test library at " << kLibrary;
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+  testkit::TempDir dir{"plx-covfull-"};
+  const fs::path disk = dir / "disk";
+  testkit::SmallDisk small(disk, 8 * 1024);
+  if (!small.mounted()) GTEST_SKIP() << small.why();
+  fs::create_directories(disk / "ws");
+  testkit::spit(disk / "imp.ccf", "IMPORT\nTIN IGNORE\nEND\n");
+  const auto import = [&](const fs::path& vpf, const char* cov) {
+    return vokrun_in(disk, {"plexmor", "VPFIMPORT", "COVER", vpf.string(), cov, "imp.ccf", "0"});
+  };
+  ASSERT_EQ(importtest::last_line(import(kLibrary / "libref", "ws/libref")), "status: AOK\n");
+  long used = 0;
+  for (const auto& e : fs::recursive_directory_iterator(disk)) {
+    struct stat st {};
+    if (::lstat(e.path().c_str(), &st) == 0) used += (static_cast<long>(st.st_blocks) * 512 + 1023) / 1024;
+  }
+  const std::string reason = "No space left on device: " + disk.string() + "/ws/";
+  int failed = 0;
+  bool whole = false;
+  for (long free_k = 0; free_k <= 7000 && !whole; free_k += 64) {
+    SCOPED_TRACE(std::to_string(free_k) + " KB free");
+    ASSERT_TRUE(small.resize(used + free_k)) << small.why();
+    const std::string out = import(hydro, "ws/hydro");
+    whole = importtest::last_line(out) == "status: AOK\n";
+    if (whole) break;
+    ++failed;
+    EXPECT_NE(out.find(reason), std::string::npos) << out;
+    for (const char* after : {"Error Creating Vok Coverage", "ERROR building coverage"}) {
+      const std::size_t at = out.find(after);
+      if (at != std::string::npos) {
+        EXPECT_NE(out.rfind(reason, at), std::string::npos) << out;
+      }
+    }
+  }
+  EXPECT_TRUE(whole) << "the import did not end well on a disk with room for it";
+  EXPECT_GT(failed, 20);
+}
+
 // The table import asked to end (SIGTERM to vokrun, which passes it on, a
 // SIGTERM or a SIGINT to the converter) at moments from the converter's
 // start to its end: it ends with a status, ERROR with the workspace byte
