@@ -1,7 +1,10 @@
 // PLEXMOR: reads its action, option and the action's arguments from the
 // argument file and runs one of the four conversion drivers. A driver that
 // did not do what was asked has said why; the run then ends with the status
-// ERROR (a fatal report ends it at once with FATAL).
+// ERROR (a fatal report ends it at once with FATAL). An import asked to end
+// (SIGTERM, SIGINT) is so from the start: it stops between its steps, takes
+// back what it made and ends ERROR; one asked after it is whole ends AOK.
+#include <optional>
 #include <span>
 
 #include "plexmor/drivers.hpp"
@@ -10,6 +13,7 @@
 #include "process/plexmor_arguments.hpp"
 #include "process/startup.hpp"
 #include "projectsys/prjcall.hpp"
+#include "vmbase/end_request.hpp"
 #include "vmbase/msg.hpp"
 
 namespace {
@@ -25,6 +29,10 @@ void arguments_read(std::span<const char[vok::kMaxRecordText]> texts) {
 }  // namespace
 
 int main() {
+  // A request to end is noted from the start, until the action is known:
+  // an import keeps noting it to its end, and asks between its steps; an
+  // export takes requests its own way.
+  std::optional<vm::base::EndRequestScope> ends(std::in_place);
   vok::link_subsystems();
   vok::AENTER();
   // The projection-file reader and creator into the projection call table;
@@ -50,6 +58,10 @@ int main() {
     for (int k = 0; k < a->integers; ++k) vok::ARGRIN(n[k]);
     arguments_read(std::span(t, static_cast<std::size_t>(a->texts)));
     vok::ARGEND();
+    if (action != px::kImport) {
+      ends.reset();
+      if (vm::base::end_requested()) vm::ERROR("Export interrupted before it began (PLEXMOR)");
+    }
     if (action == px::kImport) {
       if (option == px::kCoverage) plx::VICOVE(t[0], t[1], t[2], n[0], status);
       else plx::VIMERO(t[0], t[1], t[2], n[0], status);

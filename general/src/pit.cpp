@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -60,9 +61,15 @@ void PITCRE(int& pit, vm::CFStr coverage, const int& code, int& status) {
     const std::string name = file_of(coverage, kCodes[code][f]);
     int st = 0;
     vm::VDELET(name, st);
+    errno = 0;
     vm::VCREAT(name, 0, 0, 0, 0, 0, polrtn.units[code][f], status);
     if (status != 0) {
+      // The file and the system's reason are named.
+      const int why = errno;
       polrtn.units[code][f] = 0;
+      vm::MESCHR(std::string_view(why != 0 ? std::strerror(why) : "cannot create"));
+      vm::MESCHR(name);
+      vm::NONFTL("cannot write: %1%: %2%");
       return;
     }
     scratch(polrtn.units[code][f]);

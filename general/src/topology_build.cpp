@@ -1,6 +1,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -53,9 +55,13 @@ bool make_temporary(const std::string& p, std::string& t) {
   for (int i = 0; i < 100; ++i) {
     t = dir + "/xx" + std::to_string(::getpid() % 100000) + "t" + std::to_string(counter++);
     if (static_cast<int>(t.size()) > vm::kPathWidth) return false;
+    // A name taken is passed over; a coverage that cannot be made (its
+    // report names the file and why) ends the search.
+    std::error_code ec;
+    if (fs::symlink_status(t, ec).type() != fs::file_type::not_found) continue;
     int st = 0;
     vm::CCREAT(t, prec, st);
-    if (st == 0) return true;
+    return st == 0;
   }
   return false;
 }
@@ -89,21 +95,35 @@ class TemporaryAtExit {
   vm::base::ExitHook previous_;
 };
 
-void copy_component(const std::string& from, const std::string& to, int code) {
-  const std::string a = vm::base::component_file(from, "", code), b = vm::base::component_file(to, "", code);
-  if (a.empty() || b.empty() || !vm::base::is_file(a)) return;
+// One file copied into the temporary coverage; false after the report
+// naming the copy and the system's reason (the built coverage would lack
+// the file).
+bool copied(const std::string& from, const std::string& to) {
   int st = 0;
-  vm::VCOPY(a, b, st);
+  errno = 0;
+  vm::VCOPY(from, to, st);
+  if (st == 0) return true;
+  const int why = errno;
+  vm::MESCHR(std::string_view(why != 0 ? std::strerror(why) : "cannot write"));
+  vm::MESCHR(to);
+  vm::NONFTL("Cannot copy the coverage's files: %1%: %2%");
+  return false;
+}
+
+bool copy_component(const std::string& from, const std::string& to, int code) {
+  const std::string a = vm::base::component_file(from, "", code), b = vm::base::component_file(to, "", code);
+  if (a.empty() || b.empty() || !vm::base::is_file(a)) return true;
+  return copied(a, b);
 }
 
 // Files of subclasses (annotation text and its tables) copy by extension.
-void copy_by_extension(const std::string& from, const std::string& to, const char* ext) {
+bool copy_by_extension(const std::string& from, const std::string& to, const char* ext) {
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(from, ec)) {
     if (e.is_symlink(ec) || !e.is_regular_file(ec) || e.path().extension() != ext) continue;
-    int st = 0;
-    vm::VCOPY(e.path().string(), (fs::path(to) / e.path().filename()).string(), st);
+    if (!copied(e.path().string(), (fs::path(to) / e.path().filename()).string())) return false;
   }
+  return true;
 }
 
 int run_program(const char* name, const std::initializer_list<std::string>& texts_before, int integer,
@@ -235,11 +255,12 @@ void BUILD(vm::CFStr coverage, vm::CFStr feature_class, int& status) {
       }
       vm::INFORM(" Building polygons...");
       vm::PRJCPY(p, 1, t, 1, st);
-      copy_component(p, t, 23);
-      copy_component(p, t, 31);
-      copy_component(p, t, 8);
-      copy_by_extension(p, t, ".txt");
-      copy_by_extension(p, t, ".tat");
+      if (!copy_component(p, t, 23) || !copy_component(p, t, 31) || !copy_component(p, t, 8) ||
+          !copy_by_extension(p, t, ".txt") || !copy_by_extension(p, t, ".tat")) {
+        vm::CDELET(t, st);
+        status = -2;
+        return;
+      }
       vok::CPYADD(p, t, st);
       vok::CPYTRN(p, t, st);
       vm::TOLCPY(p, t, st);

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -210,8 +212,15 @@ void topology_build_polygons(const std::string& p, const std::string& t) {
     // A symbolic link is not followed out of the coverage.
     if (e.is_symlink(ec) || !e.is_regular_file(ec) || rebuilt(name) || fs::exists(fs::path(t) / name, ec)) continue;
     int st = 0;
+    errno = 0;
     vm::VCOPY(e.path().string(), (fs::path(t) / name).string(), st);
-    if (st != 0) vm::ERROR("Cannot copy the coverage's files");
+    if (st != 0) {
+      // The copy and the system's reason are named.
+      const int why = errno;
+      vm::MESCHR(std::string_view(why != 0 ? std::strerror(why) : "cannot write"));
+      vm::MESCHR((fs::path(t) / name).string());
+      vm::ERROR("Cannot copy the coverage's files: %1%: %2%");
+    }
   }
   // The polygon report writes each word of its work array before it reads
   // it: the room is not cleared (only the pages it uses are touched).

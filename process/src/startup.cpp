@@ -140,6 +140,14 @@ void DebugEntryCheck() {
 void DebugExitHook() {}
 
 void AENTER(StartUp kind) {
+  // A program of this system is started with the requests to end (SIGTERM,
+  // SIGINT) held back, so that one that comes while it loads waits for the
+  // handling it sets up before this point; from here on they reach it.
+  sigset_t end_requests;
+  sigemptyset(&end_requests);
+  sigaddset(&end_requests, SIGTERM);
+  sigaddset(&end_requests, SIGINT);
+  pthread_sigmask(SIG_UNBLOCK, &end_requests, nullptr);
   const bool zep = kind == StartUp::kWithMacroLanguage;
   vm::VM_DLL_LINK("vmvokres");
   int status = 0;

@@ -299,13 +299,15 @@ int vicoveC(const char* vpf_path_in, const char* coverage_in, const char* ccf, i
   const std::string workspace = dir_of(coverage).empty() ? std::string(".") : dir_of(coverage);
   if (!reached_safely({coverage, coverage + "pnt", joined(workspace, "mero")}, coverage)) return -1;
   vm::base::ImportBatch batch(workspace);
-  // From here on (the batch holds the workspace: a wait for another run's
-  // lock, before anything is made, ends as a signal would), the import
-  // asked to end (SIGTERM, SIGINT) stops between its steps and takes back
-  // what it made, as a failed import does; the programs it waits for are
-  // passed the request and end with it. Once its batch has named
-  // everything it made, the import is whole and ends as such.
+  // The import asked to end (SIGTERM, SIGINT: noted from the program's
+  // start, and while the batch waits for another run's lock) stops between
+  // its steps and takes back what it made, as a failed import does; the
+  // programs it waits for are passed the request and end with it. Once its
+  // batch has named everything it made, the import is whole and ends as
+  // such.
   vm::base::EndRequestScope asked_to_end;
+  // What killed runs of this user left in the workspace goes first.
+  if (!vm::base::end_requested()) vm::feat::clear_killed_imports(workspace);
   created_coverages created;
   damage_watch damage;
   int status = vm::base::end_requested() ? -1 : vicove_steps(vpf_path_in, coverage, ccf, created);
@@ -325,9 +327,13 @@ int vicoveC(const char* vpf_path_in, const char* coverage_in, const char* ccf, i
     // The directory slots the failed import took are given back.
     vm::feat::restore_freed_slots(workspace);
   }
-  if (!batch.commit() && status >= 0) {
-    nonftl_text(" Error writing the workspace of <" + coverage + ">.");
-    created.remove();
+  if (!batch.commit()) {
+    if (status >= 0) {
+      nonftl_text(" Error writing the workspace of <" + coverage + ">.");
+      created.remove();
+    }
+    // The table files that the workspace's directory does not name go.
+    vm::feat::discard_unnamed_tables(workspace);
     status = -1;
   }
   // Only now do the new lookup tables replace the workspace's tables of
@@ -649,21 +655,7 @@ int index_mero_items(std::string_view mero_path, int count, const std::vector<st
 }
 
 int vimero(const char* vpf_table, const char* mero_path, const char* ccf, int extra_option) {
-  ConvCtrlPtr cc;
-  // 1. The conversion control file.
-  if (!read_ccf(ccf, cc)) return -1;
-  // 2. The VPF table.
-  vpf::table_handle table = vpf::vpf_open_table(vpf_table, vpf::DISK, "rb", "");
-  if (!table.fp) {
-    vm::meschrC(vpf_table);
-    vm::informC("Unable to open %1%.");
-    return -2;
-  }
-  // The conversion map: a table of more columns than a table holds items
-  // is refused here, in init_convmap's one message, before anything is made.
-  convmap map = init_convmap(table);
-  if (map.empty() && table.nfields > 0) return -1;
-  // 3. The new MERO table. A name that gives no table (empty, or a part
+  // 1. The new MERO table. A name that gives no table (empty, or a part
   // too long) is refused before anything is made.
   char dir[kPath] = {}, user[9] = {}, name[33] = {};
   if (vm::merpthC(mero_path, dir, user, name) != 0) {
@@ -677,7 +669,48 @@ int vimero(const char* vpf_table, const char* mero_path, const char* ccf, int ex
   // The workspace's table directory is held until the end, as in a
   // coverage import, so that a failed import gives back the slot it took.
   vm::base::ImportBatch batch(workspace);
-  if (define_mero_table(mero_path, handle) != 0) return -1;
+  // The import asked to end (SIGTERM, SIGINT: noted from the program's
+  // start, and while the batch waits for another run's lock) stops between
+  // its steps and takes back what it made, as a failed import does; once
+  // its batch has named the table it is whole and ends as such.
+  vm::base::EndRequestScope asked_to_end;
+  bool said = false;
+  const auto interrupted = [&said] {
+    if (!vm::base::end_requested()) return false;
+    if (!said) vm::informC(" Import interrupted: what it made is taken back.");
+    said = true;
+    return true;
+  };
+  if (interrupted()) return -1;
+  // What killed runs of this user left in the workspace goes first; this
+  // run's marker says, until the batch has named its table, that it is
+  // unfinished (a workspace without tables yet gets it with its first).
+  vm::feat::clear_killed_imports(workspace);
+  const auto marked = [&] {
+    if (vm::feat::mark_tables_unfinished(workspace)) return true;
+    const int why = errno;
+    nonftl_text(" Cannot import into <" + std::string(mero_path) + ">: cannot write: " + std::strerror(why) + ": " +
+                joined(workspace, "mero/.tables-unfinished"));
+    return false;
+  };
+  std::error_code no_tables;
+  const bool had_tables = fs::is_directory(joined(workspace, "mero"), no_tables);
+  if (had_tables && !marked()) return -1;
+  ConvCtrlPtr cc;
+  // 2. The conversion control file.
+  if (!read_ccf(ccf, cc) || interrupted()) return -1;
+  // 3. The VPF table.
+  vpf::table_handle table = vpf::vpf_open_table(vpf_table, vpf::DISK, "rb", "");
+  if (!table.fp) {
+    vm::meschrC(vpf_table);
+    vm::informC("Unable to open %1%.");
+    return -2;
+  }
+  // The conversion map: a table of more columns than a table holds items
+  // is refused here, in init_convmap's one message, before anything is made.
+  convmap map = init_convmap(table);
+  if (map.empty() && table.nfields > 0) return -1;
+  if (interrupted() || define_mero_table(mero_path, handle) != 0) return -1;
   // A fatal report from here on takes the new table with it, and the
   // lookup tables made for it.
   const std::string made_dir = dir, made_user = user, made_name = name;
@@ -707,10 +740,15 @@ int vimero(const char* vpf_table, const char* mero_path, const char* ccf, int ex
     vm::feat::restore_freed_slots(made_dir.empty() ? std::string(".") : made_dir);
     free_convctrl(cc);
   };
+  if (!had_tables && !marked()) {
+    vm::merclsC(static_cast<int>(handle.channel));
+    take_back();
+    return -1;
+  }
   // 5. The item counts: columns of more items than a table holds are
   // refused here, in one message, before any item is made.
   int ordinary = 0, redefined = 0;
-  if (count_mero_items(table, extra.get(), cc.get(), map, ordinary, redefined) != 0) {
+  if (interrupted() || count_mero_items(table, extra.get(), cc.get(), map, ordinary, redefined) != 0) {
     table.close();
     vm::merclsC(static_cast<int>(handle.channel));
     take_back();
@@ -734,7 +772,7 @@ int vimero(const char* vpf_table, const char* mero_path, const char* ccf, int ex
     if (e.item_index >= 0 && e.item_index < static_cast<int>(handle.items->defs.size()))
       e.item_name = handle.items->defs[static_cast<std::size_t>(e.item_index)].name;
   // 9. The records.
-  const bool rows = vpf_2_mero_121(&table, &handle, &map) == 0;
+  const bool rows = !interrupted() && vpf_2_mero_121(&table, &handle, &map) == 0 && !interrupted();
   // The value descriptions of the table's columns become lookup tables
   // beside it, as a feature table's do, so that a table that goes through
   // MERO does not lose them: each named after the table and the column's
@@ -746,7 +784,7 @@ int vimero(const char* vpf_table, const char* mero_path, const char* ccf, int ex
   // be read or written, or a lookup table that could not be made, fails
   // the import (each reported), and the new table goes with the lookup
   // tables made before the failure.
-  if (vm::merclsC(static_cast<int>(handle.channel)) != 0 || !rows || !described) {
+  if (vm::merclsC(static_cast<int>(handle.channel)) != 0 || !rows || !described || interrupted()) {
     take_back();
     return -1;
   }
@@ -755,10 +793,17 @@ int vimero(const char* vpf_table, const char* mero_path, const char* ccf, int ex
   free_convctrl(cc);
   // 11. Indexes.
   index_mero_items(mero_path, index_count, index_items);
+  if (interrupted()) {
+    take_back();
+    return -1;
+  }
   made.release();
+  // What a batch that cannot name what it made (its report names the file
+  // and why) made goes: the workspace stays as its directory says.
   if (!batch.commit()) {
     nonftl_text(" Error writing the workspace of <" + std::string(mero_path) + ">.");
     lookups.discard();
+    vm::feat::discard_unnamed_tables(workspace);
     return -1;
   }
   // Only now do the new lookup tables replace the workspace's tables of
@@ -1040,6 +1085,8 @@ int check_export_target(const std::vector<std::string>& names, const std::string
 int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, const char* ccf, int quality, int fca) {
   const std::string cov = coverage ? coverage : "";
   const std::string tile_in = tile_name ? tile_name : "";
+  // What killed imports of this user left in the workspace read goes first.
+  vm::feat::clear_killed_imports(vm::feat::coverage_workspace(full_name(cov)));
   // A coverage that is not there would only show as one without a
   // projection.
   if (!vm::cexistC(cov.c_str())) {
@@ -1364,6 +1411,9 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
 
 int vxmero(const char* mero_path, const char* vpf_table, const char* ccf, int extra_option) {
   const std::string vpf_dir = dir_of(vpf_table ? vpf_table : "");
+  // What killed imports of this user left in the workspace read goes first.
+  if (char d[kPath] = {}, u[9] = {}, n[33] = {}; mero_path && vm::merpthC(mero_path, d, u, n) == 0)
+    vm::feat::clear_killed_imports(*d ? std::string(d) : std::string("."));
   ConvCtrlPtr cc;
   if (!read_ccf(ccf, cc)) return -1;
   if (vpf_table) {

@@ -556,6 +556,8 @@ int cover_to_dfad(vm::CFStr workspace_name, vm::CFStr dfad_name) {
     nonftl1("Workspace does not exist: %1%", ws);
     return -1;
   }
+  // What killed imports of this user left in the workspace goes first.
+  vm::feat::clear_killed_imports(ws);
   std::vector<coverage_pair> pairs;
   if (list_coverage_pairs(ws, pairs) < 1) {
     vm::INFORM("No coverages in workspace to convert.");

@@ -193,11 +193,13 @@ void VCOPY(CFStr from, CFStr to, int& status) {
     return;
   }
   bool ok = true;
+  int why = 0;  // the system's reason of a failed write
   char buf[1 << 16];
   for (;;) {
     const ssize_t n = ::read(in, buf, sizeof buf);
     if (n == 0) break;
     if (n < 0) {
+      why = errno;
       ok = false;
       status = -1;
       break;
@@ -205,6 +207,7 @@ void VCOPY(CFStr from, CFStr to, int& status) {
     for (ssize_t done = 0; done < n;) {
       const ssize_t w = ::write(out, buf + done, static_cast<std::size_t>(n - done));
       if (w <= 0) {
+        why = w < 0 ? errno : ENOSPC;
         ok = false;
         break;
       }
@@ -213,12 +216,14 @@ void VCOPY(CFStr from, CFStr to, int& status) {
     if (!ok) break;
   }
   ::close(in);
-  if (!in_batch && ::fsync(out) != 0) ok = false;
-  if (::close(out) != 0) ok = false;
+  if (!in_batch && ::fsync(out) != 0 && ok) why = errno, ok = false;
+  if (::close(out) != 0 && ok) why = errno, ok = false;
   std::error_code ec;
   if (ok) std::filesystem::rename(tmp, dst, ec);
+  if (ok && ec) why = ec.value();
   if (!ok || ec) {
     std::filesystem::remove(tmp, ec);
+    errno = why;
     return;
   }
   status = 0;

@@ -165,11 +165,20 @@ int spawn(const std::vector<std::string>& argv, int mode, const std::string& inf
   sigemptyset(&def);
   sigaddset(&def, SIGINT);
   posix_spawnattr_setsigdefault(at.get(), &def);
-  // Nor does it hold back the requests to end that this one holds back.
+  // Nor does it hold back the requests to end that this one holds back;
+  // but a program of this system (not under a debugger) gets them held back
+  // until its start-up has set up its handling of them (AENTER lets them
+  // through), so that one that comes while it loads is not lost to the
+  // default action.
   sigset_t mask;
   pthread_sigmask(SIG_SETMASK, nullptr, &mask);
-  sigdelset(&mask, SIGTERM);
-  sigdelset(&mask, SIGINT);
+  if (batch_program && (mode == 1 || mode == 4)) {
+    sigaddset(&mask, SIGTERM);
+    sigaddset(&mask, SIGINT);
+  } else {
+    sigdelset(&mask, SIGTERM);
+    sigdelset(&mask, SIGINT);
+  }
   posix_spawnattr_setsigmask(at.get(), &mask);
   short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
   if (!wait) flags |= POSIX_SPAWN_SETSID;

@@ -238,13 +238,22 @@ bool RecordFile::compact() {
   put_be64(h + 32, off);
   put_be32(h + 40, static_cast<std::int32_t>(fresh.size()));
   put_be32(h + 44, generation_ + 1);
+  // A copy that cannot be written says why (the system's reason).
+  const auto unwritten = [this] {
+    error_ = std::string("cannot write: ") + std::strerror(errno != 0 ? errno : ENOSPC);
+    return false;
+  };
+  errno = 0;
   AtomicFile out(path_);
-  if (!out.write(h, kHeaderSize)) return false;
+  if (!out.write(h, kHeaderSize)) return unwritten();
   std::vector<char> buf;
   for (std::size_t i = 0; i < index_.size(); ++i) {
     if (index_[i].words < 0) continue;
-    if (read(static_cast<std::int64_t>(i + 1), buf) != 0) return false;
-    if (!out.write(buf.data(), buf.size())) return false;
+    if (read(static_cast<std::int64_t>(i + 1), buf) != 0) {
+      if (error_.empty()) error_ = "cannot read a record";
+      return false;
+    }
+    if (!out.write(buf.data(), buf.size())) return unwritten();
   }
   std::string tail(fresh.size() * kEntrySize, '\0');
   for (std::size_t i = 0; i < fresh.size(); ++i) {
@@ -252,7 +261,8 @@ bool RecordFile::compact() {
     put_be64(e, fresh[i].offset);
     put_be32(e + 8, fresh[i].words);
   }
-  return out.write(tail) && out.commit();
+  errno = 0;
+  return (out.write(tail) && out.commit()) || unwritten();
 }
 
 bool RecordFile::close() {
@@ -269,6 +279,7 @@ bool RecordFile::close() {
     // Reopen read-only to copy the live records into a fresh file.
     RecordFile src;
     if (src.open(path_, 1)) ok = src.compact();
+    if (!ok) error_ = src.error();
   }
   index_.clear();
   return ok;

@@ -54,6 +54,10 @@ namespace {
 // The marker an import batch writes first into each coverage it makes and
 // removes once the batch has named everything.
 constexpr const char* kUnfinished = ".unfinished";
+// The marker of a table import, in the workspace's table folder (a name of
+// its own: the table folder is no coverage, and is never removed as one).
+constexpr const char* kTablesUnfinished = ".tables-unfinished";
+constexpr const char* kTableFolder = "mero";
 
 enum class Marker { none, live, stale, not_own };
 
@@ -130,7 +134,7 @@ void remove_killed_imports(const fs::path& ws) {
   std::vector<std::string> killed;
   for (const std::string& name : names) {
     struct stat st {};
-    if (!base::safe::stat_at(fd, name, st) || !S_ISDIR(st.st_mode)) continue;
+    if (name == kTableFolder || !base::safe::stat_at(fd, name, st) || !S_ISDIR(st.st_mode)) continue;
     const base::safe::Fd cov = base::safe::open_dir_at(fd, name);
     if (!cov) continue;
     std::string why;
@@ -143,9 +147,61 @@ void remove_killed_imports(const fs::path& ws) {
     }
     killed.push_back(name);
   }
-  if (killed.empty()) return;
+  // A table import killed part way leaves its marker in the table folder.
+  bool tables_killed = false;
+  if (const base::safe::Fd md = base::safe::open_dir_at(fd, kTableFolder)) {
+    std::string why;
+    const Marker m = marker_in(base::safe::open_at(md.get(), kTablesUnfinished, kMarkerOpen), &why);
+    struct stat st {};
+    if (m == Marker::stale && (!base::safe::stat_at(fd, kTableFolder, st) || st.st_uid != ::geteuid()))
+      why = "in a folder of another user";
+    if (m != Marker::none && m != Marker::live && !why.empty())
+      warn_left_alone(ws / kTableFolder / kTablesUnfinished, why);
+    else if (m == Marker::stale) tables_killed = true;
+  }
+  if (killed.empty() && !tables_killed) return;
   for (const std::string& name : killed) remove_killed(fd, ws, name);
+  // The marker goes once the files it marks are gone.
   remove_orphan_tables(ws);
+  if (tables_killed)
+    if (const base::safe::Fd md = base::safe::open_dir_at(fd, kTableFolder))
+      base::safe::remove_at(md.get(), kTablesUnfinished);
+}
+
+void clear_killed_imports(const fs::path& ws) {
+  if (!is_workspace(ws)) return;
+  remove_killed_imports(ws);
+  // Whole-file rewrites of the table folder that killed runs left part made
+  // (each names its process, which no longer runs).
+  base::remove_stale_temporaries(mero_dir_of(ws));
+}
+
+void discard_unnamed_tables(const fs::path& ws) {
+  if (base::batch::open() || !is_workspace(ws)) return;
+  remove_orphan_tables(ws);
+  // This run's marker (it names this process, which still runs).
+  const base::safe::Walk at = base::safe::open_dir(ws.string());
+  if (!at) return;
+  if (const base::safe::Fd md = base::safe::open_dir_at(at.fd.get(), kTableFolder)) {
+    std::string why;
+    if (marker_in(base::safe::open_at(md.get(), kTablesUnfinished, kMarkerOpen), &why) == Marker::live)
+      base::safe::remove_at(md.get(), kTablesUnfinished);
+  }
+}
+
+bool mark_tables_unfinished(const fs::path& ws) {
+  if (!base::batch::open()) return true;
+  const fs::path marker = ws / kTableFolder / kTablesUnfinished;
+  errno = 0;
+  if (!base::batch::write_marker(marker)) {
+    const int why = errno != 0 ? errno : ENOSPC;
+    std::error_code ec;
+    fs::remove(marker, ec);
+    errno = why;
+    return false;
+  }
+  base::batch::note_marker(marker);
+  return true;
 }
 
 int coverage_precision(const fs::path& cov) {
@@ -320,7 +376,9 @@ void CCREAT(CFStr cov_in, const int& precision, int& st) {
   // Inside an import batch the coverage is named only at the batch's end:
   // until then its marker says it is unfinished, should the run be killed.
   if (base::batch::open()) {
+    errno = 0;
     if (!base::batch::write_marker(cov / kUnfinished)) {
+      unwritten(cov / kUnfinished, errno);
       fs::remove_all(cov, ec);
       return;
     }

@@ -357,10 +357,22 @@ RawRec record_at(const std::string& bytes, std::size_t i) {
 // same change made by both is no clash.
 bool commit_held_directory(const fs::path& dirfile, const std::string& before, const std::string& now) {
   DirLock lock(dirfile.parent_path(), dirfile.stem().string(), true);
+  // A directory that cannot be written (a full disk) is named with the
+  // system's reason.
+  const auto committed = [&dirfile](const std::string& bytes) {
+    errno = 0;
+    if (base::commit_file(dirfile, bytes)) return true;
+    const int why = errno;
+    report_file("MERO table", std::string("cannot write: ") + std::strerror(why != 0 ? why : ENOSPC), dirfile);
+    return false;
+  };
   std::string disk;
   std::error_code ec;
-  if (fs::exists(dirfile, ec) && !read_whole(dirfile, disk)) return false;
-  if (disk == before) return base::commit_file(dirfile, now);
+  if (fs::exists(dirfile, ec) && !read_whole(dirfile, disk)) {
+    report_file("MERO table", std::string("cannot read: ") + std::strerror(errno != 0 ? errno : EIO), dirfile);
+    return false;
+  }
+  if (disk == before) return committed(now);
   const std::size_t n = std::max({before.size(), now.size(), disk.size()}) / kDirRecord;
   std::string out;
   out.reserve(n * kDirRecord);
@@ -374,7 +386,7 @@ bool commit_held_directory(const fs::path& dirfile, const std::string& before, c
     const RawRec& r = w != b ? w : d;
     out.append(r.data(), kDirRecord);
   }
-  return base::commit_file(dirfile, out);
+  return committed(out);
 }
 
 // Whether record i of `now` changes an entry that existed before the batch

@@ -122,6 +122,28 @@ void set_default_precision(int precision);
 // names erased, in the directory's order; none when `cov` is there.
 std::vector<std::string> drop_tables_of_gone_coverage(const std::filesystem::path& cov);
 
+// Clears what killed imports of this user left in workspace `ws`: the
+// coverages they were making (each one's `.unfinished` marker this user's
+// own and its process gone) with the tables whose data lay in them, and,
+// after such a coverage or a killed table import (the marker
+// `mero/.tables-unfinished`), the table files no entry of the
+// workspace's directory names; and the temporary files of rewrites of
+// its table folder that runs no longer running left. Anything else is
+// left alone, named in a warning. Safe beside a live import: its markers name a running process,
+// and its directory lock is waited for before any table file goes.
+void clear_killed_imports(const std::filesystem::path& ws);
+// Inside an import batch on `ws`: writes the marker
+// `mero/.tables-unfinished`,
+// removed once the batch has named everything it made, so that a table
+// import killed part way is cleared by the next run. False (errno set)
+// when it cannot be written.
+bool mark_tables_unfinished(const std::filesystem::path& ws);
+// After an import batch on `ws` whose end could not name what it made (a
+// full disk): the table files of this user's that no entry of the
+// workspace's directory names go, and this run's marker of the table
+// folder with them; the workspace is as its directory says.
+void discard_unnamed_tables(const std::filesystem::path& ws);
+
 // Feature file names.
 std::filesystem::path feature_file(const std::filesystem::path& cov, int cls, std::string_view sub);
 
