@@ -95,7 +95,7 @@ void say_left_alone(const fs::path& what, const std::string& why) {
 // A path the export would reach through another user's link.
 void say_refused(const std::string& link) {
   vm::meschrC(link.c_str());
-  vm::informC(" Refused to follow <%1%>: a link of another user in a folder that others may write.");
+  vm::informC(" Refused to follow <%1%>: it is a link of another user.");
 }
 
 // Opens the folder `dir` as a user's path is walked (safe::open_dir); a
@@ -352,15 +352,6 @@ export_lock::~export_lock() { release(); }
 bool export_lock::still_at_path() const {
   struct stat now {};
   return held_ && ::stat(locked_.c_str(), &now) == 0 && now.st_dev == dev_ && now.st_ino == ino_;
-}
-
-bool reached_safely(const std::vector<std::string>& paths) {
-  for (const std::string& p : paths)
-    if (const std::optional<std::string> link = safe::refused_link(p)) {
-      say_refused(*link);
-      return false;
-    }
-  return true;
 }
 
 export_guard::export_guard(const std::vector<std::string>& dirs) {

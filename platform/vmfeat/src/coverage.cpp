@@ -136,7 +136,7 @@ void remove_killed_imports(const fs::path& ws) {
     std::string why;
     const Marker m = marker_in(base::safe::open_at(cov.get(), kUnfinished, kMarkerOpen), &why);
     if (m == Marker::none || m == Marker::live) continue;
-    if (m == Marker::stale && st.st_uid != ::geteuid()) why = "in a folder of another user";
+    if (m == Marker::stale) base::safe::own_place(cov.get(), &why);
     if (!why.empty()) {
       warn_left_alone(ws / name / kUnfinished, why);
       continue;
