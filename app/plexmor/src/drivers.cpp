@@ -1126,8 +1126,7 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
   std::string prim_dir = tile_path.empty() ? cov_path : joined(cov_path, tile_path);
   // Where the export writes (the database, library, coverage and tile
   // folders) no one else may change: checked once, before any work.
-  if (!vm::base::safe::reached_safely({db_path, lib_path, cov_path, prim_dir}, vm::base::safe::Use::write))
-    return -1;
+  if (!vm::base::safe::reached_safely({db_path, lib_path, cov_path, prim_dir}, vm::base::safe::Use::write)) return -1;
   // One export at a time into the database; the checks of what is there
   // come after the wait.
   std::optional<export_lock> lock;

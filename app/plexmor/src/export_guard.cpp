@@ -60,7 +60,10 @@ bool temp_name(std::string_view name, std::string_view prefix) {
                      [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
 }
 
+// A stage's name: its six letters or digits, or (as runs of earlier
+// versions named it) its process number.
 bool stage_name(std::string_view name) {
+  if (temp_name(name, kStage)) return true;
   if (name.size() <= kStage.size() || name.substr(0, kStage.size()) != kStage) return false;
   const std::string_view pid = name.substr(kStage.size());
   return pid.size() <= 10 && pid.front() != '0' &&
@@ -136,11 +139,7 @@ void remove_own_folder(int parent, const std::string& name) {
 // write, or a sticky one); said otherwise.
 bool own_record(int place, const fs::path& where, const std::string& name) {
   std::string why;
-  struct stat folder {};
-  if (::fstat(place, &folder) != 0) why = std::strerror(errno);
-  else if (folder.st_uid != ::geteuid() && safe::others_may_write(folder) && (folder.st_mode & S_ISVTX) == 0)
-    why = "in a folder that others may change";
-  else if (safe::own_private(place, name, true, &why)) return true;
+  if (safe::own_private(place, name, true, &why)) return true;
   say_left_alone(where / name, why);
   return false;
 }
@@ -583,6 +582,11 @@ bool stage_folder(const fs::path& from, const fs::path& to, const fs::path& rel,
     const fs::path name = e.path().filename(), there = to / name;
     const fs::file_status st = e.symlink_status(ec);
     if (ec) return false;
+    // Another user's entry (a folder, file or link of hers in a shared
+    // library) is not the export's to make anew as this user's: the
+    // export writes in place and leaves it as it is.
+    if (struct stat own{}; ::lstat(e.path().c_str(), &own) != 0 || (own.st_uid != ::geteuid() && own.st_uid != 0))
+      return false;
     if (fs::is_symlink(st)) {
       fs::copy_symlink(e.path(), there, ec);
     } else if (fs::is_directory(st)) {
@@ -626,8 +630,9 @@ void finish_killed_stages(const std::string& database) {
 
 export_stage::export_stage(const std::string& database, const std::string& library, const std::string& coverage,
                            const std::string& tile)
-    : db_(database), library_(library), name_(std::string(kStage) + std::to_string(::getpid())) {
+    : db_(database), library_(library), name_(std::string(kStage) + "XXXXXX") {
   std::error_code ec;
+  // The stage's name as long as it will be, for the length of its paths.
   stage_ = db_ / name_;
   staged_ = stage_.string();
   // The exchange swaps folders: a library that is a symbolic link, or a
@@ -643,23 +648,22 @@ export_stage::export_stage(const std::string& database, const std::string& libra
   fs::path deepest = fs::absolute(stage_, ec) / library / coverage;
   if (!tile.empty()) deepest /= tile;
   if (ec || deepest.lexically_normal().string().size() + 1 + kTableName > kPathWidth) return;
-  // What an earlier process of this number left is taken away; a folder
-  // of that name that is not this user's own is left alone (and the export
-  // writes in place).
-  if (struct stat st{}; safe::stat_at(db_fd_.get(), name_, st)) {
-    if (!own_record(db_fd_.get(), normal(db_), name_)) return;
-    safe::remove_tree_at(db_fd_.get(), name_);
-  }
   // A request to end and the end of the run take the stage away, from
-  // before it is made.
+  // before it is made. Its name no one can make beforehand (the database
+  // may be a sticky folder others write into too): a name taken is drawn
+  // again.
   signals_.emplace();
   at_exit_.emplace([this] { remove(); });
-  stage_fd_ = safe::make_dir_at(db_fd_.get(), name_, 0700);
+  std::string made_name;
+  stage_fd_ = safe::make_temp_dir_at(db_fd_.get(), kStage, made_name);
   made_ = static_cast<bool>(stage_fd_);
   if (!made_) {
     remove();
     return;
   }
+  name_ = made_name;
+  stage_ = db_ / name_;
+  staged_ = stage_.string();
   // Whether the file system exchanges two folders in one step.
   const int st = stage_fd_.get();
   if (!safe::make_dir_at(st, ".a", 0700) || !safe::make_dir_at(st, ".b", 0700) ||

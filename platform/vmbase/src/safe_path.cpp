@@ -399,7 +399,9 @@ std::optional<Refusal> check_write_place(std::string_view target) {
   return std::nullopt;
 }
 
-std::string refusal_text(const Refusal& refusal) { return "Refused to write below <" + refusal.place + ">: " + refusal.why + "."; }
+std::string refusal_text(const Refusal& refusal) {
+  return "Refused to write below <" + refusal.place + ">: " + refusal.why + ".";
+}
 
 bool reached_safely(const std::vector<std::string>& paths, Use use) {
   for (const std::string& p : paths) {
@@ -426,7 +428,13 @@ bool reached_safely(std::initializer_list<std::string_view> paths, Use use) {
   return reached_safely(all, use);
 }
 
-mode_t new_folder_mode() { return static_cast<mode_t>(0777 & ~creation_mask() & ~S_IWOTH); }
+mode_t new_folder_mode() {
+  mode_t mode = static_cast<mode_t>(0777 & ~creation_mask() & ~S_IWOTH);
+  // Group write only for a group of this user alone (a user private
+  // group): any other group's members could change what the run made.
+  if ((mode & S_IWGRP) != 0 && !group_of_owner_only(::getegid(), ::geteuid())) mode &= ~S_IWGRP;
+  return mode;
+}
 
 Fd open_at(int dir, std::string_view name, int flags, mode_t mode) {
   if (!check_name(name)) return Fd();
@@ -653,7 +661,8 @@ bool own_place(int dir, std::string* why) {
   const std::optional<Refusal> no = folder_refused(st, "");
   if (!no) return true;
   if (why != nullptr)
-    *why = st.st_uid != ::geteuid() && st.st_uid != 0 ? "in a folder of another user" : "in a folder that others may change";
+    *why = st.st_uid != ::geteuid() && st.st_uid != 0 ? "in a folder of another user"
+                                                      : "in a folder that others may change";
   return false;
 }
 

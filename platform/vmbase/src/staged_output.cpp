@@ -45,7 +45,8 @@ bool stage_name(const std::string& name, const std::string& prefix) {
 // Whether `fd` is still what `name` in `dir` names (not removed or
 // replaced meanwhile).
 bool still_named(int dir, const std::string& name, int fd) {
-  struct stat at {}, held {};
+  struct stat at {
+  }, held{};
   return safe::stat_at(dir, name, at) && ::fstat(fd, &held) == 0 && held.st_nlink > 0 && at.st_dev == held.st_dev &&
          at.st_ino == held.st_ino;
 }

@@ -122,7 +122,7 @@ TEST(StagedOutput, AFolderIsPutInPlaceWholeOrOverAnEmptyFolderOnly) {
   ASSERT_TRUE(make("one")->put_in_place());
   EXPECT_EQ(testkit::slurp(target / "mero/vok.dir"), "one");
   EXPECT_FALSE(fs::exists(target / ".owner")) << "the marker is the stage's, not the output's";
-  EXPECT_EQ(mode_of(target), static_cast<mode_t>(0777 & ~vm::base::creation_mask() & ~S_IWOTH));
+  EXPECT_EQ(mode_of(target), vm::base::safe::new_folder_mode());
   // A workspace that is there is not replaced; an empty folder is, with
   // its permissions, when asked.
   EXPECT_FALSE(make("two")->put_in_place(true));

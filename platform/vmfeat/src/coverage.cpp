@@ -312,8 +312,9 @@ void CCREAT(CFStr cov_in, const int& precision, int& st) {
   const auto unwritten = [&](const fs::path& file, int why) {
     report_file("coverage", std::string("cannot write: ") + std::strerror(why != 0 ? why : ENOSPC), file);
   };
-  if (!fs::create_directory(cov, ec)) {
-    if (ec) unwritten(cov, ec.value());
+  // Never writable by every user (a run under "umask 000" included).
+  if (::mkdir(cov.c_str(), base::safe::new_folder_mode()) != 0) {
+    if (errno != EEXIST) unwritten(cov, errno);
     return;
   }
   base::batch::adopt(cov);

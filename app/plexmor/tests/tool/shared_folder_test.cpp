@@ -260,8 +260,7 @@ TEST_F(SharedFolders, AnotherUsersLinksWhereTheExportWritesAreRefused) {
     const auto before = roots_own();
     const Outcome r = vokrun(c.words);
     EXPECT_EQ(last_line(r.out), "status: ERROR\n") << r.out;
-    EXPECT_NE(r.out.find("Refused to follow <" + link.string() +
-                         ">: a link of another user in a folder that others may write."),
+    EXPECT_NE(r.out.find("Refused to write below <" + link.string() + ">: it is a link of another user."),
               std::string::npos)
         << r.out;
     EXPECT_TRUE(roots_own() == before);
@@ -269,6 +268,42 @@ TEST_F(SharedFolders, AnotherUsersLinksWhereTheExportWritesAreRefused) {
     fs::remove(link);
     for (const auto& e : fs::directory_iterator(db_)) ADD_FAILURE() << "left in the database: " << e.path();
   }
+}
+
+// Another user's folder, file and link in a shared (sticky) library: an
+// export of another coverage into it leaves them hers, as they were, and
+// she may still write her folder.
+TEST_F(SharedFolders, AnotherUsersEntriesOfASharedLibraryStayHers) {
+  ASSERT_EQ(last_line(run_export(kExports[0]).out), "status: AOK\n");
+  const fs::path lib = db_ / "lib", hers = lib / "hers";
+  ASSERT_EQ(::chmod(lib.c_str(), 01777), 0);
+  ASSERT_TRUE(as_her([&] {
+    std::error_code ec;
+    fs::create_directory(hers, ec);
+    testkit::spit(hers / "notes", "her notes");
+    fs::create_symlink(rootfile_, lib / "her-link", ec);
+    return ec ? 1 : 0;
+  }));
+  const auto her_own = [&] {
+    auto t = tree(hers);
+    t["owner"] = std::to_string(owner_of(hers)) + " " + std::to_string(owner_of(hers / "notes")) + " " +
+                 std::to_string(owner_of(lib / "her-link"));
+    return t;
+  };
+  const auto before = her_own();
+  const auto roots = roots_own();
+  const Outcome r = vokrun({"VPFEXPORT", "COVER", "ws/net", (lib / "net").string(), "", "", "0", "0"});
+  EXPECT_EQ(last_line(r.out), "status: AOK\n") << r.out;
+  EXPECT_TRUE(fs::is_directory(lib / "net"));
+  EXPECT_TRUE(her_own() == before) << "her entries are as they were";
+  EXPECT_EQ(owner_of(hers), other_->uid);
+  EXPECT_TRUE(roots_own() == roots);
+  EXPECT_TRUE(as_her([&] {
+    testkit::spit(hers / "more", "hers still");
+    return testkit::slurp(hers / "more") == "hers still" ? 0 : 1;
+  })) << "she may still write her folder";
+  for (const auto& e : fs::directory_iterator(db_))
+    EXPECT_NE(e.path().filename().string().rfind(".vpfexport-", 0), 0u) << "left in the database: " << e.path();
 }
 
 // A lock that the other user holds on the database or a folder above it:

@@ -478,7 +478,8 @@ TEST_F(Safety, HerSwapsInASharedFolderChangeNothingOutsideTheTarget) {
   const auto dump_of = [&](const std::string& ws) {
     std::string d = vmdump(dir_, ws);
     const std::string name = fs::path(ws).filename().string();
-    for (std::size_t at = d.find(name); at != std::string::npos; at = d.find(name, at)) d.replace(at, name.size(), "WS");
+    for (std::size_t at = d.find(name); at != std::string::npos; at = d.find(name, at))
+      d.replace(at, name.size(), "WS");
     return d;
   };
   {

@@ -101,9 +101,10 @@ bool reached_safely(std::initializer_list<std::string_view> paths, Use use);
 bool reached_safely(const std::vector<std::string>& paths, Use use);
 
 // The permissions a folder that a run makes gets: the umask's, but never
-// writable by users other than the owner and its group (a run under
-// "umask 000" makes no folder that every user may change, which a later
-// run would then refuse to write below). Files follow the umask.
+// writable by other users, nor by its group unless that is a group of
+// this user alone (a run under "umask 000" makes no folder that others
+// may change, which a later run would then refuse to write below). Files
+// follow the umask.
 mode_t new_folder_mode();
 
 // `size` characters of [A-Za-z0-9] that no one can know beforehand (the
