@@ -395,9 +395,14 @@ TEST_F(ImportGuard, HerSwapsWhileImportsRunChangeNothingOutsideTheTarget) {
     });
     int runs = 0;
     const auto start = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(3) || runs < 6) {
+    const auto elapsed = [&] { return std::chrono::steady_clock::now() - start; };
+    while ((elapsed() < std::chrono::seconds(3) || runs < 100) && elapsed() < std::chrono::seconds(60)) {
+      // A coverage import, then a table import, in turn.
       const std::string cover = (ws / ("h" + std::to_string(runs))).string();
-      const Outcome r = run_bounded(dir_.path(), hydro_import(dir_.path(), cover), 60);
+      const bool table = runs % 2 == 1;
+      const Outcome r = run_bounded(
+          dir_.path(),
+          table ? table_import(ws.string() + "!VOK!T" + std::to_string(runs)) : hydro_import(dir_.path(), cover), 60);
       ++runs;
       ASSERT_TRUE(r.in_time) << r.out;
       if (mode == 01777) {
@@ -409,7 +414,7 @@ TEST_F(ImportGuard, HerSwapsWhileImportsRunChangeNothingOutsideTheTarget) {
             << r.out;
         EXPECT_FALSE(fs::exists(fs::symlink_status(cover)));
       }
-      if (runs > 200 || ::testing::Test::HasFatalFailure()) break;
+      if (runs > 200 || ::testing::Test::HasFailure()) break;
     }
     testkit::spit(stop, "");
     swapper.join();
