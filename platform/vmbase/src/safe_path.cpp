@@ -403,13 +403,23 @@ std::string refusal_text(const Refusal& refusal) {
   return "Refused to write below <" + refusal.place + ">: " + refusal.why + ".";
 }
 
+void report_refusal(const Refusal& refusal) {
+  vm::meschrC(refusal.place.c_str());
+  vm::meschrC(refusal.why.c_str());
+  vm::nonftlC(" Refused to write below <%1%>: %2%.");
+}
+
+std::optional<Refusal> own_entry_refused(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || st.st_uid == ::geteuid() || st.st_uid == 0) return std::nullopt;
+  return Refusal{path, S_ISLNK(st.st_mode) ? "it is a link of another user" : "it belongs to another user"};
+}
+
 bool reached_safely(const std::vector<std::string>& paths, Use use) {
   for (const std::string& p : paths) {
     if (use == Use::write) {
       if (const std::optional<Refusal> r = check_write_place(p)) {
-        vm::meschrC(r->place.c_str());
-        vm::meschrC(r->why.c_str());
-        vm::nonftlC(" Refused to write below <%1%>: %2%.");
+        report_refusal(*r);
         return false;
       }
     } else if (const std::optional<std::string> link = refused_link(p)) {

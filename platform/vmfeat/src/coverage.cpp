@@ -303,7 +303,17 @@ void CCREAT(CFStr cov_in, const int& precision, int& st) {
   if (fs::exists(cov, ec) &&
       (!fs::is_directory(fs::symlink_status(cov, ec)) || !fs::is_empty(cov, ec) || !fs::remove(cov, ec)))
     return;
-  if (!is_workspace(ws) && !create_mero_dir(ws)) return;
+  if (!is_workspace(ws)) {
+    if (!create_mero_dir(ws)) return;
+  } else if (base::batch::open()) {
+    // An import checked its workspace before any work, but not a table
+    // folder that was not there yet: in a sticky workspace another user
+    // may have made it since.
+    if (const auto r = base::safe::own_entry_refused((ws / "mero").string())) {
+      base::safe::report_refusal(*r);
+      return;
+    }
+  }
   const std::vector<ItemDef> tic = positioned(standard_items(cov, 5, "", prec));
   const std::vector<ItemDef> bnd = positioned(standard_items(cov, 12, "", prec));
   if (tic.empty() || attribute_table_name(cov, 12, "").empty()) return;

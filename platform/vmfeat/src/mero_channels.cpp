@@ -113,13 +113,17 @@ bool create_mero_dir(const fs::path& workspace) {
   std::error_code ec;
   const fs::path md = mero_dir_of(workspace);
   // The directory was there or is made (anything else there is an error),
-  // never writable by every user. One found there (in a sticky workspace
-  // another user may have made the name first, or put a link at it) is
-  // used only as the rule for where a run may write allows: this user's or
-  // root's, reached without another user's link, that no one else may
-  // change.
-  if (::mkdir(md.c_str(), base::safe::new_folder_mode()) != 0 && errno != EEXIST) return false;
-  if (!fs::is_directory(md, ec) || !base::safe::reached_safely({md.string()}, base::safe::Use::write)) return false;
+  // never writable by others. One found there is used only when it is this
+  // user's or root's: in a sticky workspace another user may have made the
+  // name first, or put a link at it (the tables would go where she wants).
+  if (::mkdir(md.c_str(), base::safe::new_folder_mode()) != 0) {
+    if (errno != EEXIST) return false;
+    if (const auto r = base::safe::own_entry_refused(md.string())) {
+      base::safe::report_refusal(*r);
+      return false;
+    }
+  }
+  if (!fs::is_directory(md, ec) || base::safe::refused_link(md.string())) return false;
   DirLock lock(md, "vok", true);
   if (fs::exists(md / "vok.dir", ec)) return true;
   return base::commit_file(md / "vok.dir", "");

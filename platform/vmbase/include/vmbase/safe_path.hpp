@@ -87,6 +87,14 @@ struct Refusal {
 std::optional<Refusal> check_write_place(std::string_view target);
 // The same as a text: "Refused to write below <FOLDER>: WHY."
 std::string refusal_text(const Refusal& refusal);
+// Reports `refusal` (NONFTL) in those words; the caller then ends the run
+// in error.
+void report_refusal(const Refusal& refusal);
+// For an entry a run finds where it was about to make it, in a folder it
+// checked (another user may make a name first in a sticky folder): its
+// refusal when it is another user's (or her link), else nothing (also when
+// it is not there).
+std::optional<Refusal> own_entry_refused(const std::string& path);
 
 // What a run does with a path it checks with reached_safely.
 enum class Use {
