@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -83,6 +84,65 @@ std::string random_suffix() { return random_name(6); }
 
 enum class Purpose { open, check };
 
+// Whether no one but this user or root can change what `name` names in
+// the folder `folder`: the folder is theirs and no one else may write it,
+// or it is sticky and the entry (`entry`) is theirs.
+bool binding_settled(const struct stat& folder, const struct stat& entry) {
+  const uid_t me = ::geteuid();
+  if (folder.st_uid != me && folder.st_uid != 0) return false;
+  if (!others_may_write(folder)) return true;
+  return (folder.st_mode & S_ISVTX) != 0 && (entry.st_uid == me || entry.st_uid == 0);
+}
+
+// The folders the last walks reached by absolute paths on which no step
+// can be changed by another user (each binding settled, no link on the
+// way): a run opens hundreds of files in a few folders, and the next walk
+// to one of them starts from the folder held here once its path still
+// names the same folder (one stat: a rename or exchange by this user or
+// root since sends the walk the whole way again). Only a cache of walks
+// already made: what it holds no other user can change.
+class SettledFolders {
+ public:
+  // A descriptor (dup) of the folder held for `dir`, or none.
+  Fd find(const std::string& dir) {
+    for (Entry& e : entries_) {
+      if (!e.fd || e.path != dir) continue;
+      struct stat now {};
+      if (::stat(dir.c_str(), &now) != 0 || now.st_dev != e.dev || now.st_ino != e.ino) {
+        e = Entry{};
+        return Fd();
+      }
+      return Fd(::fcntl(e.fd.get(), F_DUPFD_CLOEXEC, 0));
+    }
+    return Fd();
+  }
+  void note(const std::string& dir, int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return;
+    Entry& e = entries_[next_++ % entries_.size()];
+    e.fd = Fd(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+    e.path = dir;
+    e.dev = st.st_dev;
+    e.ino = st.st_ino;
+  }
+
+ private:
+  struct Entry {
+    std::string path;
+    Fd fd;
+    dev_t dev = 0;
+    ino_t ino = 0;
+  };
+  std::array<Entry, 8> entries_;
+  std::size_t next_ = 0;
+};
+
+// One for each thread (no lock a forked process could inherit held).
+SettledFolders& settled_folders() {
+  thread_local SettledFolders s;
+  return s;
+}
+
 // Walks `path` as open_path describes. For `check`, nothing is opened at
 // the end and a component that is not there ends the walk well.
 Walk walk(std::string_view path, int flags, mode_t mode, Purpose purpose) {
@@ -92,14 +152,38 @@ Walk walk(std::string_view path, int flags, mode_t mode, Purpose purpose) {
     return w;
   }
   const bool absolute = path.front() == '/';
-  Fd cur(::open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (!cur) {
-    w.error = errno;
-    return w;
-  }
-  std::string shown = absolute ? "/" : "";
   std::deque<std::string> todo;
   split_into(path, todo, false);
+  // The folder of the last component, by an absolute path of plain names:
+  // found among the settled folders, or noted there when the walk finds
+  // every step of it settled.
+  std::string folder_key;
+  if (absolute && todo.size() > 1 &&
+      std::none_of(todo.begin(), todo.end(), [](const std::string& n) { return n == "." || n == ".."; })) {
+    for (std::size_t i = 0; i + 1 < todo.size(); ++i) folder_key += "/" + todo[i];
+  }
+  Fd cur;
+  std::string shown;
+  std::size_t steps_left = todo.size();  // the folder of the last component reached at 1
+  if (!folder_key.empty()) {
+    if (Fd held = settled_folders().find(folder_key)) {
+      cur = std::move(held);
+      shown = folder_key;
+      todo.erase(todo.begin(), todo.end() - 1);
+      steps_left = 0;  // nothing to note
+    }
+  }
+  bool settled = !folder_key.empty() && steps_left > 0;
+  struct stat cur_st {};
+  if (!cur) {
+    cur = Fd(::open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!cur) {
+      w.error = errno;
+      return w;
+    }
+    shown = absolute ? "/" : "";
+    if (settled && ::fstat(cur.get(), &cur_st) != 0) settled = false;
+  }
   const bool caller_nofollow = (flags & O_NOFOLLOW) != 0;
   const int last_flags = flags | O_NOFOLLOW | O_CLOEXEC;
   int links = 0;
@@ -134,6 +218,7 @@ Walk walk(std::string_view path, int flags, mode_t mode, Purpose purpose) {
       return fail(err);
     }
     if (S_ISLNK(st.st_mode)) {
+      settled = false;
       struct stat folder {};
       if (::fstat(cur.get(), &folder) != 0) return fail(errno);
       if (!link_may_be_followed(st, folder)) {
@@ -169,11 +254,15 @@ Walk walk(std::string_view path, int flags, mode_t mode, Purpose purpose) {
     if (!S_ISDIR(now.st_mode)) {
       // Made a link since it was looked at: looked at again.
       if (++links > kMaxLinks) return fail(ELOOP);
+      settled = false;
       todo.push_front(name);
       continue;
     }
+    settled = settled && binding_settled(cur_st, now);
     cur = std::move(next);
+    cur_st = now;
     shown = join(shown, name);
+    if (settled && --steps_left == 1) settled_folders().note(folder_key, cur.get());
   }
   // The path names a folder ("/", or one ending in "." or "..").
   if (purpose == Purpose::check) return w;
