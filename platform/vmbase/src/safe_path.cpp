@@ -98,8 +98,9 @@ bool binding_settled(const struct stat& folder, const struct stat& entry) {
 // can be changed by another user (each binding settled, no link on the
 // way): a run opens hundreds of files in a few folders, and the next walk
 // to one of them starts from the folder held here once its path still
-// names the same folder (one stat: a rename or exchange by this user or
-// root since sends the walk the whole way again). Only a cache of walks
+// names the same folder, not a link (one lstat: a rename, an exchange or a
+// link put there by this user or root since sends the walk the whole way
+// again). Only a cache of walks
 // already made: what it holds no other user can change.
 class SettledFolders {
  public:
@@ -108,7 +109,7 @@ class SettledFolders {
     for (Entry& e : entries_) {
       if (!e.fd || e.path != dir) continue;
       struct stat now {};
-      if (::stat(dir.c_str(), &now) != 0 || now.st_dev != e.dev || now.st_ino != e.ino) {
+      if (::lstat(dir.c_str(), &now) != 0 || now.st_dev != e.dev || now.st_ino != e.ino) {
         e = Entry{};
         return Fd();
       }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -202,6 +203,50 @@ TEST(SafePath, WritePlacesAreFoldersNoOneElseMayChange) {
   EXPECT_TRUE(cap.contains("Refused to write below <" + base + "/rel/open>: " + others + ".")) << cap.text();
   EXPECT_EQ(cap.messages().size(), 1u) << cap.text();
   EXPECT_TRUE(safe::reached_safely({base + "/rel/open/x"}, safe::Use::read)) << "an input may be read there";
+}
+
+// A folder reached before (the next walks start from it) that is renamed
+// or exchanged since is walked to again: its new content is opened, and a
+// link put at its name is followed only as any link is.
+TEST(SafePath, AFolderChangedSinceTheLastWalkIsWalkedAgain) {
+  testkit::TempDir tmp{"vmbase-safe"};
+  const std::string base = tmp / "base", a = base + "/a";
+  fs::create_directories(a);
+  put(a + "/f", "first");
+  fs::create_directory(base + "/x");
+  put(base + "/x/f", "second");
+  const auto read = [](const std::string& path) {
+    safe::Walk w = safe::open_path(path, O_RDONLY);
+    if (!w) return "refused " + w.link + ": " + std::strerror(w.error);
+    char buf[32] = {};
+    const ssize_t n = ::read(w.fd.get(), buf, sizeof buf - 1);
+    return n < 0 ? std::string("unread") : std::string(buf, static_cast<std::size_t>(n));
+  };
+  EXPECT_EQ(read(a + "/f"), "first");
+  EXPECT_EQ(read(a + "/f"), "first");
+  // Exchanged: the new folder's file.
+  fs::rename(a, base + "/old");
+  fs::rename(base + "/x", a);
+  EXPECT_EQ(read(a + "/f"), "second");
+  // Its name made a link of this user's: followed.
+  fs::rename(a, base + "/x");
+  fs::create_directory_symlink(base + "/old", a);
+  EXPECT_EQ(read(a + "/f"), "first");
+  std::string why;
+  const auto other = testkit::other_user(why);
+  if (!other) GTEST_SKIP() << why;
+  // Another user's link at its name, to the folder walked just before or
+  // to another: refused either way.
+  fs::remove(a);
+  fs::rename(base + "/old", a);
+  EXPECT_EQ(read(a + "/f"), "first");
+  fs::rename(a, base + "/old");
+  for (const std::string& to : {base + "/old", base + "/x"}) {
+    fs::remove(a);
+    fs::create_directory_symlink(to, a);
+    ASSERT_EQ(::lchown(a.c_str(), other->uid, other->gid), 0);
+    EXPECT_EQ(read(a + "/f"), "refused " + a + ": " + std::strerror(EACCES)) << to;
+  }
 }
 
 TEST(SafePath, AnotherUsersDanglingLinkIsNotCreatedThrough) {
