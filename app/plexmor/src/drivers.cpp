@@ -110,21 +110,6 @@ void nonftl_text(const std::string& t) {
   vm::nonftlC("%1%");
 }
 
-// Whether the import's target is reached without a link that another user
-// put in a folder that others may write (the workspace, its table folder,
-// the coverage): such a target is not the user's, and nothing is written
-// there. False after the report.
-bool reached_safely(std::initializer_list<std::string> paths, const std::string& target) {
-  for (const std::string& p : paths)
-    if (const std::optional<std::string> link = vm::base::safe::refused_link(p)) {
-      vm::meschrC(target.c_str());
-      vm::meschrC(link->c_str());
-      vm::nonftlC(" Cannot import into <%1%>: <%2%> is a link of another user in a folder that others may write.");
-      return false;
-    }
-  return true;
-}
-
 // Reads the CCF of a driver; false after the driver's report. A file that
 // did not read cleanly (a statement or a value refused, a word that is no
 // statement) is refused as a whole, before any work starts: the run would
@@ -297,7 +282,11 @@ int vicoveC(const char* vpf_path_in, const char* coverage_in, const char* ccf, i
   // its end, and only then named by the workspace's directory.
   const std::string coverage = full_name(coverage_in ? coverage_in : "");
   const std::string workspace = dir_of(coverage).empty() ? std::string(".") : dir_of(coverage);
-  if (!reached_safely({coverage, coverage + "pnt", joined(workspace, "mero")}, coverage)) return -1;
+  // Where the import writes (the workspace, its table folder, the
+  // coverage) no one else may change: checked once, before any work.
+  if (!vm::base::safe::reached_safely({coverage, coverage + "pnt", joined(workspace, "mero")},
+                                      vm::base::safe::Use::write))
+    return -1;
   vm::base::ImportBatch batch(workspace);
   // The import asked to end (SIGTERM, SIGINT: noted from the program's
   // start, and while the batch waits for another run's lock) stops between
@@ -665,7 +654,7 @@ int vimero(const char* vpf_table, const char* mero_path, const char* ccf, int ex
   }
   mero_table_rec handle;
   const std::string workspace = *dir ? std::string(dir) : std::string(".");
-  if (!reached_safely({workspace, joined(workspace, "mero")}, mero_path)) return -1;
+  if (!vm::base::safe::reached_safely({workspace, joined(workspace, "mero")}, vm::base::safe::Use::write)) return -1;
   // The workspace's table directory is held until the end, as in a
   // coverage import, so that a failed import gives back the slot it took.
   vm::base::ImportBatch batch(workspace);
@@ -1147,8 +1136,9 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
   const std::string tile_path = d >= 3 ? join_range(d - 3, 0) : "";
   std::string lib_path = joined(db_path, lib_name), cov_path = joined(lib_path, cov_name);
   std::string prim_dir = tile_path.empty() ? cov_path : joined(cov_path, tile_path);
-  // Nothing of the target is reached through another user's link.
-  if (!reached_safely({db_path, lib_path, cov_path, prim_dir})) return -1;
+  // Where the export writes (the database, library, coverage and tile
+  // folders) no one else may change: checked once, before any work.
+  if (!vm::base::safe::reached_safely({db_path, lib_path, cov_path, prim_dir}, vm::base::safe::Use::write)) return -1;
   // One export at a time into the database; the checks of what is there
   // come after the wait.
   std::optional<export_lock> lock;
@@ -1419,7 +1409,7 @@ int vxmero(const char* mero_path, const char* vpf_table, const char* ccf, int ex
   if (vpf_table) {
     std::vector<std::string> written{vpf_table, vpf::vpf_index_name(vpf_table)};
     if (extra_option) written.push_back(joined(vpf_dir.empty() ? std::string(".") : vpf_dir, "x_itmdef"));
-    if (!reached_safely(written)) return -1;
+    if (!vm::base::safe::reached_safely(written, vm::base::safe::Use::write)) return -1;
   }
   const export_lock lock(vpf_dir.empty() ? std::string(".") : vpf_dir);
   if (!lock.held()) {

@@ -93,7 +93,7 @@ void say_left_alone(const fs::path& what, const std::string& why) {
 // A path the export would reach through another user's link.
 void say_refused(const std::string& link) {
   vm::meschrC(link.c_str());
-  vm::informC(" Refused to follow <%1%>: a link of another user in a folder that others may write.");
+  vm::informC(" Refused to follow <%1%>: it is a link of another user.");
 }
 
 // Opens the folder `dir` as a user's path is walked (safe::open_dir); a
@@ -213,11 +213,7 @@ void remove_own_folder(int parent, const std::string& name) {
 // write, or a sticky one); said otherwise.
 bool own_record(int place, const fs::path& where, const std::string& name) {
   std::string why;
-  struct stat folder {};
-  if (::fstat(place, &folder) != 0) why = std::strerror(errno);
-  else if (folder.st_uid != ::geteuid() && safe::others_may_write(folder) && (folder.st_mode & S_ISVTX) == 0)
-    why = "in a folder that others may change";
-  else if (safe::own_private(place, name, true, &why)) return true;
+  if (safe::own_private(place, name, true, &why)) return true;
   say_left_alone(where / name, why);
   return false;
 }
@@ -489,15 +485,6 @@ bool export_lock::still_at_path() const {
   const bool there = ::stat(db_.c_str(), &now) == 0 && S_ISDIR(now.st_mode);
   if (!exists_) return !there;
   return there && now.st_dev == dev_ && now.st_ino == ino_;
-}
-
-bool reached_safely(const std::vector<std::string>& paths) {
-  for (const std::string& p : paths)
-    if (const std::optional<std::string> link = safe::refused_link(p)) {
-      say_refused(*link);
-      return false;
-    }
-  return true;
 }
 
 export_guard::export_guard(const std::vector<std::string>& dirs) {
@@ -929,7 +916,9 @@ export_stage::export_stage(const std::string& database, const std::string& libra
   if (!tile.empty()) deepest /= tile;
   if (ec || deepest.lexically_normal().string().size() + 1 + kTableName > kPathWidth) return;
   // A request to end and the end of the run take the stage away, from
-  // before it is made.
+  // before it is made. Its name no one can make beforehand (the database
+  // may be a sticky folder others write into too): a name taken is drawn
+  // again.
   signals_.emplace();
   at_exit_.emplace([this] { remove(); });
   // A name of its own that no one can make beforehand; a name taken is

@@ -64,11 +64,6 @@ class export_lock {
 // with a warning.
 void undo_killed_exports_near(const std::string& dir);
 
-// Whether each of `paths` is reached without following another user's link
-// in a folder that others may write; false after a report naming the first
-// such link.
-bool reached_safely(const std::vector<std::string>& paths);
-
 class export_guard {
  public:
   // `dirs`: the directories the export writes into, outermost first.

@@ -94,7 +94,6 @@ int check_attribute_rows(const std::string& cov, const std::vector<std::string>&
   return 0;
 }
 
-
 }  // namespace
 
 // The coverage's feature files, read before anything is written: one that

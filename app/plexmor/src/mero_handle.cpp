@@ -11,6 +11,7 @@
 #include "vmbase/byteorder.hpp"
 #include "vmbase/ifile.hpp"
 #include "vmbase/msg.hpp"
+#include "vmbase/safe_path.hpp"
 #include "vmfeat/mero.hpp"
 
 namespace plx {
@@ -151,7 +152,15 @@ int define_mero_table(std::string_view path, mero_table_rec& handle) {
   }
   // The workspace gets its tabular database when it has none yet.
   const std::string probe = (sp.dir[0] ? std::string(sp.dir) + "/" : std::string()) + sp.table;
-  vm::creiftC(probe.c_str());
+  const int made = vm::creiftC(probe.c_str());
+  // A table folder of another user's (made first in a sticky workspace,
+  // after the run checked it) is not written into. One that could not be
+  // made was named already.
+  if (const auto r =
+          vm::base::safe::own_entry_refused((sp.dir[0] ? std::string(sp.dir) + "/" : std::string()) + "mero")) {
+    if (made == 0) vm::base::safe::report_refusal(*r);
+    return -1;
+  }
   int ch = 0;
   if (vm::merdefC(sp.table, sp.dir, sp.user, 0, &ch) != 0) {
     vm::meschrC(sp.table);

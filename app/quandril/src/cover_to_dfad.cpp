@@ -1,5 +1,7 @@
 #include "cover_to_dfad.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -16,6 +18,7 @@
 #include "vmbase/dirservices.hpp"
 #include "vmbase/end_request.hpp"
 #include "vmbase/msg.hpp"
+#include "vmbase/safe_path.hpp"
 #include "vmbase/staged_output.hpp"
 #include "process/run_summary.hpp"
 #include "vmfeat/coverage.hpp"
@@ -550,8 +553,8 @@ void format_dms_pair(const dms_value& lat, const dms_value& lon, std::string& la
 int cover_to_dfad(vm::CFStr workspace_name, vm::CFStr dfad_name) {
   const std::string ws = vm::sub_env(vm::f772cee(workspace_name));
   const std::string dfad = vm::sub_env(vm::f772cee(dfad_name));
-  // Neither name is followed through another user's link.
-  if (!reached_safely(ws, ws)) return -1;
+  // The workspace is not reached through another user's link.
+  if (!vm::base::safe::reached_safely({ws}, vm::base::safe::Use::read)) return -1;
   if (!vok::wrkexiC(ws.c_str())) {
     nonftl1("Workspace does not exist: %1%", ws);
     return -1;
@@ -571,7 +574,9 @@ int cover_to_dfad(vm::CFStr workspace_name, vm::CFStr dfad_name) {
     nonftl1("Error creating file: %1%", dfad);
     return -1;
   }
-  if (!reached_safely(full, dfad)) return -1;
+  // The file's folder (and every one above it) no one else may change:
+  // checked once, before anything is made.
+  if (!vm::base::safe::reached_safely({full}, vm::base::safe::Use::write)) return -1;
   if (fs::exists(fs::symlink_status(full, ec))) {
     nonftl1("Filename already exists: %1%", dfad);
     return -1;
@@ -580,7 +585,8 @@ int cover_to_dfad(vm::CFStr workspace_name, vm::CFStr dfad_name) {
   // a run that does not convert every pair leaves nothing, also when a
   // fatal report or a request to end stops it.
   vm::base::StagedOutput made(full, vm::base::StagedKind::file, "q");
-  auto stream = made.ready() ? dfad_stream_open(made.path().c_str(), "wb") : nullptr;
+  // Written through the descriptor that made the stage, never by its name.
+  auto stream = made.ready() ? dfad_stream_open_fd(::dup(made.fd()), "wb") : nullptr;
   if (!stream || !stream->file) {
     const std::string why = made.ready() ? std::strerror(errno) : made.why();
     stream.reset();

@@ -51,6 +51,21 @@ std::unique_ptr<dfad_stream> dfad_stream_open(const char* path, const char* mode
   return s;
 }
 
+std::unique_ptr<dfad_stream> dfad_stream_open_fd(int fd, const char* mode) {
+  auto s = std::make_unique<dfad_stream>();
+  std::FILE* f = fd >= 0 && mode != nullptr ? ::fdopen(fd, mode) : nullptr;
+  if (f == nullptr) {
+    const int err = errno;
+    if (fd >= 0) ::close(fd);
+    errno = err;
+    s->status = kStatusOpenFailed;
+    return s;
+  }
+  s->file.reset(f);
+  s->paired = 0;
+  return s;
+}
+
 int dfad_stream_close(std::unique_ptr<dfad_stream> stream) {
   if (!stream || !stream->file) return 0;
   std::FILE* f = stream->file.release();

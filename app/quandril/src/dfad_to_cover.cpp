@@ -17,6 +17,7 @@
 #include "vmbase/dirservices.hpp"
 #include "vmbase/end_request.hpp"
 #include "vmbase/msg.hpp"
+#include "vmbase/safe_path.hpp"
 #include "vmbase/staged_output.hpp"
 #include "vmfeat/mero.hpp"
 #include "vmfeat/relate_lists.hpp"
@@ -683,8 +684,8 @@ int dfad_to_cover(vm::CFStr dfad_name, vm::CFStr workspace_name) {
   const std::string dfad = vm::sub_env(vm::f772cee(dfad_name));
   const std::string ws_name = vm::sub_env(vm::f772cee(workspace_name));
 
-  // Neither name is followed through another user's link.
-  if (!reached_safely(dfad, dfad)) return -1;
+  // The file is not reached through another user's link.
+  if (!vm::base::safe::reached_safely({dfad}, vm::base::safe::Use::read)) return -1;
   auto stream = dfad_stream_open(dfad.c_str(), "rb");
   if (!stream->file) fatal1("Error opening DFAD file: < %1% >", dfad);
   dfad_stream& s = *stream;
@@ -692,7 +693,12 @@ int dfad_to_cover(vm::CFStr dfad_name, vm::CFStr workspace_name) {
   char full[kPathBuf];
   if (vm::anameC(ws_name.c_str(), full, 0) != 0) return failed1("Error creating workspace: < %1% >", ws_name);
   const std::string ws = full;
-  if (!reached_safely(ws, ws_name)) return -1;
+  // Every folder from "/" down to the new workspace (the workspace's own
+  // place too, when a folder is there) no one else may change: checked
+  // once, before anything is made. The stage is made in its folder, so no
+  // one else can rename or replace it (or anything in it) while the run
+  // fills it by its path.
+  if (!vm::base::safe::reached_safely({ws}, vm::base::safe::Use::write)) return -1;
   if (vok::wrkexiC(ws.c_str())) {
     vm::MESCHR(ws_name);
     vm::NONFTL("Workspace already exists: < %1% >");

@@ -9,12 +9,6 @@
 
 namespace quandril {
 
-// Whether `path`, a name the run was given, is reached without a link of
-// another user in a folder that others may write (the rule of the kernel's
-// protected_symlinks, whatever the system's setting): false after the
-// report that names the link.
-bool reached_safely(const std::string& path, std::string_view shown);
-
 // Registers this program's build of the projection-file reader and writer
 // in the projection call table: parameter 3 stays 0.0 after the parser
 // clears the parameters, and the dispatcher drops the rest of the command

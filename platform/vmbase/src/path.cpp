@@ -1,5 +1,7 @@
 #include "vmbase/path.hpp"
 
+#include "vmbase/safe_path.hpp"
+
 #include "vmbase/components.hpp"
 
 #include <dirent.h>
@@ -11,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -229,12 +233,15 @@ bool program_file_safe(const std::string& path, std::string& reason) {
 
 }  // namespace
 
-bool program_safe(std::string_view program, std::string& reason) {
-  const std::string full = absolute(program);
+namespace {
+
+// The folder of the program file `full` (an absolute path), and the ones
+// above it up to the home when it lies in the home: only this user or
+// root may change them.
+bool program_folders_safe(const std::string& full, const std::string& home, std::string& reason) {
   const auto slash = full.rfind('/');
   std::string dir = slash == 0 || slash == std::string::npos ? std::string("/") : full.substr(0, slash);
-  if (!folder_safe(dir, reason) || !program_file_safe(full, reason)) return false;
-  const std::string home = absolute(vok_home());
+  if (!folder_safe(dir, reason)) return false;
   const bool in_home = dir == home || (dir.size() > home.size() && dir.compare(0, home.size(), home) == 0 &&
                                        (home == "/" || dir[home.size()] == '/'));
   if (!in_home) return true;
@@ -244,6 +251,25 @@ bool program_safe(std::string_view program, std::string& reason) {
     if (!folder_safe(dir, reason)) return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool program_safe(std::string_view program, std::string& reason) {
+  const std::string full = absolute(program);
+  const std::string home = absolute(vok_home());
+  if (!program_folders_safe(full, home, reason) || !program_file_safe(full, reason)) return false;
+  // A link: another user's is not followed, and the folders of the file it
+  // names are checked as the link's own are.
+  if (const std::optional<std::string> link = safe::refused_link(full)) {
+    reason = *link + " is a link of another user";
+    return false;
+  }
+  std::error_code ec;
+  const std::filesystem::path named = std::filesystem::canonical(full, ec);
+  if (!ec && named == full) return true;
+  if (ec) return true;  // left to the start to fail
+  return program_folders_safe(named.string(), home, reason);
 }
 
 bool program_may_run(std::string_view program) {

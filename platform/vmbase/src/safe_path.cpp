@@ -2,11 +2,15 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <stdio.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -16,6 +20,7 @@
 #include <random>
 #include <thread>
 
+#include "vmbase/atomic.hpp"
 #include "vmbase/msg.hpp"
 
 namespace vm::base::safe {
@@ -75,15 +80,69 @@ bool read_link_at(int dir, const std::string& name, std::string& target) {
   }
 }
 
-std::string random_suffix() {
-  static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  thread_local std::mt19937_64 gen(std::random_device{}() ^ (static_cast<std::uint64_t>(::getpid()) << 32));
-  std::string s(6, 'x');
-  for (char& c : s) c = kChars[gen() % (sizeof kChars - 1)];
-  return s;
-}
+std::string random_suffix() { return random_name(6); }
 
 enum class Purpose { open, check };
+
+// Whether no one but this user or root can change what `name` names in
+// the folder `folder`: the folder is theirs and no one else may write it,
+// or it is sticky and the entry (`entry`) is theirs.
+bool binding_settled(const struct stat& folder, const struct stat& entry) {
+  const uid_t me = ::geteuid();
+  if (folder.st_uid != me && folder.st_uid != 0) return false;
+  if (!others_may_write(folder)) return true;
+  return (folder.st_mode & S_ISVTX) != 0 && (entry.st_uid == me || entry.st_uid == 0);
+}
+
+// The folders the last walks reached by absolute paths on which no step
+// can be changed by another user (each binding settled, no link on the
+// way): a run opens hundreds of files in a few folders, and the next walk
+// to one of them starts from the folder held here once its path still
+// names the same folder, not a link (one lstat: a rename, an exchange or a
+// link put there by this user or root since sends the walk the whole way
+// again). Only a cache of walks
+// already made: what it holds no other user can change.
+class SettledFolders {
+ public:
+  // A descriptor (dup) of the folder held for `dir`, or none.
+  Fd find(const std::string& dir) {
+    for (Entry& e : entries_) {
+      if (!e.fd || e.path != dir) continue;
+      struct stat now {};
+      if (::lstat(dir.c_str(), &now) != 0 || now.st_dev != e.dev || now.st_ino != e.ino) {
+        e = Entry{};
+        return Fd();
+      }
+      return Fd(::fcntl(e.fd.get(), F_DUPFD_CLOEXEC, 0));
+    }
+    return Fd();
+  }
+  void note(const std::string& dir, int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return;
+    Entry& e = entries_[next_++ % entries_.size()];
+    e.fd = Fd(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+    e.path = dir;
+    e.dev = st.st_dev;
+    e.ino = st.st_ino;
+  }
+
+ private:
+  struct Entry {
+    std::string path;
+    Fd fd;
+    dev_t dev = 0;
+    ino_t ino = 0;
+  };
+  std::array<Entry, 8> entries_;
+  std::size_t next_ = 0;
+};
+
+// One for each thread (no lock a forked process could inherit held).
+SettledFolders& settled_folders() {
+  thread_local SettledFolders s;
+  return s;
+}
 
 // Walks `path` as open_path describes. For `check`, nothing is opened at
 // the end and a component that is not there ends the walk well.
@@ -94,14 +153,38 @@ Walk walk(std::string_view path, int flags, mode_t mode, Purpose purpose) {
     return w;
   }
   const bool absolute = path.front() == '/';
-  Fd cur(::open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (!cur) {
-    w.error = errno;
-    return w;
-  }
-  std::string shown = absolute ? "/" : "";
   std::deque<std::string> todo;
   split_into(path, todo, false);
+  // The folder of the last component, by an absolute path of plain names:
+  // found among the settled folders, or noted there when the walk finds
+  // every step of it settled.
+  std::string folder_key;
+  if (absolute && todo.size() > 1 &&
+      std::none_of(todo.begin(), todo.end(), [](const std::string& n) { return n == "." || n == ".."; })) {
+    for (std::size_t i = 0; i + 1 < todo.size(); ++i) folder_key += "/" + todo[i];
+  }
+  Fd cur;
+  std::string shown;
+  std::size_t steps_left = todo.size();  // the folder of the last component reached at 1
+  if (!folder_key.empty()) {
+    if (Fd held = settled_folders().find(folder_key)) {
+      cur = std::move(held);
+      shown = folder_key;
+      todo.erase(todo.begin(), todo.end() - 1);
+      steps_left = 0;  // nothing to note
+    }
+  }
+  bool settled = !folder_key.empty() && steps_left > 0;
+  struct stat cur_st {};
+  if (!cur) {
+    cur = Fd(::open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!cur) {
+      w.error = errno;
+      return w;
+    }
+    shown = absolute ? "/" : "";
+    if (settled && ::fstat(cur.get(), &cur_st) != 0) settled = false;
+  }
   const bool caller_nofollow = (flags & O_NOFOLLOW) != 0;
   const int last_flags = flags | O_NOFOLLOW | O_CLOEXEC;
   int links = 0;
@@ -136,6 +219,7 @@ Walk walk(std::string_view path, int flags, mode_t mode, Purpose purpose) {
       return fail(err);
     }
     if (S_ISLNK(st.st_mode)) {
+      settled = false;
       struct stat folder {};
       if (::fstat(cur.get(), &folder) != 0) return fail(errno);
       if (!link_may_be_followed(st, folder)) {
@@ -171,11 +255,15 @@ Walk walk(std::string_view path, int flags, mode_t mode, Purpose purpose) {
     if (!S_ISDIR(now.st_mode)) {
       // Made a link since it was looked at: looked at again.
       if (++links > kMaxLinks) return fail(ELOOP);
+      settled = false;
       todo.push_front(name);
       continue;
     }
+    settled = settled && binding_settled(cur_st, now);
     cur = std::move(next);
+    cur_st = now;
     shown = join(shown, name);
+    if (settled && --steps_left == 1) settled_folders().note(folder_key, cur.get());
   }
   // The path names a folder ("/", or one ending in "." or "..").
   if (purpose == Purpose::check) return w;
@@ -220,12 +308,39 @@ Fd& Fd::operator=(Fd&& other) noexcept {
 
 bool others_may_write(const struct stat& folder) { return (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0; }
 
-bool link_may_be_followed(const struct stat& link, const struct stat& folder, uid_t follower) {
-  return !others_may_write(folder) || link.st_uid == follower || link.st_uid == folder.st_uid;
+bool link_may_be_followed(const struct stat& link, const struct stat&, uid_t follower) {
+  return link.st_uid == follower || link.st_uid == 0;
 }
 
 bool link_may_be_followed(const struct stat& link, const struct stat& folder) {
   return link_may_be_followed(link, folder, ::geteuid());
+}
+
+std::string random_name(std::size_t size) {
+  static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::string s(size, 'x');
+  std::vector<unsigned char> bytes(size);
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::getrandom(bytes.data() + got, size - got, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  if (got < size) {
+    // No kernel source: the library's, seeded once per thread.
+    thread_local std::mt19937_64 gen(std::random_device{}() ^ (static_cast<std::uint64_t>(::getpid()) << 32));
+    for (std::size_t i = got; i < size; ++i) bytes[i] = static_cast<unsigned char>(gen());
+  }
+  // 62 characters: the few values past the last whole 62 drawn again.
+  for (std::size_t i = 0; i < size; ++i) {
+    unsigned char b = bytes[i];
+    while (b >= 248) {
+      if (::getrandom(&b, 1, 0) != 1) b = static_cast<unsigned char>(b - 248);
+    }
+    s[i] = kChars[b % 62];
+  }
+  return s;
 }
 
 bool plain_name(std::string_view name) {
@@ -234,7 +349,7 @@ bool plain_name(std::string_view name) {
 }
 
 std::string Walk::reason() const {
-  if (!link.empty()) return "<" + link + "> is a link of another user in a folder that others may write";
+  if (!link.empty()) return "<" + link + "> is a link of another user";
   return std::strerror(error);
 }
 
@@ -246,6 +361,179 @@ std::optional<std::string> refused_link(std::string_view path) {
   Walk w = walk(path, O_RDONLY, 0, Purpose::check);
   if (!w.link.empty()) return w.link;
   return std::nullopt;
+}
+
+namespace {
+
+// The name of the user `uid`, or nothing when the system knows none.
+std::optional<std::string> user_name(uid_t uid) {
+  std::vector<char> buf(16384);
+  struct passwd pw {};
+  struct passwd* res = nullptr;
+  if (::getpwuid_r(uid, &pw, buf.data(), buf.size(), &res) != 0 || res == nullptr || pw.pw_name == nullptr)
+    return std::nullopt;
+  return std::string(pw.pw_name);
+}
+
+// Whether the only member of the group `gid` is the user `owner` (a user
+// private group): no other user listed in it, and no other user who has it
+// as primary group. A group the system does not know is not private.
+bool group_of_owner_only(gid_t gid, uid_t owner) {
+  const std::optional<std::string> name = user_name(owner);
+  if (!name) return false;
+  std::vector<char> buf(65536);
+  struct group gr {};
+  struct group* res = nullptr;
+  if (::getgrgid_r(gid, &gr, buf.data(), buf.size(), &res) != 0 || res == nullptr) return false;
+  for (char** m = gr.gr_mem; m != nullptr && *m != nullptr; ++m)
+    if (*name != *m) return false;
+  // The user data base walked once with a buffer of this call's own.
+  bool alone = true;
+  std::vector<char> pbuf(16384);
+  struct passwd pw {};
+  struct passwd* p = nullptr;
+  ::setpwent();
+  while (::getpwent_r(&pw, pbuf.data(), pbuf.size(), &p) == 0 && p != nullptr)
+    if (pw.pw_gid == gid && pw.pw_uid != owner) {
+      alone = false;
+      break;
+    }
+  ::endpwent();
+  return alone;
+}
+
+// Why a run may not write below the folder `st` (at `shown`), or nothing.
+std::optional<Refusal> folder_refused(const struct stat& st, const std::string& shown) {
+  const uid_t me = ::geteuid();
+  if (st.st_uid != me && st.st_uid != 0) return Refusal{shown, "it belongs to another user"};
+  if ((st.st_mode & S_ISVTX) != 0) return std::nullopt;
+  if ((st.st_mode & S_IWOTH) != 0) return Refusal{shown, "others may write it and it is not sticky"};
+  if ((st.st_mode & S_IWGRP) != 0 && !group_of_owner_only(st.st_gid, st.st_uid))
+    return Refusal{shown, "users of its group may write it and it is not sticky"};
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Refusal> check_write_place(std::string_view target) {
+  if (target.empty() || target.find('\0') != std::string_view::npos) return std::nullopt;
+  std::string path(target);
+  if (path.front() != '/') {
+    std::vector<char> cwd(4096);
+    while (::getcwd(cwd.data(), cwd.size()) == nullptr) {
+      if (errno != ERANGE || cwd.size() >= (1u << 20)) return Refusal{".", std::strerror(errno)};
+      cwd.resize(cwd.size() * 2);
+    }
+    path = join(cwd.data(), path);
+  }
+  Fd cur(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  struct stat st {};
+  if (!cur || ::fstat(cur.get(), &st) != 0) return Refusal{"/", std::strerror(errno)};
+  std::string shown = "/";
+  if (auto r = folder_refused(st, shown)) return r;
+  std::deque<std::string> todo;
+  split_into(path, todo, false);
+  int links = 0;
+  bool sticky = (st.st_mode & S_ISVTX) != 0 && others_may_write(st);
+  while (!todo.empty()) {
+    const std::string name = todo.front();
+    todo.pop_front();
+    if (name == ".") continue;
+    if (name == "..") {
+      // Back into a folder the walk has checked on its way here.
+      Fd up(::openat(cur.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+      if (!up || ::fstat(up.get(), &st) != 0) return std::nullopt;
+      cur = std::move(up);
+      shown = parent_of(shown);
+      sticky = (st.st_mode & S_ISVTX) != 0 && others_may_write(st);
+      continue;
+    }
+    // What is not there (yet) the run makes; what cannot be looked at it
+    // fails on with the system's reason.
+    if (::fstatat(cur.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+    const std::string here = join(shown, name);
+    if (S_ISLNK(st.st_mode)) {
+      if (st.st_uid != ::geteuid() && st.st_uid != 0) return Refusal{here, "it is a link of another user"};
+      std::string to;
+      if (++links > kMaxLinks || !read_link_at(cur.get(), name, to) || to.empty()) return std::nullopt;
+      if (to.front() == '/') {
+        Fd root(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!root) return std::nullopt;
+        cur = std::move(root);
+        shown = "/";
+        // "/" itself was checked first.
+      }
+      split_into(to, todo, true);
+      continue;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+      // A file at the target: in a folder others may write (a sticky one),
+      // only one of the user's own or root's is used.
+      if (todo.empty() && sticky && st.st_uid != ::geteuid() && st.st_uid != 0)
+        return Refusal{here, "it belongs to another user"};
+      return std::nullopt;
+    }
+    Fd next(::openat(cur.get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!next || ::fstat(next.get(), &st) != 0) return std::nullopt;
+    if (!S_ISDIR(st.st_mode)) {
+      // Changed since it was looked at: looked at again.
+      if (++links > kMaxLinks) return std::nullopt;
+      todo.push_front(name);
+      continue;
+    }
+    if (auto r = folder_refused(st, here)) return r;
+    cur = std::move(next);
+    shown = here;
+    sticky = (st.st_mode & S_ISVTX) != 0 && others_may_write(st);
+  }
+  return std::nullopt;
+}
+
+std::string refusal_text(const Refusal& refusal) {
+  return "Refused to write below <" + refusal.place + ">: " + refusal.why + ".";
+}
+
+void report_refusal(const Refusal& refusal) {
+  vm::meschrC(refusal.place.c_str());
+  vm::meschrC(refusal.why.c_str());
+  vm::nonftlC(" Refused to write below <%1%>: %2%.");
+}
+
+std::optional<Refusal> own_entry_refused(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || st.st_uid == ::geteuid() || st.st_uid == 0) return std::nullopt;
+  return Refusal{path, S_ISLNK(st.st_mode) ? "it is a link of another user" : "it belongs to another user"};
+}
+
+bool reached_safely(const std::vector<std::string>& paths, Use use) {
+  for (const std::string& p : paths) {
+    if (use == Use::write) {
+      if (const std::optional<Refusal> r = check_write_place(p)) {
+        report_refusal(*r);
+        return false;
+      }
+    } else if (const std::optional<std::string> link = refused_link(p)) {
+      vm::meschrC(link->c_str());
+      vm::nonftlC(" Refused to follow <%1%>: it is a link of another user.");
+      return false;
+    }
+  }
+  return true;
+}
+
+bool reached_safely(std::initializer_list<std::string_view> paths, Use use) {
+  std::vector<std::string> all;
+  all.reserve(paths.size());
+  for (const std::string_view p : paths) all.emplace_back(p);
+  return reached_safely(all, use);
+}
+
+mode_t new_folder_mode() {
+  mode_t mode = static_cast<mode_t>(0777 & ~creation_mask() & ~S_IWOTH);
+  // Group write only for a group of this user alone (a user private
+  // group): any other group's members could change what the run made.
+  if ((mode & S_IWGRP) != 0 && !group_of_owner_only(::getegid(), ::geteuid())) mode &= ~S_IWGRP;
+  return mode;
 }
 
 Fd open_at(int dir, std::string_view name, int flags, mode_t mode) {
@@ -458,7 +746,23 @@ bool own_private_stat(const struct stat& st, bool folder, std::string* why) {
 
 }  // namespace
 
+bool own_place(int dir, std::string* why) {
+  struct stat st {};
+  if (::fstat(dir, &st) != 0) {
+    if (why != nullptr) *why = std::strerror(errno);
+    return false;
+  }
+  // The rule of where a run may write, for the one folder.
+  const std::optional<Refusal> no = folder_refused(st, "");
+  if (!no) return true;
+  if (why != nullptr)
+    *why = st.st_uid != ::geteuid() && st.st_uid != 0 ? "in a folder of another user"
+                                                      : "in a folder that others may change";
+  return false;
+}
+
 bool own_private(int dir, std::string_view name, bool folder, std::string* why) {
+  if (!own_place(dir, why)) return false;
   struct stat st {};
   if (!stat_at(dir, name, st)) {
     if (why != nullptr) *why = std::strerror(errno);

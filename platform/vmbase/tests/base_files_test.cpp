@@ -224,6 +224,26 @@ TEST(Paths, ProgramsRunOnlyFromFilesAndFoldersNoOneElseCanChange) {
     MessageCapture cap;
     EXPECT_EQ(vm::base::run_program({open_dir + "/tool"}, 1, "", ""), -1);
   }
+  // Reached through a link in a folder no one else may write: the folders
+  // of the file the link names count as the link's own do.
+  const std::string bin = s.dir() + "/linkbin";
+  fs::create_directories(bin);
+  ASSERT_EQ(::chmod(bin.c_str(), 0755), 0);
+  fs::create_symlink(open_dir + "/tool", bin + "/tool");
+  {
+    MessageCapture cap;
+    EXPECT_EQ(vm::base::run_program({bin + "/tool"}, 1, "", ""), -1);
+    EXPECT_TRUE(cap.contains("Program " + bin + "/tool is not run: others may write " + open_dir)) << cap.text();
+  }
+  ASSERT_EQ(::chmod(open_dir.c_str(), 0755), 0);
+  EXPECT_EQ(vm::base::run_program({bin + "/tool"}, 1, "", ""), 3) << "a link to a safe place runs";
+  if (other) {
+    // Another user's link is not followed, wherever it is.
+    ASSERT_EQ(::lchown((bin + "/tool").c_str(), other->uid, other->gid), 0);
+    MessageCapture cap;
+    EXPECT_EQ(vm::base::run_program({bin + "/tool"}, 1, "", ""), -1);
+    EXPECT_TRUE(cap.contains(bin + "/tool is a link of another user")) << cap.text();
+  }
   if (old_home) ::setenv("VOKHOME", saved.c_str(), 1);
   else ::unsetenv("VOKHOME");
 }

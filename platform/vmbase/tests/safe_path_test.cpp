@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -64,8 +65,8 @@ class EnvSetting {
   std::optional<std::string> old_;
 };
 
-TEST(SafePath, LinksInFoldersOthersMayWriteFollowOnlyTheirOwnersRule) {
-  // Whose link, in which folder: followed as protected_symlinks would.
+TEST(SafePath, OnlyLinksOfTheUserOrRootAreFollowedInAnyFolder) {
+  // Whose link, in which folder: another user's is followed in none.
   std::string why;
   const auto other = testkit::other_user(why);
   struct Case {
@@ -77,7 +78,7 @@ TEST(SafePath, LinksInFoldersOthersMayWriteFollowOnlyTheirOwnersRule) {
       {"own link, shared folder", true, false, true},
       {"own link, private folder", false, false, true},
       {"another user's link, shared folder", true, true, false},
-      {"another user's link, private folder", false, true, true},
+      {"another user's link, private folder", false, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -109,6 +110,142 @@ TEST(SafePath, LinksInFoldersOthersMayWriteFollowOnlyTheirOwnersRule) {
       EXPECT_NE(file.reason().find("<" + link + "> is a link of another user"), std::string::npos) << file.reason();
       EXPECT_EQ(refused.value_or(""), link);
     }
+  }
+}
+
+// Where a run may write: every folder from "/" down to the target belongs
+// to the user or root and no one else may write it unless it is sticky;
+// links on the way are followed and the folders of what they name checked
+// too; another user's link or folder is refused. The refusal names the
+// folder (or link) and why.
+TEST(SafePath, WritePlacesAreFoldersNoOneElseMayChange) {
+  testkit::TempDir tmp{"vmbase-place"};
+  const std::string base = tmp.path();
+  ::chmod(base.c_str(), 0755);
+  std::string why;
+  const auto other = testkit::other_user(why);
+  const std::string others = "others may write it and it is not sticky";
+  const std::string group = "users of its group may write it and it is not sticky";
+  const std::string belongs = "it belongs to another user";
+  const std::string her_link = "it is a link of another user";
+  struct Case {
+    const char* what;
+    const char* made;  // the folders made below the case's own, with modes
+    mode_t mode;       // of "a"
+    const char* target;
+    const char* place;  // refused there (below the case's folder), or "" when the target may be written
+    std::string why;
+    int owner;  // 0: mine; 1: "a" hers; 2: "a/link" hers, a link to "b"
+  };
+  const Case cases[] = {
+      {"own folders", "a", 0755, "a/new/deeper", "", "", 0},
+      {"sticky folder", "a", 01777, "a/new", "", "", 0},
+      {"open folder", "a", 0777, "a/new", "a", others, 0},
+      {"open folder below", "a", 0757, "a/x", "a", others, 0},
+      {"group folder of another member", "a", 02770, "a/new", "a", group, 0},
+      {"the target itself open", "a", 0777, "a", "a", others, 0},
+      {"a link into an open folder", "a", 0755, "a/via/new", "b", others, 0},
+      {"her folder", "a", 0755, "a/new", "a", belongs, 1},
+      {"her folder, sticky", "a", 01777, "a/new", "a", belongs, 1},
+      {"her empty folder at the target", "a", 0777, "a", "a", belongs, 1},
+      {"her link in a folder of mine", "a", 0755, "a/link/new", "a/link", her_link, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.owner != 0 && !other) {
+      std::cout << "[  SKIPPED ] " << c.what << ": " << why << '\n';
+      continue;
+    }
+    const std::string dir = base + "/" + std::to_string(&c - cases);
+    fs::create_directories(dir + "/a");
+    fs::create_directories(dir + "/b");
+    ASSERT_EQ(::chmod((dir + "/b").c_str(), 0777), 0);
+    fs::create_directory_symlink(dir + "/b", dir + "/a/via");
+    if (c.owner == 2) {
+      fs::create_directory_symlink(dir + "/b", dir + "/a/link");
+      ASSERT_EQ(::lchown((dir + "/a/link").c_str(), other->uid, other->gid), 0);
+    }
+    if (c.mode == 02770) {
+      ASSERT_EQ(::chown((dir + "/a").c_str(), 0, other ? other->gid : 0), 0);
+    }
+    if (c.owner == 1) {
+      ASSERT_EQ(::chown((dir + "/a").c_str(), other->uid, other->gid), 0);
+    }
+    ASSERT_EQ(::chmod((dir + "/a").c_str(), c.mode), 0);
+    if (c.mode == 02770 && !other) {
+      std::cout << "[  SKIPPED ] " << c.what << ": " << why << '\n';
+      continue;
+    }
+    const std::optional<safe::Refusal> r = safe::check_write_place(dir + "/" + c.target);
+    if (*c.place == '\0') {
+      EXPECT_FALSE(r) << r->place << ": " << r->why;
+      continue;
+    }
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->place, dir + "/" + c.place);
+    EXPECT_EQ(r->why, c.why);
+    EXPECT_EQ(safe::refusal_text(*r), "Refused to write below <" + dir + "/" + c.place + ">: " + c.why + ".");
+  }
+  // A relative target is checked from "/" as well.
+  fs::create_directories(base + "/rel/open");
+  ::chmod((base + "/rel/open").c_str(), 0777);
+  const fs::path cwd = fs::current_path();
+  fs::current_path(base + "/rel");
+  const std::optional<safe::Refusal> rel = safe::check_write_place("open/new");
+  const std::optional<safe::Refusal> fine = safe::check_write_place("new");
+  fs::current_path(cwd);
+  ASSERT_TRUE(rel);
+  EXPECT_EQ(rel->place, base + "/rel/open");
+  EXPECT_FALSE(fine);
+  // The one report, for a run to end on.
+  MessageCapture cap;
+  EXPECT_FALSE(safe::reached_safely({base + "/new", base + "/rel/open/x"}, safe::Use::write));
+  EXPECT_TRUE(cap.contains("Refused to write below <" + base + "/rel/open>: " + others + ".")) << cap.text();
+  EXPECT_EQ(cap.messages().size(), 1u) << cap.text();
+  EXPECT_TRUE(safe::reached_safely({base + "/rel/open/x"}, safe::Use::read)) << "an input may be read there";
+}
+
+// A folder reached before (the next walks start from it) that is renamed
+// or exchanged since is walked to again: its new content is opened, and a
+// link put at its name is followed only as any link is.
+TEST(SafePath, AFolderChangedSinceTheLastWalkIsWalkedAgain) {
+  testkit::TempDir tmp{"vmbase-safe"};
+  const std::string base = tmp / "base", a = base + "/a";
+  fs::create_directories(a);
+  put(a + "/f", "first");
+  fs::create_directory(base + "/x");
+  put(base + "/x/f", "second");
+  const auto read = [](const std::string& path) {
+    safe::Walk w = safe::open_path(path, O_RDONLY);
+    if (!w) return "refused " + w.link + ": " + std::strerror(w.error);
+    char buf[32] = {};
+    const ssize_t n = ::read(w.fd.get(), buf, sizeof buf - 1);
+    return n < 0 ? std::string("unread") : std::string(buf, static_cast<std::size_t>(n));
+  };
+  EXPECT_EQ(read(a + "/f"), "first");
+  EXPECT_EQ(read(a + "/f"), "first");
+  // Exchanged: the new folder's file.
+  fs::rename(a, base + "/old");
+  fs::rename(base + "/x", a);
+  EXPECT_EQ(read(a + "/f"), "second");
+  // Its name made a link of this user's: followed.
+  fs::rename(a, base + "/x");
+  fs::create_directory_symlink(base + "/old", a);
+  EXPECT_EQ(read(a + "/f"), "first");
+  std::string why;
+  const auto other = testkit::other_user(why);
+  if (!other) GTEST_SKIP() << why;
+  // Another user's link at its name, to the folder walked just before or
+  // to another: refused either way.
+  fs::remove(a);
+  fs::rename(base + "/old", a);
+  EXPECT_EQ(read(a + "/f"), "first");
+  fs::rename(a, base + "/old");
+  for (const std::string& to : {base + "/old", base + "/x"}) {
+    fs::remove(a);
+    fs::create_directory_symlink(to, a);
+    ASSERT_EQ(::lchown(a.c_str(), other->uid, other->gid), 0);
+    EXPECT_EQ(read(a + "/f"), "refused " + a + ": " + std::strerror(EACCES)) << to;
   }
 }
 
@@ -255,6 +392,16 @@ TEST(SafePath, RecordsAreOwnOnlyWhenPrivateAndNoLinks) {
   }
   fs::remove(f.shared + "/twin");
   EXPECT_TRUE(safe::own_private(d, "narrow", false));
+
+  // Not in a place where others may rename it.
+  fs::create_directory(f.tmp / "open");
+  fs::permissions(f.tmp / "open", fs::perms(0777));
+  const safe::Walk open = safe::open_dir(f.tmp / "open");
+  ASSERT_TRUE(open);
+  ASSERT_TRUE(safe::write_new_at(open.fd.get(), "rec", "x"));
+  std::string place_why;
+  EXPECT_FALSE(safe::own_private(open.fd.get(), "rec", false, &place_why));
+  EXPECT_EQ(place_why, "in a folder that others may change");
 
   std::string why;
   const auto other = testkit::other_user(why);

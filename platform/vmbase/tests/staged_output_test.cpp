@@ -2,8 +2,10 @@
 // runs left of them, and requests to end a run.
 #include "vmbase/staged_output.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "testkit/files.hpp"
@@ -40,16 +43,51 @@ long ended_pid() {
   return p;
 }
 
+// Whether `name` is `prefix` and six characters of [A-Za-z0-9].
+bool is_stage_name(const std::string& name, const std::string& prefix) {
+  if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) return false;
+  return name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", prefix.size()) ==
+         std::string::npos;
+}
+
+// A process that holds `path` locked (as a run holds its stage) until
+// killed.
+pid_t lock_holder(const fs::path& path) {
+  int pipe_fd[2];
+  if (::pipe(pipe_fd) != 0) return -1;
+  const pid_t p = ::fork();
+  if (p == 0) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW);
+    const char ok = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+    if (::write(pipe_fd[1], &ok, 1) < 0) ::_exit(1);
+    ::pause();
+    ::_exit(0);
+  }
+  ::close(pipe_fd[1]);
+  char ok = 'n';
+  if (::read(pipe_fd[0], &ok, 1) != 1) ok = 'n';
+  ::close(pipe_fd[0]);
+  if (ok != 'y') {
+    ::kill(p, SIGKILL);
+    ::waitpid(p, nullptr, 0);
+    return -1;
+  }
+  return p;
+}
+
 TEST(StagedOutput, AFileIsWrittenBesideItsTargetAndPutInPlaceWithoutReplacingAnything) {
   testkit::TempDir dir{"staged-"};
   const fs::path target = dir / "out.dfad";
   {
     StagedOutput out(target, StagedKind::file, "q");
     ASSERT_TRUE(out.ready()) << out.why();
-    EXPECT_EQ(out.path(), dir / (".out.dfad.q" + std::to_string(::getpid())));
+    EXPECT_TRUE(is_stage_name(out.path().filename().string(), ".out.dfad.q")) << out.path();
+    EXPECT_EQ(out.path().parent_path(), dir.path());
     EXPECT_EQ(mode_of(out.path()), 0600u) << "no one else may read it while it is made";
     EXPECT_FALSE(fs::exists(target));
-    testkit::spit(out.path(), "whole");
+    // Written through the descriptor that made it: a name put at the
+    // stage's place meanwhile is not what is put in place.
+    ASSERT_EQ(::write(out.fd(), "whole", 5), 5);
     ASSERT_TRUE(out.put_in_place()) << out.why();
   }
   EXPECT_EQ(testkit::slurp(target), "whole");
@@ -84,7 +122,7 @@ TEST(StagedOutput, AFolderIsPutInPlaceWholeOrOverAnEmptyFolderOnly) {
   ASSERT_TRUE(make("one")->put_in_place());
   EXPECT_EQ(testkit::slurp(target / "mero/vok.dir"), "one");
   EXPECT_FALSE(fs::exists(target / ".owner")) << "the marker is the stage's, not the output's";
-  EXPECT_EQ(mode_of(target), static_cast<mode_t>(0777 & ~vm::base::creation_mask()));
+  EXPECT_EQ(mode_of(target), vm::base::safe::new_folder_mode());
   // A workspace that is there is not replaced; an empty folder is, with
   // its permissions, when asked.
   EXPECT_FALSE(make("two")->put_in_place(true));
@@ -101,57 +139,43 @@ TEST(StagedOutput, AFolderIsPutInPlaceWholeOrOverAnEmptyFolderOnly) {
 }
 
 // What killed runs left: removed when certainly a stage of this user's own
-// whose run has ended, left alone (and said) when it may be anyone else's,
-// left when its run still runs.
+// that no run holds locked, left alone (and said) when it may be anyone
+// else's, left when its run still runs (holds its lock).
 TEST(StagedOutput, KilledRunsStagesAreClearedWhenCertainlyTheirOwn) {
   testkit::TempDir dir{"staged-"};
-  // A run that goes on while the stages are looked at: its process and its
-  // marker.
-  int pipe_fd[2];
-  ASSERT_EQ(::pipe(pipe_fd), 0);
-  const pid_t runner = ::fork();
-  if (runner == 0) {
-    const std::string text = vm::base::batch::marker_text();
-    if (::write(pipe_fd[1], text.data(), text.size()) < 0) ::_exit(1);
-    ::pause();
-    ::_exit(0);
-  }
-  ::close(pipe_fd[1]);
-  char buf[128] = {};
-  ASSERT_GT(::read(pipe_fd[0], buf, sizeof buf - 1), 0);
-  ::close(pipe_fd[0]);
-  const std::string live_marker = buf;
-  const std::string dead = std::to_string(ended_pid()), live = std::to_string(runner);
   const fs::path target = dir / "ws";
+  const std::string dead_marker = std::to_string(ended_pid()) + " 1\n";
   struct Case {
     std::string name;
     StagedKind kind;
     const char* what;  // "file", "folder", "empty folder", "link", "open file", "open folder"
-    const char* marker;
+    bool marker;
+    bool locked;  // a run holds it
     bool removed;
     bool warned;
   };
   const Case cases[] = {
-      {".ws.q" + dead, StagedKind::file, "file", nullptr, true, false},
-      {".ws.q" + live, StagedKind::file, "file", nullptr, false, false},
-      {".ws.q" + dead, StagedKind::file, "open file", nullptr, false, true},
-      {".ws.q" + dead, StagedKind::file, "link", nullptr, false, true},
-      {".q" + dead, StagedKind::folder, "empty folder", nullptr, true, false},
-      {".q" + dead, StagedKind::folder, "folder", nullptr, false, true},
-      {".q" + dead, StagedKind::folder, "folder", "stale", true, false},
-      {".q" + dead, StagedKind::folder, "folder", "another run's", false, true},
-      {".q" + live, StagedKind::folder, "folder", "live", false, false},
-      {".q" + dead, StagedKind::folder, "open folder", "stale", false, true},
-      {".q" + dead, StagedKind::folder, "file", nullptr, false, true},
-      {".q" + dead, StagedKind::folder, "link", nullptr, false, true},
+      {".ws.qAb12Cd", StagedKind::file, "file", false, false, true, false},
+      {".ws.qAb12Cd", StagedKind::file, "file", false, true, false, false},
+      {".ws.qAb12Cd", StagedKind::file, "open file", false, false, false, true},
+      {".ws.qAb12Cd", StagedKind::file, "link", false, false, false, true},
+      {".qz9Y8x7", StagedKind::folder, "empty folder", false, false, true, false},
+      {".qz9Y8x7", StagedKind::folder, "empty folder", false, true, false, false},
+      {".qz9Y8x7", StagedKind::folder, "folder", false, false, false, true},
+      {".qz9Y8x7", StagedKind::folder, "folder", true, false, true, false},
+      {".qz9Y8x7", StagedKind::folder, "folder", true, true, false, false},
+      {".qz9Y8x7", StagedKind::folder, "open folder", true, false, false, true},
+      {".qz9Y8x7", StagedKind::folder, "file", false, false, false, true},
+      {".qz9Y8x7", StagedKind::folder, "link", false, false, false, true},
       // Names that are no stage of the target.
-      {".WS.q" + dead, StagedKind::file, "file", nullptr, false, false},
-      {".ws.q" + dead + "x", StagedKind::file, "file", nullptr, false, false},
-      {".ws.q0" + dead, StagedKind::file, "file", nullptr, false, false},
-      {".r" + dead, StagedKind::folder, "folder", "stale", false, false},
+      {".WS.qAb12Cd", StagedKind::file, "file", false, false, false, false},
+      {".ws.qAb12Cde", StagedKind::file, "file", false, false, false, false},
+      {".ws.qAb12C", StagedKind::file, "file", false, false, false, false},
+      {".ws.qAb12C-", StagedKind::file, "file", false, false, false, false},
+      {".rz9Y8x7", StagedKind::folder, "folder", true, false, false, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name + " " + c.what + (c.marker ? std::string(" ") + c.marker : ""));
+    SCOPED_TRACE(c.name + " " + c.what + (c.marker ? " marker" : "") + (c.locked ? " locked" : ""));
     const fs::path p = dir / c.name;
     const std::string what = c.what;
     if (what == "link") {
@@ -167,23 +191,65 @@ TEST(StagedOutput, KilledRunsStagesAreClearedWhenCertainlyTheirOwn) {
         fs::create_symlink(dir / "keep", p / "link");
       }
     }
-    if (c.marker) {
-      const std::string m = c.marker;
-      const std::string text = m == "live" ? live_marker : m == "stale" ? dead + " 1\n" : live + " 1\n";
-      testkit::spit(p / ".owner", text);
-    }
+    if (c.marker) testkit::spit(p / ".owner", dead_marker);
     testkit::spit(dir / "keep", "kept");
+    const pid_t holder = c.locked ? lock_holder(p) : -1;
+    if (c.locked) {
+      ASSERT_GT(holder, 0);
+    }
     vm::base::testing::MessageCapture messages;
     vm::base::clear_killed_stages(target, c.kind, "q");
     EXPECT_EQ(!fs::exists(fs::symlink_status(p)), c.removed);
     EXPECT_EQ(messages.contains("is left alone"), c.warned) << messages.text();
     EXPECT_EQ(testkit::slurp(dir / "keep"), "kept") << "a link inside is not followed";
+    if (holder > 0) {
+      ::kill(holder, SIGKILL);
+      ::waitpid(holder, nullptr, 0);
+    }
     std::error_code ec;
     fs::remove_all(p, ec);
   }
-  ::kill(runner, SIGKILL);
-  int st = 0;
-  ::waitpid(runner, &st, 0);
+}
+
+// Stage names no one can make beforehand, found again by the next run once
+// their run is gone.
+TEST(StagedOutput, StagesHaveNamesOfTheirOwnAndAreClearedOnceTheirRunIsGone) {
+  testkit::TempDir dir{"staged-"};
+  const fs::path target = dir / "ws";
+  std::set<std::string> names;
+  for (int i = 0; i < 20; ++i) {
+    StagedOutput out(target, StagedKind::folder, "q");
+    ASSERT_TRUE(out.ready()) << out.why();
+    EXPECT_TRUE(is_stage_name(out.path().filename().string(), ".q")) << out.path();
+    names.insert(out.path().filename().string());
+  }
+  EXPECT_EQ(names.size(), 20u) << "a name of its own each time";
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+  // A run killed with its stage made: the next run finds it and takes it
+  // away; a stage of a run that goes on stays.
+  const pid_t killed = ::fork();
+  if (killed == 0) {
+    StagedOutput out(target, StagedKind::folder, "q");
+    ::pause();
+    ::_exit(0);
+  }
+  for (int i = 0; i < 500 && fs::is_empty(dir.path()); ++i) ::usleep(2000);
+  ASSERT_FALSE(fs::is_empty(dir.path()));
+  {
+    StagedOutput alive(dir / "other", StagedKind::folder, "q");
+    ASSERT_TRUE(alive.ready());
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2)
+        << "a live run's stage stays";
+    ::kill(killed, SIGKILL);
+    ::waitpid(killed, nullptr, 0);
+    StagedOutput next(target, StagedKind::folder, "q");
+    ASSERT_TRUE(next.ready());
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2)
+        << "the killed run's stage went, the new one is there";
+    ASSERT_TRUE(next.put_in_place()) << next.why();
+    EXPECT_EQ(mode_of(target), vm::base::safe::new_folder_mode());
+    EXPECT_EQ(mode_of(target) & S_IWOTH, 0u) << "never writable by every user";
+  }
 }
 
 TEST(EndRequest, SigtermAndSigintAreNotedWhileAScopeLives) {

@@ -140,7 +140,7 @@ void remove_killed_imports(const fs::path& ws) {
     std::string why;
     const Marker m = marker_in(base::safe::open_at(cov.get(), kUnfinished, kMarkerOpen), &why);
     if (m == Marker::none || m == Marker::live) continue;
-    if (m == Marker::stale && st.st_uid != ::geteuid()) why = "in a folder of another user";
+    if (m == Marker::stale) base::safe::own_place(cov.get(), &why);
     if (!why.empty()) {
       warn_left_alone(ws / name / kUnfinished, why);
       continue;
@@ -359,7 +359,17 @@ void CCREAT(CFStr cov_in, const int& precision, int& st) {
   if (fs::exists(cov, ec) &&
       (!fs::is_directory(fs::symlink_status(cov, ec)) || !fs::is_empty(cov, ec) || !fs::remove(cov, ec)))
     return;
-  if (!is_workspace(ws) && !create_mero_dir(ws)) return;
+  if (!is_workspace(ws)) {
+    if (!create_mero_dir(ws)) return;
+  } else if (base::batch::open()) {
+    // An import checked its workspace before any work, but not a table
+    // folder that was not there yet: in a sticky workspace another user
+    // may have made it since.
+    if (const auto r = base::safe::own_entry_refused((ws / "mero").string())) {
+      base::safe::report_refusal(*r);
+      return;
+    }
+  }
   const std::vector<ItemDef> tic = positioned(standard_items(cov, 5, "", prec));
   const std::vector<ItemDef> bnd = positioned(standard_items(cov, 12, "", prec));
   if (tic.empty() || attribute_table_name(cov, 12, "").empty()) return;
@@ -368,8 +378,9 @@ void CCREAT(CFStr cov_in, const int& precision, int& st) {
   const auto unwritten = [&](const fs::path& file, int why) {
     report_file("coverage", std::string("cannot write: ") + std::strerror(why != 0 ? why : ENOSPC), file);
   };
-  if (!fs::create_directory(cov, ec)) {
-    if (ec) unwritten(cov, ec.value());
+  // Never writable by every user (a run under "umask 000" included).
+  if (::mkdir(cov.c_str(), base::safe::new_folder_mode()) != 0) {
+    if (errno != EEXIST) unwritten(cov, errno);
     return;
   }
   base::batch::adopt(cov);

@@ -112,10 +112,17 @@ bool read_directory(const fs::path& dirfile, std::vector<DirEntry>& out, int* ta
 bool create_mero_dir(const fs::path& workspace) {
   std::error_code ec;
   const fs::path md = mero_dir_of(workspace);
-  // The directory was there or is made (anything else there is an error);
-  // in a workspace that others may write, never one reached through
-  // another user's link put there (the tables would go where it points).
-  if (::mkdir(md.c_str(), 0777) != 0 && errno != EEXIST) return false;
+  // The directory was there or is made (anything else there is an error),
+  // never writable by others. One found there is used only when it is this
+  // user's or root's: in a sticky workspace another user may have made the
+  // name first, or put a link at it (the tables would go where she wants).
+  if (::mkdir(md.c_str(), base::safe::new_folder_mode()) != 0) {
+    if (errno != EEXIST) return false;
+    if (const auto r = base::safe::own_entry_refused(md.string())) {
+      base::safe::report_refusal(*r);
+      return false;
+    }
+  }
   if (!fs::is_directory(md, ec) || base::safe::refused_link(md.string())) return false;
   DirLock lock(md, "vok", true);
   if (fs::exists(md / "vok.dir", ec)) return true;

@@ -22,6 +22,7 @@
 #include "testkit/files.hpp"
 #include "testkit/in_directory.hpp"
 #include "testkit/locks.hpp"
+#include "testkit/other_user.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vmbase/atomic.hpp"
@@ -1332,4 +1333,45 @@ TEST(MeroTable, TheItemFileOfAnOpenTableIsReadWhole) {
   EXPECT_FALSE(feat::table_item_file(t.ch, recs, nitems));
   EXPECT_FALSE(feat::table_item_file(99, recs, nitems));
   spit(nit, whole);
+}
+
+// A table folder that another user made first in a sticky workspace (or
+// her link at its name) is not taken as the workspace's: refused, named,
+// and nothing written into it. One of this user's own is made whole.
+TEST(MeroDirectory, AnotherUsersTableFolderFoundWhereItWasToBeMadeIsRefused) {
+  testkit::TempDir dir{"mero-dir-"};
+  const fs::path ws = dir / "ws";
+  fs::create_directory(ws);
+  ASSERT_TRUE(feat::create_mero_dir(ws));
+  EXPECT_TRUE(fs::is_regular_file(ws / "mero/vok.dir"));
+  EXPECT_EQ(fs::status(ws / "mero").permissions() & fs::perms::others_write, fs::perms::none);
+  std::string why;
+  const auto other = testkit::other_user(why);
+  if (!other) GTEST_SKIP() << why;
+  const fs::path shared = dir / "shared";
+  ASSERT_TRUE(testkit::make_shared_folder(shared.string()));
+  for (const bool link : {false, true}) {
+    SCOPED_TRACE(link ? "her link" : "her folder");
+    const fs::path there = shared / (link ? "b" : "a"), mero = there / "mero", hers = shared / "hers";
+    fs::create_directory(there);
+    ASSERT_EQ(::chmod(there.c_str(), 01777), 0);
+    ASSERT_EQ(testkit::run_as(*other,
+                              [&] {
+                                std::error_code ec;
+                                fs::create_directory(hers, ec);
+                                if (link) fs::create_directory_symlink(hers, mero, ec);
+                                else fs::create_directory(mero, ec);
+                                return ec ? 1 : 0;
+                              }),
+              0);
+    MessageCapture cap;
+    EXPECT_FALSE(feat::create_mero_dir(there));
+    EXPECT_TRUE(cap.contains("Refused to write below <" + mero.string() +
+                             ">: " + (link ? "it is a link of another user." : "it belongs to another user.")))
+        << cap.text();
+    EXPECT_TRUE(fs::is_empty(hers));
+    if (!link) {
+      EXPECT_TRUE(fs::is_empty(mero));
+    }
+  }
 }

@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "import_fixture.hpp"
@@ -220,7 +221,7 @@ TEST_F(ImportGuard, AnotherUsersLinkWhereTheImportWritesIsRefused) {
     const Outcome r = run_bounded(dir_.path(), c.words(), 60);
     ASSERT_TRUE(r.in_time) << r.out;
     EXPECT_EQ(importtest::last_line(r.out), "status: ERROR\n") << r.out;
-    EXPECT_NE(r.out.find("<" + (s / c.link).string() + "> is a link of another user in a folder that others may write"),
+    EXPECT_NE(r.out.find("Refused to write below <" + (s / c.link).string() + ">: it is a link of another user."),
               std::string::npos)
         << r.out;
     EXPECT_TRUE(entries(mine()) == there) << changed(there, entries(mine()));
@@ -304,4 +305,125 @@ TEST_F(ImportGuard, AnotherUsersLockHoldsNoImportForGood) {
   ::waitpid(p, &st, 0);
   const std::string out = testkit::slurp(fs::path(dir_.path()) / "own.log");
   EXPECT_EQ(importtest::last_line(out), "status: AOK\n") << out;
+}
+
+namespace {
+
+// The words of a coverage import of the hydrography tile into `cover`.
+std::vector<std::string> hydro_import(const fs::path& dir, const std::string& cover) {
+  return {"plexmor", "VPFIMPORT", "COVER", kHydro.string(), cover, (dir / "imp.ccf").string(), "0"};
+}
+
+}  // namespace
+
+// A workspace in a folder that others may write and that is not sticky, or
+// a group folder with another member, or another user's workspace: both
+// imports are refused before any work, naming the folder, and nothing is
+// made there.
+TEST_F(ImportGuard, FoldersOthersMayChangeAreRefusedBeforeAnyWork) {
+  struct Case {
+    const char* what;
+    mode_t mode;
+    bool her_group, hers;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"open folder", 0777, false, false, "others may write it and it is not sticky."},
+      {"group folder with another member", 02770, true, false, "users of its group may write it and it is not sticky."},
+      {"her workspace", 0755, false, true, "it belongs to another user."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path place = fs::path(dir_.path()) / ("place" + std::to_string(&c - cases));
+    fs::create_directory(place);
+    if (c.hers) {
+      ASSERT_EQ(::chown(place.c_str(), other_->uid, other_->gid), 0);
+    }
+    if (c.her_group) {
+      ASSERT_EQ(::chown(place.c_str(), 0, other_->gid), 0);
+    }
+    ASSERT_EQ(::chmod(place.c_str(), c.mode), 0);
+    for (const auto& words :
+         {hydro_import(dir_.path(), (place / "hydro").string()), table_import((place).string() + "!VOK!INTVDT")}) {
+      const Outcome r = run_bounded(dir_.path(), words, 60);
+      ASSERT_TRUE(r.in_time) << r.out;
+      EXPECT_EQ(importtest::last_line(r.out), "status: ERROR\n") << r.out;
+      EXPECT_NE(r.out.find("Refused to write below <" + place.string() + ">: " + c.says), std::string::npos) << r.out;
+      EXPECT_TRUE(fs::is_empty(place)) << "nothing made there";
+    }
+  }
+}
+
+// She swaps her own entries of the sticky workspace's folder (a folder and
+// a link to this user's private folder, in turn) and tries to take this
+// user's entries, in a loop, while imports run into it: each ends AOK with
+// a workspace that checks whole, and nothing of this user's private folder
+// changes. With the folder not sticky, each is refused before any work.
+TEST_F(ImportGuard, HerSwapsWhileImportsRunChangeNothingOutsideTheTarget) {
+  for (const mode_t mode : {mode_t{01777}, mode_t{0777}}) {
+    SCOPED_TRACE(mode == 01777 ? "sticky" : "open, not sticky");
+    const fs::path ws = shared() / (mode == 01777 ? "sticky" : "open");
+    ASSERT_TRUE(testkit::make_shared_folder(ws.string()));
+    ASSERT_EQ(::chmod(ws.c_str(), mode), 0);
+    const fs::path stop = ws / "stop";
+    const auto there = entries(mine());
+    const std::string target = mine().string();
+    std::thread swapper([&] {
+      testkit::run_as(
+          *other_,
+          [&] {
+            int turns = 0;
+            while (::access(stop.c_str(), F_OK) != 0 && turns < 200000) {
+              ++turns;
+              std::error_code ec;
+              for (const auto& e : fs::directory_iterator(ws, ec)) {
+                const std::string n = e.path().filename().string();
+                if (n.rfind("her-", 0) == 0 || n == "box" || n == "stop") continue;
+                const std::string to = (ws / ("her-" + std::to_string(turns))).string();
+                if (::rename(e.path().c_str(), to.c_str()) == 0) ::symlink(target.c_str(), e.path().c_str());
+              }
+              const std::string box = (ws / "box").string();
+              ::rmdir(box.c_str());
+              ::unlink(box.c_str());
+              if (turns % 2 == 0) ::mkdir(box.c_str(), 0777);
+              else ::symlink(target.c_str(), box.c_str());
+              ::usleep(200);
+            }
+            return 0;
+          },
+          120);
+    });
+    int runs = 0;
+    const auto start = std::chrono::steady_clock::now();
+    const auto elapsed = [&] { return std::chrono::steady_clock::now() - start; };
+    while ((elapsed() < std::chrono::seconds(3) || runs < 100) && elapsed() < std::chrono::seconds(60)) {
+      // A coverage import, then a table import, in turn.
+      const std::string cover = (ws / ("h" + std::to_string(runs))).string();
+      const bool table = runs % 2 == 1;
+      const Outcome r = run_bounded(
+          dir_.path(),
+          table ? table_import(ws.string() + "!VOK!T" + std::to_string(runs)) : hydro_import(dir_.path(), cover), 60);
+      ++runs;
+      ASSERT_TRUE(r.in_time) << r.out;
+      if (mode == 01777) {
+        EXPECT_EQ(importtest::last_line(r.out), "status: AOK\n") << r.out;
+      } else {
+        EXPECT_EQ(importtest::last_line(r.out), "status: ERROR\n") << r.out;
+        EXPECT_NE(r.out.find("Refused to write below <" + ws.string() + ">: others may write it and it is not sticky."),
+                  std::string::npos)
+            << r.out;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(cover)));
+      }
+      if (runs > 200 || ::testing::Test::HasFailure()) break;
+    }
+    testkit::spit(stop, "");
+    swapper.join();
+    EXPECT_TRUE(entries(mine()) == there) << changed(there, entries(mine()));
+    if (mode == 01777) {
+      EXPECT_EQ(testkit::run_program({testkit::built("vmdump"), ws.string(), "--check"}, dir_).code, 0);
+    } else {
+      EXPECT_FALSE(fs::exists(ws / "mero")) << "nothing made there";
+    }
+    std::printf("%s: %d imports\n", mode == 01777 ? "sticky" : "open", runs);
+  }
 }

@@ -261,14 +261,120 @@ TEST_F(SharedFolders, AnotherUsersLinksWhereTheExportWritesAreRefused) {
     const auto before = roots_own();
     const Outcome r = vokrun(c.words);
     EXPECT_EQ(last_line(r.out), "status: ERROR\n") << r.out;
-    EXPECT_NE(r.out.find("Refused to follow <" + link.string() +
-                         ">: a link of another user in a folder that others may write."),
+    EXPECT_NE(r.out.find("Refused to write below <" + link.string() + ">: it is a link of another user."),
               std::string::npos)
         << r.out;
     EXPECT_TRUE(roots_own() == before);
     EXPECT_FALSE(fs::exists(made_for_her));
     fs::remove(link);
     for (const auto& e : fs::directory_iterator(db_)) ADD_FAILURE() << "left in the database: " << e.path();
+  }
+}
+
+// Another user's folder, file and link in a shared (sticky) library: an
+// export of another coverage into it leaves them hers, as they were, and
+// she may still write her folder.
+TEST_F(SharedFolders, AnotherUsersEntriesOfASharedLibraryStayHers) {
+  ASSERT_EQ(last_line(run_export(kExports[0]).out), "status: AOK\n");
+  const fs::path lib = db_ / "lib", hers = lib / "hers";
+  ASSERT_EQ(::chmod(lib.c_str(), 01777), 0);
+  ASSERT_TRUE(as_her([&] {
+    std::error_code ec;
+    fs::create_directory(hers, ec);
+    testkit::spit(hers / "notes", "her notes");
+    fs::create_symlink(rootfile_, lib / "her-link", ec);
+    return ec ? 1 : 0;
+  }));
+  const auto her_own = [&] {
+    auto t = tree(hers);
+    t["owner"] = std::to_string(owner_of(hers)) + " " + std::to_string(owner_of(hers / "notes")) + " " +
+                 std::to_string(owner_of(lib / "her-link"));
+    return t;
+  };
+  const auto before = her_own();
+  const auto roots = roots_own();
+  const Outcome r = vokrun({"VPFEXPORT", "COVER", "ws/net", (lib / "net").string(), "", "", "0", "0"});
+  EXPECT_EQ(last_line(r.out), "status: AOK\n") << r.out;
+  EXPECT_TRUE(fs::is_directory(lib / "net"));
+  EXPECT_TRUE(her_own() == before) << "her entries are as they were";
+  EXPECT_EQ(owner_of(hers), other_->uid);
+  EXPECT_TRUE(roots_own() == roots);
+  EXPECT_TRUE(as_her([&] {
+    testkit::spit(hers / "more", "hers still");
+    return testkit::slurp(hers / "more") == "hers still" ? 0 : 1;
+  })) << "she may still write her folder";
+  for (const auto& e : fs::directory_iterator(db_))
+    EXPECT_NE(e.path().filename().string().rfind(".vpfexport-", 0), 0u) << "left in the database: " << e.path();
+}
+
+// She swaps her own entries of the database's folder (a folder and a link
+// to root's folder, in turn) and tries to take root's entries, in a loop,
+// while root's coverage and table exports run into it: in a sticky
+// database each ends AOK and nothing of root's outside the targets
+// changes; in one that others may write and that is not sticky, each is
+// refused before any work and nothing is made there.
+TEST_F(SharedFolders, HerSwapsWhileExportsRunChangeNothingOutsideTheTarget) {
+  for (const mode_t mode : {mode_t{01777}, mode_t{0777}}) {
+    SCOPED_TRACE(mode == 01777 ? "sticky" : "open, not sticky");
+    const fs::path db = share_ / (mode == 01777 ? "sticky" : "open");
+    ASSERT_TRUE(testkit::make_shared_folder(db.string()));
+    ASSERT_EQ(::chmod(db.c_str(), mode), 0);
+    const fs::path stop = db / "stop";
+    const auto before = roots_own();
+    std::thread swapper([&] {
+      as_her([&] {
+        int turns = 0;
+        while (::access(stop.c_str(), F_OK) != 0 && turns < 200000) {
+          ++turns;
+          std::error_code ec;
+          for (const auto& e : fs::directory_iterator(db, ec)) {
+            const std::string n = e.path().filename().string();
+            if (n.rfind("her-", 0) == 0 || n == "box" || n == "stop") continue;
+            const std::string to = (db / ("her-" + std::to_string(turns))).string();
+            if (::rename(e.path().c_str(), to.c_str()) == 0) ::symlink(victim_.c_str(), e.path().c_str());
+          }
+          const std::string box = (db / "box").string();
+          ::rmdir(box.c_str());
+          ::unlink(box.c_str());
+          if (turns % 2 == 0) ::mkdir(box.c_str(), 0777);
+          else ::symlink(victim_.c_str(), box.c_str());
+          ::usleep(200);
+        }
+        return 0;
+      });
+    });
+    int runs = 0;
+    const auto start = std::chrono::steady_clock::now();
+    const auto elapsed = [&] { return std::chrono::steady_clock::now() - start; };
+    while ((elapsed() < std::chrono::seconds(3) || runs < 100) && elapsed() < std::chrono::seconds(60)) {
+      const std::string n = std::to_string(runs);
+      const Outcome r =
+          runs % 4 == 0
+              ? vokrun({"VPFEXPORT", "COVER", "ws/pts", (db / ("l" + n) / "pts").string(), "", "", "0", "0"})
+              : vokrun({"VPFEXPORT", "MERO", "ws!VOK!T", (db / ("t" + n + ".tab")).string(), "", "", "0", "0"});
+      ++runs;
+      if (mode == 01777) {
+        EXPECT_EQ(last_line(r.out), "status: AOK\n") << r.out;
+      } else {
+        EXPECT_EQ(last_line(r.out), "status: ERROR\n") << r.out;
+        EXPECT_NE(r.out.find("Refused to write below <" + db.string() + ">: others may write it and it is not sticky."),
+                  std::string::npos)
+            << r.out;
+      }
+      if (::testing::Test::HasFailure()) break;
+    }
+    testkit::spit(stop, "");
+    swapper.join();
+    EXPECT_TRUE(roots_own() == before);
+    for (const auto& e : fs::directory_iterator(db)) {
+      const std::string n = e.path().filename().string();
+      if (mode == 01777) {
+        EXPECT_NE(n.rfind(".vpfexport-", 0), 0u) << "left in the database: " << e.path();
+      } else {
+        EXPECT_TRUE(n == "stop" || n == "box" || n.rfind("her-", 0) == 0) << "made there: " << e.path();
+      }
+    }
+    std::printf("%s: %d exports\n", mode == 01777 ? "sticky" : "open", runs);
   }
 }
 

@@ -160,7 +160,7 @@ struct pending_file {
   bool open(const std::string& path) {
     target = path;
     // The folder is reached as any table's is: never through another
-    // user's link in a folder that others may write.
+    // user's link.
     const std::size_t slash = path.rfind('/');
     if (slash != std::string::npos && vm::base::safe::refused_link(path.substr(0, slash == 0 ? 1 : slash))) {
       errno = EACCES;

@@ -468,7 +468,7 @@ std::FILE* open_either(const std::string& path, const std::string& mode, bool wi
   }
   if (!refused.empty()) {
     const int why = errno;
-    vpf_error_printf("<%s> is a link of another user in a folder that others may write: not followed", refused.c_str());
+    vpf_error_printf("Refused to follow <%s>: it is a link of another user.", refused.c_str());
     errno = why;
   }
   return fp;

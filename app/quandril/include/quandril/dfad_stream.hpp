@@ -53,6 +53,9 @@ struct dfad_stream {
 // Opens `path` with the fopen-style `mode`. The record is returned in every
 // case; a missing file to be read gives status 1, a failed open status 2.
 std::unique_ptr<dfad_stream> dfad_stream_open(const char* path, const char* mode);
+// The same for the open descriptor `fd`, which the stream then owns (closed
+// with it, also when the open fails; -1 gives status 2).
+std::unique_ptr<dfad_stream> dfad_stream_open_fd(int fd, const char* mode);
 // Closes the file (if any) and frees the record. Returns 0, or -1 when
 // buffered data could not be written or the file not closed cleanly.
 int dfad_stream_close(std::unique_ptr<dfad_stream> stream);

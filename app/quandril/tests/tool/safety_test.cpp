@@ -4,6 +4,7 @@
 // leaves the target as it was: no file or workspace, nothing half made.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../dfad_test_support.hpp"
@@ -53,14 +55,16 @@ std::string vmdump(const TempDir& dir, const std::string& path) {
 }
 
 // What a run leaves in `dir` besides the names it was asked for: the
-// stages of runs (".qPID" of a workspace, ".NAME.qPID" of a file).
+// stages of runs (".qXXXXXX" of a workspace, ".NAME.qXXXXXX" of a file).
 std::vector<std::string> stages_in(const fs::path& dir) {
   std::vector<std::string> out;
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(dir, ec)) {
     const std::string n = e.path().filename().string();
     const std::size_t at = n.rfind(".q");
-    if (at != std::string::npos && at + 2 < n.size() && n.find_first_not_of("0123456789", at + 2) == std::string::npos)
+    if (n[0] == '.' && at != std::string::npos && n.size() == at + 8 &&
+        n.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", at + 2) ==
+            std::string::npos)
       out.push_back(e.path().string());
   }
   return out;
@@ -373,34 +377,42 @@ TEST_F(Safety, AnotherUsersLinksOnTheWayToTheTargetAreRefused) {
   const std::string shared = dir_ / "shared", elsewhere = dir_ / "elsewhere";
   ASSERT_TRUE(testkit::make_shared_folder(shared));
   fs::create_directory(elsewhere);
+  const std::string hers = dir_ / "hers";
+  fs::create_directory(hers);
+  ASSERT_EQ(::chown(hers.c_str(), other->uid, other->gid), 0);
   ASSERT_EQ(testkit::run_as(*other,
                             [&] {
-                              // A folder of links to where the victim's output would go, and
-                              // stages of a run of the other user's in the shared folder.
+                              // Links to where the victim's output would go, in the shared
+                              // folder and in a folder of her own that only she may write;
+                              // and look-alike stages in the shared folder.
                               const bool ok =
                                   ::symlink(elsewhere.c_str(), (shared + "/via").c_str()) == 0 &&
                                   ::symlink((elsewhere + "/x.dfad").c_str(), (shared + "/in.dfad").c_str()) == 0 &&
                                   ::symlink((elsewhere + "/t.dfad").c_str(), (shared + "/t.dfad").c_str()) == 0 &&
                                   ::symlink((elsewhere + "/tws").c_str(), (shared + "/tws").c_str()) == 0 &&
-                                  ::mkdir((shared + "/.q99999").c_str(), 0700) == 0 &&
-                                  ::symlink(elsewhere.c_str(), (shared + "/.out.dfad.q99998").c_str()) == 0;
+                                  ::symlink(elsewhere.c_str(), (hers + "/via").c_str()) == 0 &&
+                                  ::mkdir((shared + "/.qAb12Cd").c_str(), 0700) == 0 &&
+                                  ::symlink(elsewhere.c_str(), (shared + "/.out.dfad.qAb12Cd").c_str()) == 0;
                               return ok ? 0 : 1;
                             }),
             0);
+  ASSERT_EQ(::chmod(hers.c_str(), 0755), 0);
   const auto before = testkit::tree(elsewhere);
   struct Case {
     const char* action;
     std::string first, second, says;
   };
+  const std::string link = ">: it is a link of another user.";
   const Case refused[] = {
-      {"2", in_, shared + "/via/ws", shared + "/via is a link of another user in a folder that others may write."},
-      {"1", ws_, shared + "/via/out.dfad",
-       shared + "/via is a link of another user in a folder that others may write."},
-      {"2", shared + "/in.dfad", dir_ / "ws2",
-       shared + "/in.dfad is a link of another user in a folder that others may write."},
+      {"2", in_, shared + "/via/ws", "Refused to write below <" + shared + "/via" + link},
+      {"1", ws_, shared + "/via/out.dfad", "Refused to write below <" + shared + "/via" + link},
+      {"2", shared + "/in.dfad", dir_ / "ws2", "Refused to follow <" + shared + "/in.dfad" + link},
       // A link at the target's very name.
-      {"1", ws_, shared + "/t.dfad", shared + "/t.dfad is a link of another user in a folder that others may write."},
-      {"2", in_, shared + "/tws", shared + "/tws is a link of another user in a folder that others may write."},
+      {"1", ws_, shared + "/t.dfad", "Refused to write below <" + shared + "/t.dfad" + link},
+      {"2", in_, shared + "/tws", "Refused to write below <" + shared + "/tws" + link},
+      // Her link in a folder that only she may write: refused as well.
+      {"1", ws_, hers + "/via/out.dfad", "Refused to write below <" + hers + ">: it belongs to another user."},
+      {"1", hers + "/via", dir_ / "x.dfad", "Refused to follow <" + hers + "/via" + link},
   };
   for (const Case& c : refused) {
     SCOPED_TRACE(c.second);
@@ -409,18 +421,19 @@ TEST_F(Safety, AnotherUsersLinksOnTheWayToTheTargetAreRefused) {
     EXPECT_EQ(status_of(r.out), "status: ERROR\n") << r.out;
     EXPECT_EQ(testkit::tree(elsewhere), before);
     EXPECT_FALSE(fs::exists(dir_ / "ws2"));
+    EXPECT_FALSE(fs::exists(dir_ / "x.dfad"));
   }
   // Straight into the shared folder: the other user's look-alike stages are
   // left as they are, and said.
-  for (const Case& c : {Case{"2", in_, shared + "/ws", "/.q99999 is left alone"},
-                        Case{"1", ws_, shared + "/out.dfad", "/.out.dfad.q99998 is left alone"}}) {
+  for (const Case& c : {Case{"2", in_, shared + "/ws", "/.qAb12Cd is left alone"},
+                        Case{"1", ws_, shared + "/out.dfad", "/.out.dfad.qAb12Cd is left alone"}}) {
     SCOPED_TRACE(c.second);
     const Outcome r = quandril(dir_, c.action, c.first, c.second);
     EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
     EXPECT_EQ(status_of(r.out), "status: AOK\n") << r.out;
   }
-  EXPECT_TRUE(fs::is_directory(shared + "/.q99999"));
-  EXPECT_TRUE(fs::is_symlink(shared + "/.out.dfad.q99998"));
+  EXPECT_TRUE(fs::is_directory(shared + "/.qAb12Cd"));
+  EXPECT_TRUE(fs::is_symlink(shared + "/.out.dfad.qAb12Cd"));
   EXPECT_EQ(testkit::run_program({testkit::built("vmdump"), shared + "/ws", "--check"}, dir_).code, 0);
   EXPECT_TRUE(testkit::slurp(shared + "/out.dfad") == whole_dfad_);
   // This user's own link in the shared folder is followed.
@@ -428,6 +441,206 @@ TEST_F(Safety, AnotherUsersLinksOnTheWayToTheTargetAreRefused) {
   const Outcome mine = quandril(dir_, "1", ws_, shared + "/mine/out.dfad");
   EXPECT_EQ(status_of(mine.out), "status: AOK\n") << mine.out;
   EXPECT_TRUE(testkit::slurp(elsewhere + "/out.dfad") == whole_dfad_);
+}
+
+// Where QUANDRIL writes: only below folders that no one but the user and
+// root may change. A folder that others may write and that is not sticky,
+// a group folder with another member, another user's folder: refused
+// before any work, naming the folder, with nothing made there.
+TEST_F(Safety, FoldersOthersMayChangeAreRefusedBeforeAnyWork) {
+  std::string why;
+  const auto other = testkit::other_user(why);
+  const std::string others = ">: others may write it and it is not sticky.";
+  struct Case {
+    const char* what;
+    mode_t mode;
+    bool group_of_hers;  // the folder's group is her primary group
+    bool hers;           // the folder is hers
+    std::string says;
+  };
+  const Case cases[] = {
+      {"open folder", 0777, false, false, others},
+      {"group folder with another member", 02770, true, false,
+       ">: users of its group may write it and it is not sticky."},
+      {"her folder", 0755, false, true, ">: it belongs to another user."},
+      {"her empty folder, open to all", 0777, false, true, ">: it belongs to another user."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if ((c.group_of_hers || c.hers) && !other) {
+      std::printf("%s skipped: %s\n", c.what, why.c_str());
+      continue;
+    }
+    const std::string place = dir_ / ("place" + std::to_string(&c - cases));
+    fs::create_directory(place);
+    if (c.hers) {
+      ASSERT_EQ(::chown(place.c_str(), other->uid, other->gid), 0);
+    }
+    if (c.group_of_hers) {
+      ASSERT_EQ(::chown(place.c_str(), 0, other->gid), 0);
+    }
+    ASSERT_EQ(::chmod(place.c_str(), c.mode), 0);
+    // Into the folder, and (her empty folder) onto it as the workspace.
+    const std::vector<std::pair<const char*, std::pair<std::string, std::string>>> runs = {
+        {"2", {in_, place + "/ws"}}, {"1", {ws_, place + "/out.dfad"}}, {"2", {in_, place}}};
+    for (const auto& [action, names] : runs) {
+      const Outcome r = quandril(dir_, action, names.first, names.second);
+      EXPECT_NE(r.out.find("Refused to write below <" + place + c.says), std::string::npos) << r.out;
+      EXPECT_EQ(status_of(r.out), "status: ERROR\n") << r.out;
+      EXPECT_TRUE(fs::is_empty(place)) << "nothing made there";
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(place.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.mode) << "the folder is as it was";
+  }
+  // Made sticky (chmod +t), the open folder is one to write in.
+  const std::string open = dir_ / "place0";
+  ASSERT_EQ(::chmod(open.c_str(), 01777), 0);
+  EXPECT_EQ(status_of(quandril(dir_, "1", ws_, open + "/out.dfad").out), "status: AOK\n");
+  EXPECT_EQ(status_of(quandril(dir_, "2", in_, open + "/ws").out), "status: AOK\n");
+  EXPECT_EQ(vmdump(dir_, open + "/ws"), whole_ws_);
+  // Under "umask 000" the workspace made is not one every user may write.
+  const mode_t old_mask = ::umask(0);
+  const Outcome wide = quandril(dir_, "2", in_, open + "/ws0");
+  ::umask(old_mask);
+  EXPECT_EQ(status_of(wide.out), "status: AOK\n") << wide.out;
+  struct stat st {};
+  ASSERT_EQ(::stat((open + "/ws0").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & S_IWOTH, 0u);
+  EXPECT_EQ(status_of(quandril(dir_, "1", open + "/ws0", open + "/ws0/again.dfad").out), "status: AOK\n")
+      << "a run below it is not refused for its mode";
+}
+
+// She swaps what she owns in the shared folder for links to root's and her
+// own places and tries to take root's entries, in a loop, while root's runs
+// of both actions go on: in a sticky folder every run ends AOK with its
+// whole output and nothing outside the targets changes; in a folder that
+// others may write and that is not sticky, every run is refused before any
+// work.
+TEST_F(Safety, HerSwapsInASharedFolderChangeNothingOutsideTheTarget) {
+  std::string why;
+  const auto other = testkit::other_user(why);
+  if (!other) GTEST_SKIP() << why;
+  const std::string small_in = dir_ / "small.dfad", small_ws = dir_ / "smallws";
+  // A workspace's dump, its name put aside.
+  const auto dump_of = [&](const std::string& ws) {
+    std::string d = vmdump(dir_, ws);
+    const std::string name = fs::path(ws).filename().string();
+    for (std::size_t at = d.find(name); at != std::string::npos; at = d.find(name, at))
+      d.replace(at, name.size(), "WS");
+    return d;
+  };
+  {
+    dfadtest::Manuscript m;
+    m.dsh = {7, 321, 9, 12, 45 * 36000 - 600, 10 * 36000 - 600, 36000, 36000};
+    dfadtest::fill_dsi(m.dsi, "445900.0N", "0095900.0E");
+    set_dsi_field(m.dsi, 20, "0100000.0E");
+    set_dsi_field(m.dsi, 22, "0110000.0E");
+    m.features.push_back(dfadtest::feature(1, kAreaFeature, 0, 902, 10, 0, 0, 0,
+                                           {{600, 600}, {36600, 600}, {36600, 36600}, {600, 36600}}));
+    m.features.push_back(dfadtest::feature(2, kPointFeature, 3, 120, 2, 1, 2, 3, {{900, 900}}));
+    m.features.push_back(dfadtest::feature(3, kLineFeature, 0, 310, 6, 2, 40, 0, {{700, 700}, {800, 710}}));
+    ASSERT_EQ(dfadtest::write_dfad_file(small_in, {m}, true), 0);
+  }
+  ASSERT_EQ(status_of(quandril(dir_, "2", small_in, small_ws).out), "status: AOK\n");
+  const std::string small_dump = dump_of(small_ws);
+  ASSERT_EQ(status_of(quandril(dir_, "1", small_ws, dir_ / "small-back.dfad").out), "status: AOK\n");
+  const std::string small_dfad = testkit::slurp(dir_ / "small-back.dfad");
+  const std::string root_place = dir_ / "root-only";
+  fs::create_directory(root_place);
+  testkit::spit(root_place + "/secret", "root's");
+  ::chmod(root_place.c_str(), 0700);
+  // The shared folders on a memory disk where there is one: many runs in a
+  // few seconds.
+  struct Base {
+    std::string path;
+    Base() {
+      char name[] = "/dev/shm/quandril-race-XXXXXX";
+      if (::mkdtemp(name) != nullptr) path = name;
+    }
+    ~Base() {
+      std::error_code ec;
+      if (!path.empty()) fs::remove_all(path, ec);
+    }
+  } base;
+  const std::string where = base.path.empty() ? dir_.path() : base.path;
+  for (const mode_t mode : {mode_t{01777}, mode_t{0777}}) {
+    SCOPED_TRACE(mode == 01777 ? "sticky" : "open, not sticky");
+    const std::string shared = where + (mode == 01777 ? "/sticky" : "/open");
+    ASSERT_TRUE(testkit::make_shared_folder(shared));
+    ASSERT_EQ(::chmod(shared.c_str(), mode), 0);
+    const std::string stop = shared + "/stop";
+    const auto before = testkit::tree(root_place);
+    std::thread swapper([&] {
+      testkit::run_as(
+          *other,
+          [&] {
+            // Until told to stop: every entry not hers taken (renamed to a
+            // name of hers, a link to root's folder put in its place), and
+            // her own "box" swapped between a folder and a link.
+            int turns = 0;
+            while (::access(stop.c_str(), F_OK) != 0 && turns < 200000) {
+              ++turns;
+              std::error_code ec;
+              for (const auto& e : fs::directory_iterator(shared, ec)) {
+                const std::string n = e.path().filename().string();
+                if (n.rfind("her-", 0) == 0 || n == "box" || n == "stop") continue;
+                const std::string to = shared + "/her-" + std::to_string(turns);
+                if (::rename(e.path().c_str(), to.c_str()) == 0) ::symlink(root_place.c_str(), e.path().c_str());
+              }
+              ::rmdir((shared + "/box").c_str());
+              ::unlink((shared + "/box").c_str());
+              if (turns % 2 == 0) ::mkdir((shared + "/box").c_str(), 0777);
+              else ::symlink(root_place.c_str(), (shared + "/box").c_str());
+              ::usleep(200);
+            }
+            return 0;
+          },
+          60);
+    });
+    int runs = 0, whole = 0;
+    const auto start = std::chrono::steady_clock::now();
+    const auto elapsed = [&] { return std::chrono::steady_clock::now() - start; };
+    while ((elapsed() < std::chrono::seconds(3) || runs < 100) && elapsed() < std::chrono::seconds(20)) {
+      const std::string ws = shared + "/qws" + std::to_string(runs), out = shared + "/o" + std::to_string(runs);
+      const Outcome a = quandril(dir_, "2", small_in, ws);
+      const Outcome b = quandril(dir_, "1", small_ws, out + ".dfad");
+      runs += 2;
+      if (mode == 01777) {
+        EXPECT_EQ(status_of(a.out), "status: AOK\n") << a.out;
+        EXPECT_EQ(status_of(b.out), "status: AOK\n") << b.out;
+        if (dump_of(ws) == small_dump && testkit::slurp(out + ".dfad") == small_dfad) ++whole;
+      } else {
+        for (const Outcome* r : {&a, &b}) {
+          EXPECT_NE(r->out.find("Refused to write below <" + shared + ">: others may write it and it is not sticky."),
+                    std::string::npos)
+              << r->out;
+          EXPECT_EQ(status_of(r->out), "status: ERROR\n");
+        }
+        EXPECT_FALSE(fs::exists(fs::symlink_status(ws)));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(out + ".dfad")));
+      }
+      if (::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() > 20) break;
+    }
+    testkit::spit(stop, "");
+    swapper.join();
+    if (mode == 01777) {
+      EXPECT_EQ(whole * 2, runs) << "every output whole";
+    }
+    EXPECT_EQ(testkit::tree(root_place), before) << "nothing outside the targets changed";
+    // Nothing of root's made there is hers, nor readable to her where it
+    // was a stage; no stage is left.
+    std::error_code ec;
+    for (const auto& e : fs::recursive_directory_iterator(shared, fs::directory_options::none, ec)) {
+      struct stat st {};
+      if (::lstat(e.path().c_str(), &st) != 0) continue;
+      const std::string n = e.path().filename().string();
+      if (st.st_uid == other->uid) continue;
+      EXPECT_EQ(st.st_uid, 0u) << e.path();
+    }
+    EXPECT_EQ(stages_in(shared), std::vector<std::string>{});
+    std::printf("%s: %d runs\n", mode == 01777 ? "sticky" : "open", runs);
+  }
 }
 
 }  // namespace

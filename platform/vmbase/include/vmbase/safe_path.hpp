@@ -1,20 +1,25 @@
-// Paths in folders that others may write.
+// Where a run may write, and paths reached without another user's links.
 //
-// A folder that other users may write into (the system's temporary folder,
-// a 1777 database or workspace, any group- or world-writable folder above
-// one) is hostile ground: another user may put a symbolic link there under
-// a name a run is about to create, open, copy onto or remove, and the run
-// would act on the link's target instead. These calls reach paths so that
-// it cannot happen:
+// The rule (as OpenSSH's StrictModes, git's owner check and systemd's safe
+// path walk have it): before any work, a run checks every folder from "/"
+// down to each of its targets (check_write_place). Each must belong to the
+// running user or to root, and no one else may write it, unless it is
+// sticky (no one may rename or remove another user's entries there) or
+// group-writable for a group whose only member is the folder's owner (a
+// user private group). Because no one else can then change what was
+// checked, the work that follows may go by path; in a sticky folder a run
+// uses only entries of its own (or root's) and names what it makes there
+// so that no one can make the name beforehand.
+//
+// Inputs: a link that belongs to another user (not root) is never followed,
+// in any folder:
 //  - below a folder held open (a descriptor), each component is opened with
 //    O_NOFOLLOW: a link is never followed, and a call on it fails (ELOOP)
 //    or acts on the link itself (removal, rename);
 //  - a path given by a user is walked component by component from "/" (or
-//    the working directory) and a link on the way is followed only as the
-//    kernel's protected_symlinks would allow in a sticky world-writable
-//    folder: when the folder is not one that others may write, or the link
-//    belongs to the follower or to the folder's owner. Any other link is
-//    refused (EACCES, and the link named).
+//    the working directory) and a link on the way is followed only when it
+//    belongs to the follower or to root. Any other link is refused (EACCES,
+//    and the link named).
 // And for records a run leaves to find again after a crash (own_private),
 // and for locks another run may hold (lock_bounded).
 #pragma once
@@ -22,6 +27,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,13 +60,64 @@ class Fd {
 // Whether users other than the folder's owner may write into `folder`
 // (group or world write permission).
 bool others_may_write(const struct stat& folder);
-// The protected_symlinks rule, for every folder that others may write: the
-// link `link`, found in `folder`, may be followed by `follower` when the
-// folder is not one that others may write, or the link belongs to the
-// follower or to the folder's owner.
+// Whether the link `link` may be followed by `follower`: it belongs to the
+// follower or to root. `folder` (where the link is) is not looked at: a
+// link of another user is refused in every folder.
 bool link_may_be_followed(const struct stat& link, const struct stat& folder, uid_t follower);
 // The same for the effective user of this process.
 bool link_may_be_followed(const struct stat& link, const struct stat& folder);
+
+// Why a run may not write below a place: the folder (or link) named, and
+// the reason.
+struct Refusal {
+  std::string place;  // the folder or link, as the walk reached it
+  std::string why;    // "others may write it and it is not sticky", ...
+};
+// The one check of where a run may write: every existing folder from "/"
+// down to `target` (a relative path is taken from the working directory;
+// the target itself too when it is a folder), the links on the way
+// followed and the folders of what they name checked as well. Refused:
+// a folder of another user than the runner or root ("it belongs to
+// another user"), one that others may write and that is not sticky
+// ("others may write it and it is not sticky"; a group of which the
+// folder's owner is the only member does not count as others), a link of
+// another user ("it is a link of another user"). The components that do
+// not exist (yet) end the walk well: the run makes them. Nothing when the
+// target may be written.
+std::optional<Refusal> check_write_place(std::string_view target);
+// The same as a text: "Refused to write below <FOLDER>: WHY."
+std::string refusal_text(const Refusal& refusal);
+// Reports `refusal` (NONFTL) in those words; the caller then ends the run
+// in error.
+void report_refusal(const Refusal& refusal);
+// For an entry a run finds where it was about to make it, in a folder it
+// checked (another user may make a name first in a sticky folder): its
+// refusal when it is another user's (or her link), else nothing (also when
+// it is not there).
+std::optional<Refusal> own_entry_refused(const std::string& path);
+
+// What a run does with a path it checks with reached_safely.
+enum class Use {
+  write,  // a target: check_write_place
+  read,   // an input: no link of another user on the way (refused_link)
+};
+// The one check a run makes before any work: every path of `paths` for
+// `use`. False after one report (NONFTL) naming the first place refused,
+// " Refused to write below <%1%>: %2%." or " Refused to follow <%1%>: it
+// is a link of another user."; the caller then ends the run in error.
+bool reached_safely(std::initializer_list<std::string_view> paths, Use use);
+bool reached_safely(const std::vector<std::string>& paths, Use use);
+
+// The permissions a folder that a run makes gets: the umask's, but never
+// writable by other users, nor by its group unless that is a group of
+// this user alone (a run under "umask 000" makes no folder that others
+// may change, which a later run would then refuse to write below). Files
+// follow the umask.
+mode_t new_folder_mode();
+
+// `size` characters of [A-Za-z0-9] that no one can know beforehand (the
+// kernel's random source), for names made in folders others may write.
+std::string random_name(std::size_t size);
 
 // Whether `name` is one plain path component: not empty, not "." or "..",
 // no '/' and no NUL.
@@ -143,12 +200,20 @@ bool write_new_at(int dir, std::string_view name, std::string_view text, mode_t 
 // or short write; false (errno set) when a write fails.
 bool write_all(int fd, const char* data, std::size_t size);
 
-// Whether `name` in `dir` is certainly this user's own record: not a link,
-// owned by the effective user, and a folder of mode 0700 (`folder`) or a
-// regular file with one name and no rights for group or others. `why`,
-// when given, says what it is instead.
+// The one rule for "a record of this user's own" (a stage, a marker, a
+// copies folder a run left to find again): `name` in `dir` is not a link,
+// is owned by the effective user, and is a folder of mode 0700 (`folder`)
+// or a regular file with one name and no rights for group or others; and
+// it is in a place where no other user may rename or remove it
+// (own_place). `why`, when given, says what it is instead.
 bool own_private(int dir, std::string_view name, bool folder, std::string* why = nullptr);
-// own_private for what `fd` holds open.
+// Whether no other user may rename or remove what the folder `dir` holds:
+// it belongs to this user, or to root and others may not write it unless
+// it is sticky. `why`: "in a folder of another user", "in a folder that
+// others may change".
+bool own_place(int dir, std::string* why = nullptr);
+// own_private for what `fd` holds open (its place not looked at: the
+// caller found it with own_private or own_place).
 bool own_private(int fd, bool folder, std::string* why = nullptr);
 
 // Locks that another run may hold.

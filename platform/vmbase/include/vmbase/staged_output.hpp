@@ -26,9 +26,11 @@ enum class StagedKind { file, folder };
 class StagedOutput {
  public:
   // `target`: the path the output is to have; `tag`: a word of the
-  // program's own in the stage's name, beside the target: ".NAME.TAGPID"
-  // for a file, ".TAGPID" for a folder (so that the paths of what it holds
-  // are not much longer than they will be in place).
+  // program's own in the stage's name, beside the target: ".NAME.TAGXXXXXX"
+  // for a file, ".TAGXXXXXX" for a folder, XXXXXX six characters no one
+  // can know beforehand, drawn again when the name is taken (so that the
+  // paths of what it holds are not much longer than they will be in
+  // place). The run holds its stage locked (flock) until it ends.
   // The target's folder is reached without another user's links in a
   // folder that others may write (not ready() when one is on the way),
   // then held open: the stage is made, put in place and removed in it,
@@ -44,6 +46,10 @@ class StagedOutput {
   bool ready() const { return ready_; }
   // Where the run writes: the stage.
   const std::filesystem::path& path() const { return stage_; }
+  // The stage as it was made (the file open for reading and writing, or
+  // the folder): what the run writes into a file stage it writes through
+  // this descriptor (or a dup of it), never through path() again.
+  int fd() const { return held_.get(); }
   const std::filesystem::path& target() const { return target_; }
   // Why making the stage or putting it in place failed: the system's reason.
   const std::string& why() const { return why_; }
@@ -62,6 +68,7 @@ class StagedOutput {
   StagedKind kind_;
   std::string why_;
   safe::Fd parent_;  // the target's folder, held open
+  safe::Fd held_;    // the stage, as made
   bool made_ = false, ready_ = false, placed_ = false;
   std::optional<EndRequestScope> signals_;
   std::optional<ExitHookScope> at_exit_;
@@ -69,12 +76,11 @@ class StagedOutput {
 };
 
 // Removes what killed runs left beside `target`: the stages of `tag` of
-// its kind (for a file, named for it) whose run no longer runs. Only a
+// its kind (for a file, named for it) that no run holds locked. Only a
 // stage that is certainly this user's own is removed: exactly a stage's
-// name, not a link, of this user, of the kind asked and with no rights for
-// anyone else (as a stage is made), a folder holding the marker of the run
-// its name gives (or nothing at all); it is removed without following any
-// link inside it. Any other entry of a stage's name is left alone and
+// name, a record of this user's own (safe::own_private) of the kind asked,
+// a folder holding its run's marker (or nothing at all); it is removed
+// without following any link inside it. Any other entry of a stage's name is left alone and
 // named in a warning. A StagedOutput does this as it is made.
 void clear_killed_stages(const std::filesystem::path& target, StagedKind kind, std::string_view tag);
 
