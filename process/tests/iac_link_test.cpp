@@ -131,6 +131,34 @@ int register_with_messages_in(const std::string& err_path, const Args& args) {
   return registered;
 }
 
+// The link of the program just registered, which started a dispatcher, and
+// the port that dispatcher announced for it.
+void announced_link(vok::IacLinkView& link, int& port) {
+  link = vok::iac_link_view();
+  ASSERT_GT(link.dispatcher, 0);
+  port = vm::rpc::announced_port(link.program, 1);
+  ASSERT_GT(port, 0);
+}
+
+// The address of `port` on this host's loopback interface.
+sockaddr_in loopback_port(int port) {
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_port = htons(static_cast<std::uint16_t>(port));
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return at;
+}
+
+// What the other user's side wrote into the pipe `counted` as a number,
+// once her side is done: both ends closed.
+int count_in(const int (&counted)[2]) {
+  ::close(counted[1]);
+  char count_text[32] = {};
+  [[maybe_unused]] const ssize_t got = ::read(counted[0], count_text, sizeof count_text - 1);
+  ::close(counted[0]);
+  return std::atoi(count_text);
+}
+
 TEST(IacClient, FormsAndNumbersAreCheckedBeforeAnyConnection) {
   TempDir tmp;
   start_program();
@@ -687,14 +715,10 @@ TEST(IacServer, SlowPeersHoldUpNoCallAndUnfetchedRepliesAreBounded) {
   if (asan) ::setenv("ASAN_OPTIONS", old_asan.c_str(), 1);
   else ::unsetenv("ASAN_OPTIONS");
   ASSERT_EQ(registered, 0);
-  const vok::IacLinkView link = vok::iac_link_view();
-  ASSERT_GT(link.dispatcher, 0);
-  const int port = vm::rpc::announced_port(link.program, 1);
-  ASSERT_GT(port, 0);
-  sockaddr_in at{};
-  at.sin_family = AF_INET;
-  at.sin_port = htons(static_cast<std::uint16_t>(port));
-  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  vok::IacLinkView link;
+  int port = 0;
+  ASSERT_NO_FATAL_FAILURE(announced_link(link, port));
+  const sockaddr_in at = loopback_port(port);
   // Half a call: a record header that promises 200 bytes, and 10 of them.
   const unsigned char half[14] = {0x80, 0, 0, 200, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0};
   // A peer that sent half a call; true when the dispatcher closed its
@@ -849,14 +873,6 @@ std::string whole_call(unsigned long program, std::uint32_t procedure, const Xdr
   return Xdr().word(0x80000000U | static_cast<std::uint32_t>(body.size())).bytes() + body;
 }
 
-sockaddr_in loopback_port(int port) {
-  sockaddr_in at{};
-  at.sin_family = AF_INET;
-  at.sin_port = htons(static_cast<std::uint16_t>(port));
-  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  return at;
-}
-
 // What a sender of this user does with the dispatcher, on one client.
 struct Sender {
   CLIENT* c = nullptr;
@@ -912,10 +928,9 @@ TEST(IacServer, AnotherUsersCallsOnConnectionsClosedAtOnceReachNothing) {
   LinkGuard guard;
   const std::string err_path = tmp.path() + "/dispatcher.err";
   ASSERT_EQ(register_with_messages_in(err_path, {"conn.txt"}), 0);
-  const vok::IacLinkView link = vok::iac_link_view();
-  ASSERT_GT(link.dispatcher, 0);
-  const int port = vm::rpc::announced_port(link.program, 1);
-  ASSERT_GT(port, 0);
+  vok::IacLinkView link;
+  int port = 0;
+  ASSERT_NO_FATAL_FAILURE(announced_link(link, port));
   Sender owner(link.program);
   ASSERT_NE(owner.c, nullptr);
   // The owner's commands: one taken by the program and waiting for its
@@ -972,11 +987,7 @@ TEST(IacServer, AnotherUsersCallsOnConnectionsClosedAtOnceReachNothing) {
     expected.push_back("app2 " + what);
   }
   ASSERT_EQ(flood.get(), 0);
-  ::close(counted[1]);
-  char count_text[32] = {};
-  [[maybe_unused]] const ssize_t got = ::read(counted[0], count_text, sizeof count_text - 1);
-  ::close(counted[0]);
-  const int sent = std::atoi(count_text);
+  const int sent = count_in(counted);
   EXPECT_GT(sent, 100) << "the other user handed in too few calls to tell";
 
   // A new connection of the owner waits behind all those the flood left: once
@@ -1015,10 +1026,9 @@ TEST(IacServer, AnotherUsersFloodOfConnectionsHoldsUpNoneOfTheOwnersCalls) {
   LinkGuard guard;
   const std::string err_path = tmp.path() + "/dispatcher.err";
   ASSERT_EQ(register_with_messages_in(err_path, {"conn.txt"}), 0);
-  const vok::IacLinkView link = vok::iac_link_view();
-  ASSERT_GT(link.dispatcher, 0);
-  const int port = vm::rpc::announced_port(link.program, 1);
-  ASSERT_GT(port, 0);
+  vok::IacLinkView link;
+  int port = 0;
+  ASSERT_NO_FATAL_FAILURE(announced_link(link, port));
   const sockaddr_in at = loopback_port(port);
   constexpr int kFlooders = 48;
   constexpr double kFloodSeconds = 6;
@@ -1074,14 +1084,11 @@ TEST(IacServer, AnotherUsersFloodOfConnectionsHoldsUpNoneOfTheOwnersCalls) {
   }
   const bool flooding = flood.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
   ASSERT_EQ(flood.get(), 0);
-  ::close(counted[1]);
-  char count_text[32] = {};
-  [[maybe_unused]] const ssize_t got = ::read(counted[0], count_text, sizeof count_text - 1);
-  ::close(counted[0]);
+  const int connected = count_in(counted);
   EXPECT_TRUE(flooding) << "the owner's calls ended after the flood";
   // On a loaded machine a flooder may find the listen queue full for all of
   // its time; most of them connecting is flood enough to tell.
-  EXPECT_GE(std::atoi(count_text), kFlooders * 3 / 4) << "too few processes of the other user connected to tell";
+  EXPECT_GE(connected, kFlooders * 3 / 4) << "too few processes of the other user connected to tell";
   for (std::size_t k = 0; k < took.size(); ++k) EXPECT_LT(took[k], 1.0) << "call " << k << " took " << took[k] << " s";
   // The calls reached the program, in their order.
   Sender owner(link.program);

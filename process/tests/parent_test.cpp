@@ -14,17 +14,9 @@
 namespace {
 
 using vm::base::testing::MessageCapture;
+using vok::testing::Parent;
 using vok::testing::send_environment_and_close;
 using vok::testing::TempDir;
-
-struct Parent {
-  Parent() {
-    vok::AENTER();
-    vm::BASE_Call().clear(vm::kExitSlot);
-    vm::MESIAM("TESTPARENT");
-    vok::adebug = vok::DebugAssignments{};
-  }
-};
 
 // Sends the script: the end wanted, then the records.
 void send_script(int end, const std::vector<std::pair<int, std::string>>& texts) {

@@ -26,6 +26,7 @@ namespace fs = std::filesystem;
 using vm::base::ProcessExit;
 using vm::base::testing::ExitTrap;
 using vm::base::testing::MessageCapture;
+using vok::testing::Parent;
 using vok::testing::send_environment_and_close;
 using vok::testing::TempDir;
 
@@ -180,15 +181,6 @@ TEST(RunDirectory, AHomeOthersMayWriteIsNoPlaceOfTheUsersOwn) {
       << reason;
   EXPECT_TRUE(fs::is_empty(open_home.path()));
 }
-
-struct Parent {
-  Parent() {
-    vok::AENTER();
-    vm::BASE_Call().clear(vm::kExitSlot);
-    vm::MESIAM("TESTPARENT");
-    vok::adebug = vok::DebugAssignments{};
-  }
-};
 
 // Runs the scripted child to a normal end; its status.
 int run_child(const std::string& text) {

@@ -1,6 +1,6 @@
 // Helpers of the tests: a temporary directory that is also the run
-// directory's parent, running programs of the build, and sending the
-// environment sections into an open argument file.
+// directory's parent, running programs of the build, the start of a parent
+// program, and sending the environment sections into an open argument file.
 #pragma once
 
 #include <stdlib.h>
@@ -16,6 +16,7 @@
 #include "testkit/temp_dir.hpp"
 #include "process/joins.hpp"
 #include "process/startup.hpp"
+#include "process/subprogram.hpp"
 #include "vmbase/calltable.hpp"
 #include "vmbase/envsect.hpp"
 #include "vmbase/msg.hpp"
@@ -80,6 +81,17 @@ inline void send_environment_and_close() {
   vm::CPGSND();
   vm::SCLOSE();
 }
+
+// The start of a parent of the scripted child: no exit handler (no status file), the program named TESTPARENT and no debug
+// assignments for the child.
+struct Parent {
+  Parent() {
+    vok::AENTER();
+    vm::BASE_Call().clear(vm::kExitSlot);
+    vm::MESIAM("TESTPARENT");
+    vok::adebug = vok::DebugAssignments{};
+  }
+};
 
 // The start of a program with the macro language, for tests that run its
 // routines in this process: no exit handler (no status file), the program

@@ -1,6 +1,13 @@
 // Helpers of the coverage import tests over the real VPF library: the
-// converter run through vokrun, and MERO tables read back item by item.
+// converter run through vokrun, runs ended by a signal, and MERO tables read
+// back item by item.
 #pragma once
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -9,6 +16,7 @@
 #include <vector>
 
 #include "testkit/files.hpp"
+#include "testkit/process_tree.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 #include "tool_run.hpp"
@@ -24,6 +32,25 @@ inline std::string vokrun(const testkit::TempDir& dir, const std::vector<std::st
 }
 
 using tooltest::last_line;
+
+// Whether process `p` has ended: gone, or a zombie (an ended program whose
+// parent is gone stays one until it is reaped).
+inline bool ended(pid_t p) {
+  const char st = testkit::state_of(p);
+  return st == 'Z' || st == 'X';
+}
+
+// Sends `signal` to `to` (vokrun `p` or a program of its `run`), reaps
+// vokrun, then gives each program of the run up to a minute to end: each
+// must have ended.
+inline void signal_run(pid_t p, pid_t to, int signal, const std::vector<pid_t>& run) {
+  ::kill(to, signal);
+  int st = 0;
+  ::waitpid(p, &st, 0);
+  for (const pid_t c : run)
+    for (int i = 0; i < 60000 && !ended(c); ++i) ::usleep(1000);
+  for (const pid_t c : run) EXPECT_TRUE(ended(c)) << "a program of the run goes on: " << c;
+}
 
 // A workspace `ws` in `dir` that holds one coverage already: `library`'s
 // libref imported by the plain control file `imp.ccf` (left in `dir` for the

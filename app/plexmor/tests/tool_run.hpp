@@ -3,7 +3,9 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "testkit/files.hpp"
@@ -30,5 +32,20 @@ inline std::string last_line(const std::string& out) {
 }
 
 using testkit::tree;
+
+// For a failure's text: each entry of the tree `after` that is new or
+// differs from `before` as `changed` + name + `end`, then each gone from it
+// as `gone` + name + `end`.
+inline std::string tree_diff(const std::map<std::string, std::string>& before,
+                             const std::map<std::string, std::string>& after,
+                             std::string_view changed = "  changed or new: ", std::string_view gone = "  gone: ",
+                             std::string_view end = "\n") {
+  std::string d;
+  for (const auto& [name, bytes] : after)
+    if (!before.count(name) || before.at(name) != bytes) ((d += changed) += name) += end;
+  for (const auto& [name, bytes] : before)
+    if (!after.count(name)) ((d += gone) += name) += end;
+  return d;
+}
 
 }  // namespace tooltest

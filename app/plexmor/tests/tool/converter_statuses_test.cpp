@@ -277,14 +277,7 @@ TEST_F(ConverterStatuses, RequestsThatCannotBeDoneEndErrorOrFatalAndLeaveNothing
     EXPECT_EQ(r.out.find("Traceback"), std::string::npos) << r.out;
     // Nothing made, nothing changed.
     const auto after = tree(work());
-    EXPECT_TRUE(after == before) << [&] {
-      std::string d;
-      for (const auto& [name, bytes] : after)
-        if (!before.count(name) || before.at(name) != bytes) d += "  changed or new: " + name + "\n";
-      for (const auto& [name, bytes] : before)
-        if (!after.count(name)) d += "  gone: " + name + "\n";
-      return d;
-    }();
+    EXPECT_TRUE(after == before) << tooltest::tree_diff(before, after);
   }
 }
 

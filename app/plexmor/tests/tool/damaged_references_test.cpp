@@ -83,15 +83,6 @@ std::string show(const Counts& c) {
   return s;
 }
 
-std::string diff(const std::map<std::string, std::string>& before, const std::map<std::string, std::string>& after) {
-  std::string d;
-  for (const auto& [name, bytes] : after)
-    if (!before.count(name) || before.at(name) != bytes) d += "  changed or new: " + name + "\n";
-  for (const auto& [name, bytes] : before)
-    if (!after.count(name)) d += "  gone: " + name + "\n";
-  return d;
-}
-
 // Table `table` cut after its row `rows`, at the boundary of that row; a
 // variable-length table's index keeps naming every row.
 void cut_rows(const fs::path& table, std::int32_t rows) {
@@ -226,7 +217,7 @@ class DamagedReferences : public ::testing::Test {
                             {"plexmor", "VPFIMPORT", "COVER", source.string(), name + "/" + cover,
                              (kSamples / "ccf/import.ccf").string(), "0"});
     out.made = counts(w / name);
-    out.unchanged = diff(before, testkit::tree(w / name));
+    out.unchanged = tooltest::tree_diff(before, testkit::tree(w / name));
     return out;
   }
 

@@ -39,6 +39,7 @@ namespace fs = std::filesystem;
 using testkit::Outcome;
 using tooltest::last_line;
 using tooltest::tree;
+using tooltest::tree_diff;
 
 const fs::path kSample = fs::path(VOK_SHARED_DIR) / "data/vpf/vm2alv2";
 const fs::path kExportData = fs::path(VOK_SOURCE_DIR) / "tests/data/export";
@@ -57,15 +58,6 @@ std::string net_as(const std::string& name) {
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   replace_all(d, "ws/net", "ws/" + name);
   replace_all(d, "NET", upper);
-  return d;
-}
-
-std::string diff(const std::map<std::string, std::string>& before, const std::map<std::string, std::string>& after) {
-  std::string d;
-  for (const auto& [name, bytes] : after)
-    if (!before.count(name) || before.at(name) != bytes) d += "  changed or new: " + name + "\n";
-  for (const auto& [name, bytes] : before)
-    if (!after.count(name)) d += "  gone: " + name + "\n";
   return d;
 }
 
@@ -457,7 +449,7 @@ TEST_F(DamagedRuns, DamagedInputAndOddTargetsEndErrorAndLeaveEverythingAsItWas) 
     EXPECT_EQ(last_line(r.out), "status: ERROR\n") << r.out;
     EXPECT_EQ(r.code, 1) << r.out;
     const auto after = tree(w);
-    EXPECT_TRUE(after == before) << diff(before, after);
+    EXPECT_TRUE(after == before) << tree_diff(before, after);
   }
   // The undamaged sample and a whole DFAD file still convert; the lookup
   // tables then replace the workspace's tables of their names.
@@ -619,7 +611,7 @@ TEST_F(DamagedRuns, InputThatARunWouldLeavePartOfOutEndsErrorWithNothingLeft) {
     EXPECT_EQ(last_line(r.out), c.status) << r.out;
     EXPECT_EQ(r.code, std::string(c.status) == "status: ERROR\n" ? 1 : 2) << r.out;
     const auto after = seen();
-    EXPECT_TRUE(after == before) << diff(before, after);
+    EXPECT_TRUE(after == before) << tree_diff(before, after);
   }
   // The check names both tables of the workspace, their files and sizes.
   const Outcome checked =
@@ -935,7 +927,7 @@ TEST_F(DamagedRuns, AnExportAskedToEndAtAnyMomentLeavesTheLibraryAsItWas) {
         const std::string out = testkit::slurp(work() / "killed.log");
         const auto now = visible_files(db);
         const bool as_before = now == before, made = now == after;
-        EXPECT_TRUE(as_before || made || (sig == SIGKILL && now == between)) << diff(before, now) << out;
+        EXPECT_TRUE(as_before || made || (sig == SIGKILL && now == between)) << tree_diff(before, now) << out;
         if (sig == SIGTERM) {
           EXPECT_EQ(stages_in(db), 0) << out;
         }
@@ -954,7 +946,7 @@ TEST_F(DamagedRuns, AnExportAskedToEndAtAnyMomentLeavesTheLibraryAsItWas) {
           EXPECT_EQ(next.out.find(".vpfexport-"), std::string::npos) << next.out;
         }
         EXPECT_EQ(stages_in(db), 0);
-        EXPECT_TRUE(visible_files(db) == after) << diff(after, visible_files(db));
+        EXPECT_TRUE(visible_files(db) == after) << tree_diff(after, visible_files(db));
         fs::remove_all(db);
         fs::copy(pristine, db, fs::copy_options::recursive);
       }
@@ -1015,7 +1007,7 @@ TEST_F(DamagedRuns, WhatAKilledExportLeftOfItsStageIsFinishedOrTakenAwayByTheNex
     const Outcome r = vokrun(next);
     EXPECT_EQ(last_line(r.out), "status: AOK\n") << r.out;
     EXPECT_FALSE(fs::exists(stage));
-    EXPECT_TRUE(library_files(db) == c.expected) << diff(c.expected, library_files(db));
+    EXPECT_TRUE(library_files(db) == c.expected) << tree_diff(c.expected, library_files(db));
     EXPECT_EQ(vpf_props(db), 0);
   }
 }
@@ -1038,7 +1030,7 @@ TEST_F(DamagedRuns, AnExportWhoseStageWouldMakeItsPathsTooLongWritesInPlace) {
   const Outcome failed =
       vokrun({"plexmor", "VPFEXPORT", "COVER", "ws/tables", db + "/lib/tables", "", "broken.ccf", "0", "0"});
   EXPECT_EQ(last_line(failed.out), "status: ERROR\n") << failed.out;
-  EXPECT_TRUE(tree(work() / db) == before) << diff(before, tree(work() / db));
+  EXPECT_TRUE(tree(work() / db) == before) << tree_diff(before, tree(work() / db));
   struct stat lib_before {
   }, lib_after{};
   ASSERT_EQ(::stat((work() / db / "lib").c_str(), &lib_before), 0);

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -36,13 +37,9 @@ using tooltest::tree;
 
 const fs::path kLibrary = fs::path(VOK_SHARED_DIR) / "data/vpf/vm2alv2/texash";
 
+// The names that differ between two trees: " name" changed or new, " -name" gone.
 std::string changes(const std::map<std::string, std::string>& before, const std::map<std::string, std::string>& after) {
-  std::string d;
-  for (const auto& [name, bytes] : after)
-    if (!before.count(name) || before.at(name) != bytes) d += " " + name;
-  for (const auto& [name, bytes] : before)
-    if (!after.count(name)) d += " -" + name;
-  return d;
+  return tooltest::tree_diff(before, after, " ", " -", "");
 }
 
 // The kilobytes in use on the file system at `dir`.
@@ -67,6 +64,45 @@ std::set<std::string> failed_writes(const std::string& out, const std::string& r
   return files;
 }
 
+// A test's folder with a small file system "disk" (16 MB to begin with)
+// and the workspace "ws" off it: two coverages of the sample library, phys
+// and bnd. `deep` is a database on the disk whose folders leave too little
+// of the 128 characters a path may have for a stage: the export writes
+// there in place.
+struct SmallDiskExports {
+  std::optional<testkit::TempDir> dir;
+  fs::path disk;
+  std::optional<testkit::SmallDisk> small;
+  std::string deep;
+
+  // Skips the test where there is no library or no small file system.
+  void open(const char* prefix) {
+    if (!fs::is_directory(kLibrary)) GTEST_SKIP() << "no VPF test library at " << kLibrary;
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+    dir.emplace(prefix);
+    disk = fs::path(dir->path()) / "disk";
+    small.emplace(disk, 16 * 1024);
+    if (!small->mounted()) GTEST_SKIP() << small->why();
+    fs::create_directories(fs::path(dir->path()) / "ws");
+    testkit::spit(*dir / "imp.ccf", "IMPORT\nTIN IGNORE\nEND\n");
+    for (const char* cov : {"phys", "bnd"}) {
+      const Outcome in = vokrun({"VPFIMPORT", "COVER", (kLibrary / cov / "f/j/hb/1500").string(),
+                                 std::string("ws/") + cov, *dir / "imp.ccf", "0"});
+      ASSERT_EQ(last_line(in.out), "status: AOK\n") << in.out;
+    }
+    ASSERT_LT(disk.string().size(), 90u);
+    deep = "disk/" + std::string(100 - disk.string().size() - 4, 'p') + "/db";
+  }
+  // Whether the test goes on: open() neither skipped it nor failed.
+  static bool ready() { return !::testing::Test::IsSkipped() && !::testing::Test::HasFatalFailure(); }
+
+  Outcome vokrun(const std::vector<std::string>& words) const {
+    std::string line = "cd '" + dir->path() + "' && '" + testkit::built("vokrun") + "' plexmor";
+    for (const std::string& w : words) line += " '" + w + "'";
+    return testkit::run_shell(line + " </dev/null 2>&1");
+  }
+};
+
 }  // namespace
 
 // A write that fails for want of room, whichever it is (a database,
@@ -80,37 +116,22 @@ std::set<std::string> failed_writes(const std::string& out, const std::string& r
 // there take until the run ends well; each of the writes named for a case
 // has failed on the way.
 TEST(ExportFullDisk, AFailedWriteEndsTheExportAndLeavesTheTargetAsItWas) {
-  if (!fs::is_directory(kLibrary)) GTEST_SKIP() << "no VPF test library at " << kLibrary;
-  if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
-  testkit::TempDir dir{"plx-xfull-"};
-  const fs::path disk = fs::path(dir.path()) / "disk";
-  testkit::SmallDisk small(disk, 16 * 1024);
-  if (!small.mounted()) GTEST_SKIP() << small.why();
-  const auto vokrun = [&](const std::vector<std::string>& words) {
-    std::string line = "cd '" + dir.path() + "' && '" + testkit::built("vokrun") + "' plexmor";
-    for (const std::string& w : words) line += " '" + w + "'";
-    return testkit::run_shell(line + " </dev/null 2>&1");
-  };
-  const auto resize = [&](long k) { return small.resize(k); };
+  SmallDiskExports x;
+  x.open("plx-xfull-");
+  if (!x.ready()) return;
+  const testkit::TempDir& dir = *x.dir;
+  const fs::path& disk = x.disk;
+  const std::string& deep = x.deep;
+  const auto vokrun = [&](const std::vector<std::string>& words) { return x.vokrun(words); };
+  const auto resize = [&](long k) { return x.small->resize(k); };
   // The workspaces, off the small file system: two coverages of the sample
-  // library; two tables, one of 1,500 rows.
-  fs::create_directories(fs::path(dir.path()) / "ws");
-  testkit::spit(dir / "imp.ccf", "IMPORT\nTIN IGNORE\nEND\n");
-  for (const char* cov : {"phys", "bnd"}) {
-    const Outcome in = vokrun({"VPFIMPORT", "COVER", (kLibrary / cov / "f/j/hb/1500").string(),
-                               std::string("ws/") + cov, dir / "imp.ccf", "0"});
-    ASSERT_EQ(last_line(in.out), "status: AOK\n") << in.out;
-  }
+  // library (made by open()); two tables, one of 1,500 rows.
   std::string tables = "workspace wm\ntable wm!BIG\n  item NAME C 30 30 -1\n  item N B 4 12 -1\n";
   for (int i = 1; i <= 1500; ++i)
     tables += "  rec NAME=\"row " + std::to_string(i) + " of the table\" N=" + std::to_string(i) + "\n";
   tables += "table wm!SMALL\n  item A C 2 2 -1\n  rec A=\"x\"\n";
   std::string error;
   ASSERT_TRUE(vmfix::build(tables, dir.path(), error)) << error;
-  // A database whose folders leave too little of the 128 characters a path
-  // may have for a stage: the export writes there in place.
-  ASSERT_LT(disk.string().size(), 90u);
-  const std::string deep = "disk/" + std::string(100 - disk.string().size() - 4, 'p') + "/db";
 
   struct Case {
     const char* what;
@@ -307,26 +328,14 @@ class PageTaker {
 // library byte for byte as it was; no table of the library is ever left
 // empty or cut, and no copy of it is left behind.
 TEST(ExportFullDisk, TheInPlacePathOnADiskAnotherWriterKeepsFullLeavesTheLibraryWholeOrAsItWas) {
-  if (!fs::is_directory(kLibrary)) GTEST_SKIP() << "no VPF test library at " << kLibrary;
-  if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
-  testkit::TempDir dir{"plx-xtaken-"};
-  const fs::path disk = fs::path(dir.path()) / "disk";
-  testkit::SmallDisk small(disk, 16 * 1024);
-  if (!small.mounted()) GTEST_SKIP() << small.why();
-  const auto vokrun = [&](const std::vector<std::string>& words) {
-    std::string line = "cd '" + dir.path() + "' && '" + testkit::built("vokrun") + "' plexmor";
-    for (const std::string& w : words) line += " '" + w + "'";
-    return testkit::run_shell(line + " </dev/null 2>&1");
-  };
-  fs::create_directories(fs::path(dir.path()) / "ws");
-  testkit::spit(dir / "imp.ccf", "IMPORT\nTIN IGNORE\nEND\n");
-  for (const char* cov : {"phys", "bnd"}) {
-    const Outcome in = vokrun({"VPFIMPORT", "COVER", (kLibrary / cov / "f/j/hb/1500").string(),
-                               std::string("ws/") + cov, dir / "imp.ccf", "0"});
-    ASSERT_EQ(last_line(in.out), "status: AOK\n") << in.out;
-  }
-  ASSERT_LT(disk.string().size(), 90u);
-  const std::string deep = "disk/" + std::string(100 - disk.string().size() - 4, 'p') + "/db";
+  SmallDiskExports x;
+  x.open("plx-xtaken-");
+  if (!x.ready()) return;
+  const testkit::TempDir& dir = *x.dir;
+  const fs::path& disk = x.disk;
+  const std::string& deep = x.deep;
+  testkit::SmallDisk& small = *x.small;
+  const auto vokrun = [&](const std::vector<std::string>& words) { return x.vokrun(words); };
   const Outcome made = vokrun({"VPFEXPORT", "COVER", "ws/phys", deep + "/lib/phys", "", "", "1", "1"});
   ASSERT_EQ(last_line(made.out), "status: AOK\n") << made.out;
   const fs::path pristine = fs::path(dir.path()) / "pristine";

@@ -28,6 +28,7 @@
 #include "testkit/other_user.hpp"
 #include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
+#include "testkit/swaps.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vmfeat/mero.hpp"
 
@@ -102,16 +103,6 @@ std::map<std::string, std::string> entries(const fs::path& root) {
   return out;
 }
 
-// The entries of `after` that differ from `before`, for a failure's text.
-std::string changed(const std::map<std::string, std::string>& before, const std::map<std::string, std::string>& after) {
-  std::string s;
-  for (const auto& [k, v] : after)
-    if (!before.count(k) || before.at(k) != v) s += "  changed or new: " + k + "\n";
-  for (const auto& [k, v] : before)
-    if (!after.count(k)) s += "  gone: " + k + "\n";
-  return s;
-}
-
 class ImportGuard : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -184,7 +175,7 @@ TEST_F(ImportGuard, AnotherUsersRecordsOfUnfinishedImportsAreLeftAlone) {
         << r.out;
     EXPECT_TRUE(entries(ws / d) == theirs[d]) << d;
   }
-  EXPECT_TRUE(entries(ws / "roads") == roads) << changed(roads, entries(ws / "roads"));
+  EXPECT_TRUE(entries(ws / "roads") == roads) << tooltest::tree_diff(roads, entries(ws / "roads"));
   EXPECT_EQ(tables(ws, "ROADS."), roads_tables);
   EXPECT_TRUE(entries(mine()) == outside);
   EXPECT_EQ(vmdump(dir_.path(), ws.string(), "--check"), "consistent\n");
@@ -224,8 +215,8 @@ TEST_F(ImportGuard, AnotherUsersLinkWhereTheImportWritesIsRefused) {
     EXPECT_NE(r.out.find("Refused to write below <" + (s / c.link).string() + ">: it is a link of another user."),
               std::string::npos)
         << r.out;
-    EXPECT_TRUE(entries(mine()) == there) << changed(there, entries(mine()));
-    EXPECT_TRUE(entries(s) == before) << changed(before, entries(s));
+    EXPECT_TRUE(entries(mine()) == there) << tooltest::tree_diff(there, entries(mine()));
+    EXPECT_TRUE(entries(s) == before) << tooltest::tree_diff(before, entries(s));
   }
 }
 
@@ -278,7 +269,7 @@ TEST_F(ImportGuard, AnotherUsersLockHoldsNoImportForGood) {
     auto now = entries(ws), expected = before;
     expected.erase("mero/vok.lck");
     now.erase("mero/vok.lck");
-    EXPECT_TRUE(now == expected) << changed(expected, now);
+    EXPECT_TRUE(now == expected) << tooltest::tree_diff(expected, now);
     struct stat st {};
     ASSERT_EQ(::stat(lock.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -370,33 +361,11 @@ TEST_F(ImportGuard, HerSwapsWhileImportsRunChangeNothingOutsideTheTarget) {
     const std::string target = mine().string();
     std::thread swapper([&] {
       testkit::run_as(
-          *other_,
-          [&] {
-            int turns = 0;
-            while (::access(stop.c_str(), F_OK) != 0 && turns < 200000) {
-              ++turns;
-              std::error_code ec;
-              for (const auto& e : fs::directory_iterator(ws, ec)) {
-                const std::string n = e.path().filename().string();
-                if (n.rfind("her-", 0) == 0 || n == "box" || n == "stop") continue;
-                const std::string to = (ws / ("her-" + std::to_string(turns))).string();
-                if (::rename(e.path().c_str(), to.c_str()) == 0) ::symlink(target.c_str(), e.path().c_str());
-              }
-              const std::string box = (ws / "box").string();
-              ::rmdir(box.c_str());
-              ::unlink(box.c_str());
-              if (turns % 2 == 0) ::mkdir(box.c_str(), 0777);
-              else ::symlink(target.c_str(), box.c_str());
-              ::usleep(200);
-            }
-            return 0;
-          },
-          120);
+          *other_, [&] { return testkit::swap_entries(ws.string(), target, stop.string()); }, 120);
     });
     int runs = 0;
     const auto start = std::chrono::steady_clock::now();
-    const auto elapsed = [&] { return std::chrono::steady_clock::now() - start; };
-    while ((elapsed() < std::chrono::seconds(3) || runs < 100) && elapsed() < std::chrono::seconds(60)) {
+    while (testkit::race_goes_on(start, runs, std::chrono::seconds(60))) {
       // A coverage import, then a table import, in turn.
       const std::string cover = (ws / ("h" + std::to_string(runs))).string();
       const bool table = runs % 2 == 1;
@@ -418,7 +387,7 @@ TEST_F(ImportGuard, HerSwapsWhileImportsRunChangeNothingOutsideTheTarget) {
     }
     testkit::spit(stop, "");
     swapper.join();
-    EXPECT_TRUE(entries(mine()) == there) << changed(there, entries(mine()));
+    EXPECT_TRUE(entries(mine()) == there) << tooltest::tree_diff(there, entries(mine()));
     if (mode == 01777) {
       EXPECT_EQ(testkit::run_program({testkit::built("vmdump"), ws.string(), "--check"}, dir_).code, 0);
     } else {

@@ -51,10 +51,7 @@ int line_of(const std::string& log, const std::string& prefix) {
   return 0;
 }
 
-bool ended(pid_t p) {
-  const char st = testkit::state_of(p);
-  return st == 'Z' || st == 'X';
-}
+using importtest::ended;
 
 void copy_tree(const fs::path& from, const fs::path& to) {
   fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
@@ -136,12 +133,7 @@ TEST(ImportSignals, AnImportAskedToEndAtAnyMomentEndsInErrorAndLeavesTheWorkspac
       ::usleep(100);
     const std::vector<pid_t> run = testkit::descendants(p);
     ASSERT_FALSE(run.empty()) << "the converter had ended: " << testkit::slurp(dir / "killed.log");
-    ::kill(m.to == Target::vokrun ? p : run.front(), m.signal);
-    int st = 0;
-    ::waitpid(p, &st, 0);
-    for (const pid_t c : run)
-      for (int i = 0; i < 60000 && !ended(c); ++i) ::usleep(1000);
-    for (const pid_t c : run) EXPECT_TRUE(ended(c)) << "a program of the run goes on: " << c;
+    importtest::signal_run(p, m.to == Target::vokrun ? p : run.front(), m.signal, run);
     const std::string out = testkit::slurp(dir / "killed.log");
     EXPECT_EQ(importtest::last_line(out), "status: ERROR\n") << out;
     EXPECT_NE(out.find(" Import interrupted: what it made is taken back."), std::string::npos) << out;

@@ -25,6 +25,7 @@
 #include "testkit/files.hpp"
 #include "testkit/other_user.hpp"
 #include "testkit/run_program.hpp"
+#include "testkit/swaps.hpp"
 #include "testkit/temp_dir.hpp"
 #include "tool_run.hpp"
 #include "vmfix/vmfix.hpp"
@@ -321,32 +322,11 @@ TEST_F(SharedFolders, HerSwapsWhileExportsRunChangeNothingOutsideTheTarget) {
     ASSERT_EQ(::chmod(db.c_str(), mode), 0);
     const fs::path stop = db / "stop";
     const auto before = roots_own();
-    std::thread swapper([&] {
-      as_her([&] {
-        int turns = 0;
-        while (::access(stop.c_str(), F_OK) != 0 && turns < 200000) {
-          ++turns;
-          std::error_code ec;
-          for (const auto& e : fs::directory_iterator(db, ec)) {
-            const std::string n = e.path().filename().string();
-            if (n.rfind("her-", 0) == 0 || n == "box" || n == "stop") continue;
-            const std::string to = (db / ("her-" + std::to_string(turns))).string();
-            if (::rename(e.path().c_str(), to.c_str()) == 0) ::symlink(victim_.c_str(), e.path().c_str());
-          }
-          const std::string box = (db / "box").string();
-          ::rmdir(box.c_str());
-          ::unlink(box.c_str());
-          if (turns % 2 == 0) ::mkdir(box.c_str(), 0777);
-          else ::symlink(victim_.c_str(), box.c_str());
-          ::usleep(200);
-        }
-        return 0;
-      });
-    });
+    std::thread swapper(
+        [&] { as_her([&] { return testkit::swap_entries(db.string(), victim_.string(), stop.string()); }); });
     int runs = 0;
     const auto start = std::chrono::steady_clock::now();
-    const auto elapsed = [&] { return std::chrono::steady_clock::now() - start; };
-    while ((elapsed() < std::chrono::seconds(3) || runs < 100) && elapsed() < std::chrono::seconds(60)) {
+    while (testkit::race_goes_on(start, runs, std::chrono::seconds(60))) {
       const std::string n = std::to_string(runs);
       const Outcome r =
           runs % 4 == 0

@@ -48,12 +48,7 @@ const std::vector<std::string> kImportRoads{"plexmor", "VPFIMPORT", "MERO", kRoa
 
 // What differs between two trees, for a failure's text.
 std::string changes(const Tree& before, const Tree& after) {
-  std::string s;
-  for (const auto& [k, v] : after)
-    if (!before.count(k) || before.at(k) != v) s += " +" + k;
-  for (const auto& [k, v] : before)
-    if (!after.count(k)) s += " -" + k;
-  return s;
+  return tooltest::tree_diff(before, after, " +", " -", "");
 }
 
 // A workspace ws in `dir` that holds one table already (the streams).
@@ -64,10 +59,7 @@ void workspace_with_streams(const fs::path& dir) {
   ASSERT_EQ(importtest::last_line(out), "status: AOK\n") << out;
 }
 
-bool ended(pid_t p) {
-  const char st = testkit::state_of(p);
-  return st == 'Z' || st == 'X';
-}
+using importtest::ended;
 
 }  // namespace
 
@@ -215,12 +207,7 @@ TEST(TableImportSafety, ATableImportAskedToEndAtAnyMomentEndsWithAStatusAndTheWo
       std::vector<pid_t> run = testkit::descendants(p);
       if (to == Target::converter && run.empty()) continue;  // ended already
       ++runs;
-      ::kill(to == Target::vokrun ? p : run.front(), signal);
-      int st = 0;
-      ::waitpid(p, &st, 0);
-      for (const pid_t c : run)
-        for (int i = 0; i < 60000 && !ended(c); ++i) ::usleep(1000);
-      for (const pid_t c : run) EXPECT_TRUE(ended(c)) << "a program of the run goes on: " << c;
+      importtest::signal_run(p, to == Target::vokrun ? p : run.front(), signal, run);
       const std::string out = testkit::slurp(dir / "killed.log");
       const std::string status = importtest::last_line(out);
       const Tree now = tooltest::tree(dir / "ws");

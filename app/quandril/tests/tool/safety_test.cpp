@@ -23,6 +23,7 @@
 #include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
 #include "testkit/small_disk.hpp"
+#include "testkit/swaps.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vmfeat/mero.hpp"
 
@@ -571,37 +572,16 @@ TEST_F(Safety, HerSwapsInASharedFolderChangeNothingOutsideTheTarget) {
     ASSERT_EQ(::chmod(shared.c_str(), mode), 0);
     const std::string stop = shared + "/stop";
     const auto before = testkit::tree(root_place);
+    // Until told to stop: every entry not hers taken (renamed to a name of
+    // hers, a link to root's folder put in its place), and her own "box"
+    // swapped between a folder and a link.
     std::thread swapper([&] {
       testkit::run_as(
-          *other,
-          [&] {
-            // Until told to stop: every entry not hers taken (renamed to a
-            // name of hers, a link to root's folder put in its place), and
-            // her own "box" swapped between a folder and a link.
-            int turns = 0;
-            while (::access(stop.c_str(), F_OK) != 0 && turns < 200000) {
-              ++turns;
-              std::error_code ec;
-              for (const auto& e : fs::directory_iterator(shared, ec)) {
-                const std::string n = e.path().filename().string();
-                if (n.rfind("her-", 0) == 0 || n == "box" || n == "stop") continue;
-                const std::string to = shared + "/her-" + std::to_string(turns);
-                if (::rename(e.path().c_str(), to.c_str()) == 0) ::symlink(root_place.c_str(), e.path().c_str());
-              }
-              ::rmdir((shared + "/box").c_str());
-              ::unlink((shared + "/box").c_str());
-              if (turns % 2 == 0) ::mkdir((shared + "/box").c_str(), 0777);
-              else ::symlink(root_place.c_str(), (shared + "/box").c_str());
-              ::usleep(200);
-            }
-            return 0;
-          },
-          60);
+          *other, [&] { return testkit::swap_entries(shared, root_place, stop); }, 60);
     });
     int runs = 0, whole = 0;
     const auto start = std::chrono::steady_clock::now();
-    const auto elapsed = [&] { return std::chrono::steady_clock::now() - start; };
-    while ((elapsed() < std::chrono::seconds(3) || runs < 100) && elapsed() < std::chrono::seconds(20)) {
+    while (testkit::race_goes_on(start, runs, std::chrono::seconds(20))) {
       const std::string ws = shared + "/qws" + std::to_string(runs), out = shared + "/o" + std::to_string(runs);
       const Outcome a = quandril(dir_, "2", small_in, ws);
       const Outcome b = quandril(dir_, "1", small_ws, out + ".dfad");
