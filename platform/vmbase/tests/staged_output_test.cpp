@@ -233,8 +233,17 @@ TEST(StagedOutput, StagesHaveNamesOfTheirOwnAndAreClearedOnceTheirRunIsGone) {
     ::pause();
     ::_exit(0);
   }
-  for (int i = 0; i < 500 && fs::is_empty(dir.path()); ++i) ::usleep(2000);
-  ASSERT_FALSE(fs::is_empty(dir.path()));
+  // Made whole once its marker is there (it is locked before): until then
+  // an empty folder that no run holds yet is no one's, and the next run
+  // may take it away.
+  const auto made_whole = [&] {
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir.path(), ec))
+      if (fs::exists(e.path() / ".owner", ec)) return true;
+    return false;
+  };
+  for (int i = 0; i < 500 && !made_whole(); ++i) ::usleep(2000);
+  ASSERT_TRUE(made_whole());
   {
     StagedOutput alive(dir / "other", StagedKind::folder, "q");
     ASSERT_TRUE(alive.ready());
