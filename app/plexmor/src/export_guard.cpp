@@ -24,6 +24,7 @@
 #include "vmbase/import_batch.hpp"
 #include "vmbase/lock_file.hpp"
 #include "vmbase/sfile.hpp"
+#include "vmbase/staged_output.hpp"
 
 namespace plx {
 
@@ -58,7 +59,7 @@ constexpr std::string_view kLockFile = ".vpfexport.lck";
 constexpr std::size_t kRecordBytes = 1 << 20, kMarkerBytes = 256;
 
 // Whether `name` is `prefix` and the six letters or digits of a folder
-// made by make_temp_dir_at.
+// made by make_temp_dir_at (or a stage).
 bool temp_name(std::string_view name, std::string_view prefix) {
   if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix) return false;
   return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
@@ -633,8 +634,8 @@ void export_guard::restore() {
 namespace {
 
 // What a stage holds besides the database's tables: its names start with a
-// dot, which no VPF table name does. ".owner" is written first: the
-// process's marker. ".publish" is written, flushed, just before the staged
+// dot, which no VPF table name does. ".owner" is written first, as in
+// every stage (vm::base::Stage): the process's marker. ".publish" is written, flushed, just before the staged
 // library is put in place: "library NAME DEV INODE", the staged library
 // folder as the file system knows it, then a line "theirs DEV INODE PATH"
 // for each folder of another user's in the library (PATH below it) that
@@ -644,14 +645,14 @@ namespace {
 // then renamed into place too. Any other stage found gets the folders it
 // took in exchanged back, and is removed, which leaves the tree as it was
 // before.
-constexpr std::string_view kPublish = ".publish", kOwner = ".owner";
+constexpr std::string_view kPublish = ".publish";
 
 // Paths the export builds are limited to this many characters; a stage
 // whose deepest folder would pass it with a table name is not made.
 constexpr std::size_t kPathWidth = 128, kTableName = 12;
 
-// The stage folder's name: the prefix and the six characters of
-// make_temp_dir_at; the process number of earlier releases is still known,
+// The stage folder's name: the prefix and the six characters a stage's
+// name is drawn with; the process number of earlier releases is still known,
 // so that what a killed export of one of them left is cleared too.
 bool stage_name(std::string_view name) {
   if (temp_name(name, kStage)) return true;
@@ -848,35 +849,33 @@ void give_back(int db, int stage, const std::string& library, const std::vector<
 }  // namespace
 
 void finish_killed_stages(const std::string& database) {
-  using vm::base::batch::MarkerState;
   const safe::Fd db(safe::open_dir(database).fd.release());
-  std::vector<std::string> names;
-  if (!db || !safe::list_at(db.get(), names)) return;
-  std::sort(names.begin(), names.end());
+  if (!db) return;
   const fs::path where = normal(database);
-  for (const std::string& name : names) {
-    if (name.rfind(kStage, 0) != 0) continue;
-    if (!stage_name(name)) {
-      say_left_alone(where / name, "not a name the export gives");
-      continue;
+  vm::base::StageRule rule;
+  rule.kind = vm::base::StagedKind::folder;
+  rule.named = [&](const std::string& name) {
+    if (name.rfind(kStage, 0) != 0) return false;
+    if (stage_name(name)) return true;
+    say_left_alone(where / name, "not a name the export gives");
+    return false;
+  };
+  // The caller holds the database's lock: no export that runs has a stage
+  // there, whatever it holds (marker or none); a run of an earlier release,
+  // which did not lock its stage, is known by its marker.
+  rule.marker_needed = false;
+  rule.live_marker_holds = true;
+  rule.left_alone = say_left_alone;
+  // Killed after its library was put in place: the database tables follow
+  // it. Before that: what it took in goes back, and the user's tree is as
+  // it was.
+  rule.finish = [&](int stage) {
+    if (const auto record = read_publish_record(stage)) {
+      if (id_of(db.get(), record->library) == record->id) move_tables(stage, db.get());
+      else give_back(db.get(), stage, record->library, record->theirs);
     }
-    if (!own_record(db.get(), where, name)) continue;
-    const safe::Fd stage = safe::open_dir_at(db.get(), name);
-    if (!stage) continue;
-    // A stage of a run of this user's that still runs is that run's.
-    std::string owner;
-    if (safe::read_at(stage.get(), kOwner, owner, kMarkerBytes) &&
-        vm::base::batch::marker_state_of(owner) == MarkerState::live)
-      continue;
-    // Killed after its library was put in place: the database tables
-    // follow it. Before that: what it took in goes back, and the user's
-    // tree is as it was.
-    if (const auto record = read_publish_record(stage.get())) {
-      if (id_of(db.get(), record->library) == record->id) move_tables(stage.get(), db.get());
-      else give_back(db.get(), stage.get(), record->library, record->theirs);
-    }
-    safe::remove_tree_at(db.get(), name);
-  }
+  };
+  vm::base::clear_killed_stages_at(db.get(), where, rule);
 }
 
 export_stage::export_stage(const std::string& database, const std::string& library, const std::string& coverage,
@@ -915,27 +914,14 @@ export_stage::export_stage(const std::string& database, const std::string& libra
   fs::path deepest = fs::absolute(db_ / (std::string(kStage) + "XXXXXX"), ec) / library / coverage;
   if (!tile.empty()) deepest /= tile;
   if (ec || deepest.lexically_normal().string().size() + 1 + kTableName > kPathWidth) return;
-  // A request to end and the end of the run take the stage away, from
-  // before it is made. Its name no one can make beforehand (the database
-  // may be a sticky folder others write into too): a name taken is drawn
-  // again.
-  signals_.emplace();
-  at_exit_.emplace([this] { remove(); });
-  // A name of its own that no one can make beforehand; a name taken is
-  // passed for another.
-  stage_fd_ = safe::make_temp_dir_at(db_fd_.get(), kStage, name_);
-  made_ = static_cast<bool>(stage_fd_);
-  if (!made_) {
-    remove();
-    return;
-  }
-  stage_ = db_ / name_;
-  staged_ = stage_.string();
-  const int st = stage_fd_.get();
-  if (!safe::write_new_at(st, kOwner, vm::base::batch::marker_text())) {
-    remove();
-    return;
-  }
+  // The stage as every stage of a run is made (vm::base::Stage): a name no
+  // one can make beforehand (the database may be a sticky folder others
+  // write into too), its run's marker, held locked; a request to end and
+  // the end of the run take it away, from before it is made.
+  if (!stage_.make(db_fd_.get(), db_, kStage, vm::base::StagedKind::folder, [this] { remove(); })) return;
+  name_ = stage_.name();
+  staged_ = stage_.path().string();
+  const int st = stage_.fd();
   // Whether the file system exchanges two folders in one step.
   if (!safe::make_dir_at(st, ".a", 0700) || !safe::make_dir_at(st, ".b", 0700) ||
       !safe::rename_at(st, ".a", st, ".b", RENAME_EXCHANGE)) {
@@ -981,20 +967,20 @@ export_stage::~export_stage() { remove(); }
 
 void export_stage::remove() {
   alias_.reset();
-  if (made_ && !published_) {
-    give_back(db_fd_.get(), stage_fd_.get(), library_, taken_);
+  if (stage_.made() && !published_) {
+    give_back(db_fd_.get(), stage_.fd(), library_, taken_);
     taken_.clear();
-    safe::remove_tree_at(db_fd_.get(), name_);
   }
-  made_ = ready_ = false;
-  at_exit_.reset();
-  signals_.reset();
+  // Taken away unless it was published (what it still holds then is the
+  // next export's to finish).
+  stage_.remove();
+  ready_ = false;
 }
 
 bool export_stage::publish() {
   if (!ready_ || published_) return false;
   const fs::path lib = db_ / library_;
-  const int db = db_fd_.get(), st = stage_fd_.get();
+  const int db = db_fd_.get(), st = stage_.fd();
   auto refuse = [&](const std::string& why) {
     alias_.reset();
     vm::meschrC(lib.string().c_str());
@@ -1049,7 +1035,7 @@ bool export_stage::publish() {
     theirs.push_back({rel, id_from(f)});
   }
   record.theirs = theirs;
-  if (!write_publish_record(st, record) || !vm::base::sync_tree(stage_)) return refuse(std::strerror(errno));
+  if (!write_publish_record(st, record) || !vm::base::sync_tree(stage_.path())) return refuse(std::strerror(errno));
   for (const taken_in& t : theirs) {
     auto [user, staged] = parents_of(db, st, library_, t.rel);
     const std::string n = t.rel.filename().string();
@@ -1075,6 +1061,7 @@ bool export_stage::publish() {
     return refuse(why);
   }
   published_ = true;
+  stage_.keep();
   taken_.clear();
   alias_.reset();
   if (::fsync(db) != 0 || !move_tables(st, db)) {
@@ -1084,7 +1071,6 @@ bool export_stage::publish() {
     return false;
   }
   safe::remove_tree_at(db, name_);
-  at_exit_.reset();
   return true;
 }
 

@@ -15,6 +15,7 @@
 #include "vmbase/msg.hpp"
 #include "vmbase/msg_alias.hpp"
 #include "vmbase/safe_path.hpp"
+#include "vmbase/staged_output.hpp"
 
 namespace plx {
 
@@ -176,14 +177,13 @@ class export_stage {
   bool publish();
 
  private:
-  std::filesystem::path db_, stage_;
+  std::filesystem::path db_;
   std::string library_, name_, staged_;
   // The database and the stage, held open: the stage is put in place in
   // the database that was looked at, by names in it, whatever is put at
   // their paths meanwhile.
-  vm::base::safe::Fd db_fd_, stage_fd_;
-  std::optional<vm::base::EndRequestScope> signals_;
-  std::optional<vm::base::ExitHookScope> at_exit_;
+  vm::base::safe::Fd db_fd_;
+  vm::base::Stage stage_;
   std::optional<vm::base::PathAlias> alias_;
   // The folders the export writes into (below the library); what the
   // stage found of another user's (database tables, files in the folders
@@ -192,7 +192,7 @@ class export_stage {
   std::vector<std::filesystem::path> written_, their_folders_, their_files_;
   std::vector<std::string> their_tables_;
   std::vector<stage_detail::taken_in> taken_;
-  bool made_ = false, ready_ = false, published_ = false, refused_ = false;
+  bool ready_ = false, published_ = false, refused_ = false;
   void remove();
 };
 

@@ -236,6 +236,31 @@ TEST(ExportStage, AnEndOfTheRunTakesTheStageAway) {
   EXPECT_FALSE(stage.publish());
 }
 
+// The stage of an export that runs is held locked by its run: the next
+// export's clearing of killed stages leaves it, whatever its marker says,
+// and takes it once its run has let it go.
+TEST(ExportStage, AStageHeldByItsRunIsNotTakenForAKilledOne) {
+  testkit::TempDir top("plx-stage-");
+  const fs::path db = make_database(top.path());
+  std::optional<plx::export_stage> stage;
+  stage.emplace(db.string(), "lib", "cov", "");
+  ASSERT_TRUE(stage->ready());
+  const fs::path staged = stage->database();
+  testkit::spit(staged / ".owner", "1 0\n");  // a marker of no run that runs
+  plx::finish_killed_stages(db.string());
+  EXPECT_TRUE(fs::exists(staged / "lib/cat"));
+  // Its run gone without a word (as a kill ends it): the lock goes with it.
+  std::error_code ec;
+  fs::rename(staged, fs::path(top.path()) / "aside", ec);
+  ASSERT_FALSE(ec);
+  stage.reset();
+  fs::rename(fs::path(top.path()) / "aside", staged, ec);
+  ASSERT_FALSE(ec);
+  plx::finish_killed_stages(db.string());
+  EXPECT_FALSE(fs::exists(staged));
+  EXPECT_EQ(testkit::slurp(db / "lib/cat"), "before lib/cat");
+}
+
 }  // namespace
 
 namespace {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kMarker = ".owner";
+// What a run's marker holds: its process (batch::marker_text), no more.
+constexpr std::size_t kMarkerBytes = 256;
 
 // What the stages of the target are named, with six characters of their
 // own that no one can know beforehand (as mkdtemp names): a file
@@ -56,20 +59,24 @@ fs::path parent_of(const fs::path& target) { return target.has_parent_path() ? t
 // A run holds its stage locked (flock) from just after making it to its
 // end: a stage that can be locked is a killed run's. A folder is a stage
 // when it holds its run's marker or nothing at all (its run was killed
-// before it wrote the marker); `why` says why it is not.
+// before it wrote the marker), or whatever it holds when the rule does
+// not ask for the marker; `why` says why it is not.
 enum class Found { live, stale, not_a_stage };
-Found stage_state(int held, StagedKind kind, std::string& why) {
-  if (kind == StagedKind::folder) {
+Found stage_state(int held, const StageRule& rule, std::string& why) {
+  if (rule.kind == StagedKind::folder) {
     std::vector<std::string> names;
     if (!safe::list_at(held, names)) {
       why = std::strerror(errno);
       return Found::not_a_stage;
     }
     std::string text;
-    if (!names.empty() && !safe::read_at(held, kMarker, text, 128)) {
+    const bool marked = !names.empty() && safe::read_at(held, kMarker, text, kMarkerBytes);
+    if (rule.marker_needed && !names.empty() && !marked) {
       why = "no marker of its run";
       return Found::not_a_stage;
     }
+    if (rule.live_marker_holds && marked && batch::marker_state_of(text) == batch::MarkerState::live)
+      return Found::live;
   }
   while (::flock(held, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
@@ -80,33 +87,103 @@ Found stage_state(int held, StagedKind kind, std::string& why) {
   return Found::stale;
 }
 
-// Removes the stages of killed runs in the folder open on `dir`.
-void clear_stages_in(int dir, const fs::path& parent, const std::string& prefix, StagedKind kind) {
+void say_left_alone(const fs::path& entry, const std::string& why) {
+  MESCHR(entry.string());
+  MESCHR(why);
+  WARN("%1% is left alone: it is not certainly a stage of this user's own (%2%).");
+}
+
+// The rule for the stages of StagedOutput: exactly a stage's name.
+StageRule output_rule(const std::string& prefix, StagedKind kind) {
+  StageRule rule;
+  rule.kind = kind;
+  rule.named = [prefix](const std::string& name) { return stage_name(name, prefix); };
+  return rule;
+}
+
+}  // namespace
+
+void clear_killed_stages_at(int dir, const fs::path& where, const StageRule& rule) {
   std::vector<std::string> names;
   if (!safe::list_at(dir, names)) return;
-  const bool folder = kind == StagedKind::folder;
+  std::sort(names.begin(), names.end());
+  const bool folder = rule.kind == StagedKind::folder;
   for (const std::string& n : names) {
-    if (!stage_name(n, prefix)) continue;
+    if (!rule.named || !rule.named(n)) continue;
     std::string why;
     Found found = Found::not_a_stage;
     if (safe::own_private(dir, n, folder, &why)) {
       const safe::Fd held = safe::open_at(dir, n, (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_NONBLOCK);
       if (!held) why = std::strerror(errno);
       else if (!safe::own_private(held.get(), folder, &why)) found = Found::not_a_stage;
-      else found = stage_state(held.get(), kind, why);
+      else found = stage_state(held.get(), rule, why);
       // Removed while its lock is held: a run making it just now finds it
       // gone once it has the lock, and makes another.
-      if (found == Found::stale && still_named(dir, n, held.get())) safe::remove_tree_at(dir, n);
+      if (found == Found::stale && still_named(dir, n, held.get())) {
+        if (rule.finish) rule.finish(held.get());
+        safe::remove_tree_at(dir, n);
+      }
     }
-    if (found == Found::not_a_stage) {
-      MESCHR((parent / n).string());
-      MESCHR(why);
-      WARN("%1% is left alone: it is not certainly a stage of this user's own (%2%).");
-    }
+    if (found == Found::not_a_stage) (rule.left_alone ? rule.left_alone : say_left_alone)(where / n, why);
   }
 }
 
-}  // namespace
+bool Stage::make(int dir, const fs::path& where, std::string_view prefix, StagedKind kind,
+                 std::function<void()> at_end) {
+  remove();
+  kept_ = false;
+  dir_ = safe::Fd(::fcntl(dir, F_DUPFD_CLOEXEC, 0));
+  if (!dir_) return false;
+  at_end_ = std::move(at_end);
+  // From before the stage is made: a request to end and the end of the run
+  // take it away.
+  signals_.emplace();
+  at_exit_.emplace([this] {
+    if (at_end_) at_end_();
+    else remove();
+  });
+  const auto fail = [&](int e) {
+    remove();
+    errno = e;
+    return false;
+  };
+  // A name taken (by anyone) is no reason to fail: another is drawn.
+  std::string name;
+  for (int attempt = 0; attempt < 100 && !held_; ++attempt) {
+    name = std::string(prefix) + safe::random_name(kSuffix);
+    held_ = kind == StagedKind::file ? safe::open_at(dir, name, O_RDWR | O_CREAT | O_EXCL, 0600)
+                                     : safe::make_dir_at(dir, name, 0700);
+    if (!held_) {
+      if (errno == EEXIST) continue;
+      return fail(errno);
+    }
+    // Locked for as long as the run lives; one that another run of this
+    // user's cleared before the lock was had is left, and another made.
+    while (::flock(held_.get(), LOCK_EX) != 0 && errno == EINTR) {
+    }
+    if (!still_named(dir, name, held_.get())) held_ = safe::Fd();
+  }
+  if (!held_) return fail(EEXIST);
+  name_ = name;
+  path_ = where / name;
+  made_ = true;
+  if (kind == StagedKind::folder && !safe::write_new_at(held_.get(), kMarker, batch::marker_text(), 0600))
+    return fail(errno);
+  return true;
+}
+
+void Stage::keep() {
+  kept_ = true;
+  at_exit_.reset();
+}
+
+void Stage::remove() {
+  if (made_ && !kept_) safe::remove_tree_at(dir_.get(), name_);
+  made_ = false;
+  held_ = safe::Fd();
+  at_exit_.reset();
+  signals_.reset();
+}
 
 StagedOutput::StagedOutput(const fs::path& target, StagedKind kind, std::string_view tag)
     : target_(target), kind_(kind) {
@@ -120,52 +197,21 @@ StagedOutput::StagedOutput(const fs::path& target, StagedKind kind, std::string_
     return;
   }
   parent_ = std::move(parent.fd);
-  clear_stages_in(parent_.get(), parent_of(target_), prefix, kind_);
-  // From before the stage is made: a request to end and the end of the run
-  // take it away.
-  signals_.emplace();
-  at_exit_.emplace([this] { remove(); });
-  // A name taken (by anyone) is no reason to fail: another is drawn.
-  std::string name;
-  for (int attempt = 0; attempt < 100 && !held_; ++attempt) {
-    name = prefix + safe::random_name(kSuffix);
-    held_ = kind_ == StagedKind::file ? safe::open_at(parent_.get(), name, O_RDWR | O_CREAT | O_EXCL, 0600)
-                                      : safe::make_dir_at(parent_.get(), name, 0700);
-    if (!held_) {
-      if (errno == EEXIST) continue;
-      why_ = std::strerror(errno);
-      return;
-    }
-    // Locked for as long as the run lives; one that another run of this
-    // user's cleared before the lock was had is left, and another made.
-    while (::flock(held_.get(), LOCK_EX) != 0 && errno == EINTR) {
-    }
-    if (!still_named(parent_.get(), name, held_.get())) held_ = safe::Fd();
-  }
-  if (!held_) {
-    why_ = std::strerror(EEXIST);
-    return;
-  }
-  stage_ = parent_of(target_) / name;
-  made_ = true;
-  if (kind_ == StagedKind::folder && !safe::write_new_at(held_.get(), kMarker, batch::marker_text(), 0600)) {
+  clear_killed_stages_at(parent_.get(), parent_of(target_), output_rule(prefix, kind_));
+  if (!stage_.make(parent_.get(), parent_of(target_), prefix, kind_, [this] { remove(); })) {
     why_ = std::strerror(errno);
-    remove();
     return;
   }
   ready_ = true;
-  alias_.emplace(stage_.string(), target_.string());
+  alias_.emplace(path().string(), target_.string());
 }
 
 StagedOutput::~StagedOutput() { remove(); }
 
 void StagedOutput::remove() {
   alias_.reset();
-  if (made_ && !placed_) safe::remove_tree_at(parent_.get(), stage_.filename().string());
-  made_ = ready_ = false;
-  held_ = safe::Fd();
-  at_exit_.reset();
-  signals_.reset();
+  stage_.remove();
+  ready_ = false;
 }
 
 bool StagedOutput::put_in_place(bool over_empty_folder) {
@@ -175,8 +221,8 @@ bool StagedOutput::put_in_place(bool over_empty_folder) {
     remove();
     return false;
   };
-  const int dir = parent_.get();
-  const std::string name = stage_.filename().string(), to = target_.filename().string();
+  const int dir = parent_.get(), held = stage_.fd();
+  const std::string name = stage_.name(), to = target_.filename().string();
   const bool folder = kind_ == StagedKind::folder;
   // A file follows the umask; a folder never is one that every user may
   // write (safe::new_folder_mode).
@@ -186,9 +232,9 @@ bool StagedOutput::put_in_place(bool over_empty_folder) {
   if (replacing) mode = there.st_mode & 07777;
   // Through what made the stage, never its name again.
   if (folder) {
-    if (!sync_tree(stage_) || ::fchmod(held_.get(), mode) != 0) return fail(errno);
+    if (!sync_tree(path()) || ::fchmod(held, mode) != 0) return fail(errno);
   } else {
-    if (::fsync(held_.get()) != 0 || ::fchmod(held_.get(), mode) != 0) return fail(errno);
+    if (::fsync(held) != 0 || ::fchmod(held, mode) != 0) return fail(errno);
   }
   // Nothing at the target is replaced: an empty folder (when asked) in one
   // step, as long as it is still empty.
@@ -206,22 +252,23 @@ bool StagedOutput::put_in_place(bool over_empty_folder) {
   }
   if (!moved) return fail(errno);
   placed_ = true;
+  stage_.keep();
   alias_.reset();
   if (folder) {
     // The marker goes once the output is in place: until then a kill leaves
     // a stage that the next run knows for this run's. (A kill just here
     // leaves it in the output, named as a marker of a run that has ended.)
-    ::unlinkat(held_.get(), kMarker, 0);
+    ::unlinkat(held, kMarker, 0);
   }
   ::fsync(dir);
-  at_exit_.reset();
-  signals_.reset();
+  stage_.remove();
   return true;
 }
 
 void clear_killed_stages(const fs::path& target, StagedKind kind, std::string_view tag) {
   const safe::Walk parent = safe::open_dir(parent_of(target).string());
-  if (parent) clear_stages_in(parent.fd.get(), parent_of(target), stage_prefix(target, kind, tag), kind);
+  if (parent)
+    clear_killed_stages_at(parent.fd.get(), parent_of(target), output_rule(stage_prefix(target, kind, tag), kind));
 }
 
 }  // namespace vm::base

@@ -233,8 +233,17 @@ TEST(StagedOutput, StagesHaveNamesOfTheirOwnAndAreClearedOnceTheirRunIsGone) {
     ::pause();
     ::_exit(0);
   }
-  for (int i = 0; i < 500 && fs::is_empty(dir.path()); ++i) ::usleep(2000);
-  ASSERT_FALSE(fs::is_empty(dir.path()));
+  // Made whole once its marker is there (it is locked before): until then
+  // an empty folder that no run holds yet is no one's, and the next run
+  // may take it away.
+  const auto made_whole = [&] {
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir.path(), ec))
+      if (fs::exists(e.path() / ".owner", ec)) return true;
+    return false;
+  };
+  for (int i = 0; i < 500 && !made_whole(); ++i) ::usleep(2000);
+  ASSERT_TRUE(made_whole());
   {
     StagedOutput alive(dir / "other", StagedKind::folder, "q");
     ASSERT_TRUE(alive.ready());
@@ -249,6 +258,93 @@ TEST(StagedOutput, StagesHaveNamesOfTheirOwnAndAreClearedOnceTheirRunIsGone) {
     ASSERT_TRUE(next.put_in_place()) << next.why();
     EXPECT_EQ(mode_of(target), vm::base::safe::new_folder_mode());
     EXPECT_EQ(mode_of(target) & S_IWOTH, 0u) << "never writable by every user";
+  }
+}
+
+// A stage made in a folder the run works in (not beside a target): the end
+// of the run calls its owner's action, a kept stage stays, and a rule for
+// what killed runs left finishes a stage before it goes. A stage that a run
+// holds locked is that run's, whatever its marker says; a rule may take a
+// stage without a marker as one, and a live marker as its run's.
+TEST(Stage, TheEndOfTheRunTakesAStageAwayUnlessItIsKept) {
+  testkit::TempDir dir{"staged-"};
+  const vm::base::safe::Fd folder(::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  ASSERT_TRUE(folder);
+  for (const bool kept : {false, true}) {
+    SCOPED_TRACE(kept ? "kept" : "not kept");
+    vm::base::testing::ExitTrap trap;
+    vm::base::Stage stage;
+    int ended = 0;
+    ASSERT_TRUE(stage.make(folder.get(), dir.path(), ".work-", StagedKind::folder, [&] {
+      ++ended;
+      stage.remove();
+    }));
+    EXPECT_TRUE(is_stage_name(stage.name(), ".work-")) << stage.name();
+    EXPECT_EQ(stage.path(), dir / stage.name());
+    EXPECT_EQ(mode_of(stage.path()), 0700u);
+    EXPECT_TRUE(fs::exists(stage.path() / ".owner"));
+    {
+      const vm::base::safe::Fd other(::open(stage.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+      EXPECT_NE(::flock(other.get(), LOCK_EX | LOCK_NB), 0) << "held locked by its run";
+    }
+    if (kept) stage.keep();
+    EXPECT_THROW(vm::EXIT(3), vm::base::ProcessExit);
+    EXPECT_EQ(ended, kept ? 0 : 1);
+    EXPECT_EQ(fs::exists(stage.path()), kept);
+    stage.remove();
+    EXPECT_EQ(fs::exists(stage.path()), kept) << "a kept stage is not the run's to take away";
+    fs::remove_all(stage.path());
+  }
+}
+
+TEST(Stage, ARuleFinishesWhatAKilledRunLeftBeforeItsStageGoes) {
+  testkit::TempDir dir{"staged-"};
+  const vm::base::safe::Fd folder(::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  ASSERT_TRUE(folder);
+  const std::string dead = std::to_string(ended_pid()) + " 1\n", live = vm::base::batch::marker_text();
+  struct Case {
+    const char* what;
+    const char* marker;  // nullptr: none
+    bool locked, marker_needed, live_marker_holds;
+    bool finished;  // finished and removed
+    bool warned;
+  };
+  const Case cases[] = {
+      {"a killed run's stage", "dead", false, true, false, true, false},
+      {"a locked stage with a dead marker", "dead", true, true, true, false, false},
+      {"a stage with a live marker, lock asked only", "live", false, true, false, true, false},
+      {"a stage with a live marker, marker trusted", "live", false, true, true, false, false},
+      {"no marker, marker needed", nullptr, false, true, false, false, true},
+      {"no marker, not needed", nullptr, false, false, true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path p = dir / ".work-Ab12Cd";
+    fs::create_directory(p);
+    ::chmod(p.c_str(), 0700);
+    testkit::spit(p / "half", "half");
+    if (c.marker != nullptr) testkit::spit(p / ".owner", std::string(c.marker) == "dead" ? dead : live);
+    const pid_t holder = c.locked ? lock_holder(p) : -1;
+    if (c.locked) {
+      ASSERT_GT(holder, 0);
+    }
+    vm::base::StageRule rule;
+    rule.named = [](const std::string& n) { return is_stage_name(n, ".work-"); };
+    rule.marker_needed = c.marker_needed;
+    rule.live_marker_holds = c.live_marker_holds;
+    std::string seen;
+    rule.finish = [&](int stage) { EXPECT_TRUE(vm::base::safe::read_at(stage, "half", seen, 16)); };
+    vm::base::testing::MessageCapture messages;
+    vm::base::clear_killed_stages_at(folder.get(), dir.path(), rule);
+    EXPECT_EQ(seen == "half", c.finished);
+    EXPECT_EQ(!fs::exists(p), c.finished);
+    EXPECT_EQ(messages.contains("is left alone"), c.warned) << messages.text();
+    if (holder > 0) {
+      ::kill(holder, SIGKILL);
+      ::waitpid(holder, nullptr, 0);
+    }
+    std::error_code ec;
+    fs::remove_all(p, ec);
   }
 }
 
