@@ -368,13 +368,13 @@ bool every_folder_with_features_listed(const std::string& workspace, const std::
     if (p.has_l) listed.push_back(file_part(p.l_name));
     if (p.has_p) listed.push_back(file_part(p.p_name));
   }
+  std::sort(listed.begin(), listed.end());
   std::vector<std::string> missed;
   std::error_code ec;
   for (const fs::directory_entry& e : fs::directory_iterator(workspace, ec)) {
     const std::string name = file_part(e.path().string());
     const char last = last_upper(name);
-    if ((last != 'L' && last != 'P') || !e.is_directory(ec) ||
-        std::find(listed.begin(), listed.end(), name) != listed.end())
+    if ((last != 'L' && last != 'P') || !e.is_directory(ec) || std::binary_search(listed.begin(), listed.end(), name))
       continue;
     bool features = false;
     for (const char* f : {"arc.adf", "lab.adf", "pal.adf"}) features = features || fs::exists(e.path() / f, ec);

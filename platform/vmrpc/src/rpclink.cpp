@@ -232,6 +232,26 @@ Lookup other_side(const sockaddr_in& self, const sockaddr_in& peer, TcpRow& row)
              : Lookup::failed;
 }
 
+// The sockets the checks of the other side look at: by the diagnostics the
+// other side's socket alone (none when it is not there) and, with
+// `listener` and while no process holds that socket yet, the socket
+// listening on the other side's address and port, as the kernel finds it
+// for a new connection; where the diagnostics fail, the whole table.
+std::vector<TcpRow> rows_facing(const sockaddr_in& self, const sockaddr_in& other, bool listener) {
+  TcpRow row;
+  switch (other_side(self, other, row)) {
+    case Lookup::found: break;
+    case Lookup::none: return {};
+    case Lookup::failed: return tcp_rows();
+  }
+  std::vector<TcpRow> rows{row};
+  TcpRow listening;
+  if (listener && row.state == kEstablished && !live(row) &&
+      diag_lookup(other.sin_addr.s_addr, ntohs(other.sin_port), 0, 0, listening) == Lookup::found)
+    rows.push_back(listening);
+  return rows;
+}
+
 }  // namespace
 
 int listen_loopback(int& port, std::string& reason) {
@@ -360,14 +380,7 @@ bool peer_is_own_user(int fd) {
   if (!ends(fd, self, peer) || peer.sin_addr.s_addr != htonl(INADDR_LOOPBACK)) return false;
   // A peer that has closed its end (an orphan, a time-wait) is owned by no
   // one: the kernel lists it with uid 0 and no inode.
-  TcpRow row;
-  switch (other_side(self, peer, row)) {
-    case Lookup::found:
-      return other_end(row, self, peer) && row.state == kEstablished && live(row) && row.uid == ::geteuid();
-    case Lookup::none: return false;
-    case Lookup::failed: break;
-  }
-  for (const TcpRow& r : tcp_rows())
+  for (const TcpRow& r : rows_facing(self, peer, false))
     if (other_end(r, self, peer) && r.state == kEstablished && live(r)) return r.uid == ::geteuid();
   return false;
 }
@@ -376,23 +389,7 @@ bool server_is_own_user(int fd) {
   sockaddr_in self{}, server{};
   if (!ends(fd, self, server) || server.sin_addr.s_addr != htonl(INADDR_LOOPBACK)) return false;
   auto trusted = [](const TcpRow& r) { return r.uid == ::geteuid() || r.uid == 0; };
-  TcpRow row;
-  switch (other_side(self, server, row)) {
-    case Lookup::found: {
-      if (!other_end(row, self, server) || row.state != kEstablished) return false;
-      if (live(row)) return trusted(row);
-      // Not accepted yet: the listener on the server's address and port,
-      // as the kernel finds it for a new connection.
-      TcpRow listener;
-      return diag_lookup(server.sin_addr.s_addr, ntohs(server.sin_port), 0, 0, listener) == Lookup::found &&
-             listener.state == kListening && live(listener) && listener.local_port == ntohs(server.sin_port) &&
-             (listener.local_addr == server.sin_addr.s_addr || listener.local_addr == htonl(INADDR_ANY)) &&
-             listener.remote_port == 0 && trusted(listener);
-    }
-    case Lookup::none: return false;
-    case Lookup::failed: break;
-  }
-  const std::vector<TcpRow> rows = tcp_rows();
+  const std::vector<TcpRow> rows = rows_facing(self, server, true);
   bool waiting = false;  // the server's end exists, not yet taken by a process
   for (const TcpRow& r : rows) {
     if (!other_end(r, self, server) || r.state != kEstablished) continue;
