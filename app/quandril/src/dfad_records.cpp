@@ -488,8 +488,9 @@ dfad_feature_record read_dfad_feature(dfad_stream& s, int* words_read) {
   f.fic = to16(get_int(27, 36, w1));
 
   if (f.type == kEndOfManuscript) {
-    // The rest of this block, its checksum included, is the caller's
-    // skip_to_block_end. When the end word is the block's last word there is
+    // The rest of this block, its checksum included, is the caller's (the
+    // conversion reads it and compares the checksum). When the end word is
+    // the block's last word there is
     // no second word to read.
     if (s.word_counter < kBlockWords) {
       const word36 w2 = read_summed(s);
