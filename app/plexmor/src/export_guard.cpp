@@ -13,7 +13,6 @@
 #include <cctype>
 #include <cstdint>
 #include <functional>
-#include <random>
 #include <sstream>
 #include <string_view>
 #include <system_error>
@@ -130,13 +129,7 @@ bool same_bytes(int a_dir, const std::string& a, int b_dir, const std::string& b
 }
 
 // A name of its own for a file about to be put in place by a rename.
-std::string back_name() {
-  static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  thread_local std::mt19937_64 gen(std::random_device{}());
-  std::string s = ".vokback-";
-  for (int i = 0; i < 8; ++i) s += kChars[gen() % (sizeof kChars - 1)];
-  return s;
-}
+std::string back_name() { return ".vokback-" + safe::random_name(8); }
 
 // Puts the file `name` of `dir` back as its copy `name` in `copies` holds
 // it. The copy itself takes the name: a second name of the copy is made in
