@@ -110,12 +110,12 @@ class reference_check {
         // A text is the place of one text feature: one named twice would
         // take the place of another.
         if (texts) {
-          auto named = texts_named_[static_cast<std::size_t>(v)];
-          if (named) {
+          const auto at = static_cast<std::size_t>(v);
+          if (texts_named_[at]) {
             ++twice;
             second = v;
           }
-          named = true;
+          texts_named_[at] = true;
         }
         continue;
       }
