@@ -173,8 +173,7 @@ int check_export_source(const std::string& cov) {
     // (the polygons they gather), routes with their sections.
     if (ext == ".rxp" && lacks(".pat")) return refuse(beside(".pat"), "the file is missing");
     if (ext == ".rxp" && !fs::exists(dir / "pal.adf", ec)) return refuse(dir / "pal.adf", "the file is missing");
-    if (ext == ".pat" && e.path().filename() != "pat.adf" && lacks(".rxp"))
-      return refuse(beside(".rxp"), "the file is missing");
+    if (ext == ".pat" && lacks(".rxp")) return refuse(beside(".rxp"), "the file is missing");
     if (ext == ".rat" && lacks(".sec")) return refuse(beside(".sec"), "the file is missing");
     if (ext == ".sec" && lacks(".rat")) return refuse(beside(".rat"), "the file is missing");
     const std::string sub = vm::base::upper(e.path().stem().string());
