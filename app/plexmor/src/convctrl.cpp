@@ -44,15 +44,9 @@ const char* statement_word(int code) {
     case kSchema: return "Schema";
     case kGroupBy: return "GroupBy";
     case kSetNarrative: return "SetNarrative";
-    // Valid statements of their own kinds, shown with their arguments
-    // rather than as invalid ones.
-    case kSetByteOrder: return "SetByteOrder";
-    case kTin: return "Tin";
-    case kCreateNarrative: return "CreateNarrative";
-    case kSetDescription: return "SetDescription";
-    case kSetCovDesc: return "SetCovDesc";
-    case kSetNull: return "SetNull";
-    case kTidxType: return "TIdx_Type";
+    // SETBYTEORDER, TIN, CREATE NARRATIVE, SET DESCRIPTION, SET COVDESC,
+    // SET NULL and TIDX_TYPE have no word of their own: the dump shows them
+    // behind their keyword as invalid statements, valid as they are.
     default: return nullptr;
   }
 }

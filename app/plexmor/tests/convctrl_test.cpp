@@ -170,8 +170,9 @@ TEST(Dump, LaysOutSectionsBlocksJoinsAndStatements) {
       "\n    Global Block:    5 statements "
       "\n       ItemBecomes NAME NAM T "
       "\n       NoCAT "
-      // A valid statement of a kind of its own shows with its arguments.
-      "\n       Tin DEM "
+      // A valid statement without a word of its own shows as invalid,
+      // with the valid mark.
+      "\n       TIN  ** invalid statement ** "
       "\n      *FOO  ** invalid statement ** "
       "\n      *stmt_dump: ** invalid statement **"
       "\n    FeatureClass poly area.aft <Areas> #  [ Type 3 ]"

@@ -122,11 +122,9 @@ void PRJSCM(const int& side, const int& mode, const int& itype, vm::CFStr name, 
     vm::MESRTN("PRJSCM");
     vm::FATAL("Bad ITYPE code.");
   }
-  // The reader and the parser install into the side as they read; keep the
-  // side's old state so that a failed definition does not leave half of a
-  // new one in force.
-  SavedSide saved{};
-  PRJSAV(side, saved);
+  // The reader and the parser install into the side as they read; what they
+  // installed before a failure stays (a caller that must keep the side saves
+  // and restores it itself).
   PRJDIR(side);
   vm::PRJ_SET_CMD1(side);
   ProjectionDefinition def;
@@ -140,12 +138,10 @@ void PRJSCM(const int& side, const int& mode, const int& itype, vm::CFStr name, 
   if (st != 0) {
     vm::MESRTN("PRJSCM");
     vm::NONFTL("Error defining the Projection");
-    PRJRST(side, saved);
     status = -1;
   } else if (def.Sys == kUnknownSys) {
     vm::MESRTN("PRJSCM");
     vm::NONFTL("Projection is UNKNOWN");
-    PRJRST(side, saved);
     status = -1;
   } else {
     int ist = 0;

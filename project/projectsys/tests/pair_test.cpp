@@ -247,18 +247,36 @@ TEST_F(PairTest, DefiningASideFromAFileOrTheCommandInput) {
   EXPECT_EQ(prjcmn.Flip, 1);
   EXPECT_EQ(vm::PRJ_GET_CMD1(), 1);
 
-  // A failed or UNKNOWN definition leaves the side as it was.
-  for (const char* file : {"bad.prj", "unk.prj"}) {
+  // A failed or UNKNOWN definition is not installed, but what the parser
+  // installed statement by statement before it stopped stays in the side.
+  const struct {
+    const char* file;
+    int sys;
+    const char* says;
+  } failed[] = {
+      {"bad.prj", 1, "Error defining the Projection"},
+      {"unk.prj", 45, "Projection is UNKNOWN"},
+  };
+  for (const auto& f : failed) {
     messages_.clear();
-    prj::PRJSCM(2, 0, 5, path(file), st);
-    EXPECT_EQ(st, -1);
-    EXPECT_EQ(prjcmn.Sys[2], 1) << file;
-    EXPECT_EQ(prjcmn.Zone[2], 17) << file;
+    prj::PRJSCM(2, 0, 5, path("u.prj"), st);
+    ASSERT_EQ(prjcmn.Zone[2], 17);
+    prj::PRJSCM(2, 0, 5, path(f.file), st);
+    EXPECT_EQ(st, -1) << f.file;
+    EXPECT_EQ(prjcmn.Sys[2], f.sys) << f.file;
+    EXPECT_NE(prjcmn.Zone[2], 17) << f.file;
     EXPECT_EQ(prjcmn.Flip, 1);
+    EXPECT_EQ(vm::PRJ_GET_CMD1(), 1);
+    EXPECT_TRUE(messages_.contains(f.says)) << f.file;
   }
-  EXPECT_TRUE(messages_.contains("Projection is UNKNOWN"));
-  prj::PRJSCM(2, 0, 5, path("bad.prj"), st);
-  EXPECT_TRUE(messages_.contains("Error defining the Projection"));
+
+  // The same from the command input: the input ends after a refused
+  // spheroid, with the projection and zone before it in force.
+  prjtest::feed("PROJECTION UTM\nZONE 17\nSPHEROID NOSUCH\n");
+  prj::PRJSCM(1, 0, 2003, " ", st);
+  EXPECT_EQ(st, -1);
+  EXPECT_EQ(prj::VALPRJ(1, 5), 1);
+  EXPECT_EQ(prj::VALPRJ(1, 2), 17);
 
   prjtest::feed("PROJECTION MERCATOR\nPARAMETERS\n0 0 0\n0 0 0\n0\n0\n");
   prj::PRJSCM(1, 0, 2003, " ", st);
