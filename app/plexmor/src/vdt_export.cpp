@@ -1,6 +1,5 @@
 // Value description tables of a VPF coverage (char.vdt, int.vdt) from MERO
 // lookup tables of codes and their meanings.
-#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -28,14 +27,14 @@ vdt_hash_table hash_table_init(int buckets, int kind) {
 
 namespace {
 
-// Text keys are compared without regard to case, so their bucket is the
-// sum of the upper-cased character codes: codes that compare equal always
-// meet in one bucket.
+// The bucket of a text key is the sum of its character codes as written;
+// keys are compared without regard to case only within a bucket, so ab and
+// AB (sums 195 and 131) are two codes, Ba and bA (both 163) one.
 std::size_t bucket_of(const vdt_hash_table& t, std::int32_t ikey, std::string_view skey) {
   const long n = static_cast<long>(t.buckets.size());
   long h = 0;
   if (t.kind == 0)
-    for (unsigned char c : skey) h += std::toupper(c);
+    for (unsigned char c : skey) h += c;
   else h = ikey;
   h %= n;
   if (h < 0) h += n;

@@ -60,6 +60,7 @@ const char* kLookups =
     "  rec VALUE=\"east\" DESCRIPTION=\"Sunrise\"\n"
     "  rec VALUE=\"AB\" DESCRIPTION=\"lower\"\n"
     "  rec VALUE=\"Ba\" DESCRIPTION=\"Other\"\n"
+    "  rec VALUE=\"bA\" DESCRIPTION=\"OTHER\"\n"
     "table ws!CODES\n"
     "  item VALUE I 4 4 -1\n"
     "  item DESCRIPTION C 10 10 -1\n"
@@ -80,11 +81,14 @@ TEST(ValueDescriptionExport, EachCodeOncePerTableAndColumnInOneSharedTable) {
                                      "SETVDT line.lft code CODES\n");
   ASSERT_NE(out.find("status: AOK"), std::string::npos) << out;
   const std::string cov = dir / "db/lib/net";
-  // ab and AB compare equal without regard to case (and Ba, with the same
-  // character sum, does not): one row for the pair.
-  const std::vector<std::string> chars = {"1|line.lft|name|east|Eastward", "2|line.lft|name|ab|Lower",
-                                          "3|line.lft|name|Ba|Other",      "4|line.lft|kind|east|Eastward",
-                                          "5|line.lft|kind|ab|Lower",      "6|line.lft|kind|Ba|Other"};
+  // ab and AB fall into different buckets (character sums 195 and 131) and
+  // are two codes; Ba and bA share one (163), where they compare equal
+  // without regard to case, as their descriptions do: bA is skipped
+  // without a warning.
+  const std::vector<std::string> chars = {
+      "1|line.lft|name|east|Eastward", "2|line.lft|name|ab|Lower",     "3|line.lft|name|AB|lower",
+      "4|line.lft|name|Ba|Other",      "5|line.lft|kind|east|Eastward", "6|line.lft|kind|ab|Lower",
+      "7|line.lft|kind|AB|lower",      "8|line.lft|kind|Ba|Other"};
   EXPECT_EQ(rows_of(cov + "/char.vdt"), chars);
   // -43 and 7 share a bucket; both are written, the second 7 is not.
   EXPECT_EQ(rows_of(cov + "/int.vdt"), (std::vector<std::string>{"1|line.lft|code|7|seven", "2|line.lft|code|-43|minus",
@@ -92,6 +96,7 @@ TEST(ValueDescriptionExport, EachCodeOncePerTableAndColumnInOneSharedTable) {
   EXPECT_NE(out.find("WARNING: Value <east> has two descriptions: <Eastward> and <Sunrise> for CHAR.VDT"),
             std::string::npos)
       << out;
+  EXPECT_EQ(out.find("Value <bA>"), std::string::npos) << out;
   EXPECT_NE(out.find("WARNING: Value <7> has two descriptions: <seven> and <again> for INT.VDT"), std::string::npos);
   EXPECT_EQ(run(dir, "vokdev", {"vpf", "dump", cov + "/char.vdt"}).code, 0);
   EXPECT_EQ(run(dir, "vokdev", {"vpf", "dump", cov + "/int.vdt"}).code, 0);
@@ -100,7 +105,7 @@ TEST(ValueDescriptionExport, EachCodeOncePerTableAndColumnInOneSharedTable) {
   EXPECT_EQ(plx::setvdt(cov, "LINE.LFT", "Name", dir / "ws", "RTYPES", nullptr), 0);
   EXPECT_EQ(rows_of(cov + "/char.vdt"), chars);
   EXPECT_EQ(plx::setvdt(cov, "other.lft", "name", dir / "ws", "RTYPES", nullptr), 0);
-  EXPECT_EQ(rows_of(cov + "/char.vdt").size(), chars.size() + 3);
+  EXPECT_EQ(rows_of(cov + "/char.vdt").size(), chars.size() + 4);
   EXPECT_EQ(plx::setvdt(dir / "nowhere", "line.lft", "name", dir / "ws", "RTYPES", nullptr), -1);
 }
 
@@ -119,12 +124,28 @@ TEST(ValueDescriptionExport, ALookupTableThatCannotServeFailsTheExport) {
   }
 }
 
-TEST(ValueDescriptionExport, HashComparesTextCodesWithoutRegardToCase) {
+TEST(ValueDescriptionExport, HashComparesTextCodesWithoutRegardToCaseWithinABucket) {
   plx::vdt_hash_table t = plx::hash_table_init(50, 0);
   plx::hash_table_enter(t, 0, "Road", "a road");
-  ASSERT_NE(plx::hash_table_lookup(t, 0, "ROAD"), nullptr);
-  EXPECT_EQ(*plx::hash_table_lookup(t, 0, "road"), "a road");
-  EXPECT_EQ(plx::hash_table_lookup(t, 0, "Raod"), nullptr);
+  plx::hash_table_enter(t, 0, "Ba", "b then a");
+  const struct {
+    const char* key;
+    const char* found;  // null: not found
+  } cases[] = {
+      {"Road", "a road"},   {"Ba", "b then a"},
+      {"bA", "b then a"},   // same character sum, equal without case
+      {"ROAD", nullptr},    // equal without case, another bucket
+      {"road", nullptr},    {"Raod", nullptr},  // same sum, another code
+  };
+  for (const auto& c : cases) {
+    const std::string* d = plx::hash_table_lookup(t, 0, c.key);
+    if (c.found) {
+      ASSERT_NE(d, nullptr) << c.key;
+      EXPECT_EQ(*d, c.found) << c.key;
+    } else {
+      EXPECT_EQ(d, nullptr) << c.key;
+    }
+  }
   plx::vdt_hash_table n = plx::hash_table_init(50, 1);
   plx::hash_table_enter(n, -1, {}, "minus one");
   plx::hash_table_enter(n, 49, {}, "forty-nine");
