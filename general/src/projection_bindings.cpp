@@ -1,7 +1,9 @@
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "driver/driver.hpp"
 #include "general/prjbind.hpp"
@@ -13,6 +15,7 @@
 #include "vmbase/path.hpp"
 #include "vmbase/prjsup.hpp"
 #include "vmbase/text.hpp"
+#include "vmbase/zepentry.hpp"
 
 namespace gen {
 
@@ -56,11 +59,14 @@ std::string fixed(double v, int ndec) {
   return b;
 }
 
-std::string sub(const char* tmpl, std::initializer_list<std::string> values) {
+std::string sub(const char* tmpl, std::span<const std::string> values) {
   for (const std::string& v : values) vm::MESCHR(v);
   std::string out;
   vm::MESSUB(std::string_view(tmpl), vm::FStr(out, 80));
   return std::string(vm::CFStr(out).trimmed());
+}
+std::string sub(const char* tmpl, std::initializer_list<std::string> values) {
+  return sub(tmpl, std::span<const std::string>(values.begin(), values.size()));
 }
 
 constexpr const char* kOne = "%1,12% %2,-18%";
@@ -75,11 +81,20 @@ void PRJDSC(vm::CFStr name, const int& code, const int& list, int& status) {
   prj::ProjectionDefinition def;
   int st = 0;
   prj::CALLPRJGET(name, code, def, st);
-  prj::PRJRST(1, saved);
   if (st != 0) {
+    prj::PRJRST(1, saved);
     status = st;
     return;
   }
+  // The reader leaves a user datum's seven values with the side it read
+  // for, and a datum of the parameter file by its name.
+  int side = vm::PRJ_GET_CMD1();
+  if (side != 1 && side != 2) side = 1;
+  const std::array<double, 7> user_datum = prj::datcmn.params[static_cast<std::size_t>(side)];
+  const std::string datum_name = prj::datcmn.name.substr(0, 16);
+  int rst = 0;
+  vm::RPTPRJ(name, 1, rst);
+  prj::PRJRST(1, saved);
   status = 0;
   if (list == 0) return;
   Report r;
@@ -115,7 +130,13 @@ void PRJDSC(vm::CFStr name, const int& code, const int& list, int& status) {
   static const char* const kDatums[] = {"NAD27", "NAD83", "HPGN", "OLD_HAWAIIAN", "ALASKAN_ISLANDS"};
   if (def.Idat >= 1 && def.Idat <= 5) r.line(sub(kOne, {"Datum", kDatums[def.Idat - 1]}));
   else if (def.Idat == -10) r.line(sub(kOne, {"Datum", "NONE"}));
-  else if (def.Idat == -9999) r.line(sub(kOne, {"Datum", "USER_DEFINED"}));
+  else if (def.Idat == -8888) r.line(sub(kOne, {"Datum", datum_name}));
+  else if (def.Idat == -9999) {
+    r.line(sub(kOne, {"Datum", "USER_DEFINED"}));
+    std::vector<std::string> values;
+    for (std::size_t i = 0; i < user_datum.size(); ++i) values.push_back(fixed(user_datum[i], i < 3 ? 3 : 4));
+    r.line(sub("                   %1% %2% %3% %4% %5% %6% %7%", values));
+  }
   if (def.Izunit != 0) {
     std::string z;
     if (def.Izunit == 1 || def.Izunit == 2) {

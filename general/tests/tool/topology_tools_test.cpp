@@ -63,21 +63,68 @@ TEST(TopologyTools, ArcpalTest) {
   }
 }
 
+// Run without $VOKHOME: the datum file is found in the installation beside
+// the program.
+std::string describe(const testkit::TempDir& dir, const std::string& file) {
+  return testkit::run_shell("cd '" + dir.path() + "' && env -u VOKHOME '" + testkit::vokdev() + "' prj describe '" +
+                            file + "' 2>&1")
+      .out;
+}
+
 TEST(TopologyTools, ProjectionDescriptionTest) {
   testkit::TempDir dir;
-  testkit::spit(dir / "utm.prj", "Projection UTM\nZone 17\nDatum NAD83\nUnits METERS\nSpheroid GRS1980\nParameters\n");
-  EXPECT_EQ(vokdev(dir, {"prj", "describe", dir / "utm.prj"}),
-            "\n"
-            "                         COORDINATE SYSTEM DESCRIPTION\n"
-            "\n"
-            "  Projection UTM\n"
-            "        Zone 17\n"
-            "       Datum NAD83\n"
-            "       Units METERS                             Spheroid GRS1980\n"
-            "Parameters:\n"
-            "status 0\n");
-  EXPECT_EQ(vokdev(dir, {"prj", "describe", dir / "none.prj"}),
-            "\n                          NO COORDINATE SYSTEM DEFINED\nstatus 0\n");
+  const std::string head =
+      "\n"
+      "                         COORDINATE SYSTEM DESCRIPTION\n"
+      "\n";
+  const struct {
+    const char* what;
+    const char* file;
+    std::string shown;
+  } cases[] = {
+      {"a named datum", "Projection UTM\nZone 17\nDatum NAD83\nUnits METERS\nSpheroid GRS1980\nParameters\n",
+       head + "  Projection UTM\n"
+              "        Zone 17\n"
+              "       Datum NAD83\n"
+              "       Units METERS                             Spheroid GRS1980\n"
+              "Parameters:\n"
+              "status 0\n"},
+      {"a user datum's seven values",
+       "Projection UTM\nZone 31\nDatum USER_DEFINED 1.5 -2 3 0.1 0.2 0.3 1.25\nSpheroid INT1924\nUnits "
+       "METERS\nParameters\n",
+       head + "  Projection UTM\n"
+              "        Zone 31\n"
+              "       Datum USER_DEFINED\n"
+              "                   1.500 -2.000 3.000 0.1000 0.2000 0.3000 1.2500\n"
+              "       Units METERS                             Spheroid INTERNATIONAL1909\n"
+              "Parameters:\n"
+              "status 0\n"},
+      {"a datum of the datum file", "Projection UTM\nZone 31\nDatum ED50\nUnits METERS\nParameters\n",
+       head + "  Projection UTM\n"
+              "        Zone 31\n"
+              "       Datum ED50\n"
+              "       Units METERS                             Spheroid INTERNATIONAL1909\n"
+              "Parameters:\n"
+              "status 0\n"},
+  };
+  for (const auto& c : cases) {
+    testkit::spit(dir / "p.prj", c.file);
+    EXPECT_EQ(describe(dir, dir / "p.prj"), c.shown) << c.what;
+  }
+  EXPECT_EQ(describe(dir, dir / "none.prj"), "\n                          NO COORDINATE SYSTEM DEFINED\nstatus 0\n");
+}
+
+// The TIN script's PRJDSC reads a coverage's projection file.
+TEST(TopologyTools, TinScriptDescribesACoveragesProjection) {
+  testkit::TempDir dir;
+  std::string error;
+  ASSERT_TRUE(vmfix::build("workspace ws\ncoverage ws/geo precision=double\n  tic 1 0 0\n", dir.path(), error))
+      << error;
+  testkit::spit(dir / "ws/geo/prj.adf", "Projection GEOGRAPHIC\nUnits DD\nParameters\n");
+  testkit::spit(dir / "s.txt", "PRJDSC \"ws/geo\" 1 1\n");
+  const std::string out = vokdev(dir, {"tin", "run", dir / "s.txt"});
+  EXPECT_NE(out.find("  Projection GEOGRAPHIC\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("PRJDSC 0"), std::string::npos) << out;
 }
 
 TEST(TopologyTools, RegrepTest) {

@@ -159,12 +159,9 @@ int close_unit(int unit, bool keep) {
   return 0;
 }
 
-std::string datum_file_path() {
-  const char* h = std::getenv("VOKHOME");
-  std::string home = (h && *h) ? h : "/opt/vok";
-  while (home.size() > 1 && home.back() == '/') home.pop_back();
-  return home + "/lib/prj/datums.par";
-}
+// The file datums.par in lib/prj of the installation, wherever it was
+// found: $VOKHOME, or beside the running program.
+std::string datum_file_path() { return vm::base::vok_home() + "/lib/prj/datums.par"; }
 
 bool read_free_format(const std::string& path, std::vector<std::string>& values) {
   values.clear();

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "general/tin_break_files.hpp"
+#include "projectsys/prjcall.hpp"
 #include "gk_script.hpp"
 #include "surface_interp.hpp"
 #include "tin_script_bind.hpp"
@@ -576,6 +577,8 @@ int run(const std::string& path) {
   vm::BASEINIT(st);
   vm::FEATINIT(st);
   vm::MESIAM("VOKDEV");
+  // PRJDSC and the projection bindings read datasets' projection files.
+  prj::PRJREG(st);
   const int rc = gkscript::run_file(path, "tin run", {&routines(), &library_routines(), &topology_routines()});
   // What the script left open is closed: its own TINs, then the handle
   // layer's.

@@ -674,7 +674,8 @@ TEST(CcfDump, ExitsOneForTheFilesTheConvertersRefuse) {
   const Case cases[] = {
       {"the sample's import file", testkit::slurp(std::string(VOK_SOURCE_DIR) + "/../../samples/ccf/import.ccf"), 0,
        "\n       TIN  ** invalid statement ** \n"},
-      {"a valid export file", "EXPORT\nSETBYTEORDER MOST\nEND\n", 0, "\n       SETBYTEORDER  ** invalid statement ** \n"},
+      {"a valid export file", "EXPORT\nSETBYTEORDER MOST\nEND\n", 0,
+       "\n       SETBYTEORDER  ** invalid statement ** \n"},
       {"a misspelt keyword", "IMPORT\nTINN IGNORE\nEND\n", 1,
        " The converters refuse this file: 1 fault reported.\nstatus -5\n"},
       {"a variable it cannot expand", "EXPORT\nSET LHT DESCRIPTION %nosuch%\nEND\n", 1, "stopped before its end."},

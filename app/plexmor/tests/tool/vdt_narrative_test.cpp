@@ -85,10 +85,10 @@ TEST(ValueDescriptionExport, EachCodeOncePerTableAndColumnInOneSharedTable) {
   // are two codes; Ba and bA share one (163), where they compare equal
   // without regard to case, as their descriptions do: bA is skipped
   // without a warning.
-  const std::vector<std::string> chars = {
-      "1|line.lft|name|east|Eastward", "2|line.lft|name|ab|Lower",     "3|line.lft|name|AB|lower",
-      "4|line.lft|name|Ba|Other",      "5|line.lft|kind|east|Eastward", "6|line.lft|kind|ab|Lower",
-      "7|line.lft|kind|AB|lower",      "8|line.lft|kind|Ba|Other"};
+  const std::vector<std::string> chars = {"1|line.lft|name|east|Eastward", "2|line.lft|name|ab|Lower",
+                                          "3|line.lft|name|AB|lower",      "4|line.lft|name|Ba|Other",
+                                          "5|line.lft|kind|east|Eastward", "6|line.lft|kind|ab|Lower",
+                                          "7|line.lft|kind|AB|lower",      "8|line.lft|kind|Ba|Other"};
   EXPECT_EQ(rows_of(cov + "/char.vdt"), chars);
   // -43 and 7 share a bucket; both are written, the second 7 is not.
   EXPECT_EQ(rows_of(cov + "/int.vdt"), (std::vector<std::string>{"1|line.lft|code|7|seven", "2|line.lft|code|-43|minus",
@@ -132,10 +132,9 @@ TEST(ValueDescriptionExport, HashComparesTextCodesWithoutRegardToCaseWithinABuck
     const char* key;
     const char* found;  // null: not found
   } cases[] = {
-      {"Road", "a road"},   {"Ba", "b then a"},
-      {"bA", "b then a"},   // same character sum, equal without case
-      {"ROAD", nullptr},    // equal without case, another bucket
-      {"road", nullptr},    {"Raod", nullptr},  // same sum, another code
+      {"Road", "a road"}, {"Ba", "b then a"}, {"bA", "b then a"},  // same character sum, equal without case
+      {"ROAD", nullptr},                                           // equal without case, another bucket
+      {"road", nullptr},  {"Raod", nullptr},                       // same sum, another code
   };
   for (const auto& c : cases) {
     const std::string* d = plx::hash_table_lookup(t, 0, c.key);
