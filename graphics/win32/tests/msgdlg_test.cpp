@@ -103,7 +103,7 @@ TEST_F(MessageDialogs, PopupListPicks) {
     std::int16_t control;
   } cases[] = {
       {"dblclick \"third\"", 4, 3}, {"click \"second\"\nclick \"OK\"", 4, 2},
-      {"click \"Cancel\"", 4, -99}, {"click \"OK\"", 4, -99},  // nothing is selected when it opens
+      {"click \"Cancel\"", 4, -99}, {"click \"OK\"", 4, 1},  // the first entry is selected when it opens
       {"click \"OK\"", 0, -99},     {"close \"Popup\"", 2, -99},
   };
   const char* names[] = {"first", "second", "third", "fourth"};

@@ -247,6 +247,9 @@ Status PopupListOpen(std::int32_t window_id, const char* title, std::int32_t x, 
   win32::ShowWindow(dialog, win32::SW_SHOW);
   for (PopupEntry* e : ListRecords<PopupEntry>(kPopupEntryList)) ListBoxAddString(dialog, kEntries, e->text);
   free_entries();
+  // The list is still empty when the dialog initialises: the first entry is
+  // selected once the entries are in, so OK at once picks it.
+  ListBoxSetSelection(dialog, kEntries, 0);
   return 1;
 }
 
@@ -273,7 +276,6 @@ win32::INT_PTR PopupListDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM
       set_caption(dialog, kOk, "&OK", s.popupFont);
       set_caption(dialog, kCancel, "&Cancel", s.popupFont);
       FocusDlgItem(dialog, kEntries);
-      // before the entries are added: nothing is selected yet
       ListBoxSetSelection(dialog, kEntries, 0);
       return 0;
     case win32::WM_CLOSE: win32::SendMessage(dialog, win32::WM_COMMAND, kCancel, 0); return 1;
