@@ -1,12 +1,13 @@
 #include "driver/colour.hpp"
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "driver/callbacks.hpp"
 #include "driver/canvas.hpp"
-#include "driver/colourmap.hpp"
+#include "vplib/symbols/colour.hpp"
 
 namespace wsys {
 namespace {
@@ -70,12 +71,14 @@ void ConvertCmykToRgb(int c, int m, int y, int k, int& red, int& green, int& blu
 int get_9999_index_rgb(int index, int& red, int& green, int& blue) {
   const DisplayPalette& p = display_palette();
   if (p.hasPalette) {
-    // Indices past the palette give the foreground.
-    const ColourMapLayout& m = colour_map();
-    const int i = index >= 0 && index < 256 ? index : 1;
-    red = m.red[i];
-    green = m.green[i];
-    blue = m.blue[i];
+    // Indices past the palette give the foreground; a map not laid out
+    // (a palette of fewer than 256 entries) black.
+    const vp::ColourMapLayout& m = vp::colour_map();
+    const auto i = static_cast<std::size_t>(index >= 0 && index < 256 ? index : 1);
+    const bool laid_out = i < m.r.size();
+    red = laid_out ? m.r[i] : 0;
+    green = laid_out ? m.g[i] : 0;
+    blue = laid_out ? m.b[i] : 0;
     return 1;
   }
   const bool black = IsCanvasBlack() != 0;
@@ -101,13 +104,13 @@ int get_9999_index_rgb(int index, int& red, int& green, int& blue) {
 COLORREF ConvertColorWord(const std::int16_t f[6], COLORREF& device) {
   int r = 0, g = 0, b = 0;
   if (f[0] < 0) {
-    cmyk_to_rgb(f[1], f[2], f[3], f[4], r, g, b);
+    vp::cmyk_to_rgb(f[1], f[2], f[3], f[4], r, g, b);
     if (!display_palette().hasPalette) {
       device = packed(r, g, b);
     } else {
-      int distance = 0;
-      int index = clrm_match(r, g, b, distance);
-      if (index < 0) index = clrm_alloc(r, g, b, 0);
+      float distance = 0;
+      int index = vp::clrm_match(r, g, b, distance);
+      if (index < 0) index = vp::clrm_alloc(r, g, b);
       // A map with neither a match nor a free slot: the foreground.
       if (index < 0) index = 1;
       device = 0x01000000u | (static_cast<COLORREF>(index) & 0xFFFF);
@@ -130,11 +133,12 @@ COLORREF ColorWordToDevice(std::int32_t word[3]) {
 int AnimatePaletteEntry(int index, int red, int green, int blue) {
   DisplayPalette& p = display_palette();
   if (!p.hasPalette || !p.palette) return 0;
-  ColourMapLayout& m = colour_map();
-  if (index < m.first_fixed || index >= m.free_end) return 0;
-  m.red[index] = red;
-  m.green[index] = green;
-  m.blue[index] = blue;
+  vp::ColourMapLayout& m = vp::colour_map();
+  if (index < 0 || index >= m.free_start + m.free || index >= m.total) return 0;
+  const auto i = static_cast<std::size_t>(index);
+  m.r[i] = red;
+  m.g[i] = green;
+  m.b[i] = blue;
   win32::PALETTEENTRY e{};
   if (win32::GetPaletteEntries(p.palette, static_cast<UINT>(index), 1, &e) != 1)
     ReportWin32Error(kUnit, __LINE__ - 1, "GetPaletteEntries", last_error());
@@ -160,7 +164,7 @@ void RESETCMAP(const int& index, std::int32_t colour[3]) {
   if (f[0] < 0) {
     int r = 0, g = 0, b = 0;
     ConvertCmykToRgb(f[1], f[2], f[3], f[4], r, g, b);
-    if (clrm_define(index, r, g, b) >= 0) AnimatePaletteEntry(index, r, g, b);
+    if (vp::clrm_define(index, r, g, b) >= 0) AnimatePaletteEntry(index, r, g, b);
   }
   SwapColorWordHalves(colour);
 }
@@ -196,19 +200,20 @@ void create_display_palette() {
   p.entries->palVersion = 0x300;
   p.entries->palNumEntries = static_cast<win32::WORD>(p.size);
   if (p.size < 256) return;
-  int grey = 8, cube = p.size - 16, total = p.size;
-  clrm_layout(8, grey, cube, total, 0, 1 << p.depth);
-  ColourMapLayout& m = colour_map();
+  int fixed = 8, grey = 8, cube = p.size - 16, total = p.size, reserved = 0;
+  if (vp::clrm_layout(fixed, grey, cube, total, reserved, 1 << p.depth) != 1) return;
+  vp::ColourMapLayout& m = vp::colour_map();
   const bool black = IsCanvasBlack() != 0;
   const int bg = black ? 0 : 255, fg = black ? 255 : 0;
-  m.red[0] = m.green[0] = m.blue[0] = bg;
-  m.red[1] = m.green[1] = m.blue[1] = fg;
+  m.r[0] = m.g[0] = m.b[0] = bg;
+  m.r[1] = m.g[1] = m.b[1] = fg;
   auto* e = p.entries->palPalEntry;
   for (int i = 0; i < m.total && i < p.size; ++i) {
-    e[i].peRed = static_cast<win32::BYTE>(m.red[i]);
-    e[i].peGreen = static_cast<win32::BYTE>(m.green[i]);
-    e[i].peBlue = static_cast<win32::BYTE>(m.blue[i]);
-    e[i].peFlags = i >= m.fixed && i < m.free_end ? win32::PC_RESERVED : 0;
+    const auto k = static_cast<std::size_t>(i);
+    e[i].peRed = static_cast<win32::BYTE>(m.r[k]);
+    e[i].peGreen = static_cast<win32::BYTE>(m.g[k]);
+    e[i].peBlue = static_cast<win32::BYTE>(m.b[k]);
+    e[i].peFlags = i >= m.free_start && i < m.free_start + m.free ? win32::PC_RESERVED : 0;
   }
   p.palette = win32::CreatePalette(p.entries);
   if (!p.palette) ReportWin32Error(kUnit, __LINE__ - 1, "CreatePalette", last_error());
@@ -298,9 +303,14 @@ int GetPaletteTables(int& flag, int& size, const int*& red, const int*& green, c
   }
   flag = 1;
   size = 256;
-  red = colour_map().red;
-  green = colour_map().green;
-  blue = colour_map().blue;
+  const vp::ColourMapLayout& m = vp::colour_map();
+  // A palette of fewer than 256 entries has no map laid out: its tables
+  // read as black.
+  static const std::array<int, 256> none{};
+  const bool laid_out = m.r.size() >= 256;
+  red = laid_out ? m.r.data() : none.data();
+  green = laid_out ? m.g.data() : none.data();
+  blue = laid_out ? m.b.data() : none.data();
   return 1;
 }
 
@@ -325,8 +335,8 @@ int allocate_9999_image_colors(int count, std::int32_t* values, const std::uint8
     if (!palette) {
       values[i] = static_cast<std::int32_t>(packed(red[i], green[i], blue[i]));
     } else {
-      int distance = 0;
-      values[i] = clrm_match(red[i], green[i], blue[i], distance);
+      float distance = 0;
+      values[i] = vp::clrm_match(red[i], green[i], blue[i], distance);
     }
   }
   return 1;
@@ -335,9 +345,9 @@ int allocate_9999_image_colors(int count, std::int32_t* values, const std::uint8
 int get_9999_color_model(int& kind, int& a, int& b, int& c) {
   if (GetDisplayDepth() < 24) {
     kind = 0;
-    a = clrm_level_count();
-    b = clrm_cube_count();
-    c = clrm_free_count();
+    a = vp::clrm_level_count();
+    b = vp::clrm_cube_count();
+    c = vp::clrm_free_count();
   } else {
     kind = 1;
     a = b = 0;
@@ -349,7 +359,7 @@ int get_9999_color_model(int& kind, int& a, int& b, int& c) {
 void ColourResetForTest() {
   FreeDisplayPalette();
   display_palette() = DisplayPalette{};
-  colour_map() = ColourMapLayout{};
+  vp::colour_map() = vp::ColourMapLayout{};
   g_set_up = 0;
 }
 

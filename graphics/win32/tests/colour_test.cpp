@@ -9,7 +9,7 @@
 #include "driver/callbacks.hpp"
 #include "driver/canvas.hpp"
 #include "driver/colour.hpp"
-#include "driver/colourmap.hpp"
+#include "vplib/symbols/colour.hpp"
 #include "win32/gdi.hpp"
 #include "win32/kernel.hpp"
 
@@ -51,17 +51,20 @@ TEST_F(DisplayColours, TrueColourWords) {
     int black;
     COLORREF device;
   } cases[] = {
-      {0, 0, 0, 0, 0, 1, 0x02000000},                                             // background of a black canvas
-      {0, 0, 0, 0, 0, 0, 0x02FFFFFF},                                             // of a white one
-      {1, 0, 0, 0, 0, 1, 0x02FFFFFF},                                             // foreground
-      {2, 0, 0, 0, 0, 1, 0x020000FF},                                             // red
-      {9, 0, 0, 0, 0, 1, 0x0298FB98},                                             // pale green
-      {15, 0, 0, 0, 0, 1, 0x02696969},                                            // dim grey
-      {300, 0, 0, 0, 0, 1, 0x02FFFFFF},                                           // past the table: foreground
-      {300, 0, 0, 0, 0, 0, 0x02000000},         {-1, 0, 0, 0, 0, 1, 0x00FFFFFF},  // CMYK white, no flag
-      {-1, 32000, 0, 0, 0, 1, 0x00FFFF00},                                        // cyan
-      {-1, 0, 0, 0, 32000, 1, 0x00000000},                                        // black
-      {-1, 8000, 8000, 8000, 0, 1, 0x00BFBFBF},                                   // a quarter
+      {0, 0, 0, 0, 0, 1, 0x02000000},    // background of a black canvas
+      {0, 0, 0, 0, 0, 0, 0x02FFFFFF},    // of a white one
+      {1, 0, 0, 0, 0, 1, 0x02FFFFFF},    // foreground
+      {2, 0, 0, 0, 0, 1, 0x020000FF},    // red
+      {9, 0, 0, 0, 0, 1, 0x0298FB98},    // pale green
+      {15, 0, 0, 0, 0, 1, 0x02696969},   // dim grey
+      {300, 0, 0, 0, 0, 1, 0x02FFFFFF},  // past the table: foreground
+      {300, 0, 0, 0, 0, 0, 0x02000000},
+      {-1, 0, 0, 0, 0, 1, 0x00FFFFFF},           // CMYK white, no flag
+      {-1, 32000, 0, 0, 0, 1, 0x00FFFF00},       // cyan
+      {-1, 0, 0, 0, 32000, 1, 0x00000000},       // black
+      {-1, 8000, 8000, 8000, 0, 1, 0x00BFBFBF},  // a quarter
+      // the library's channels are cut, not rounded: 31950 / 125.4902 is 254.6
+      {-1, 0, 0, 0, 50, 1, 0x00FEFEFE},
   };
   for (const Case& c : cases) {
     canvas_options().blackBackground = c.black;
@@ -143,11 +146,11 @@ TEST_F(PaletteScreen, LayoutOfTheColourMap) {
   ASSERT_NE(display_palette().palette, nullptr);
   EXPECT_EQ(display_palette().size, 256);
   EXPECT_EQ(display_palette().cubeEntries, 216);
-  const ColourMapLayout& m = colour_map();
+  const vp::ColourMapLayout& m = vp::colour_map();
   EXPECT_EQ(m.fixed, 8);
-  EXPECT_EQ(m.free_end, 32);
-  EXPECT_EQ(m.grey_first, 32);
-  EXPECT_EQ(m.cube_first, 40);
+  EXPECT_EQ(m.free_start + m.free, 32);
+  EXPECT_EQ(m.grey_start, 32);
+  EXPECT_EQ(m.cube_start, 40);
   win32::PALETTEENTRY e[256];
   ASSERT_EQ(win32::GetPaletteEntries(display_palette().palette, 0, 256, e), 256u);
   EXPECT_EQ(e[1].peRed, 255);  // foreground of a black canvas
@@ -181,7 +184,7 @@ TEST_F(PaletteScreen, ResetcmapAnimatesFreeSlotsOnly) {
   EXPECT_EQ(after[8].peRed, 255);
   EXPECT_EQ(after[8].peGreen, 127);
   EXPECT_EQ(after[8].peBlue, 0);
-  EXPECT_EQ(colour_map().green[8], 127);
+  EXPECT_EQ(vp::colour_map().g[8], 127);
   for (int i = 0; i < 256; ++i) {
     if (i != 8) {
       EXPECT_EQ(std::memcmp(&before[i], &after[i], sizeof before[i]), 0) << i;
@@ -192,7 +195,7 @@ TEST_F(PaletteScreen, ResetcmapAnimatesFreeSlotsOnly) {
   win32::PALETTEENTRY again[256];
   win32::GetPaletteEntries(display_palette().palette, 0, 256, again);
   EXPECT_EQ(std::memcmp(after, again, sizeof after), 0);
-  EXPECT_EQ(colour_map().green[40], before[40].peGreen);
+  EXPECT_EQ(vp::colour_map().g[40], before[40].peGreen);
 
   // A colour index changes nothing either.
   std::int32_t index_word[3];

@@ -4,7 +4,7 @@
 
 #include "driver/canvasdlg.hpp"
 #include "driver/colour.hpp"
-#include "driver/colourmap.hpp"
+#include "vplib/symbols/colour.hpp"
 #include "entry_fixture.hpp"
 
 namespace wsys::entrytest {
@@ -32,7 +32,7 @@ TEST_F(RaiseColours, ThePaletteScreenGetsItsPaletteWhenACanvasIsRaised) {
   ASSERT_EQ(RaiseCanvasWindow(static_cast<std::int16_t>(id)), 1);
   EXPECT_EQ(NoDisplayPalette(), 0);
   EXPECT_EQ(GetDisplayDepth(), 8);
-  EXPECT_GT(clrm_cube_count(), 0);
+  EXPECT_GT(vp::clrm_cube_count(), 0);
 }
 
 TEST_F(RaiseColours, TheTrueColourScreenReportsTwentyFourBits) {
