@@ -2,8 +2,17 @@
 // the same kind of script with routines of their own: a line is a routine's
 // name and its arguments (numbers, "texts", [arrays], @names of kept
 // outputs).
+//
+// Numbers are read as written: an integer argument is rounded (and held to
+// the 32-bit range), a real one keeps its value (held to the range of a
+// float where the routine takes a float). Outputs are printed after the
+// routine's name; @NAME words after the inputs keep them for later lines.
+// A handle (a record, list or object a routine hands back) prints as @N, N
+// counting the handles of the run from 1, and a later line passes it on as
+// @N (0 is no handle); a routine that frees it takes the @N out of use.
 #pragma once
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +21,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 #include "vplib/iglsta.hpp"
@@ -93,9 +103,56 @@ inline bool tokenise(const std::string& line, std::vector<Arg>& out, std::string
   }
 }
 
+// The handles a run's routines handed back, by their @ names: "N" counting
+// from 1 in the order they were first seen, and any @NAME a line bound to
+// one. Each keeps its type, so a handle is only ever passed on as what it is.
+class Handles {
+ public:
+  // The number of P (the same number each time the same handle is kept).
+  template <class T>
+  std::string keep(T* p) {
+    const void* v = p;
+    for (const auto& [name, h] : held_)
+      if (h.address == v && h.type == typeid(T) && is_number(name)) return name;
+    const std::string name = std::to_string(++made_);
+    held_.insert_or_assign(name, Held{v, typeid(T)});
+    return name;
+  }
+  void alias(const std::string& name, const std::string& of) { held_.insert_or_assign(name, held_.at(of)); }
+  template <class T>
+  T* get(const std::string& name) const {
+    const auto it = held_.find(name);
+    if (it == held_.end()) throw std::runtime_error("@" + name + " holds nothing");
+    if (it->second.type != typeid(T)) throw std::runtime_error("@" + name + " is another kind of handle");
+    return static_cast<T*>(const_cast<void*>(it->second.address));
+  }
+  // Takes the handle named NAME, and every other name of it, out of use.
+  void drop(const std::string& name) {
+    const auto it = held_.find(name);
+    if (it == held_.end()) return;
+    const Held gone = it->second;
+    std::erase_if(held_, [&](const auto& e) { return e.second.address == gone.address && e.second.type == gone.type; });
+  }
+
+ private:
+  struct Held {
+    const void* address;
+    std::type_index type;
+  };
+  static bool is_number(const std::string& s) { return !s.empty() && s.find_first_not_of("0123456789") == s.npos; }
+  std::map<std::string, Held> held_;
+  int made_ = 0;
+};
+
+// What a run keeps from line to line.
+struct Kept {
+  std::map<std::string, std::vector<double>> values;
+  Handles handles;
+};
+
 class Call {
  public:
-  Call(std::vector<Arg> args, std::map<std::string, std::vector<double>>& kept) : args_(std::move(args)), kept_(kept) {}
+  Call(std::vector<Arg> args, Kept& kept) : args_(std::move(args)), kept_(kept.values), handles_(kept.handles) {}
 
   // The next input as a number, text or array; throws on a mismatch.
   double num() {
@@ -108,7 +165,7 @@ class Call {
     throw std::runtime_error("a number was expected");
   }
   int integer() { return static_cast<int>(std::lround(clamped(num()))); }
-  float real() { return static_cast<float>(clamped(num())); }
+  float real() { return as_float(num()); }
   std::string text() {
     const Arg& a = next();
     if (a.kind != Arg::kText) throw std::runtime_error("a text was expected");
@@ -123,7 +180,7 @@ class Call {
   }
   std::vector<float> reals(std::size_t at_least = 0) {
     std::vector<float> out;
-    for (double v : array()) out.push_back(static_cast<float>(clamped(v)));
+    for (double v : array()) out.push_back(as_float(v));
     if (out.size() < at_least) out.resize(at_least, 0.0f);
     return out;
   }
@@ -147,6 +204,24 @@ class Call {
     std::vector<double> v(n);
     for (double& x : v) x = num();
     return v;
+  }
+  // The next input as a handle of type T: @N (or a name bound to one), or 0
+  // for none.
+  template <class T>
+  T* handle() {
+    const Arg& a = next();
+    if (a.kind == Arg::kNumber && a.number == 0) return nullptr;
+    if (a.kind != Arg::kName) throw std::runtime_error("a handle (@N) was expected");
+    return handles_.get<T>(a.text);
+  }
+  // handle(), for a routine that frees it: later lines can no longer pass
+  // it.
+  template <class T>
+  T* release() {
+    const std::size_t at = pos_;
+    T* p = handle<T>();
+    if (p != nullptr) handles_.drop(args_[at].text);
+    return p;
   }
   vp::Colour colour() {
     // Three numbers or one array of three.
@@ -175,15 +250,31 @@ class Call {
   void out_array(const std::array<T, N>& v) {
     out_array(std::vector<T>(v.begin(), v.end()));
   }
+  // A handle, printed @N (0 for none).
+  template <class T>
+  void out_handle(T* p) {
+    if (p == nullptr) {
+      shown_ += " 0";
+      return;
+    }
+    const std::string n = handles_.keep(p);
+    shown_ += " @" + n;
+    handle_names_.push_back(n);
+  }
 
   // Binds the remaining @names to the output arrays in order; a call
   // without output arrays binds them to its single values (a channel, a
-  // bit map) in order.
+  // bit map) in order; a call that hands back handles, to those.
   void finish() {
     std::size_t k = 0;
     for (; pos_ < args_.size(); ++pos_) {
       const Arg& a = args_[pos_];
       if (a.kind != Arg::kName) throw std::runtime_error("too many arguments");
+      if (!handle_names_.empty()) {
+        if (k >= handle_names_.size()) throw std::runtime_error("no output handle for @" + a.text);
+        handles_.alias(a.text, handle_names_[k++]);
+        continue;
+      }
       if (arrays_.empty() && k < scalars_.size()) {
         kept_[a.text] = {scalars_[k++]};
         continue;
@@ -205,10 +296,13 @@ class Call {
     return it->second;
   }
   static double clamped(double v) { return std::fmax(-2147483647.0, std::fmin(2147483647.0, v)); }
+  static float as_float(double v) { return static_cast<float>(std::fmax(-FLT_MAX, std::fmin(FLT_MAX, v))); }
 
   std::vector<Arg> args_;
   std::size_t pos_ = 0;
   std::map<std::string, std::vector<double>>& kept_;
+  Handles& handles_;
+  std::vector<std::string> handle_names_;
   std::string shown_;
   std::vector<std::vector<double>> arrays_;
   std::vector<double> scalars_;

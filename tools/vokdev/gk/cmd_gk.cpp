@@ -854,7 +854,7 @@ int run_file(const std::string& path, const char* tool, const std::vector<const 
 }
 
 int run_lines(std::istream& in, const std::vector<const Table*>& tables) {
-  std::map<std::string, std::vector<double>> kept;
+  Kept kept;
   std::string line;
   int number = 0;
   int rc = 0;

@@ -387,7 +387,7 @@ inline void read_row(Call& c) {
   if (n >= 1000) return handler_read_row(c, n);
   std::vector<gkscript::Arg> number(1);
   number[0].number = n;
-  std::map<std::string, std::vector<double>> none;
+  gkscript::Kept none;
   Call pick(number, none);
   ImageContext& x = ctx_of(pick);
   const int row = c.integer();

@@ -309,8 +309,8 @@ int routine_line(const std::string& line) {
     it = load_routines().find(name);
     if (it == load_routines().end()) return -1;
   }
-  // @names kept from line to line, as in "gk run"
-  static std::map<std::string, std::vector<double>> kept;
+  // @names and handles kept from line to line, as in "gk run"
+  static gkscript::Kept kept;
   Call call(std::move(words), kept);
   try {
     it->second(call);

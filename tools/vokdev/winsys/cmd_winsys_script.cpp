@@ -60,6 +60,15 @@ struct Runner {
 
   HWND w(const Arg& a) const { return a.kind == Arg::Window ? window : a.handle<HWND>(); }
 
+  // The handles the run's routines handed back, @1 the first.
+  std::vector<long long> handles;
+  std::string handle_number(long long h) {
+    const auto at = std::find(handles.begin(), handles.end(), h);
+    if (at != handles.end()) return std::to_string(at - handles.begin() + 1);
+    handles.push_back(h);
+    return std::to_string(handles.size());
+  }
+
   using Fn = std::function<std::string(Runner&, std::vector<Arg>&)>;
   struct Routine {
     std::size_t count;
@@ -1442,9 +1451,23 @@ struct Runner {
       std::fprintf(stderr, "vokdev win run: %s takes %zu arguments\n", name.c_str(), it->second.count);
       return false;
     }
-    const std::string result = it->second.fn(*this, args);
+    for (Arg& a : args)
+      if (a.kind == Arg::Handle) {
+        const std::size_t n = std::strtoul(a.text.c_str(), nullptr, 10);
+        if (n < 1 || n > handles.size()) {
+          std::fprintf(stderr, "vokdev win run: %s: @%s holds nothing\n", name.c_str(), a.text.c_str());
+          return false;
+        }
+        a.i = handles[n - 1];
+      }
+    std::string result = it->second.fn(*this, args);
+    if (!result.empty() && result[0] == kHandleMark)
+      result = "@" + handle_number(std::strtoll(result.c_str() + 1, nullptr, 10));
     std::string out = name + " -> " + result;
-    for (const Arg& a : args) out += " " + show(a);
+    for (Arg& a : args) {
+      if (a.kind == Arg::Handle && a.text.empty()) a.text = handle_number(a.i);
+      out += " " + show(a);
+    }
     std::printf("%s\n", out.c_str());
     std::fflush(stdout);
     return true;

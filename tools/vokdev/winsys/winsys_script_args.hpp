@@ -1,5 +1,8 @@
 // The words of a "vokdev win run" line: numbers, "texts", comma lists, ?
-// for an output and W for the script's window.
+// for an output, W for the script's window and @N for a handle. A handle a
+// routine hands back (a window, device context, bitmap, record) prints as
+// @N, N counting the run's handles from 1, and a later line passes it on as
+// @N; 0 is no handle.
 #pragma once
 
 #include <algorithm>
@@ -18,7 +21,7 @@ namespace vokdev::winsys::script {
 using namespace win32;
 
 struct Arg {
-  enum Kind { Int, Real, Text, List, Out, Window } kind = Int;
+  enum Kind { Int, Real, Text, List, Out, Window, Handle } kind = Int;
   long long i = 0;
   double r = 0;
   std::string text;
@@ -31,10 +34,12 @@ struct Arg {
   H handle() const {
     return reinterpret_cast<H>(static_cast<std::uintptr_t>(i));
   }
+  // A handle handed back: its number is given when the line is shown.
   template <class H>
   void set_handle(H h) {
-    kind = Int;
     i = static_cast<long long>(reinterpret_cast<std::uintptr_t>(h));
+    kind = i == 0 ? Int : Handle;
+    text.clear();
   }
   void set_int(long long v) {
     kind = Int;
@@ -115,8 +120,17 @@ inline std::string show(const Arg& a) {
     }
     case Arg::Out: return "?";
     case Arg::Window: return "W";
+    case Arg::Handle: return "@" + a.text;
   }
   return "";
+}
+
+// A handle as a routine's result: a mark the runner turns into @N.
+inline constexpr char kHandleMark = '\x01';
+template <class P>
+std::string handle_result(P p) {
+  if (p == nullptr) return "0";
+  return kHandleMark + std::to_string(static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(p)));
 }
 
 inline bool parse_number(const std::string& w, Arg& a) {
@@ -162,6 +176,13 @@ inline bool split(const std::string& line, std::string& name, std::vector<Arg>& 
       if (w == "?") {
         a.kind = Arg::Out;
         a.is_out = true;
+      } else if (w.size() > 1 && w[0] == '@') {
+        a.kind = Arg::Handle;
+        a.text = w.substr(1);
+        if (a.text.find_first_not_of("0123456789") != std::string::npos) {
+          why = "not a handle: " + w;
+          return false;
+        }
       } else if (w == "W") {
         a.kind = Arg::Window;
       } else if (w.find(',') != std::string::npos) {

@@ -1,6 +1,7 @@
 // Routines of "vokdev win run" bound from their C++ declarations: each
 // parameter's type says how its word is read and whether it is an output.
-//   numbers and handles     a number (W for the script's window)
+//   numbers                 a number
+//   handles, records        @N (W for the script's window, 0 for none)
 //   const char*             a "text"
 //   RECT, POINT, transforms a comma list (left,top,right,bottom; x,y; a..f)
 //   placements, sizes       a comma list of 7 or 3 integers
@@ -192,8 +193,7 @@ struct Val<std::string> {
 
 template <class R>
 std::string result(const R& v) {
-  if constexpr (std::is_pointer_v<R>)
-    return std::to_string(static_cast<long long>(reinterpret_cast<std::uintptr_t>(v)));
+  if constexpr (std::is_pointer_v<R>) return handle_result(v);
   else if constexpr (std::is_same_v<R, std::string>) return "\"" + v + "\"";
   else if constexpr (std::is_same_v<R, RECT> || std::is_same_v<R, POINT>) {
     Arg a;
