@@ -41,8 +41,11 @@ TEST(ScriptValues, TinNodeHeightsKeepTheirRealValue) {
   struct Case {
     const char* z;
     const char* read;
-  } cases[] = {{"-1e30", "-1.00000002e+30"}, {"12.625", "12.625"}, {"3000000000", "3000000000"},
-               {"1e39", "3.40282347e+38"}, {"-0.1", "-0.100000001"}};
+  } cases[] = {{"-1e30", "-1.00000002e+30"},
+               {"12.625", "12.625"},
+               {"3000000000", "3000000000"},
+               {"1e39", "3.40282347e+38"},
+               {"-0.1", "-0.100000001"}};
   std::string script = "OpenScratchTin 100\nTIN_AddPoint 1 [0 0 1]\nTIN_AddPoint 1 [10 0 2]\nTIN_AddPoint 1 [0 10 3]\n";
   for (const Case& c : cases) script += std::string("TIN_PutNodeZ 1 1 ") + c.z + "\nTIN_GetNodeZ 1 1\n";
   testkit::spit(dir / "s.txt", script);

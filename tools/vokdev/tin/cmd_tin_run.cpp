@@ -10,6 +10,7 @@
 // and the feature library's coverage files and attribute tables.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -24,6 +25,8 @@
 #include "vmbase/memchan.hpp"
 #include "vmbase/msg.hpp"
 #include "vmfeat/featenv.hpp"
+#include "vmgridio/lattice.hpp"
+#include "vmgridio/nodata.hpp"
 #include "voklib/line_weeding.hpp"
 #include "voklib/point_grid.hpp"
 #include "voklib/tin_breakline.hpp"
@@ -548,11 +551,133 @@ void routines_from_wedlin(gkscript::Table& into) {
   // clang-format on
 }
 
+// The base library's memory channels as objects: a channel MEM_OpenChannel
+// or MEM_OpenVrecord gave is the handle @N until MEM_CloseChannel. A record
+// is given and shown as its 4-byte words when its size is a whole number of
+// words, else as its bytes.
+std::map<vm::MemChannel*, vm::MemChannelPtr>& mem_channels() {
+  static std::map<vm::MemChannel*, vm::MemChannelPtr> open;
+  return open;
+}
+void keep_channel(Call& c, vm::MemChannelPtr ch) {
+  vm::MemChannel* p = ch.get();
+  if (p) mem_channels().emplace(p, std::move(ch));
+  c.out_handle(p);
+}
+vm::MemChannel* channel_of(Call& c) {
+  vm::MemChannel* p = c.handle<vm::MemChannel>();
+  if (p == nullptr) throw std::runtime_error("a channel (@N) was expected");
+  return p;
+}
+bool in_words(const vm::MemChannel* ch) { return ch->recordSize % 4 == 0; }
+
+void routines_from_mem_openchannel(gkscript::Table& into) {
+  // clang-format off
+  into.insert({
+      // MEM_OpenChannel "PATH" MODE SIZE: @N (0 none)
+      {"MEM_OpenChannel", [](Call& c) {
+         const std::string path = c.text();
+         const int mode = c.integer(), size = c.integer();
+         if (size < 1) throw std::runtime_error("a record size is 1 byte or more");
+         keep_channel(c, vm::MEM_OpenChannel(path, mode, size));
+       }},
+      // MEM_OpenVrecord "FILE" FIRST MODE SIZE: @N (0 none)
+      {"MEM_OpenVrecord", [](Call& c) {
+         const std::string file = c.text();
+         const int first = c.integer(), mode = c.integer(), size = c.integer();
+         if (size < 1) throw std::runtime_error("a record size is 1 byte or more");
+         keep_channel(c, vm::MEM_OpenVrecord(file, first, mode, size));
+       }},
+      // MEM_Get @N RECORD: [RECORD] RESULT
+      {"MEM_Get", [](Call& c) {
+         const vm::MemChannel* ch = channel_of(c);
+         const int rec = c.integer();
+         std::vector<unsigned char> b(static_cast<std::size_t>(ch->recordSize), 0);
+         const int r = vm::MEM_Get(ch, rec, b.data());
+         if (in_words(ch)) {
+           std::vector<std::int32_t> w(b.size() / 4);
+           std::memcpy(w.data(), b.data(), b.size());
+           c.out_array(w);
+         } else {
+           c.out_array(b);
+         }
+         c.out(r);
+       }},
+      // MEM_Put @N RECORD [RECORD]: RESULT
+      {"MEM_Put", [](Call& c) {
+         vm::MemChannel* ch = channel_of(c);
+         const int rec = c.integer();
+         const std::vector<double> v = c.array();
+         const std::size_t n = in_words(ch) ? static_cast<std::size_t>(ch->recordSize / 4)
+                                            : static_cast<std::size_t>(ch->recordSize);
+         if (v.size() != n)
+           throw std::runtime_error("the channel's records are " + std::to_string(n) + (in_words(ch) ? " words" : " bytes"));
+         std::vector<unsigned char> b(static_cast<std::size_t>(ch->recordSize), 0);
+         if (in_words(ch)) {
+           std::vector<std::int32_t> w(v.begin(), v.end());
+           std::memcpy(b.data(), w.data(), b.size());
+         } else {
+           for (std::size_t k = 0; k < n; ++k) {
+             if (v[k] < 0 || v[k] > 255) throw std::runtime_error("a byte is 0 to 255");
+             b[k] = static_cast<unsigned char>(v[k]);
+           }
+         }
+         c.out(vm::MEM_Put(ch, rec, b.data()));
+       }},
+      {"MEM_ReSizeChannel", [](Call& c) {
+         vm::MemChannel* ch = channel_of(c);
+         const int count = c.integer();
+         c.out(vm::MEM_ReSizeChannel(ch, count));
+       }},
+      // MEM_SaveChannel @N "PATH" MODE: RESULT
+      {"MEM_SaveChannel", [](Call& c) {
+         vm::MemChannel* ch = channel_of(c);
+         const std::string path = c.text();
+         c.out(vm::MEM_SaveChannel(ch, path, c.integer()));
+       }},
+      // MEM_CloseChannel @N MODE: RESULT (the handle is gone after it)
+      {"MEM_CloseChannel", [](Call& c) {
+         vm::MemChannel* p = c.release<vm::MemChannel>();
+         const int mode = c.integer();
+         auto it = mem_channels().find(p);
+         if (it == mem_channels().end()) throw std::runtime_error("a channel (@N) was expected");
+         vm::MemChannelPtr ch = std::move(it->second);
+         mem_channels().erase(it);
+         c.out(vm::MEM_CloseChannel(ch, mode));
+       }},
+      {"MEM_SetBit", [](Call& c) {
+         vm::MemChannel* ch = channel_of(c);
+         c.out(vm::MEM_SetBit(ch, c.integer()));
+       }},
+      {"MEM_ReSetBit", [](Call& c) {
+         vm::MemChannel* ch = channel_of(c);
+         c.out(vm::MEM_ReSetBit(ch, c.integer()));
+       }},
+      {"MEM_GetBit", [](Call& c) {
+         const vm::MemChannel* ch = channel_of(c);
+         c.out(vm::MEM_GetBit(ch, c.integer()));
+       }},
+      // the lattice library and its no-data value
+      {"LATOPR", bound(vm::LATOPR, "i.ob.")},
+      {"LATHDR", bound(vm::LATHDR)},
+      {"LATWIN", bound(vm::LATWIN)},
+      {"LATGET", bound(vm::LATGET)},
+      {"LATCLS", bound(vm::LATCLS)},
+      {"FLTNDT", bound(vm::FLTNDT)},
+      {"LATNDF", bound(vm::LATNDF)},
+      // the partial derivatives at a vertex of the current TIN
+      {"DERIV1", on_tin(bound(vok::DERIV1))},
+      {"DERIV2", on_tin(bound(vok::DERIV2))},
+  });
+  // clang-format on
+}
+
 const gkscript::Table& routines() {
   static const gkscript::Table table = [] {
     gkscript::Table all;
     routines_from_opentin(all);
     routines_from_wedlin(all);
+    routines_from_mem_openchannel(all);
     return all;
   }();
   return table;

@@ -650,10 +650,28 @@ void routines_from_vec2sub(gkscript::Table& into) {
   // clang-format on
 }
 
+// The hooks called as routines: a cursor's move hooks NAME CURSOR, and the
+// step hooks NAME CURSOR STATUS A1 A3 A2 PREVIOUS VERTEX: STATUS (the
+// status as the hook leaves it; A1 A3 A2 are the step's distances along
+// the line in the order the walk passes them).
+void routines_from_hooks(gkscript::Table& into) {
+  for (const auto& [name, hook] : hooks().moves) into.emplace(name, [hook](Call& c) { hook(cursor_of(c)); });
+  for (const auto& [name, hook] : hooks().steps)
+    into.emplace(name, [hook](Call& c) {
+      vok::TinCursor* k = cursor_of(c);
+      int status = c.integer();
+      const double a1 = c.num(), a3 = c.num(), a2 = c.num();
+      const int previous = c.integer(), vertex = c.integer();
+      hook(k, &status, a1, a3, a2, previous, vertex);
+      c.out(status);
+    });
+}
+
 const gkscript::Table& routines() {
   static const gkscript::Table table = [] {
     gkscript::Table all;
     routines_from_tin_opentin(all);
+    routines_from_hooks(all);
     routines_from_vec2sub(all);
     return all;
   }();
