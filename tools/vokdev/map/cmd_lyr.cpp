@@ -106,6 +106,15 @@ int parse_wkt(const std::string& text, std::vector<std::vector<double>>& rings) 
   return rings.empty() ? 0 : kind;
 }
 
+// The code of a relation keyword or number; a word that is neither is
+// reported (its code 0 would leave the search or filter unset).
+bool relation_of(const std::string& word, int& code) {
+  code = vp::relation_code(word);
+  if (code != 0 || word == "0") return true;
+  std::fprintf(stderr, "vokdev lyr: unknown relation %s\n", word.c_str());
+  return false;
+}
+
 vp::ShapeRef make_shape(const std::string& wkt) {
   std::vector<std::vector<double>> rings;
   const int kind = parse_wkt(wkt, rings);
@@ -467,7 +476,8 @@ int run_line(const std::string& line) {
       std::printf("bad shape\n");
       return 1;
     }
-    const int code = vp::relation_code(rel);
+    int code = 0;
+    if (!relation_of(rel, code)) return 1;
     r = cmd == "search" ? vp::lyr_set_search_shape(name, code, dist, std::move(s))
                         : vp::lyr_set_filter_shape(name, code, dist, std::move(s), truth);
   } else if (cmd == "scan") {
@@ -500,7 +510,8 @@ int run_line(const std::string& line) {
 
 int relate(const std::vector<std::string>& a) {
   if (a.size() < 4) return 2;
-  const int rel = vp::relation_code(a[1]);
+  int rel = 0;
+  if (!relation_of(a[1], rel)) return 1;
   const double dist = std::atof(a[2].c_str());
   const int truth = std::atoi(a[3].c_str());
   std::ifstream file;

@@ -162,3 +162,22 @@ TEST(LayerListFile, SaveAndRestoreInAFreshRunGiveTheSameLayers) {
   testkit::spit(d / "bad.lst", bad);
   EXPECT_NE(vokdev(d, "restore bad.lst\n", "four").code, 0);
 }
+
+// A relation word that is no relation fails the line with a message, and
+// the layer keeps no search or filter of it.
+TEST(LayerSearch, AnUnknownRelationWordFailsTheLine) {
+  vmfix::TempWorkspace w(kCoverages);
+  ASSERT_TRUE(w.ok()) << w.error();
+  testkit::TempDir d;
+  const std::string create = "create wells 4 " + (w / "ws/wells") + " point\n";
+  for (const char* line : {"search wells AREA.INTERSEKT 0 POLYGON ((0 0, 60 0, 60 60, 0 60, 0 0))\n",
+                           "filter wells NEAR 0 1 POLYGON ((0 0, 60 0, 60 60, 0 60, 0 0))\n"}) {
+    const auto r = vokdev(d, create + line + "describe wells\n");
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_NE(r.out.find("vokdev lyr: unknown relation"), std::string::npos) << r.out;
+  }
+  const auto known = vokdev(d, create + "search wells area.intersect 0 POLYGON ((0 0, 60 0, 60 60, 0 60, 0 0))\n");
+  EXPECT_EQ(known.code, 0) << known.out;
+  const auto relate = testkit::run_shell("echo | " + testkit::vokdev() + " lyr relate NOSUCH 0 1 2>&1");
+  EXPECT_EQ(relate.code, 1) << relate.out;
+}
