@@ -660,7 +660,8 @@ void routines_from_grass_format_dms(Table& into) {
       {"jfif_read_rows", [](Call& c) {
          const int row = c.integer(), first = c.integer(), count = c.integer();
          if (count < 0 || count > (1 << 20)) throw std::runtime_error("bad count");
-         std::vector<unsigned char> b(static_cast<std::size_t>(count) * 3 + 3, 0);
+         // room for a plane of each component (a JPEG has at most ten)
+         std::vector<unsigned char> b(static_cast<std::size_t>(count) * 10 + 10, 0);
          c.out(vok::jfif_read_rows(b, row, first, count));
          b.resize(static_cast<std::size_t>(count));
          c.out_array(b);
@@ -685,7 +686,8 @@ void routines_from_grass_format_dms(Table& into) {
            throw std::runtime_error("fewer samples than the row needs");
          std::vector<std::int32_t> samples = v;
          samples.resize(std::max(samples.size(), need), 0);
-         std::vector<unsigned char> b(static_cast<std::size_t>(count) * 3 + 3, 0);
+         // room for a plane of each component (a JPEG has at most ten)
+         std::vector<unsigned char> b(static_cast<std::size_t>(count) * 10 + 10, 0);
          c.out(vok::jfif_write_row(samples, b, step, count));
        }},
       // jfif_write_mapped_row [SAMPLES] COUNT [RED] [GREEN] [BLUE]

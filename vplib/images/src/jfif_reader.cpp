@@ -1,6 +1,7 @@
 // The JFIF reader (image type 15): JPEG files of one band or three bands
 // shown as red, green and blue, decoded by the JPEG support of the raster
-// access library one row after the other.
+// access library one row after the other (all components as planes, so any
+// band of the image, the fourth of a CMYK image too, can be shown).
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -43,7 +44,7 @@ int begin(ImageContext& ctx, const char* path, int band) {
 }
 
 int alloc_raw_row(ImageContext& ctx) {
-  // Three planes of a window never exceed a row of all components.
+  // The planes of a window never exceed a row of all components.
   const std::size_t n = std::size_t(ctx.row_bytes > 0 ? ctx.row_bytes : 1);
   ctx.raw_row = vok::img_calloc_words(n);
   ctx.raw_row_bytes = n;
@@ -65,8 +66,7 @@ int jfif_read_row(ImageContext& ctx, int row) {
     const std::size_t n = std::size_t(ctx.win_cols), stride = std::size_t(ctx.cols);
     if (g_jfif.planes && n < stride) {
       unsigned char* p = ctx.raw_row.get();
-      std::memmove(p + 2 * stride, p + 2 * n, n);
-      std::memmove(p + stride, p + n, n);
+      for (std::size_t k = std::size_t(ctx.bands) - 1; k >= 1; --k) std::memmove(p + k * stride, p + k * n, n);
     }
   }
   if (ctx.unpack_row) ctx.unpack_row(ctx);
@@ -111,9 +111,8 @@ int jfif_open_bands(ImageContext& ctx, const char* path, int red, int green, int
     inform_line("A JFIF multi-band image, %s has to be of depth 8, not %d", path, ctx.bits);
     return -1;
   }
-  // The decoder delivers the first three components as planes.
   for (int b : {red, green, blue})
-    if (b > ctx.bands || b < 1 || b > 3) {
+    if (b > ctx.bands || b < 1) {
       inform_line("Invalid band number %d, %s has %d band(s)", b, path, ctx.bands);
       return -1;
     }

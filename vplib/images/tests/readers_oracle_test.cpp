@@ -128,6 +128,7 @@ TEST(JfifReader, RowsEqualGdalsDecoding) {
       {"c.jpg", "--rgb 2 2 1", &colour, 3, {1, 1, 0}},
       {"c4.jpg", "--rgb 1 2 3", &four, 4, {0, 1, 2}},
       {"c4.jpg", "--band 4", &four, 4, {3}},
+      {"c4.jpg", "--rgb 4 2 1", &four, 4, {3, 1, 0}},
   };
   for (const Case& c : cases) {
     const Decoded d = decode(dir, dir / c.file, c.options);
@@ -151,6 +152,8 @@ TEST(JfifReader, RowsEqualGdalsDecoding) {
       {"c.jpg", "--band 3", &colour, 3, {2}, 5, 1, 7, 9},
       {"g.jpg", "", &grey, 1, {0}, 9, 3, 19, 11},
       {"c4.jpg", "--rgb 1 2 3", &four, 4, {0, 1, 2}, 2, 2, 35, 3},
+      {"c4.jpg", "--rgb 2 4 3", &four, 4, {1, 3, 2}, 3, 1, 30, 5},
+      {"c4.jpg", "", &four, 4, {0, 1, 2, 3}, 4, 2, 29, 6},
   };
   for (const Window& c : windows) {
     const std::string window = std::to_string(c.col) + " " + std::to_string(c.row) + " " + std::to_string(c.cols) +
@@ -181,6 +184,7 @@ TEST(JfifReader, RowsEqualGdalsDecoding) {
       {"c.jpg", "--band 4", "Invalid band number, "},
       {"g.jpg", "--rgb 1 1 1", "Not a JFIF multi-band image, "},
       {"c.jpg", "--rgb 1 4 2", "Invalid band number 4, "},
+      {"c4.jpg", "--rgb 1 5 2", "Invalid band number 5, "},
   };
   for (const Refusal& r : refusals) {
     const Decoded d = decode(dir, dir / r.file, std::string("--type 15 ") + r.options);

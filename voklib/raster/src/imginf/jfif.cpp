@@ -157,8 +157,8 @@ void split_rgb(const JSAMPLE* __restrict p, unsigned char* __restrict r, unsigne
 }
 #endif
 
-// Copies the window of a decoded line: one component, the first three as
-// planes, or one chosen component. Kept out of the routines that set a
+// Copies the window of a decoded line: one component, every component as a
+// plane of its own, or one chosen component. Kept out of the routines that set a
 // return point, where the compiler keeps every local in memory.
 [[gnu::noinline]] void deliver(const JSAMPLE* __restrict s, unsigned char* __restrict out, int first, int count,
                                int components, bool planes, int band) {
@@ -177,12 +177,10 @@ void split_rgb(const JSAMPLE* __restrict p, unsigned char* __restrict r, unsigne
 #endif
     split_rgb(p, out, out + n, out + 2 * n, n);
   } else if (planes) {
-    // The first three components of each pixel of any number.
-    for (std::size_t i = 0; i < n; ++i, p += step) {
-      out[i] = p[0];
-      out[n + i] = p[1];
-      out[2 * n + i] = p[2];
-    }
+    // A plane for each component, the fourth of a CMYK image too: its band
+    // can be shown like the first three.
+    for (std::size_t i = 0; i < n; ++i, p += step)
+      for (std::size_t k = 0; k < step; ++k) out[k * n + i] = p[k];
   } else {
     p += static_cast<std::size_t>(band);
     for (std::size_t i = 0; i < n; ++i, p += step) out[i] = *p;
@@ -223,7 +221,7 @@ int jfif_read_rows(std::span<unsigned char> buffer, int row, int first, int coun
     return -1;
   if (components > 1 && !planes && (g_read.band < 0 || g_read.band >= components)) return -1;
   if (planes && components < 3) return -1;
-  if (buffer.size() < static_cast<std::size_t>(count) * (planes ? 3 : 1)) return -1;
+  if (buffer.size() < static_cast<std::size_t>(count) * static_cast<std::size_t>(planes ? components : 1)) return -1;
   if (setjmp(g_read.error.back)) {
     end_read();
     return -1;
