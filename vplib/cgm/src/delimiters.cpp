@@ -422,6 +422,8 @@ int cgx_defaults_loop(CgmContext& ctx) {
       st = cgx_control_element(ctx);
     } else if (ctx.cdopcl == 5) {
       st = cgx_attribute(ctx);
+    } else if (ctx.cdopcl == 6) {
+      st = cgx_escape(ctx);
     } else if (ctx.cdopcl == 1 && ctx.cdopid == 255) {
       break;
     }

@@ -330,6 +330,9 @@ TEST(CgmElements, DecodeToTheValuesWritten) {
          EXPECT_EQ(c.attr.line_type, 2);
          EXPECT_EQ(c.attr.line_colour, 3);
          EXPECT_DOUBLE_EQ(c.vdc[2], 2000);
+         // Escape elements run in it too.
+         EXPECT_EQ(c.domain_ring[0], 7);
+         EXPECT_EQ(c.domain_ring[1], 11);
        }},
       {"descriptors", 0,
        [](const CgmContext& c) {

@@ -485,6 +485,7 @@ def mdr_defaults(w):
     el(inner, 5, 4, ('ci', 3))
     el(inner, 4, 1, ('p', (0, 0)), ('p', (1, 1)))
     el(inner, 2, 6, ('p', (0, 0)), ('p', (2000, 1000)))
+    el(inner, 6, 3, ('i', 7), ('i', 11))  # DOMAIN RING, an escape element
     w.element(1, 12, bytes(inner.out))
     picture_with(w, [])
     picture_with(w, [lambda: el(w, 5, 2, ('ix', 2))], pid='second')
