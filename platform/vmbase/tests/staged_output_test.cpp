@@ -227,23 +227,30 @@ TEST(StagedOutput, StagesHaveNamesOfTheirOwnAndAreClearedOnceTheirRunIsGone) {
   EXPECT_TRUE(fs::is_empty(dir.path()));
   // A run killed with its stage made: the next run finds it and takes it
   // away; a stage of a run that goes on stays.
+  // The child says through a pipe when its stage is made whole (locked and
+  // marked): until then an empty folder that no run holds yet is no one's,
+  // and the next run may take it away. No wait is timed, so a loaded
+  // machine changes nothing.
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
   const pid_t killed = ::fork();
   if (killed == 0) {
+    ::close(ready[0]);
     StagedOutput out(target, StagedKind::folder, "q");
+    const char ok = out.ready() ? 'y' : 'n';
+    if (::write(ready[1], &ok, 1) != 1) ::_exit(1);
     ::pause();
     ::_exit(0);
   }
-  // Made whole once its marker is there (it is locked before): until then
-  // an empty folder that no run holds yet is no one's, and the next run
-  // may take it away.
-  const auto made_whole = [&] {
-    std::error_code ec;
-    for (const fs::directory_entry& e : fs::directory_iterator(dir.path(), ec))
-      if (fs::exists(e.path() / ".owner", ec)) return true;
-    return false;
-  };
-  for (int i = 0; i < 500 && !made_whole(); ++i) ::usleep(2000);
-  ASSERT_TRUE(made_whole());
+  ::close(ready[1]);
+  char ok = 'n';
+  if (::read(ready[0], &ok, 1) != 1) ok = 'n';
+  ::close(ready[0]);
+  if (ok != 'y') {
+    ::kill(killed, SIGKILL);
+    ::waitpid(killed, nullptr, 0);
+  }
+  ASSERT_EQ(ok, 'y') << "the child's stage was not made";
   {
     StagedOutput alive(dir / "other", StagedKind::folder, "q");
     ASSERT_TRUE(alive.ready());

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -169,11 +170,33 @@ TEST_F(Safety, AFullDiskEndsInErrorWithNothingLeft) {
   }
 }
 
+// Bytes under `p` (a file, or a folder and everything in it).
+std::uintmax_t bytes_under(const fs::path& p) {
+  std::error_code ec;
+  if (fs::is_regular_file(fs::symlink_status(p, ec))) return fs::file_size(p, ec);
+  std::uintmax_t n = 0;
+  for (auto it = fs::recursive_directory_iterator(p, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec))
+    if (it->is_regular_file(ec)) n += it->file_size(ec);
+  return n;
+}
+
+// How far a run into `work` has come: the bytes its stage holds so far, or
+// everything once its target is in place.
+std::uintmax_t progress(const fs::path& work, const fs::path& target) {
+  if (fs::exists(fs::symlink_status(target))) return UINTMAX_MAX;
+  std::uintmax_t n = 0;
+  for (const std::string& s : stages_in(work)) n += bytes_under(s);
+  return n;
+}
+
 // A run asked to end (SIGTERM) or killed (SIGKILL, the whole run) at 20
 // moments of each conversion: right after it, the target is there whole or
 // not at all; a run asked to end leaves nothing else either and ends ERROR
 // unless it was done; the next run ends AOK with the whole output and
-// clears what a killed run left.
+// clears what a killed run left. The moments are the run's own progress
+// (the share of its output its stage holds, the first at its start), not
+// times, so a loaded machine moves none of them outside the conversion.
 TEST_F(Safety, ARunEndedOrKilledAtAnyMomentLeavesNothingHalfMade) {
   const fs::path work = fs::path(dir_.path()) / "runs";
   fs::create_directory(work);
@@ -192,31 +215,39 @@ TEST_F(Safety, ARunEndedOrKilledAtAnyMomentLeavesNothingHalfMade) {
       return std::string(a.action) == "2" ? vmdump(dir_, a.second) == whole_ws_
                                           : testkit::slurp(a.second) == whole_dfad_;
     };
-    const auto t0 = std::chrono::steady_clock::now();
     ASSERT_EQ(status_of(quandril(dir_, a.action, a.first, a.second).out), "status: AOK\n");
-    const long long span =
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
     ASSERT_TRUE(whole());
+    const std::uintmax_t size = bytes_under(a.second);
+    ASSERT_GT(size, 0u);
     fs::remove_all(a.second);
     for (const int sig : {SIGTERM, SIGKILL}) {
       int stopped = 0, interrupted = 0;
       for (int moment = 0; moment < 20; ++moment) {
-        const long long at = span * moment / 20;
-        SCOPED_TRACE(std::string(sig == SIGTERM ? "SIGTERM" : "SIGKILL") + " after " + std::to_string(at) + " us of " +
-                     std::to_string(span));
+        const std::uintmax_t at = size * static_cast<std::uintmax_t>(moment) / 20;
+        SCOPED_TRACE(std::string(sig == SIGTERM ? "SIGTERM" : "SIGKILL") + " once " + std::to_string(at) +
+                     " bytes of " + std::to_string(size) + " are made");
         const pid_t p = testkit::start_vokrun(work, words(a.action, a.first, a.second), log);
         ASSERT_GT(p, 0);
-        ::usleep(static_cast<useconds_t>(at));
         int st = 0;
-        if (sig == SIGTERM) {
-          // To the converter itself when it runs, else to vokrun, which
-          // passes it on.
-          const std::vector<pid_t> converter = testkit::children_of(p);
-          ::kill(converter.empty() ? p : converter.front(), SIGTERM);
-        } else {
-          EXPECT_TRUE(testkit::kill_tree(p));
+        bool ended = false;
+        while (moment > 0 && progress(work, a.second) < at) {
+          if (::waitpid(p, &st, WNOHANG) == p) {
+            ended = true;
+            break;
+          }
+          ::usleep(200);
         }
-        ::waitpid(p, &st, 0);
+        if (!ended) {
+          if (sig == SIGTERM) {
+            // To the converter itself when it runs, else to vokrun, which
+            // passes it on.
+            const std::vector<pid_t> converter = testkit::children_of(p);
+            ::kill(converter.empty() ? p : converter.front(), SIGTERM);
+          } else {
+            EXPECT_TRUE(testkit::kill_tree(p));
+          }
+          ::waitpid(p, &st, 0);
+        }
         const std::string out = testkit::slurp(log);
         const bool there = fs::exists(fs::symlink_status(a.second));
         if (there) {
