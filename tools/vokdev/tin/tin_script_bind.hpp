@@ -1,10 +1,12 @@
-// Routines of "vokdev tin run" bound from their C++ declarations: each
+// Routines of "vokdev tin run" (and of the other script runners that take
+// routines of these forms) bound from their C++ declarations: each
 // parameter's type says how its word of the script line is read and
 // whether it is printed back.
 //   int, float, double, bool (by value or const&)   a number
 //   T& (not const)                                   an output, printed
-//   vm::CFStr, std::string_view, const char*         a "text"
-//   vm::FStr                                         an output text (256 characters)
+//   vm::CFStr, std::string_view, const char*,
+//   const std::string&                               a "text"
+//   vm::FStr, std::string&                           an output text (FStr 256 characters)
 //   const T (&)[N]                                   an [array] of exactly N numbers (or N loose numbers)
 //   T (&)[N]                                         an output array of N
 //   std::vector<T>&                                  an output array
@@ -182,6 +184,23 @@ struct Par<vm::FStr> {
   static void back(const Hold& h, Call& c, char mode) {
     if (mode != 'i') c.out_text(std::string(vm::CFStr(h).trimmed()));
   }
+};
+// A text the routine writes as a string (and, marked 'b', reads first).
+template <>
+struct Par<std::string&> {
+  using Hold = std::string;
+  static Hold in(Call& c, char mode) { return mode == 'b' || mode == 'i' ? c.text() : std::string(); }
+  static std::string& pass(Hold& h) { return h; }
+  static void back(const Hold& h, Call& c, char mode) {
+    if (mode != 'i') c.out_text(h);
+  }
+};
+template <>
+struct Par<const std::string&> {
+  using Hold = std::string;
+  static Hold in(Call& c, char) { return c.text(); }
+  static const std::string& pass(Hold& h) { return h; }
+  static void back(const Hold&, Call&, char) {}
 };
 template <>
 struct Par<vok::TIN_Object*> {

@@ -53,17 +53,6 @@ Routine dialogue(void (*f)(const O&, std::string&, int&)) {
     c.out(st);
   };
 }
-// NAME "TYPED": TEXT STATUS, a validator over the options parsed last.
-template <class O>
-Routine validator(void (*f)(std::string&, const O&, int&)) {
-  return [f](Call& c) {
-    std::string typed = c.text();
-    int st = 0;
-    f(typed, kept_options<O>(), st);
-    c.out_text(typed);
-    c.out(st);
-  };
-}
 // NAME: COUNT WIDTH STATUS of a lister.
 template <class F>
 Routine lister(F f) {
@@ -760,6 +749,7 @@ const Table& library_routines() {
     add_units(t);
     add_worker_routines(t);
     add_parser_routines(t);
+    add_bound_routines(t);
     return t;
   }();
   return table;

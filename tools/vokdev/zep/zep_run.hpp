@@ -30,6 +30,8 @@ void add_worker_routines(Table& t);
 // The command line's parsers and point services, which read and answer
 // through the line reader (added to library_routines()).
 void add_parser_routines(Table& t);
+// The routines bound from their declarations (added to library_routines()).
+void add_bound_routines(Table& t);
 
 // The options an option parser line parsed last, for the chooser or worker
 // of a later line (one record per kind of options, shared by the tables).
@@ -39,6 +41,17 @@ O& kept_options() {
   return o;
 }
 
+// NAME "TYPED": TEXT STATUS, a validator over the options parsed last.
+template <class O>
+Routine validator(void (*f)(std::string&, const O&, int&)) {
+  return [f](Call& c) {
+    std::string typed = c.text();
+    int st = 0;
+    f(typed, kept_options<O>(), st);
+    c.out_text(typed);
+    c.out(st);
+  };
+}
 // A blank field of WIDTH characters for a routine's text output.
 inline std::string field(int width) { return std::string(static_cast<std::size_t>(width), ' '); }
 // The field's text without trailing blanks.

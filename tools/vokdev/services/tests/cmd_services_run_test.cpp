@@ -1,0 +1,69 @@
+// "vokdev services run": the command-line services' routines called by their
+// names, their outputs printed after the name and the result last.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "testkit/files.hpp"
+#include "testkit/programs.hpp"
+#include "testkit/run_program.hpp"
+#include "testkit/temp_dir.hpp"
+
+namespace {
+
+testkit::Outcome services_run(const testkit::TempDir& dir, const std::string& script) {
+  testkit::spit(dir / "s.txt", script);
+  return testkit::run_program({testkit::vokdev(), "services", "run", dir / "s.txt"}, dir);
+}
+
+}  // namespace
+
+// The name-pair list: pairs are kept in upper case, a pair equal to one held
+// without regard to case is not added twice, kind 0 finds the only pair,
+// kind 1 a pair by its library and kind 2 by its database; a missing name
+// is refused, and two empty names remove every pair.
+TEST(ServicesRun, NamePairsAreAddedFoundAndRemoved) {
+  testkit::TempDir dir("services-run-");
+  const testkit::Outcome r = services_run(dir,
+                                          "name_pair_find 0 \"\"\n"
+                                          "name_pair_add \"db1\" \"lib1\"\n"
+                                          "name_pair_add \"DB1\" \"Lib1\"\n"
+                                          "name_pair_find 0 \"\"\n"
+                                          "name_pair_add \"db2\" \"lib2\"\n"
+                                          "name_pair_find 0 \"\"\n"
+                                          "name_pair_find 1 \"LIB2\"\n"
+                                          "name_pair_find 2 \"DB1\"\n"
+                                          "name_pair_add \"\" \"lib3\"\n"
+                                          "name_pair_remove \"\" \"\"\n"
+                                          "name_pair_find 1 \"LIB2\"\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "name_pair_find \"\" \"\" -1\n"
+            "name_pair_add 0\nname_pair_add 0\n"
+            "name_pair_find \"DB1\" \"LIB1\" 0\n"
+            "name_pair_add 0\n"
+            "name_pair_find \"\" \"\" -1\n"
+            "name_pair_find \"DB2\" \"LIB2\" 0\n"
+            "name_pair_find \"DB1\" \"LIB1\" 0\n"
+            "name_pair_add -1\n"
+            "name_pair_remove 0\n"
+            "name_pair_find \"\" \"\" -1\n");
+}
+
+// A routine given too few words, or a number for a text, is refused with
+// its name and the line; nothing after it runs.
+TEST(ServicesRun, AWrongLineIsRefused) {
+  testkit::TempDir dir("services-run-");
+  struct Case {
+    const char* script;
+    const char* error;
+  } cases[] = {{"name_pair_add \"db\"\nname_pair_find 0 \"\"\n", "line 1: name_pair_add: too few arguments"},
+               {"name_pair_add 1 2\n", "line 1: name_pair_add: a text was expected"},
+               {"no_such_routine\n", "line 1: unknown routine no_such_routine"}};
+  for (const Case& c : cases) {
+    const testkit::Outcome r = services_run(dir, c.script);
+    EXPECT_EQ(r.code, 1) << c.script;
+    EXPECT_EQ(r.out, "") << c.script;
+    EXPECT_NE(r.err.find(c.error), std::string::npos) << c.script << r.err;
+  }
+}

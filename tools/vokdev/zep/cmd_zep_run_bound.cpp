@@ -1,0 +1,251 @@
+// "vokdev zep run --routines SCRIPT" (zep_run.hpp): the routines bound from
+// their declarations, each parameter's type saying how its words are read
+// (tin_script_bind.hpp): the coverage report's services, the function
+// library's listing and describing routines, the base and feature
+// libraries' services that the functions call, and the menu system's.
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "tin_script_bind.hpp"
+#include "vmbase/baseops.hpp"
+#include "screenmenus.hpp"
+#include "vmbase/cliaids.hpp"
+#include "vmbase/cmdusage.hpp"
+#include "vmbase/datenum.hpp"
+#include "vmbase/datetext.hpp"
+#include "vmbase/dirservices.hpp"
+#include "vmbase/fileinfo.hpp"
+#include "vmbase/ifile.hpp"
+#include "vmbase/msg.hpp"
+#include "vmbase/path.hpp"
+#include "vmbase/scratch.hpp"
+#include "vmbase/showbuf.hpp"
+#include "vmbase/text.hpp"
+#include "vmbase/zepaids.hpp"
+#include "vmfeat/coverage.hpp"
+#include "vmfeat/feature_counts.hpp"
+#include "vmfeat/mero.hpp"
+#include "vmfeat/mexpr.hpp"
+#include "vmgridio/grid_lists.hpp"
+#include "voklib/binsys.hpp"
+#include "voklib/dataset_tests.hpp"
+#include "zep/choosers.hpp"
+#include "zep/functions.hpp"
+#include "zep/menus.hpp"
+#include "zep/workers.hpp"
+#include "zep_run.hpp"
+
+namespace vokdev::zep_script {
+namespace {
+
+// NAME "OPTIONS": STATUS, the options parsed from one text (kept for the
+// validator, describer and lister of a later line).
+template <class O>
+Routine parse_text(void (*f)(std::string_view, O&, int&)) {
+  return [f](Call& c) {
+    const std::string text = c.text();
+    O o;
+    int st = 0;
+    f(text, o, st);
+    kept_options<O>() = o;
+    c.out(st);
+  };
+}
+// NAME: DATE STATUS, the date of what the options parsed last name.
+template <class O>
+Routine dated(void (*f)(const O&, long long&, int&)) {
+  return [f](Call& c) {
+    long long date = 0;
+    int st = 0;
+    f(kept_options<O>(), date, st);
+    c.out(static_cast<double>(date));
+    c.out(st);
+  };
+}
+// A record of N characters read by a routine into a buffer of its own
+// (NAME CHANNEL INDEX: "RECORD" STATUS).
+template <std::size_t N>
+Routine record_text(void (*f)(const int&, const int&, char*, int&)) {
+  return [f](Call& c) {
+    const int ch = c.integer(), i = c.integer();
+    std::vector<char> rec(N + 1, ' ');
+    int st = 0;
+    f(ch, i, rec.data(), st);
+    c.out_text(std::string(rec.data(), N));
+    c.out(st);
+  };
+}
+std::string text_or_none(const char* p) { return p ? p : ""; }
+
+}  // namespace
+
+void add_bound_routines(Table& t) {
+  using tinscript::bound;
+  t.insert({
+      // 13.102
+      {"ANAME", bound(&vm::ANAME)},
+      {"BINEXI", bound(&vok::BINEXI)},
+      {"CNTARC", bound(&vm::CNTARC)},
+      {"MERARC", bound(&vm::MERARC)},
+      {"MEROAT", bound(&vm::MEROAT)},
+      {"MSKRD", bound(&vm::MSKRD)},
+      // 14.201
+      {"FUNNSP", bound(&zep::FUNNSP)},
+      // 14.202
+      {"FUNLCV", bound(&zep::FUNLCV)},
+      {"FUNLFI", bound(&zep::FUNLFI)},
+      {"FUNLIN", bound(&zep::FUNLIN)},
+      // 14.203
+      {"FUNLAT", bound(&zep::FUNLAT)},
+      {"FUNLNM", bound(&zep::FUNLNM)},
+      {"FUNOTB", bound(&zep::FUNOTB)},
+      // 14.205
+      {"zep_random_seed_get", bound(&zep::zep_random_seed_get)},
+      {"zep_random_seed_set", bound(&zep::zep_random_seed_set)},
+      // 14.217
+      {"FUNMCH", bound(&zep::FUNMCH)},
+      {"FUNVCH", bound(&zep::FUNVCH)},
+      // 14.218
+      {"FUNLAL", bound(&zep::FUNLAL)},
+      {"FUNLDB", bound(&zep::FUNLDB)},
+      // 14.219
+      {"FUNDCH", bound(&zep::FUNDCH)},
+      {"FUNDCI", bound(&zep::FUNDCI)},
+      {"FUNDFI", bound(&zep::FUNDFI)},
+      {"FUNDIN", bound(&zep::FUNDIN)},
+      // 14.220
+      {"AEXIST", bound(&vm::AEXIST)},
+      {"CHRCAS", bound(&vm::CHRCAS, "b")},
+      {"CHRCOL", bound(&vm::CHRCOL)},
+      {"CHRMWD", bound(&vm::CHRMWD)},
+      {"CHRNUM", bound(&vm::CHRNUM)},
+      {"DECINT", bound(&vm::DECINT)},
+      {"DECSTR", bound(&vm::DECSTR)},
+      {"DENTSC", bound(&vm::DENTSC)},
+      {"DEXIST", bound(&vm::DEXIST)},
+      {"DOPEN", bound(&vm::DOPEN)},
+      {"DTECHR", bound(&vm::DTECHR)},
+      {"EDIR", bound(&vm::EDIR)},
+      {"EEXTSN", bound(&vm::EEXTSN)},
+      {"EFILE", bound(&vm::EFILE)},
+      {"EJOIN", bound(&vm::EJOIN)},
+      {"ENAME", bound(&vm::ENAME)},
+      {"ESUB", bound(&vm::ESUB)},
+      {"FNDLST", bound(&vm::FNDLST)},
+      {"ICLOSE", bound(&vm::ICLOSE)},
+      {"INFORM", bound(&vm::INFORM)},
+      {"MESRDF", bound(&vm::MESRDF)},
+      {"MLNAME", bound(&vm::MLNAME)},
+      {"NONFTL", bound(&vm::NONFTL)},
+      {"SHWFRE", bound(&vm::SHWFRE)},
+      {"ceucchk", bound(&vm::ceucchk)},
+      // 14.221
+      {"CFCEXI", bound(&vm::CFCEXI)},
+      {"CLYEXI", bound(&vok::CLYEXI)},
+      {"CPYMER", bound(&vm::CPYMER)},
+      {"MERBD0", bound(&vm::MERBD0)},
+      {"MERCLE", bound(&vm::MERCLE)},
+      {"MERCNM", bound(&vm::MERCNM)},
+      {"MERCOV", bound(&vm::MERCOV)},
+      {"MEREVL", bound(&vm::MEREVL)},
+      {"MEREX2", bound(&vm::MEREX2)},
+      {"MEREXF", bound(&vm::MEREXF)},
+      {"MEREXI", bound(&vm::MEREXI)},
+      {"MERFTI", bound(&vm::MERFTI)},
+      {"MERFUL", bound(&vm::MERFUL)},
+      {"MERINF", bound(&vm::MERINF)},
+      {"MERLOC", bound(&vm::MERLOC)},
+      {"MERNAM", bound(&vm::MERNAM)},
+      {"MEROD0", bound(&vm::MEROD0)},
+      {"MERORD", bound(&vm::MERORD)},
+      {"MERPTH", bound(&vm::MERPTH)},
+      {"MERRNF", bound(&vm::MERRNF)},
+      {"MERTRN", bound(&vm::MERTRN)},
+      {"STKEXI", bound(&vm::STKEXI)},
+      {"VS_MERPTH_F", bound(&vm::VS_MERPTH_F)},
+      {"WRKEXI", bound(&vm::WRKEXI)},
+      // 16.101
+      {"SMGLOD", bound(&zep::SMGLOD)},
+      // 16.107
+      {"MX2MNG", bound(&zep::MX2MNG)},
+      {"PD2INI", bound(&zep::PD2INI)},
+      {"PD2MNG", bound(&zep::PD2MNG)},
+      {"SM2MNA", bound(&zep::SM2MNA)},
+      {"SM2MNE", bound(&zep::SM2MNE)},
+      {"SM2MNI", bound(&zep::SM2MNI)},
+      {"SM2QON", bound(&zep::SM2QON)},
+      // 16.109
+      {"SM2DAL", bound(&zep::SM2DAL)},
+      {"SM2RCV", bound(&zep::SM2RCV)},
+      {"SM2SND", bound(&zep::SM2SND)},
+  });
+  // clang-format on
+  t.insert({
+      {"FUNSCV", parse_text(zep::FUNSCV)},
+      {"FUNSIM", parse_text(zep::FUNSIM)},
+      {"FUNSSK", parse_text(zep::FUNSSK)},
+      {"FUNSGR", parse_text(zep::FUNSGR)},
+      {"FUNSTN", parse_text(zep::FUNSTN)},
+      {"FUNSIT", parse_text(zep::FUNSIT)},
+      {"FUNSFL", parse_text(zep::FUNSFL)},
+      {"FUNSLB", parse_text(zep::FUNSLB)},
+      {"FUNSDB", parse_text(zep::FUNSDB)},
+      {"FUNSUN", parse_text(zep::FUNSUN)},
+      {"FUNSSY", parse_text(zep::FUNSSY)},
+      {"FUNSLAYERS", parse_text(zep::FUNSLAYERS)},
+      {"FUNVCV", validator(zep::FUNVCV)},
+      {"FUNVTN", validator(zep::FUNVTN)},
+      {"FUNVIT", validator(zep::FUNVIT)},
+      {"FUNVDB", validator(zep::FUNVDB)},
+      {"FUNDCV", dated(zep::FUNDCV)},
+      {"FUNDFL", dated(zep::FUNDFL)},
+      {"FUNDLB", dated(zep::FUNDLB)},
+      {"FUNDDB", dated(zep::FUNDDB)},
+      {"FUNDUI", dated(zep::FUNDUI)},
+      {"FUNDIT", dated(zep::FUNDIT)},
+      // FUNLIT: COUNT ORDINARY WIDTH STATUS of the items the options parsed last name
+      {"FUNLIT",
+       [](Call& c) {
+         int count = 0, ordinary = 0, width = 0, st = 0;
+         zep::FUNLIT(kept_options<zep::ItemOptions>(), count, ordinary, width, st);
+         for (int v : {count, ordinary, width, st}) c.out(v);
+       }},
+      // CHRTKN "TEXT" MAX: [STARTS] [ENDS] COUNT STATUS
+      {"CHRTKN",
+       [](Call& c) {
+         const std::string text = c.text();
+         const int max = c.integer();
+         if (max < 0 || max > 10000) throw std::runtime_error("MAX is 0 to 10000");
+         std::vector<int> starts(static_cast<std::size_t>(max) + 1), ends(starts.size());
+         int count = 0, st = 0;
+         vm::CHRTKN(vm::CFStr(text), max, starts.data(), ends.data(), count, st);
+         const auto n = static_cast<std::ptrdiff_t>(std::clamp(count, 0, max));
+         c.out_array(std::vector<int>(starts.begin(), starts.begin() + n));
+         c.out_array(std::vector<int>(ends.begin(), ends.begin() + n));
+         c.out(count);
+         c.out(st);
+       }},
+      {"IRDITM", record_text<144>(vm::IRDITM)},
+      {"IRDDIR", record_text<380>(vm::IRDDIR)},
+      {"QORA_getenv", [](Call& c) { c.out_text(text_or_none(vm::QORA_getenv(c.text().c_str()))); }},
+      {"i18nsubC",
+       [](Call& c) {
+         const std::string domain = c.text(), text = c.text();
+         c.out_text(text_or_none(vm::i18nsubC(domain.c_str(), text.c_str())));
+       }},
+      // meswhoC SIZE: "NAME" LENGTH
+      {"meswhoC",
+       [](Call& c) {
+         const int size = c.integer();
+         if (size < 1 || size > 4096) throw std::runtime_error("SIZE is 1 to 4096");
+         std::vector<char> name(static_cast<std::size_t>(size), '\0');
+         const int n = vm::meswhoC(name.data(), size);
+         c.out_text(std::string(name.data()));
+         c.out(n);
+       }},
+  });
+}
+
+}  // namespace vokdev::zep_script

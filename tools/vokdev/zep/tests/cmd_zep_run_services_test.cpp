@@ -1,0 +1,64 @@
+// "vokdev zep run --routines": the base and feature libraries' services that
+// the macro functions call, by their names.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "testkit/files.hpp"
+#include "testkit/programs.hpp"
+#include "testkit/run_program.hpp"
+#include "testkit/temp_dir.hpp"
+
+namespace {
+
+testkit::Outcome zep_routines(const testkit::TempDir& dir, const std::string& script) {
+  testkit::spit(dir / "s.txt", script);
+  return testkit::run_program({testkit::vokdev(), "zep", "run", "--routines", dir / "s.txt"}, dir);
+}
+
+}  // namespace
+
+// Words of a text by their 1-based starts and ends (more words than MAX:
+// status -1 with the first MAX), integers read with their status (1 not an
+// integer, 2 outside the 32-bit range), the parts of a path, a field
+// upper-cased in place, and the attribute table names of a stem by code.
+TEST(ZepRunServices, TextPathAndTableNameServices) {
+  testkit::TempDir dir("zep-services-");
+  struct Case {
+    const char* line;
+    const char* shown;
+  } cases[] = {
+      {"CHRTKN \"a bb  c\" 5", "CHRTKN [1 3 7] [1 4 7] 3 0"},
+      {"CHRTKN \"a bb  c\" 2", "CHRTKN [1 3] [1 4] 2 -1"},
+      {"DECINT \"42\"", "DECINT 42 0"},
+      {"DECINT \"4x2\"", "DECINT 0 1"},
+      {"DECINT \"99999999999\"", "DECINT 0 2"},
+      {"EDIR \"/a/b/c.zep\"", "EDIR \"/a/b\""},
+      {"EFILE \"/a/b/c.zep\"", "EFILE \"c.zep\""},
+      {"ENAME \"/a/b/c.zep\"", "ENAME \"c\""},
+      {"EEXTSN \"/a/b/c.zep\"", "EEXTSN \".zep\""},
+      {"EEXTSN \"/a/b.d/c\"", "EEXTSN \"\""},
+      {"EJOIN \"/tmp\" \"x.txt\"", "EJOIN \"/tmp/x.txt\" 0"},
+      {"CHRCAS \"MiXed\"", "CHRCAS \"MIXED\""},
+      {"MERNAM \"roads\" 1", "MERNAM \"ROADS.PAT\" 0"},
+      {"MERNAM \"roads\" 2", "MERNAM \"ROADS.AAT\" 0"},
+      {"MERNAM \"roads\" 99", "MERNAM \"\" -1"},
+  };
+  std::string script, expected;
+  for (const Case& c : cases) {
+    script += std::string(c.line) + "\n";
+    expected += std::string(c.shown) + "\n";
+  }
+  const testkit::Outcome r = zep_routines(dir, script);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, expected);
+}
+
+// A chooser's options parsed from one text are what its validator checks a
+// typed name against: no coverage of that name is there.
+TEST(ZepRunServices, ParsedOptionsReachTheValidator) {
+  testkit::TempDir dir("zep-services-");
+  const testkit::Outcome r = zep_routines(dir, "FUNSCV \"-POLY\"\nFUNVCV \"nosuch\"\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "FUNSCV 0\nFUNVCV \"nosuch\" -1\n");
+}
