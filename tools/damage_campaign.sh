@@ -19,7 +19,8 @@
 #
 # EVERY runs every EVERY-th damage of the plan only (1, the default: all of
 # them, some 400 runs); JOBS (default: the processors) runs so many at once;
-# KEEP=1 keeps the working folder of each finding, named in its line.
+# KEEP=1 keeps the working folder of each finding, named in its line;
+# VERBOSE=1 lists every run with its status, not only the findings.
 set -uo pipefail
 BUILD_DIR=$(cd "${1:-build}" 2>/dev/null && pwd) || { echo "damage_campaign: no build folder ${1:-build}" >&2; exit 2; }
 EVERY=${2:-1}
@@ -138,7 +139,7 @@ export work BIN CCF
 total=$(wc -l <"$plan")
 echo "damage_campaign: $total one-byte damages of ${COVERS[*]} (samples/map.vmfix), $JOBS at once"
 xargs -P "$JOBS" -L 1 bash -c 'one "$@"' _ <"$plan" >"$work/results"
-sort "$work/results" | grep '^FINDING' || true
+if [ -n "${VERBOSE:-}" ]; then sort -k2 "$work/results"; else grep '^FINDING' "$work/results" | sort; fi
 aok=$(grep -c ': AOK$' "$work/results")
 failed=$(grep -c '^ok .*: \(ERROR\|FATAL\)$' "$work/results")
 found=$(grep -c '^FINDING' "$work/results")

@@ -1074,6 +1074,9 @@ int check_export_target(const std::vector<std::string>& names, const std::string
 int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, const char* ccf, int quality, int fca) {
   const std::string cov = coverage ? coverage : "";
   const std::string tile_in = tile_name ? tile_name : "";
+  // Feature files, records and rows of the coverage found damaged while
+  // the export reads it (each named where it is found).
+  damage_watch damage;
   // What killed imports of this user left in the workspace read goes first.
   vm::feat::clear_killed_imports(vm::feat::coverage_workspace(full_name(cov)));
   // A coverage that is not there would only show as one without a
@@ -1384,6 +1387,13 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
   // 21. The extra table of item definitions.
   if (quality && export_xitmdef(cov, cov_path) != 0) return -1;
   if (stopped()) return -1;
+  // What the coverage holds and the export could not read or write (named
+  // above) would be missing from the VPF coverage: nothing is put in place.
+  if (damage.count() > 0) {
+    nonftl_text(" The coverage <" + full_name(cov) + "> is damaged: " + std::to_string(damage.count()) +
+                " of its features, primitives or rows cannot be exported.");
+    return -1;
+  }
   vm::informC("\n End vpfexport coverage.");
   free_convctrl(cc);
   if (stage.ready() && !stage.publish()) return -1;

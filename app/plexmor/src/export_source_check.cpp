@@ -116,6 +116,9 @@ int check_export_source(const std::string& cov) {
     if (!feature_file || !e.is_regular_file(ec)) continue;
     vm::base::RecordFile f;
     if (!f.open(e.path(), 1)) return refuse(e.path(), f.error());
+    // A committed file ends where its index ends: one longer than that has
+    // lost records from its header's count or its index.
+    if (!f.whole()) return refuse(e.path(), "the file is damaged: its size is not the one its header gives");
   }
   // The workspace's table directory, where the attribute tables are found:
   // one cut inside a record has lost what the records after it held.

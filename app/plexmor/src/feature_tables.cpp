@@ -14,6 +14,7 @@
 #include "plexmor/ccf_reader.hpp"
 #include "column_defs.hpp"
 #include "feature_tables.hpp"
+#include "input_damage.hpp"
 #include "mero_handle.hpp"
 #include "record_to_row.hpp"
 #include "vmbase/cforms.hpp"
@@ -607,6 +608,7 @@ bool write_feature_rows(const FeaturePlan& p, mero_table_rec& h, int mch, vpf::v
         vm::mesintC(pr);
         vm::meschrC(p.ppath.c_str());
         vm::informC("   Could not update row %1%, does not exist in %2% table.");
+        passed_over_damaged();
         continue;
       }
       // The number of the feature row just written, which a skipped record

@@ -81,6 +81,7 @@ bool RecordFile::create(const std::filesystem::path& path, int type, const std::
   info_ = info;
   generation_ = 0;
   end_ = kHeaderSize;
+  opened_size_ = kHeaderSize;
   live_bytes_ = dead_bytes_ = 0;
   index_.clear();
   dirty_ = true;
@@ -136,6 +137,7 @@ bool RecordFile::open(const std::filesystem::path& path, int access) {
     index_[static_cast<std::size_t>(i)] = en;
   }
   end_ = idx + std::int64_t{n} * kEntrySize;
+  opened_size_ = size;
   dead_bytes_ = idx - kHeaderSize - live_bytes_;
   pending_ = 0;
   dirty_ = false;

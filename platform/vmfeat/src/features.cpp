@@ -13,6 +13,7 @@
 #include "vmbase/msg.hpp"
 #include "vmbase/vfile.hpp"
 #include "vmfeat/coverage.hpp"
+#include "vmfeat/damage_watch.hpp"
 
 namespace fs = std::filesystem;
 
@@ -286,6 +287,7 @@ bool dec_pal(const std::vector<char>& p, double* box, std::vector<std::int32_t>&
 struct Channel {
   int cls = 0;
   int prec = 2;
+  int access = 1;
   fs::path path;
   base::RecordFile file;
   std::int64_t cursor = 0;
@@ -329,6 +331,12 @@ bool valid_sub(std::string_view sub, bool may_be_empty) {
   return true;
 }
 
+// Whether a channel of this program has the feature file open for writing.
+bool written_here(const fs::path& path) {
+  return std::any_of(chans().begin(), chans().end(),
+                     [&](const auto& e) { return e.second->access == 2 && e.second->path == path; });
+}
+
 int open_channel(int cls, const fs::path& cov, std::string_view sub, int access, bool create, int fcls = 0) {
   const int prec = coverage_precision(cov);
   if (prec < 0) return -1;
@@ -346,15 +354,21 @@ int open_channel(int cls, const fs::path& cov, std::string_view sub, int access,
   } else {
     std::error_code ec;
     if (!fs::exists(c->path, ec)) return -1;
-    if (!c->file.open(c->path, access == 2 ? 2 : 1)) {
-      report_file("feature file", c->file.error(), c->path);
+    // A file that is there and cannot be read whole is damaged: whoever
+    // reads it would go on without what it held.
+    const auto damaged = [&](std::string_view why) {
+      report_file("feature file", why, c->path);
+      damage_found();
       return -2;
-    }
-    if (c->file.type() != type || c->file.info()[0] != prec) {
-      report_file("feature file", "Wrong kind of file", c->path);
-      return -2;
-    }
+    };
+    if (!c->file.open(c->path, access == 2 ? 2 : 1)) return damaged(c->file.error());
+    if (c->file.type() != type || c->file.info()[0] != prec) return damaged("Wrong kind of file");
+    // Read, the file ends where its index ends, unless this program is
+    // writing it (its payloads then lie past the index until it commits).
+    if (access != 2 && !c->file.whole() && !written_here(c->path))
+      return damaged("Damaged file (its size is not the one its header gives)");
   }
+  c->access = create || access == 2 ? 2 : 1;
   int u = 3001;
   while (chans().count(u)) ++u;
   chans().emplace(u, std::move(c));
@@ -385,6 +399,7 @@ int read_at(Channel& c, std::int64_t n, R& rec) {
   if (st == 1 || st == -1 || st == -2) return -1;
   if (st != 0) {
     report_file("feature file", "Cannot read a record of", c.path);
+    damage_found();
     return -3;
   }
   if constexpr (std::is_same_v<R, ArcRecord>) {
@@ -396,6 +411,7 @@ int read_at(Channel& c, std::int64_t n, R& rec) {
     MESCHR(CFStr(c.path.string()));
     MESRTN("feature file");
     NONFTL("Record %1% of %2% is damaged");
+    damage_found();
     return -3;
   }
   return 0;
@@ -638,6 +654,7 @@ int pal_read(int unit, std::int64_t n, PalRecord& rec, bool next, int& got) {
     }
     if (st != 0 || !dec_pal(p, c->last_box, c->last_entries)) {
       report_file("PALRD", "Damaged polygon record in", c->path);
+      damage_found();
       return -3;
     }
     c->cursor = k;
@@ -882,6 +899,7 @@ int ticopnC(const char* cov_c, int access, int) {
   std::error_code ec;
   if (fs::file_size(t->path, ec) % static_cast<std::uintmax_t>(4 + 2 * t->width) != 0) {
     report_file("ticopnC", "Tic file size does not match its records", t->path);
+    damage_found();
     return -2;
   }
   int u = 4001;

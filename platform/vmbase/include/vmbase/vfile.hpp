@@ -65,6 +65,11 @@ class RecordFile {
   // Where the committed file ends, after its index: bytes past it on disk
   // belong to no record.
   std::int64_t committed_size() const { return end_; }
+  // Whether the file, as opened, ended where its index ends: a committed
+  // file does (a commit cuts it there), so a longer one has a header or
+  // index that no longer names all it holds, or a writer that did not
+  // finish.
+  bool whole() const { return opened_size_ == end_; }
   int type() const { return type_; }
   const std::array<int, 4>& info() const { return info_; }
   const std::string& error() const { return error_; }
@@ -81,6 +86,7 @@ class RecordFile {
 
   int fd_ = -1;
   int access_ = 1;
+  std::int64_t opened_size_ = 0;
   int type_ = 0;
   std::array<int, 4> info_{};
   std::int32_t generation_ = 0;

@@ -1,10 +1,10 @@
-#include "input_damage.hpp"
+#include "vmfeat/damage_watch.hpp"
 
-namespace plx {
+namespace vm::feat {
 
 namespace {
 
-// The watch of the run now going (the import's shared record).
+// The watch of the run now going.
 damage_watch*& current() {
   static damage_watch* watch = nullptr;
   return watch;
@@ -16,8 +16,8 @@ damage_watch::damage_watch() : outer_(current()) { current() = this; }
 
 damage_watch::~damage_watch() { current() = outer_; }
 
-void passed_over_damaged() {
+void damage_found() {
   if (damage_watch* w = current()) ++w->count_;
 }
 
-}  // namespace plx
+}  // namespace vm::feat
