@@ -2,13 +2,16 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 
 #include "plexmor/ccf_reader.hpp"
 #include "column_defs.hpp"
+#include "input_damage.hpp"
 #include "vmbase/atomic.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/path.hpp"
@@ -137,6 +140,16 @@ void put_coords(vpf::vpf_table_rec& t, vpf::vpf_row* row, int col, const double*
   if (col < 0 || n < 0) return;
   const vpf::vpf_column_type* type = vpf::vpf_type_of(t.header[static_cast<std::size_t>(col)].type);
   if (!type || !type->is_coordinate()) return;
+  // A coordinate that is no number or is infinite would be written as the
+  // null of the table, a point no reader places: the feature is damaged.
+  if (!std::all_of(xy, xy + 2 * static_cast<std::ptrdiff_t>(n), [](double c) { return std::isfinite(c); })) {
+    vm::mesintC(t.nrows + 1);
+    vm::meschrC(t.name.c_str());
+    vm::informC(
+        "  Row %1% of the %2% table has a coordinate that is not a finite number: its feature cannot be "
+        "exported.");
+    passed_over_damaged();
+  }
   // Elements of three parts get the in-memory null as their z.
   const std::size_t width = static_cast<std::size_t>(type->memory_width);
   std::vector<unsigned char> v(width * static_cast<std::size_t>(n));

@@ -1,5 +1,6 @@
 // The feature classes of a coverage export, walked in a fixed order: each
 // class's join tables, its feature table and its schema rows.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "primitive_defs.hpp"
 #include "vmbase/cforms.hpp"
 #include "vmbase/msg.hpp"
+#include "vmbase/path.hpp"
 #include "vmfeat/coverage.hpp"
 #include "vmfeat/mero.hpp"
 #include "vpf/vpf_names.hpp"
@@ -84,6 +86,21 @@ int export_feature_classes(std::string_view coverage, std::string_view vpf_cover
   vm::merarcC(cov.c_str(), mdir, user, stem);
   const std::string name = xp::cover_name(cov), up = xp::upper(name);
   auto exists = [&](const std::string& table) { return vm::merexfC(table.c_str(), mdir, user) > 0; };
+  // A subclass that the control file asks for and that the coverage lacks
+  // while it has others of the class (a control file shared by several
+  // coverages names the others' classes too) is gone from the coverage:
+  // the export would end without its features.
+  if (cc)
+    for (const ccf_feature_class& b : cc->export_classes) {
+      if (!b.valid || b.ignore || !b.subclass || b.subclass->empty()) continue;
+      const std::vector<std::string> held = coverage_subclasses(cov, b.type);
+      if (held.empty() || std::any_of(held.begin(), held.end(),
+                                      [&](const std::string& s) { return xp::iequal(xp::rtrim(s), *b.subclass); }))
+        continue;
+      xp::inform(" Cannot export feature class %1%: coverage <%2%> has no subclass %3%.", b.name,
+                 vm::base::absolute(cov), *b.subclass);
+      return -1;
+    }
   // Simple classes.
   for (int kind : {1, 2, 3, 4, 6}) {
     if (!vm::cexistC(cov.c_str())) {
