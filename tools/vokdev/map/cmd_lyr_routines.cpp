@@ -17,6 +17,11 @@ vp::ShapeRef shape_of_wkt(const std::string& wkt);
 std::string wkt_of_shape(const vp::LayerShape& shape);
 // The loads, search shapes and shape-file writer (cmd_lyr_loads.cpp).
 const gkscript::Table& load_routines();
+// The fixed-width-text entries and the relates (cmd_lyr_entries.cpp).
+const gkscript::Table& entry_routines();
+// The source drivers' own routines, the shape-file selection and the gap
+// code, and the driver operations of a layer kind (cmd_lyr_sources.cpp).
+const gkscript::Table& source_routines();
 
 namespace {
 
@@ -304,16 +309,18 @@ int routine_line(const std::string& line) {
   std::vector<gkscript::Arg> words;
   std::string name, error;
   if (!gkscript::tokenise(line, words, name, error)) return -1;
-  auto it = routines().find(name);
-  if (it == routines().end()) {
-    it = load_routines().find(name);
-    if (it == load_routines().end()) return -1;
-  }
+  const gkscript::Routine* routine = nullptr;
+  for (const gkscript::Table* t : {&routines(), &load_routines(), &entry_routines(), &source_routines()})
+    if (const auto it = t->find(name); it != t->end()) {
+      routine = &it->second;
+      break;
+    }
+  if (!routine) return -1;
   // @names and handles kept from line to line, as in "gk run"
   static gkscript::Kept kept;
   Call call(std::move(words), kept);
   try {
-    it->second(call);
+    (*routine)(call);
     call.finish();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vokdev lyr: %s: %s\n", name.c_str(), e.what());
