@@ -109,7 +109,8 @@ void spatial_out(Call& c, int r, int relation, double distance, int type, int co
   c.out(distance);
   c.out(type);
   c.out(count);
-  c.out_array(std::vector<double>(pts.begin(), pts.begin() + std::min<std::size_t>(pts.size(), 2 * std::max(count, 0))));
+  c.out_array(
+      std::vector<double>(pts.begin(), pts.begin() + std::min<std::size_t>(pts.size(), 2 * std::max(count, 0))));
   c.out_text(other.str());
   c.out(feature);
 }

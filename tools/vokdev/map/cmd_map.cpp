@@ -36,6 +36,7 @@ const gkscript::Table& map_entry_routines();
 const gkscript::Table& layer_entry_routines();
 const gkscript::Table& colour_routines();
 const gkscript::Table& layer_drawing_routines();
+const gkscript::Table& feature_drawing_routines();
 
 namespace {
 
@@ -326,9 +327,10 @@ int map_run(const std::vector<std::string>& args) {
   while (std::getline(in, line)) text += symdef_words(line) + '\n';
   std::istringstream lines(text);
   const int rc = gkscript::run_lines(
-      lines, {&symbol_routines(), &map_routines(), &selection_routines(), &selection_value_routines(),
-              &library_routines(), &library_entry_routines(), &map_entry_routines(), &colour_routines(),
-              &layer_entry_routines(), &layer_drawing_routines(), &gkscript::kernel_routines()});
+      lines,
+      {&symbol_routines(), &map_routines(), &selection_routines(), &selection_value_routines(), &library_routines(),
+       &library_entry_routines(), &map_entry_routines(), &colour_routines(), &layer_entry_routines(),
+       &layer_drawing_routines(), &feature_drawing_routines(), &gkscript::kernel_routines()});
   if (!capture.empty()) vp::capture_close();
   std::fflush(stdout);
   return rc;

@@ -1,0 +1,469 @@
+// The routines of "vokdev map run" that draw a coverage's features (FDW*,
+// the drawing aids ADW*, ERRMSG, ILISTI), its routes and sections (SW*,
+// SD*, SG*, SEG*, CDW*, CLA*), and capture the drawing per feature into
+// display lists (cap_*, Capture*Command, the display-list operations and
+// the graphic image file). Every call the drawers make prints as "CALL
+// NAME" and its arguments.
+//
+// A display list and a feature tree are numbers the script keeps:
+// CreateDisplayList [YMIN XMIN YMAX XMAX] WINDOWS gives a list number,
+// CreateSingleFeatureTree LIST RECNO and FeatureTreeInsert 0 LIST RECNO a
+// tree number; the other operations take them back. A feature is inserted
+// with its box and an empty command area; WindowQuery and the trees print
+// the record numbers they hold, in order.
+#include <array>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "gk_script.hpp"
+#include "mapcomp/symbol_drawing.hpp"
+#include "vplib/displaylist/capture.hpp"
+#include "vplib/displaylist/display_list.hpp"
+#include "vplib/displaylist/gri.hpp"
+#include "vplib/featdraw/feature_drawing.hpp"
+#include "vplib/featdraw/route_drawing.hpp"
+
+namespace {
+
+using gkscript::Call;
+
+template <class F>
+void recorded(F run) {
+  mc::record_calls(true);
+  run();
+  for (const std::string& line : mc::recorded_calls()) std::printf("CALL %s\n", line.c_str());
+  mc::record_calls(false);
+}
+
+// COVERAGE MODE: a feature drawer.
+template <void (*F)(vm::CFStr, const int&, int&)>
+void drawer(Call& c) {
+  const std::string cov = c.text();
+  const int mode = c.integer();
+  int st = 0;
+  recorded([&] { F(cov, mode, st); });
+  c.out(st);
+}
+
+std::array<std::int32_t, 3> colour3(Call& c) {
+  const std::vector<std::int32_t> v = c.ints(3);
+  return {v[0], v[1], v[2]};
+}
+
+// CDWRLN and CDWSLN: cover, route system, symbol item and table, offset
+// item and table, colour flag, [colour].
+template <void (*F)(vm::CFStr, vm::CFStr, vm::CFStr, vm::CFStr, vm::CFStr, vm::CFStr, int,
+                    const std::array<std::int32_t, 3>&, int&)>
+void route_lines(Call& c) {
+  const std::string cov = c.text(), rs = c.text(), si = c.text(), stab = c.text(), oi = c.text(), otab = c.text();
+  const int flag = c.integer();
+  const std::array<std::int32_t, 3> colour = colour3(c);
+  int st = 0;
+  recorded([&] { F(cov, rs, si, stab, oi, otab, flag, colour, st); });
+  c.out(st);
+}
+
+// The script's display lists and feature trees by number.
+struct Lists {
+  std::map<int, std::unique_ptr<vp::DisplayList>> lists;
+  std::map<int, std::unique_ptr<vp::FeatureTree>> trees;
+  int next_list = 1, next_tree = 1;
+};
+Lists& kept() {
+  static Lists k;
+  return k;
+}
+vp::DisplayList* list_of(Call& c) {
+  const int n = c.integer();
+  const auto it = kept().lists.find(n);
+  if (it == kept().lists.end()) throw std::runtime_error("no display list " + std::to_string(n));
+  return it->second.get();
+}
+std::unique_ptr<vp::FeatureTree>& tree_of(int n) {
+  const auto it = kept().trees.find(n);
+  if (it == kept().trees.end()) throw std::runtime_error("no feature tree " + std::to_string(n));
+  return it->second;
+}
+vp::Rect rect_of(Call& c) {
+  const std::vector<double> r = c.numbers(4);
+  return {static_cast<std::int32_t>(r[0]), static_cast<std::int32_t>(r[1]), static_cast<std::int32_t>(r[2]),
+          static_cast<std::int32_t>(r[3])};
+}
+std::vector<int> walked(const vp::FeatureTree* root) {
+  std::vector<int> out;
+  vp::FeatureWalk walk(root);
+  for (vp::FeatureEntry* f = walk.next(); f; f = walk.next()) out.push_back(f->recno);
+  return out;
+}
+// COVERAGE KIND SUBCLASS: a captured cover entry.
+struct CoverRef {
+  explicit CoverRef(Call& c) : coverage(c.text()), kind(c.integer()), subclass(c.text()) {}
+  std::string coverage;
+  int kind;
+  std::string subclass;
+};
+
+}  // namespace
+
+const gkscript::Table& feature_drawing_routines() {
+  // clang-format off
+  static const gkscript::Table table = {
+      // ---- feature drawing ----
+      {"FDWARC", drawer<vp::FDWARC>},
+      {"FDWPNT", drawer<vp::FDWPNT>},
+      {"FDWPOL", [](Call& c) {
+         const std::string cov = c.text();
+         int st = 0;
+         recorded([&] { vp::FDWPOL(cov, st); });
+         c.out(st);
+       }},
+      {"FDWREG", [](Call& c) {
+         const std::string cov = c.text(), sub = c.text();
+         int st = 0;
+         recorded([&] { vp::FDWREG(cov, sub, st); });
+         c.out(st);
+       }},
+      // FDWARP KIND COVERAGE MODE
+      {"FDWARP", [](Call& c) {
+         const int kind = c.integer();
+         const std::string cov = c.text();
+         const int mode = c.integer();
+         int st = 0;
+         recorded([&] { vp::FDWARP(kind, cov, mode, st); });
+         c.out(st);
+       }},
+      // FDWNOD COVERAGE MODE ANGLE-ITEM
+      {"FDWNOD", [](Call& c) {
+         const std::string cov = c.text();
+         const int mode = c.integer();
+         const std::string angle = c.text();
+         int st = 0;
+         recorded([&] { vp::FDWNOD(cov, mode, angle, st); });
+         c.out(st);
+       }},
+      // ADWAID [X Y ...] NUMBER POSITION: the arc's aid (its number or
+      // direction arrow) at the line's start, middle or end
+      {"ADWAID", [](Call& c) {
+         const std::vector<double> xy = c.array();
+         if (xy.size() % 2 != 0) throw std::runtime_error("an x without its y");
+         const int number = c.integer(), position = c.integer();
+         int st = 0;
+         recorded([&] { vp::ADWAID(static_cast<int>(xy.size() / 2), xy, number, position, st); });
+         c.out(st);
+       }},
+      // ADWNOD X Y NUMBER MODE
+      {"ADWNOD", [](Call& c) {
+         const double x = c.num(), y = c.num();
+         const int number = c.integer(), mode = c.integer();
+         int st = 0;
+         recorded([&] { vp::ADWNOD(x, y, number, mode, st); });
+         c.out(st);
+       }},
+      // ADWLAB NUMBER [X Y] [XMIN YMIN XMAX YMAX] MODE
+      {"ADWLAB", [](Call& c) {
+         const int number = c.integer();
+         const std::vector<double> p = c.numbers(2), b = c.numbers(4);
+         const int mode = c.integer();
+         const std::array<double, 2> point{p[0], p[1]};
+         const std::array<double, 4> box{b[0], b[1], b[2], b[3]};
+         int st = 0;
+         recorded([&] { vp::ADWLAB(number, point, box, mode, st); });
+         c.out(st);
+       }},
+      // ERRMSG CODE: the message it reports, and its text
+      {"ERRMSG", [](Call& c) {
+         const int code = c.integer();
+         vp::ERRMSG(code);
+         const char* t = vp::errmsg_text(code);
+         c.out_text(t ? t : "");
+       }},
+      // ILISTI LAYER CLASS SUBCLASS "ITEMS" COUNT CHOICE FIRST LAST STARTED:
+      // started status
+      {"ILISTI", [](Call& c) {
+         const std::string l = c.text();
+         const int cls = c.integer();
+         const std::string sub = c.text(), items = c.text();
+         const int count = c.integer(), choice = c.integer(), first = c.integer(), last = c.integer();
+         int started = c.integer(), st = 0;
+         recorded([&] { vp::ILISTI(l, cls, sub, items, count, choice, first, last, started, st); });
+         c.out(started);
+         c.out(st);
+       }},
+
+      // ---- routes and sections ----
+      {"SMSTAT", [](Call& c) { c.out(vp::SMSTAT()); }},
+      {"SWOPEN", [](Call& c) { int st = 0; recorded([&] { vp::SWOPEN(st); }); c.out(st); }},
+      {"SWINIT", [](Call& c) {
+         const std::string cov = c.text(), rs = c.text();
+         int st = 0;
+         recorded([&] { vp::SWINIT(cov, rs, st); });
+         c.out(st);
+       }},
+      {"SWSYMB", [](Call& c) { int st = 0; recorded([&] { vp::SWSYMB(st); }); c.out(st); }},
+      {"SWEND", [](Call& c) { recorded([] { vp::SWEND(); }); c.out(0); }},
+      {"SDOPEN", [](Call& c) { int st = 0; recorded([&] { vp::SDOPEN(st); }); c.out(st); }},
+      {"SDINIT", [](Call& c) { const std::string cov = c.text(); recorded([&] { vp::SDINIT(cov); }); c.out(0); }},
+      {"SDSYMB", [](Call& c) { int st = 0; recorded([&] { vp::SDSYMB(st); }); c.out(st); }},
+      {"SDEND", [](Call& c) { recorded([] { vp::SDEND(); }); c.out(0); }},
+      {"SDTOL", [](Call& c) { c.out(vp::SDTOL()); }},
+      {"SGOPEN", [](Call& c) { int st = 0; recorded([&] { vp::SGOPEN(st); }); c.out(st); }},
+      {"SGINIT", [](Call& c) {
+         const std::string cov = c.text(), rs = c.text();
+         int st = 0;
+         recorded([&] { vp::SGINIT(cov, rs, st); });
+         c.out(st);
+       }},
+      {"SGSYMB", [](Call& c) { int st = 0; recorded([&] { vp::SGSYMB(st); }); c.out(st); }},
+      {"SGEND", [](Call& c) { recorded([] { vp::SGEND(); }); c.out(0); }},
+      {"SEGTOL", [](Call& c) { c.out(vp::SEGTOL()); }},
+      // SEGDLN [X Y ...] LENGTH MARKER ANGLE-MODE SYMBOL OFFSET
+      {"SEGDLN", [](Call& c) {
+         const std::vector<double> xy = c.array();
+         if (xy.size() % 2 != 0) throw std::runtime_error("an x without its y");
+         const double length = c.num();
+         const int marker = c.integer(), angle = c.integer(), symbol = c.integer();
+         const double offset = c.num();
+         int st = 0;
+         recorded([&] { vp::SEGDLN(static_cast<int>(xy.size() / 2), xy, length, marker, angle, symbol, offset, st); });
+         c.out(st);
+       }},
+      // SEGIDX ROUTE-ID: strip status
+      {"SEGIDX", [](Call& c) {
+         const int id = c.integer();
+         int strip = 0, st = 0;
+         vp::SEGIDX(id, strip, st);
+         c.out(strip);
+         c.out(st);
+       }},
+      // SEGGLN FROM TO STRIP SYMBOL OFFSET POINT ANGLE-MODE
+      {"SEGGLN", [](Call& c) {
+         const float from = c.real(), to = c.real();
+         const int strip = c.integer(), symbol = c.integer();
+         const double offset = c.num();
+         const int point = c.integer(), angle = c.integer();
+         int st = 0;
+         recorded([&] { vp::SEGGLN(from, to, strip, symbol, offset, point, angle, st); });
+         c.out(st);
+       }},
+      {"CDWRLN", route_lines<vp::CDWRLN>},
+      {"CDWSLN", route_lines<vp::CDWSLN>},
+      // CLAOPN COVERAGE CLASS ROUTE-SYSTEM ITEM TABLE LOOKUP-ITEM: channel status
+      {"CLAOPN", [](Call& c) {
+         const std::string cov = c.text();
+         const int cls = c.integer();
+         const std::string rs = c.text(), item = c.text(), tab = c.text(), lookup = c.text();
+         int ch = 0, st = 0;
+         vp::CLAOPN(ch, cov, cls, rs, item, tab, lookup, st);
+         c.out(ch);
+         c.out(st);
+       }},
+      {"CLAIGT", [](Call& c) {
+         const int ch = c.integer(), rec = c.integer();
+         int value = 0, st = 0;
+         vp::CLAIGT(ch, rec, value, st);
+         c.out(value);
+         c.out(st);
+       }},
+      {"CLACLS", [](Call& c) { vp::CLACLS(c.integer()); c.out(0); }},
+
+      // ---- capture ----
+      // cap_init SCALE [XMIN YMIN XMAX YMAX]
+      {"cap_init", [](Call& c) {
+         const int scale = c.integer();
+         const std::vector<double> e = c.numbers(4);
+         vp::cap_init(scale, {e[0], e[1], e[2], e[3]});
+         c.out(0);
+       }},
+      // cap_clist_init LAYER KIND KIND2 CLASS: number status
+      {"cap_clist_init", [](Call& c) {
+         const std::string l = c.text();
+         const int kind = c.integer(), kind2 = c.integer();
+         const std::string cls = c.text();
+         int number = 0, st = 0;
+         vp::cap_clist_init(l, kind, kind2, cls, number, st);
+         c.out(number);
+         c.out(st);
+       }},
+      {"cap_clist_drop", [](Call& c) { vp::cap_clist_drop(); c.out(0); }},
+      {"cap_clist_free", [](Call& c) { vp::cap_clist_free(); c.out(0); }},
+      {"cap_cov_start", [](Call& c) {
+         const std::string cov = c.text(), sub = c.text();
+         int st = 0;
+         vp::cap_cov_start(cov, sub, st);
+         c.out(st);
+       }},
+      {"cap_cov_reopen", [](Call& c) {
+         const CoverRef r(c);
+         int st = 0;
+         vp::cap_cov_reopen(r.coverage, r.kind, r.subclass, st);
+         c.out(st);
+       }},
+      {"cap_cov_env", [](Call& c) { vp::cap_cov_env(); c.out(0); }},
+      {"cap_cov_exists", [](Call& c) {
+         const CoverRef r(c);
+         int st = 0;
+         vp::cap_cov_exists(r.coverage, r.kind, r.subclass, st);
+         c.out(st);
+       }},
+      {"cap_feat_start", [](Call& c) {
+         const int recno = c.integer(), flag = c.integer();
+         int st = 0;
+         vp::cap_feat_start(recno, flag, st);
+         c.out(st);
+       }},
+      {"cap_feat_end", [](Call& c) { int st = 0; vp::cap_feat_end(st); c.out(st); }},
+      {"CaptureSimpleCommand", [](Call& c) {
+         const int op = c.integer();
+         c.out(vp::CaptureSimpleCommand(op, c.integer()));
+       }},
+      {"CaptureTwoPointCommand", [](Call& c) {
+         const int op = c.integer();
+         const std::vector<double> p = c.numbers(4);
+         c.out(vp::CaptureTwoPointCommand(op, static_cast<int>(p[0]), static_cast<int>(p[1]), static_cast<int>(p[2]),
+                                          static_cast<int>(p[3])));
+       }},
+      // CaptureMultiPointCommand OP [X Y ...]
+      {"CaptureMultiPointCommand", [](Call& c) {
+         const int op = c.integer();
+         const std::vector<std::int32_t> pts = c.ints();
+         if (pts.size() % 2 != 0) throw std::runtime_error("an x without its y");
+         c.out(vp::CaptureMultiPointCommand(op, static_cast<int>(pts.size() / 2), pts));
+       }},
+      {"CaptureAddCommand", [](Call& c) { c.out(vp::CaptureAddCommand()); }},
+      {"cap_feat_delete", [](Call& c) {
+         const CoverRef r(c);
+         vp::cap_feat_delete(r.coverage, r.kind, r.subclass, c.integer());
+         c.out(0);
+       }},
+      // cap_feat_renumber COVERAGE KIND SUBCLASS COUNT [NEW NUMBER OF 1, OF 2, ...]
+      {"cap_feat_renumber", [](Call& c) {
+         const CoverRef r(c);
+         const int count = c.integer();
+         const std::vector<std::int32_t> aka = c.ints();
+         vp::cap_feat_renumber(r.coverage, r.kind, r.subclass, count, [&aka](int n) {
+           return n >= 1 && n <= static_cast<int>(aka.size()) ? aka[static_cast<std::size_t>(n - 1)] : n;
+         });
+         c.out(0);
+       }},
+      {"cap_get_extent", [](Call& c) {
+         std::array<double, 4> e{};
+         vp::cap_get_extent(e);
+         c.out_array(e);
+       }},
+      {"cap_restore_window", [](Call& c) { vp::cap_restore_window(); c.out(0); }},
+      {"EUCCHK", [](Call& c) { int r = 0; vp::EUCCHK(r); c.out(r); }},
+      {"cap_error", [](Call& c) { vp::cap_error(c.text().c_str()); c.out(0); }},
+      {"cap_gri_write", [](Call& c) { vp::cap_gri_write(c.text()); c.out(0); }},
+      {"cap_gri_read", [](Call& c) {
+         int scale = 0, st = 0;
+         vp::cap_gri_read(c.text(), scale, st);
+         c.out(scale);
+         c.out(st);
+       }},
+
+      // ---- display lists ----
+      {"CreateDisplayList", [](Call& c) {
+         const vp::Rect r = rect_of(c);
+         const int windows = c.integer();
+         std::unique_ptr<vp::DisplayList> l = vp::CreateDisplayList(r, windows);
+         if (!l) return c.out(0);
+         const int n = kept().next_list++;
+         kept().lists[n] = std::move(l);
+         c.out(n);
+       }},
+      // InsertFeature LIST RECNO [YMIN XMIN YMAX XMAX]
+      {"InsertFeature", [](Call& c) {
+         vp::DisplayList* l = list_of(c);
+         auto f = std::make_unique<vp::FeatureEntry>();
+         f->recno = c.integer();
+         const vp::Rect r = rect_of(c);
+         f->ymin = r[0];
+         f->xmin = r[1];
+         f->ymax = r[2];
+         f->xmax = r[3];
+         f->commands = {4, 0};  // the size word and the closing 0
+         c.out(vp::InsertFeature(l, std::move(f)));
+       }},
+      {"DeleteFeature", [](Call& c) {
+         vp::DisplayList* l = list_of(c);
+         c.out(vp::DeleteFeature(l, c.integer()));
+       }},
+      {"ChangeRecno", [](Call& c) {
+         vp::DisplayList* l = list_of(c);
+         const int from = c.integer(), to = c.integer();
+         c.out(vp::ChangeRecno(l, from, to));
+       }},
+      {"SelectFeature", [](Call& c) {
+         vp::DisplayList* l = list_of(c);
+         c.out(vp::SelectFeature(l, c.integer()));
+       }},
+      {"SetAllSelections", [](Call& c) {
+         vp::DisplayList* l = list_of(c);
+         c.out(vp::SetAllSelections(l, c.integer()));
+       }},
+      // WindowQuery LIST WINDOW [YMIN XMIN YMAX XMAX]: result [record numbers]
+      {"WindowQuery", [](Call& c) {
+         vp::DisplayList* l = list_of(c);
+         const int w = c.integer();
+         const vp::Rect r = rect_of(c);
+         c.out(vp::WindowQuery(l, w, r));
+         const bool known = w >= 1 && w <= static_cast<int>(l->window.size());
+         c.out_array(known ? walked(l->window[static_cast<std::size_t>(w - 1)].featureTree.get()) : std::vector<int>{});
+       }},
+      {"CreateSingleFeatureTree", [](Call& c) {
+         vp::DisplayList* l = list_of(c);
+         std::unique_ptr<vp::FeatureTree> t = vp::CreateSingleFeatureTree(l, c.integer());
+         if (!t) return c.out(0);
+         const int n = kept().next_tree++;
+         kept().trees[n] = std::move(t);
+         c.out(n);
+       }},
+      {"FreeDisplayList", [](Call& c) {
+         const int n = c.integer();
+         const auto it = kept().lists.find(n);
+         if (it == kept().lists.end()) throw std::runtime_error("no display list " + std::to_string(n));
+         std::unique_ptr<vp::DisplayList> l = std::move(it->second);
+         kept().lists.erase(it);
+         // The trees point into the lists' features: none outlives a list.
+         kept().trees.clear();
+         c.out(vp::FreeDisplayList(std::move(l)));
+       }},
+      // FeatureTreeInsert TREE LIST RECNO (TREE 0: a new tree): result tree
+      // [record numbers]
+      {"FeatureTreeInsert", [](Call& c) {
+         int t = c.integer();
+         vp::DisplayList* l = list_of(c);
+         vp::FeatureEntry* f = vp::AVLfind(l->avl.get(), c.integer());
+         if (!f) throw std::runtime_error("no such feature in the list");
+         if (t == 0) {
+           t = kept().next_tree++;
+           kept().trees[t] = nullptr;
+         }
+         std::unique_ptr<vp::FeatureTree>& root = tree_of(t);
+         c.out(vp::FeatureTreeInsert(root, f));
+         c.out(t);
+         c.out_array(walked(root.get()));
+       }},
+      // FeatureTreeDelete TREE RECNO: the record number removed (0 none)
+      // [record numbers left]
+      {"FeatureTreeDelete", [](Call& c) {
+         std::unique_ptr<vp::FeatureTree>& root = tree_of(c.integer());
+         const vp::FeatureEntry* f = vp::FeatureTreeDelete(root, c.integer());
+         c.out(f ? f->recno : 0);
+         c.out_array(walked(root.get()));
+       }},
+      {"single_feature_tree_free", [](Call& c) {
+         const int n = c.integer();
+         std::unique_ptr<vp::FeatureTree> t = std::move(tree_of(n));
+         kept().trees.erase(n);
+         vp::single_feature_tree_free(std::move(t));
+         c.out(0);
+       }},
+  };
+  // clang-format on
+  return table;
+}
