@@ -21,8 +21,12 @@
 //                                              feature N, in the line frame)
 //       or a layer-manager routine by its name (lyr_create, lyr_search_open,
 //       ...), a load (load_open, load_shape, ...), a search-shape operation
-//       (shape_make, shape_relate, ...) or lyr_write_shapefile, with its
-//       arguments in order, as "gk run" takes them.
+//       (shape_make, shape_relate, ...), lyr_write_shapefile, a
+//       fixed-width-text entry (LYRCRE, LYROPN, LYRGSH, ...) or relate entry
+//       (LYRROP, ...), a source's own routine (covsrc_*, shpsrc_*,
+//       kivrasrc_*), a driver operation with the layer kind first (first 2
+//       CHANNEL, ...), a shape-file selection routine (SHP*) or a gap
+//       routine (GAP*), with its arguments in order, as "gk run" takes them.
 //       A script ends with status 1 when a call failed.
 //   vokdev lyr kivra-error CODE
 //       prints the text of a database client's status code.

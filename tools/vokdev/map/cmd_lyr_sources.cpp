@@ -240,6 +240,31 @@ const Table& sources() {
   // clang-format off
   static const Table table{
       // ---- the driver operations of a layer kind ----
+      {"init", [](Call& c) { c.out(driver(c).init()); }},
+      {"term", [](Call& c) { c.out(driver(c).term()); }},
+      {"exists", [](Call& c) {
+         vp::SourceDriver& d = driver(c);
+         c.out(d.exists(c.text()));
+       }},
+      // open KIND LAYER "ITEM,...": the channel
+      {"open", [](Call& c) {
+         vp::SourceDriver& d = driver(c);
+         vp::LayerRecord& l = layer(c);
+         const std::vector<std::string> items = names(c.text());
+         int ch = 0;
+         c.out(d.open(l, items, ch));
+         c.out(ch);
+       }},
+      {"close", [](Call& c) {
+         vp::SourceDriver& d = driver(c);
+         c.out(d.close(c.integer()));
+       }},
+      {"window", [](Call& c) {
+         vp::SourceDriver& d = driver(c);
+         const int ch = c.integer();
+         const std::vector<double> b = c.numbers(4);
+         c.out(d.window(ch, b[0], b[1], b[2], b[3]));
+       }},
       {"channel_items", [](Call& c) {
          vp::SourceDriver& d = driver(c);
          std::vector<vp::ItemDef> items;
@@ -794,6 +819,23 @@ const Table& sources() {
          c.out_array(ends);
          c.out_array(sides);
          c.out_array(border);
+       }},
+      // GAPCRS LINE TOP [X Y ...] YSEP [ENDS] SUBCOUNT SUBSTEP POSITION:
+      // status position (the crossings appended to the crossing array)
+      {"GAPCRS", [](Call& c) {
+         const double line = c.num(), top = c.num();
+         const std::vector<double> pts = c.array();
+         if (pts.size() % 2 != 0) throw std::runtime_error("an x without its y");
+         const double ysep = c.num();
+         const std::vector<std::int32_t> ends = c.ints();
+         const int sub = c.integer();
+         const double step = c.num();
+         int position = c.integer(), st = 0;
+         const std::vector<int> e(ends.begin(), ends.end());
+         vp::GAPCRS(line, top, pts.data(), static_cast<int>(pts.size() / 2), ysep, static_cast<int>(e.size()),
+                    e.data(), sub, step, position, st);
+         c.out(st);
+         c.out(position);
        }},
       {"SRTGAP", [](Call& c) { vp::SRTGAP(c.integer()); c.out(0); }},
       // ROTBX [XMIN YMIN XMAX YMAX] COS SIN: [rotated box]

@@ -77,29 +77,8 @@ void sub_lines(double band, double pen, double factor) {
 // The crossings of one part (in the line frame) with the band's lines.
 void crossings(const std::vector<double>& p, double line, double top) {
   const int n = static_cast<int>(p.size() / 2);
-  if (n < 2) return;
-  double lo = p[1], hi = p[1];
-  for (int i = 1; i < n; ++i) lo = std::min(lo, p[2 * i + 1]), hi = std::max(hi, p[2 * i + 1]);
-  lo -= g.ysep;
-  hi += g.ysep;
-  const int lines = static_cast<int>(std::trunc((top - line + g.ysep) / g.ysep));
-  for (int k = 0; k < lines; ++k) {
-    const double l = line + k * g.ysep;
-    if (l >= top) break;
-    if (l < lo) continue;
-    if (l >= hi) break;
-    for (int j = 0; j < g.nsub; ++j) {
-      const double h = l + j * g.step;
-      for (int i = 0; i + 1 < n; ++i) {
-        const double xk = p[2 * i], yk = p[2 * i + 1], xk1 = p[2 * i + 2], yk1 = p[2 * i + 3];
-        if ((yk <= h && h < yk1) || (yk1 <= h && h < yk)) {
-          const double x = yk == yk1 ? (xk + xk1) / 2 : xk - (xk - xk1) * (yk - h) / (yk - yk1);
-          g.cross.push_back(h);
-          g.cross.push_back(x);
-        }
-      }
-    }
-  }
+  int position = static_cast<int>(g.cross.size()) + 1, status = 0;
+  GAPCRS(line, top, p.data(), n, g.ysep, 1, &n, g.nsub, g.step, position, status);
 }
 
 void rotated_crossings(const std::vector<double>& map_points, double line, double top) {
@@ -315,6 +294,49 @@ void GAPXVT(const double& low, const double& high, const double* p, const double
 void GAPXHZ(const double& low, const double& high, const double* p, const double* q, const double& line,
             double (&out)[2], int& found) {
   cross_line(1, low, high, p, q, line, out, found);
+}
+
+void GAPCRS(const double& line, const double& top, const double* points, const int& count, const double& ysep,
+            const int& parts, const int* ends, const int& sub_count, const double& sub_step, int& position,
+            int& status) {
+  status = -1;
+  if (count < 0 || parts < 0 || (parts > 0 && (!points || !ends)) || ysep <= 0 || position < 1 ||
+      static_cast<std::size_t>(position - 1) > g.cross.size())
+    return;
+  g.cross.resize(static_cast<std::size_t>(position - 1));
+  int from = 0;
+  for (int k = 0; k < parts; ++k) {
+    const int to = ends[k];
+    if (to < from || to > count) return;
+    const double* p = points + 2 * from;
+    const int n = to - from;
+    from = to;
+    if (n < 2) continue;
+    double lo = p[1], hi = p[1];
+    for (int i = 1; i < n; ++i) lo = std::min(lo, p[2 * i + 1]), hi = std::max(hi, p[2 * i + 1]);
+    lo -= ysep;
+    hi += ysep;
+    const int lines = static_cast<int>(std::trunc((top - line + ysep) / ysep));
+    for (int j = 0; j < lines; ++j) {
+      const double l = line + j * ysep;
+      if (l >= top) break;
+      if (l < lo) continue;
+      if (l >= hi) break;
+      for (int s = 0; s < sub_count; ++s) {
+        const double h = l + s * sub_step;
+        for (int i = 0; i + 1 < n; ++i) {
+          const double xk = p[2 * i], yk = p[2 * i + 1], xk1 = p[2 * i + 2], yk1 = p[2 * i + 3];
+          if ((yk <= h && h < yk1) || (yk1 <= h && h < yk)) {
+            const double x = yk == yk1 ? (xk + xk1) / 2 : xk - (xk - xk1) * (yk - h) / (yk - yk1);
+            g.cross.push_back(h);
+            g.cross.push_back(x);
+          }
+        }
+      }
+    }
+  }
+  position = static_cast<int>(g.cross.size()) + 1;
+  status = 0;
 }
 
 void GAPTGL(int& inside, int& parts) {

@@ -83,3 +83,39 @@ TEST(DrawTool, QueriesOfASavedCaptureFindWhatABoxTestFinds) {
 }
 
 }  // namespace
+
+// The display-list operations by their names in "vokdev map run": a window
+// query finds the features whose boxes meet it, in record order, after a
+// renumbering and a deletion; a feature tree holds what is inserted into it
+// and gives back what is deleted.
+TEST(DrawTool, DisplayListOperationsByTheirNames) {
+  testkit::TempDir dir;
+  testkit::spit(dir / "s.txt",
+                "CreateDisplayList [0 0 1023 1023] 2\n"
+                "InsertFeature 1 5 [10 10 20 20]\n"
+                "InsertFeature 1 7 [500 500 600 600]\n"
+                "InsertFeature 1 3 [0 0 1000 1000]\n"
+                "WindowQuery 1 1 [0 0 100 100]\n"
+                "ChangeRecno 1 5 9\n"
+                "DeleteFeature 1 3\n"
+                "WindowQuery 1 2 [0 0 1023 1023]\n"
+                "CreateSingleFeatureTree 1 7\n"
+                "FeatureTreeInsert 1 1 9\n"
+                "FeatureTreeDelete 1 7\n"
+                "FeatureTreeDelete 1 7\n"
+                "FreeDisplayList 1\n");
+  const testkit::Outcome r = testkit::run_program({vokdev(), "map", "run", dir / "s.txt"}, dir);
+  ASSERT_EQ(r.code, 0) << r.err;
+  std::string calls;
+  for (std::size_t at = 0; at < r.out.size();) {
+    const std::size_t end = r.out.find('\n', at);
+    const std::string line = r.out.substr(at, end - at);
+    if (line.rfind("DEV ", 0) != 0) calls += line + "\n";
+    at = end == std::string::npos ? r.out.size() : end + 1;
+  }
+  EXPECT_EQ(calls,
+            "CreateDisplayList 1\nInsertFeature 1\nInsertFeature 1\nInsertFeature 1\n"
+            "WindowQuery 1 [3 5]\nChangeRecno 1\nDeleteFeature 1\nWindowQuery 1 [7 9]\n"
+            "CreateSingleFeatureTree 1\nFeatureTreeInsert 1 1 [7 9]\nFeatureTreeDelete 7 [9]\n"
+            "FeatureTreeDelete 0 [9]\nFreeDisplayList 1\n");
+}

@@ -38,6 +38,14 @@ void GAPBLD(const int& arc_channel, const int& pal_channel, const double& line, 
 // Clips a run of points to the window (xmin, ymin, xmax, ymax).
 void GAPCLP(const double (&window)[4], const double* points, const int& count, int& inside, int& parts, int* ends,
             int* sides, double* border, int& border_count);
+// Appends to the crossing array, from its next free position (counted in
+// values from 1; given back past the last written), the crossings of the
+// parts (part k of the points up to ends[k]) with the band's lines from
+// LINE below TOP, each line with its sub-lines: (y', x') pairs in the line
+// frame. Status 0, or -1 for counts, ends or a position that do not fit.
+void GAPCRS(const double& line, const double& top, const double* points, const int& count, const double& ysep,
+            const int& parts, const int* ends, const int& sub_count, const double& sub_step, int& position,
+            int& status);
 void SRTGAP(const int& count);
 void ROTBX(const double (&box)[4], double (&rotated)[4], const double& cs, const double& sn);
 double GAPNDG(const double& value, const int& direction);
