@@ -650,11 +650,10 @@ void PRJUCK(const int& sys, const int& iunit, const int& /*unused*/, int& status
   status = 0;
   if (sys == kUnknownSys) return;
   if (iunit < 0 || iunit > 7) {
-    // Units codes reach this from data that is read (projection files and
-    // imported reference codes): a failure of the definition, not of the run.
-    vm::MESRTN("PRJUCK");
-    vm::NONFTL("Invalid units option (PRJGET)");
+    // No definition holds such a code: the run ends.
     status = -2;
+    vm::MESRTN("PRJUCK");
+    vm::FATAL("Invalid units option (PRJGET)");
     return;
   }
   const bool angular = iunit == 0 || (iunit >= 3 && iunit <= 6);

@@ -278,15 +278,23 @@ TEST(UnitsCheck, UnitsAgainstProjection) {
   vm::base::testing::MessageCapture cap;
   struct Case {
     int sys, iunit, status;
-  } cases[] = {{45, 12, 0}, {0, 0, 0}, {0, 4, 0},  {0, 6, 0},  {0, 2, -1},  {0, 7, -1},
-               {1, 1, 0},   {1, 7, 0}, {1, 4, -1}, {1, 0, -1}, {1, 12, -2}, {1, -1, -2}};
+  } cases[] = {{45, 12, 0}, {0, 0, 0}, {0, 4, 0}, {0, 6, 0},  {0, 2, -1},
+               {0, 7, -1},  {1, 1, 0}, {1, 7, 0}, {1, 4, -1}, {1, 0, -1}};
   for (const Case& c : cases) {
     int st = 99;
     prj::PRJUCK(c.sys, c.iunit, 0, st);
     EXPECT_EQ(st, c.status) << c.sys << " " << c.iunit;
   }
-  // A units code outside the table is reported, not fatal.
-  EXPECT_TRUE(cap.contains("Invalid units option (PRJGET)"));
+  EXPECT_TRUE(cap.contains("Invalid UNITS-PROJECTION combination"));
+  // A units code outside the table ends the program.
+  vm::base::testing::ExitTrap trap;
+  for (const int iunit : {12, -1}) {
+    cap.clear();
+    int st = 99;
+    EXPECT_THROW(prj::PRJUCK(1, iunit, 0, st), vm::base::ProcessExit) << iunit;
+    EXPECT_EQ(st, -2);
+    EXPECT_TRUE(cap.contains("Invalid units option (PRJGET)")) << cap.text();
+  }
 }
 
 TEST(Keywords, TextsByKind) {

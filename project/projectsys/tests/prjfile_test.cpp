@@ -178,7 +178,6 @@ TEST_F(FileTest, AFailedWriteLeavesTheOldFile) {
       {"projection without keyword", [](ProjectionDefinition& d) { d.Sys = 21; }},
       {"bad quadrant", [](ProjectionDefinition& d) { d.Quadrant = 7; }},
       {"units against projection", [](ProjectionDefinition& d) { d.Iunit = 4; }},
-      {"units outside the table", [](ProjectionDefinition& d) { d.Iunit = 12; }},
       {"parameters that cannot be written", [](ProjectionDefinition& d) { d.Sys = 36, d.Pparm[14] = 0.5; }},
   };
   for (const Case& c : cases) {
@@ -193,6 +192,13 @@ TEST_F(FileTest, AFailedWriteLeavesTheOldFile) {
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir_)) ++n;
   EXPECT_EQ(n, 1);
   EXPECT_EQ(write(dir_ + "/no/such/dir/x.prj", good), -1);
+  // A units code outside the table ends the program before anything is
+  // written.
+  vm::base::testing::ExitTrap trap;
+  ProjectionDefinition d = good;
+  d.Iunit = 12;
+  EXPECT_THROW(write(path("g.prj"), d), vm::base::ProcessExit);
+  EXPECT_EQ(slurp(path("g.prj")), before);
 }
 
 // Inside an import batch a new projection file is the batch's: flushed with
