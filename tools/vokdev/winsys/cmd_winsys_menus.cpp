@@ -2,7 +2,10 @@
 // the screen-menu manager and dispatchers, the forms and their fields on
 // screen) by their names, bound from their declarations as the window
 // bridge's are: texts as "texts" (with their length where the routine
-// takes one), texts it writes as ?.
+// takes one), texts it writes as ?. The generic store routines take a menu
+// kind (1 pulldown, 3 matrix, 4 key, 7 form) where they take a record
+// buffer: that kind's store buffer, as its own routines pass it.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,11 +19,97 @@
 #include "zep/screenforms.hpp"
 #include "zep/services.hpp"
 #include "zep/smgsys.hpp"
+#include "screenmenus.hpp"
+#include "vmbase/memchan.hpp"
 #include "winsys_script_bind.hpp"
 
 namespace vokdev::winsys::script {
+namespace {
+
+// The record buffer of a menu kind and the routine that frees one of its
+// records; none for another kind.
+struct KindStore {
+  int* buffer = nullptr;
+  int words = 0;
+  zep::MenuFree free_routine = nullptr;
+};
+KindStore kind_store(long long kind) {
+  switch (kind) {
+    case 1: return {zep::pdmenu.rec, zep::kPdRecord, zep::PDFREE};
+    case 3: return {zep::mxmenu.rec, zep::kMxRecord, zep::MXFREE};
+    case 4: return {zep::kystore.rec, zep::kKyRecord, zep::KYFREE};
+    case 7: return {zep::fmstore.rec, zep::kFmRecord, zep::FMFREE};
+    default: return {};
+  }
+}
+// The kind's buffer when CHANNEL holds records of its length (a store
+// routine moves whole records between the two).
+int* store_buffer(const Arg& kind, const Arg& channel) {
+  const KindStore k = kind_store(kind.as_int());
+  const vm::MemChannel* ch = vm::MEMCHN(static_cast<int>(channel.as_int()));
+  if (k.buffer == nullptr || ch == nullptr || ch->recordSize != k.words * static_cast<int>(sizeof(std::int32_t)))
+    return nullptr;
+  return k.buffer;
+}
+int word_of(const Arg& a) { return a.is_out ? 0 : static_cast<int>(a.as_int()); }
+
+// MNSTOR and MNCOPY: "FILE" "NAME" RECORD CHANNEL STORED HIGHEST KIND
+// CURRENT (RECORD, HIGHEST and CURRENT written back).
+template <class F>
+Entry store_entry(F f) {
+  return {8, [f](HWND, std::vector<Arg>& a) {
+            int* buffer = store_buffer(a[6], a[3]);
+            if (buffer == nullptr) return std::string("refused");
+            int record = word_of(a[2]), highest = word_of(a[5]), current = word_of(a[7]);
+            f(vm::CFStr(a[0].text), vm::CFStr(a[1].text), record, static_cast<int>(a[3].as_int()),
+              static_cast<int>(a[4].as_int()), highest, buffer, current);
+            a[2].set_int(record);
+            a[5].set_int(highest);
+            a[7].set_int(current);
+            return std::string("0");
+          }};
+}
+
+void add_menu_store(Table& t) {
+  t["MNSTOR"] = store_entry(zep::MNSTOR);
+  t["MNCOPY"] = store_entry(zep::MNCOPY);
+  // MNLOAD RECORD CHANNEL STORED KIND CURRENT
+  t["MNLOAD"] = {5, [](HWND, std::vector<Arg>& a) {
+                   int* buffer = store_buffer(a[3], a[1]);
+                   if (buffer == nullptr) return std::string("refused");
+                   int current = word_of(a[4]);
+                   zep::MNLOAD(static_cast<int>(a[0].as_int()), static_cast<int>(a[1].as_int()),
+                               static_cast<int>(a[2].as_int()), buffer, current);
+                   a[4].set_int(current);
+                   return std::string("0");
+                 }};
+  // MNSAVE RECORD CHANNEL KIND
+  t["MNSAVE"] = {3, [](HWND, std::vector<Arg>& a) {
+                   const int* buffer = store_buffer(a[2], a[1]);
+                   if (buffer == nullptr) return std::string("refused");
+                   zep::MNSAVE(static_cast<int>(a[0].as_int()), static_cast<int>(a[1].as_int()), buffer);
+                   return std::string("0");
+                 }};
+  // MNQLOA "FILE" RECORD CHANNEL STORED INUSE HIGHEST KIND CURRENT (the
+  // kind's own routine frees a record whose file changed)
+  t["MNQLOA"] = {8, [](HWND, std::vector<Arg>& a) {
+                   int* buffer = store_buffer(a[6], a[2]);
+                   if (buffer == nullptr) return std::string("refused");
+                   int record = word_of(a[1]), current = word_of(a[7]);
+                   zep::MNQLOA(vm::CFStr(a[0].text), record, static_cast<int>(a[2].as_int()),
+                               static_cast<int>(a[3].as_int()), static_cast<int>(a[4].as_int()),
+                               static_cast<int>(a[5].as_int()), buffer, current,
+                               kind_store(a[6].as_int()).free_routine);
+                   a[1].set_int(record);
+                   a[7].set_int(current);
+                   return std::string("0");
+                 }};
+}
+
+}  // namespace
 
 void add_menu_routines(Table& t) {
+  add_menu_store(t);
   t["ENCOPN"] = bound(zep::ENCOPN);
   t["FL2ANA"] = bound(zep::FL2ANA);
   t["FL2DRW"] = bound(zep::FL2DRW);
@@ -112,6 +201,25 @@ void add_menu_routines(Table& t) {
   t["FL2SCR"] = bound(zep::FL2SCR);
   t["FL2SET"] = bound(zep::FL2SET);
   t["FL2STD"] = bound(zep::FL2STD);
+  t["SMGLOD"] = bound(zep::SMGLOD);
+  t["MX2MNG"] = bound(zep::MX2MNG);
+  t["PD2INI"] = bound(zep::PD2INI);
+  t["PD2MNG"] = bound(zep::PD2MNG);
+  // SM2MNA PLACEMENT SIZE "STRIPE": lists of 7 and 3 integers
+  t["SM2MNA"] = {3, [](HWND, std::vector<Arg>& a) {
+                   if (a[0].list.size() != 7 || a[1].list.size() != 3) return std::string("refused");
+                   int placement[7], size[3];
+                   for (int k = 0; k < 7; ++k) placement[k] = static_cast<int>(a[0].list[static_cast<std::size_t>(k)]);
+                   for (int k = 0; k < 3; ++k) size[k] = static_cast<int>(a[1].list[static_cast<std::size_t>(k)]);
+                   zep::SM2MNA(placement, size, vm::CFStr(a[2].text));
+                   return std::string("0");
+                 }};
+  t["SM2MNE"] = bound(zep::SM2MNE);
+  t["SM2MNI"] = bound(zep::SM2MNI);
+  t["SM2QON"] = bound(zep::SM2QON);
+  t["SM2DAL"] = bound(zep::SM2DAL);
+  t["SM2RCV"] = bound(zep::SM2RCV);
+  t["SM2SND"] = bound(zep::SM2SND);
 }
 
 }  // namespace vokdev::winsys::script

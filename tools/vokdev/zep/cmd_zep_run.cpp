@@ -12,7 +12,9 @@
 #include "zep/bindings.hpp"
 #include "zep/encoded.hpp"
 #include "zep/kunits.hpp"
+#include "zep/choosers.hpp"
 #include "zep/lifecycle.hpp"
+#include "zep/menusy.hpp"
 #include "zep/nametab.hpp"
 #include "zep/reader.hpp"
 #include "zep/records.hpp"
@@ -20,12 +22,14 @@
 #include "zep/screen.hpp"
 #include "zep/screenforms.hpp"
 #include "zep/services.hpp"
+#include "zep/smgsys.hpp"
 #include "zep/sources.hpp"
 #include "zep/stacks.hpp"
 #include "zep/strpool.hpp"
 #include "zep/symbols.hpp"
 #include "zep/threads.hpp"
 #include "zep/zepmsg.hpp"
+#include "screenmenus.hpp"
 #include "zep_run.hpp"
 
 namespace vokdev::zep_script {
@@ -1025,6 +1029,62 @@ void add_screen(Table& t) {
     zep::SMGMNG(count, ids.data(), picked, vm::FStr(a, 1024), len, st);
     c.out(picked);
     out_text_length_status(c, trimmed(a), len, st);
+  };
+  // SM2MNG COUNT [IDS]: PICKED ACTION LENGTH STATUS (the screen-menu
+  // manager's own wait)
+  t["SM2MNG"] = [](Call& c) {
+    const int count = c.integer();
+    if (count < 0 || count > 1000) throw std::runtime_error("a count of 0 to 1000 was expected");
+    const std::vector<int> ids = ints_of(c, static_cast<std::size_t>(count), "SM2MNG");
+    std::string a = field(256);
+    int picked = 0, len = 0, st = 0;
+    zep::SM2MNG(count, ids.data(), picked, vm::FStr(a, 256), len, st);
+    c.out(picked);
+    out_text_length_status(c, trimmed(a), len, st);
+  };
+  // SRCMEN "FILE" TYPE [3 sizes] [7 positions] "NAME" "STRIPE" "PIN": TYPE
+  // STATUS (the menu made the current input source)
+  t["SRCMEN"] = [](Call& c) {
+    const std::string file = c.text();
+    int type = c.integer();
+    const std::vector<int> size = ints_of(c, 3, "SRCMEN sizes");
+    const std::vector<int> place = ints_of(c, 7, "SRCMEN positions");
+    const std::string name = c.text(), stripe = c.text(), pin = c.text();
+    zep::MenuSourceRequest r;
+    r.file = file;
+    r.size = size.data();
+    r.placement = place.data();
+    r.name = name;
+    r.stripe = stripe;
+    r.pin = pin;
+    int st = 0;
+    zep::SRCMEN(r, type, st);
+    c.out(type);
+    c.out(st);
+  };
+  // SMGPOP COUNT WIDTH FLAGS [4 positions] "PROMPT": PICK, over the
+  // chooser's list; SMGPOA "TEXT"... FLAGS [4 positions] "TITLE": PICK, the
+  // texts put in the list first
+  t["SMGPOP"] = [](Call& c) {
+    const int count = c.integer(), width = c.integer(), flags = c.integer();
+    const std::vector<int> p = ints_of(c, 4, "SMGPOP position");
+    const std::string prompt = c.text();
+    int pick = 0;
+    zep::SMGPOP(count, width, flags, {p[0], p[1], p[2], p[3]}, prompt, pick);
+    c.out(pick);
+  };
+  t["SMGPOA"] = [](Call& c) {
+    std::vector<std::string> texts;
+    while (c.next_is_text()) texts.push_back(c.text());
+    const int flags = c.integer();
+    const std::vector<int> p = ints_of(c, 4, "SMGPOA position");
+    const std::string title = c.text();
+    // element k of the list at index k
+    std::vector<const char*> at(texts.size() + 1, nullptr);
+    for (std::size_t k = 0; k < texts.size(); ++k) at[k + 1] = texts[k].c_str();
+    int pick = 0;
+    zep::SMGPOA(at.data(), static_cast<int>(texts.size()), flags, {p[0], p[1], p[2], p[3]}, title, pick);
+    c.out(pick);
   };
   t["SMGQON"] = [](Call& c) { c.out(zep::SMGQON(c.integer()) ? 1 : 0); };
   t["SMGSYN"] = one_int(zep::SMGSYN);

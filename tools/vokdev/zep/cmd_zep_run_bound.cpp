@@ -1,8 +1,8 @@
 // "vokdev zep run --routines SCRIPT" (zep_run.hpp): the routines bound from
 // their declarations, each parameter's type saying how its words are read
 // (tin_script_bind.hpp): the coverage report's services, the function
-// library's listing and describing routines, the base and feature
-// libraries' services that the functions call, and the menu system's.
+// library's listing and describing routines, and the base and feature
+// libraries' services that the functions call.
 #include <algorithm>
 #include <stdexcept>
 #include <string>
@@ -10,7 +10,6 @@
 
 #include "tin_script_bind.hpp"
 #include "vmbase/baseops.hpp"
-#include "screenmenus.hpp"
 #include "vmbase/cliaids.hpp"
 #include "vmbase/cmdusage.hpp"
 #include "vmbase/datenum.hpp"
@@ -166,20 +165,6 @@ void add_bound_routines(Table& t) {
       {"STKEXI", bound(&vm::STKEXI)},
       {"VS_MERPTH_F", bound(&vm::VS_MERPTH_F)},
       {"WRKEXI", bound(&vm::WRKEXI)},
-      // 16.101
-      {"SMGLOD", bound(&zep::SMGLOD)},
-      // 16.107
-      {"MX2MNG", bound(&zep::MX2MNG)},
-      {"PD2INI", bound(&zep::PD2INI)},
-      {"PD2MNG", bound(&zep::PD2MNG)},
-      {"SM2MNA", bound(&zep::SM2MNA)},
-      {"SM2MNE", bound(&zep::SM2MNE)},
-      {"SM2MNI", bound(&zep::SM2MNI)},
-      {"SM2QON", bound(&zep::SM2QON)},
-      // 16.109
-      {"SM2DAL", bound(&zep::SM2DAL)},
-      {"SM2RCV", bound(&zep::SM2RCV)},
-      {"SM2SND", bound(&zep::SM2SND)},
   });
   // clang-format on
   t.insert({

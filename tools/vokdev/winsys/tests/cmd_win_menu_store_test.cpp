@@ -1,0 +1,39 @@
+// "vokdev win run": the menu store's generic routines on a kind's record
+// buffer.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "testkit/files.hpp"
+#include "testkit/programs.hpp"
+#include "testkit/run_program.hpp"
+#include "testkit/temp_dir.hpp"
+
+// A store of pulldown records (2228 words): each store takes the lowest free
+// record and raises the highest; a load makes its record current; a lookup
+// by file finds the record stored under it; a copy stores the loaded record
+// again under a new name. A kind whose records are of another length than
+// the channel's is refused, and nothing is stored.
+TEST(WinMenuStore, RecordsAreStoredLoadedFoundAndCopied) {
+  testkit::TempDir dir("win-menu-store-");
+  testkit::spit(dir / "s.txt",
+                "MNINI 2228 ? ? ? ?\n"
+                "MNSTOR \"\" \"first\" ? 1 1 0 1 ?\n"
+                "MNSTOR \"\" \"second\" ? 1 1 1 1 ?\n"
+                "MNLOAD 1 1 1 1 ?\n"
+                "MNSAVE 1 1 1\n"
+                "MNSTOR \"\" \"wrong\" ? 1 1 2 3 ?\n"
+                "MNQLOA \"\" ? 1 1 2 2 1 ?\n"
+                "MNCOPY \"m.txt\" \"copy\" 2 1 1 2 1 ?\n");
+  const testkit::Outcome r = testkit::run_program({testkit::vokdev(), "win", "run", dir / "s.txt"}, dir);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "MNINI -> 0 2228 1 1 2 0\n"
+            "MNSTOR -> 0 \"\" \"first\" 1 1 1 1 1 1\n"
+            "MNSTOR -> 0 \"\" \"second\" 2 1 1 2 1 2\n"
+            "MNLOAD -> 0 1 1 1 1 1\n"
+            "MNSAVE -> 0 1 1 1\n"
+            "MNSTOR -> refused \"\" \"wrong\" ? 1 1 2 3 ?\n"
+            "MNQLOA -> 0 \"\" 1 1 1 2 2 1 1\n"
+            "MNCOPY -> 0 \"m.txt\" \"copy\" 3 1 1 3 1 3\n");
+}
