@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <vector>
@@ -368,5 +369,13 @@ void POLSAV(vm::CFStr coverage) {
   vok::ALIREM(coverage);
 }
 void POLDEL(vm::CFStr coverage) { vok::ALIDEL(coverage); }
+
+void remove_pit_files(std::string_view coverage) {
+  const vm::CFStr cov{coverage};
+  for (int code : {kCodes[1][0], kCodes[1][1], kCodes[1][2], kAccCode, kCodes[2][0], kCodes[2][1], kCodes[2][2]}) {
+    std::error_code ec;
+    std::filesystem::remove(file_of(cov, code), ec);
+  }
+}
 
 }  // namespace gen

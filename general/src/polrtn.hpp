@@ -4,6 +4,8 @@
 // report that rebuilds a coverage's polygon files from its arcs and labels.
 #pragma once
 
+#include <string_view>
+
 #include "vmbase/ftext.hpp"
 
 namespace gen {
@@ -33,6 +35,9 @@ void POLGET(const int& id, int& out);
 void POLCLS();
 void POLSAV(vm::CFStr coverage);
 void POLDEL(vm::CFStr coverage);
+// Removes the coverage's PIT scratch files (unsorted, sorted, sums), open
+// or not: what a polygon report that ends early leaves.
+void remove_pit_files(std::string_view coverage);
 
 void PITCRE(int& pit, vm::CFStr coverage, const int& code, int& status);
 void PITOPN(int& pit, vm::CFStr coverage, const int& code, int& status);

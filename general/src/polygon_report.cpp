@@ -18,6 +18,12 @@
 namespace gen {
 
 void COVPAL(vm::CFStr coverage, int* work, const int& size) {
+  // A fatal or error report ends the program through EXIT, past the steps
+  // that delete the scratch files: they go then, before it ends.
+  const vm::base::ExitHookScope scratch_gone([cov = std::string(coverage.trimmed())] {
+    remove_pit_files(cov);
+    vok::ALIDEL(cov);
+  });
   POLCRE(coverage);
   bool any = false;
   int unit = 0, st = 0, n = 0;

@@ -393,6 +393,9 @@ TEST(TopologyBuild, OutcomesTest) {
   const testkit::Outcome p = vokdev(dir, {"build", dir / "ws/noarcs", "POLY"});
   EXPECT_NE(p.out.find("CANNOT OPEN ARC FILE"), std::string::npos) << p.out;
   EXPECT_NE(p.out.find("status -10"), std::string::npos) << p.out;
+  // The polygon report's scratch files go with its fatal end.
+  for (const auto& e : std::filesystem::directory_iterator(dir / "ws/noarcs"))
+    EXPECT_NE(e.path().filename().string().rfind("pit", 0), 0U) << e.path();
 
   struct Case {
     const char* cls;
