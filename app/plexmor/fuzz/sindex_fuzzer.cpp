@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "plexmor/spatial_index_search.hpp"
@@ -18,6 +19,12 @@ const std::string& path() {
   static const std::string p = [] {
     std::string tmpl = "/tmp/plexmor-sindex-fuzz-XXXXXX";
     if (!::mkdtemp(tmpl.data())) std::abort();
+    // The folder goes when the run ends.
+    static const std::string dir = tmpl;
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(dir, ec);
+    });
     return tmpl + "/esi";
   }();
   return p;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -23,6 +24,12 @@ std::string dir() {
   static const std::string d = [] {
     std::string t = (std::filesystem::temp_directory_path() / "journal-fuzz-XXXXXX").string();
     if (!mkdtemp(t.data())) return std::string(".");
+    // The folder and the capture files in it go when the run ends.
+    static const std::string made = t;
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(made, ec);
+    });
     return t;
   }();
   return d;
