@@ -138,11 +138,10 @@ void read_line_cut(KHandle& handle, vm::FStr buffer, int size, int& status, bool
   }
   if (n == room - 1 && c != '\n' && c != EOF) {
     // The buffer is full: what follows up to the line end is dropped, and
-    // the line was cut unless that is only the carriage return of the end.
-    c = std::fgetc(handle.get());
-    if (c == '\r') c = std::fgetc(handle.get());
-    if (c != '\n' && c != EOF) cut = true;
-    while (c != '\n' && c != EOF) c = std::fgetc(handle.get());
+    // the line was cut unless that is only blanks and the carriage return
+    // of the end.
+    for (c = std::fgetc(handle.get()); c != '\n' && c != EOF; c = std::fgetc(handle.get()))
+      if (c != ' ' && c != '\t' && c != '\r') cut = true;
   }
   if (c == EOF && std::ferror(handle.get())) {
     status = -2;

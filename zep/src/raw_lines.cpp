@@ -567,6 +567,7 @@ void SRCGET(int& status) {
         raw.append(more, static_cast<std::size_t>(mlen));
         if (raw.size() > 1024) {
           ZEPMSG(kWarning, "Line truncated, too many characters");
+          if (raw.find_first_not_of(' ', 1024) != std::string::npos) count_cut_line();
           raw.resize(1024);
         }
         text::reserve(raw);

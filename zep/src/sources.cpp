@@ -635,6 +635,16 @@ void SRCROP() {
   }
 }
 
+namespace {
+int& cut_line_counter() {
+  static int n = 0;
+  return n;
+}
+}  // namespace
+
+int cut_lines() { return cut_line_counter(); }
+void count_cut_line() { ++cut_line_counter(); }
+
 void src_read_file_line(std::string& line, int& status) {
   line.clear();
   bool cut = false;
@@ -652,6 +662,7 @@ void src_read_file_line(std::string& line, int& status) {
     }
     line.assign(buf, static_cast<std::size_t>(std::clamp(len, 0, 1024)));
     cut = st == -1;
+    if (cut) count_cut_line();
   } else {
     std::string rec;
     if (!files::read_line(source.fillun, rec)) {
@@ -668,6 +679,7 @@ void src_read_file_line(std::string& line, int& status) {
     }
     // A line longer than the reader's is cut and the rest dropped.
     cut = rec.size() > 1024;
+    if (cut && rec.find_first_not_of(" \t\r", 1024) != std::string::npos) count_cut_line();
     if (cut) rec.resize(1024);
     line = rec;
   }

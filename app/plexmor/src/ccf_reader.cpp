@@ -3,15 +3,18 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "itemtypes.hpp"
+#include "set_domains.hpp"
 #include "vmbase/cforms.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/text.hpp"
 #include "voklib/parsers.hpp"
 #include "vpf/vpf_names.hpp"
 #include "zep/bindings.hpp"
+#include "zep/reader.hpp"
 #include "zep/records.hpp"
 
 namespace plx {
@@ -78,7 +81,10 @@ void count_fault() {
   ++ccf_fault_count();
   const std::int32_t line = ccf_line_number();
   std::vector<std::int32_t>& lines = ccf_fault_lines();
-  if (line > 0 && (lines.empty() || lines.back() != line)) lines.push_back(line);
+  // Kept in order, each line once: the checks of the whole file come after
+  // those of single lines.
+  const auto at = std::lower_bound(lines.begin(), lines.end(), line);
+  if (line > 0 && (at == lines.end() || *at != line)) lines.insert(at, line);
 }
 void fault_inform(const char* tmpl) {
   count_fault();
@@ -114,13 +120,20 @@ void restore_condition() {
   g_worst_condition = 0;
 }
 
+void fault_line(const char* fmt);
+
 Token peek(int mode) {
   if (mode == 0) park_condition();
+  const int cut_before = zep::cut_lines();
   Token t;
   char text[kPeekSize];
   int length = 0;
   vok::peektokC(mode, &t.kind, text, &length);
   t.text.assign(text, static_cast<std::size_t>(length));
+  // The reader keeps the first 1,024 characters of a line: the words past
+  // them never reach the statement.
+  if (zep::cut_lines() != cut_before)
+    fault_line(" Line %d is longer than 1,024 characters: its end is cut off, and the statement with it.");
   return t;
 }
 
@@ -198,6 +211,7 @@ void say(Sev sev, const std::string& text, bool fault = true) {
   }
 }
 void say_line(Sev sev, const char* fmt) { say(sev, format_line(fmt)); }
+void fault_line(const char* fmt) { say_line(Sev::Inform, fmt); }
 
 // " %1%, line %2%: argument expected. " for a statement's name.
 int argument_expected(ccf_statement& s, const char* name) {
@@ -573,6 +587,13 @@ int prs_set(ccf_statement& s) {
   for (int i = 0; i < 2; ++i) {
     if (peek1().end()) return line_report(s, "  Set, line %1%: argument expected. ");
     push(s, take_string(kValueSize));
+  }
+  // A value that the column cannot hold would be written all the same,
+  // cut, or dropped when the table is written.
+  if (const std::string domain = set_value_domain_fault(s.args[0], s.args[1], s.args[2]); !domain.empty()) {
+    say(Sev::Inform, format_line("  Set, line %d: <") + s.args[2] + "> is no value of " + s.args[0] + " " +
+                         up(s.args[1]) + ", which takes " + domain + ".");
+    s.valid = 0;
   }
   const bool dqt = s.args[0] == "DQT";
   if ((t = peek1()).end()) {
@@ -1110,14 +1131,90 @@ int rd_export_primcls(ConvCtrl& cc, int& done, int& code) {
   return block_lines(b.statements, nullptr, {kItemBecomes, kIgnore}, done, code);
 }
 
+namespace {
+
+// The class words of the simple classes, by class code, and the feature
+// tables the export writes for them unless a block of their own names
+// another.
+constexpr const char* kSimpleClassWord[] = {"", "POINT", "ARC", "POLY", "NODE", "", "ANNO"};
+constexpr const char* kDefaultTable[] = {"", "epoint.pft", "line.lft", "area.aft", "cpoint.pft", "", "text.tft"};
+
+bool simple_block(const ccf_feature_class& b) { return (b.type >= 1 && b.type <= 4) || (b.type == 6 && !b.subclass); }
+bool named_table(const ccf_feature_class& b) { return b.table && !b.table->empty() && *b.table != "#"; }
+
+// The feature table block `b` has the export write, or "" when that is
+// not known from the file (a section class without a table, whose
+// extension depends on the coverage's routes).
+std::string block_table(const ccf_feature_class& b) {
+  if (named_table(b)) return low(exported_table_name(*b.table, b.type));
+  if (simple_block(b)) return b.source_table ? "" : kDefaultTable[b.type];
+  if (b.subclass && (b.type == 6 || b.type == 8 || b.type == 11)) return low(exported_table_name(*b.subclass, b.type));
+  return "";
+}
+
+// Two classes written into one feature table would mix their features in
+// it (the second one's rows appended to the first one's): such a block is
+// refused, with its line. A simple class that no block of its own renames
+// or ignores keeps its default table.
+void refuse_shared_tables(ConvCtrl& cc, const std::vector<std::int32_t>& lines) {
+  struct claim {
+    std::string table, owner;
+    std::int32_t line;  // 0 for a default table
+  };
+  std::vector<claim> claims;
+  bool own_block[7] = {};
+  std::vector<bool> counted(cc.export_classes.size(), false);
+  for (std::size_t i = 0; i < cc.export_classes.size(); ++i) {
+    const ccf_feature_class& b = cc.export_classes[i];
+    // The export takes the first block of a simple class without a
+    // source table as the class's own, and the first block of a subclass.
+    if (simple_block(b) && !b.source_table) {
+      if (own_block[b.type]) continue;
+      own_block[b.type] = true;
+    } else if (b.subclass) {
+      bool first = true;
+      for (std::size_t k = 0; k < i && first; ++k) {
+        const ccf_feature_class& e = cc.export_classes[k];
+        first = !(e.type == b.type && e.subclass && up(*e.subclass) == up(*b.subclass));
+      }
+      if (!first) continue;
+    }
+    counted[i] = b.valid && !b.ignore;
+  }
+  for (int type : {1, 2, 3, 4, 6})
+    if (!own_block[type]) claims.push_back({kDefaultTable[type], kSimpleClassWord[type], 0});
+  for (std::size_t i = 0; i < cc.export_classes.size(); ++i) {
+    ccf_feature_class& b = cc.export_classes[i];
+    const std::string table = counted[i] ? block_table(b) : "";
+    if (table.empty()) continue;
+    const std::int32_t line = i < lines.size() ? lines[i] : 0;
+    const auto held = std::find_if(claims.begin(), claims.end(), [&](const claim& c) { return c.table == table; });
+    if (held == claims.end()) {
+      claims.push_back({table, b.name, line});
+      continue;
+    }
+    const std::int32_t was = std::exchange(ccf_line_number(), line);
+    std::string text = format_line(" Featureclass, line %d: Feature table <") + table + "> is already that of ";
+    text += held->line > 0 ? "feature class " + held->owner + " (line " + std::to_string(held->line) + ")"
+                           : "the coverage's " + held->owner + " features";
+    say(Sev::Inform, text + ": feature class " + b.name + " refused.");
+    ccf_line_number() = was;
+    b.valid = 0;
+  }
+}
+
+}  // namespace
+
 int rd_export(ConvCtrl& cc, int& code) {
   cc.export_statements.clear();
   cc.export_classes.clear();
   cc.primitive_classes.clear();
   int done = 0;
+  std::vector<std::int32_t> class_lines;  // the line of each FEATURECLASS block
   rd_export_global(cc, done, code);
   while (!done) {
     if (code == kFeatureClass) {
+      class_lines.push_back(ccf_line_number());
       rd_export_feacls(cc, done, code);
     } else if (code == kPrimitiveClass) {
       rd_export_primcls(cc, done, code);
@@ -1126,6 +1223,7 @@ int rd_export(ConvCtrl& cc, int& code) {
       return -1;
     }
   }
+  refuse_shared_tables(cc, class_lines);
   return 0;
 }
 

@@ -94,7 +94,13 @@ class reference_check {
     if (texts) texts_named_.resize(static_cast<std::size_t>(to->t.nrows) + 1);
     std::int32_t twice = 0, second = 0;
     const bool universe = vm::base::lower(table1) == "fac" || vm::base::lower(table1) == "fac.";
-    std::int32_t bad = 0, highest = INT32_MIN;
+    // Row ids start at 1: a feature's key of 0 names no row, like one past
+    // the end. A primitive's 0 names no feature, and a null key names
+    // nothing: the feature is skipped.
+    const char key_type = from->t.header[static_cast<std::size_t>(f1)].type;
+    const bool zero_names_none = primitive_from || key_type == 'K';
+    const bool feature_to_primitive = !primitive_from && vpf::is_primitive_table(table2) != 0;
+    std::int32_t bad = 0, highest = INT32_MIN, nulls = 0;
     for (std::int32_t r = 1; r <= from->t.nrows; ++r) {
       // The universe face is of no feature.
       if (r == 1 && universe) continue;
@@ -105,7 +111,12 @@ class reference_check {
         continue;
       bool other_tile = false;
       const std::int32_t v = key(*from, f1, row_, &other_tile);
-      if (other_tile || v == 0) continue;
+      if (other_tile) continue;
+      if (v == kNullKey) {
+        nulls += feature_to_primitive ? 1 : 0;
+        continue;
+      }
+      if (v == 0 && zero_names_none) continue;
       if (v > 0 && v <= to->t.nrows) {
         // A text is the place of one text feature: one named twice would
         // take the place of another.
@@ -132,6 +143,12 @@ class reference_check {
           " VPF table <%1%> is damaged: %2% of its rows name a text of <%3%> that another text feature names (text "
           "%4%).");
     }
+    if (nulls > 0) {
+      vm::mesintC(nulls);
+      vm::meschrC(from->path.c_str());
+      vm::meschrC(key1.c_str());
+      vm::informC(" %1% features of <%2%> have no %3% and are skipped.");
+    }
     if (bad == 0) return;
     damage_ += bad;
     vm::meschrC(to->path.c_str());
@@ -154,6 +171,7 @@ class reference_check {
 
  private:
   static constexpr int kIdKey = -2;
+  static constexpr std::int32_t kNullKey = INT32_MIN;
 
   // The key column `name` of a table, kIdKey for its row id; -1 after a
   // report when the table has no such column.
@@ -183,16 +201,14 @@ class reference_check {
     return false;
   }
 
-  // The key of a row as the import's relates read it: 0 for none.
+  // The key of a row, kNullKey for the null value.
   std::int32_t key(const table_seen& s, int f, const vpf::vpf_row& row, bool* other_tile) const {
     const char type = s.t.header[static_cast<std::size_t>(f)].type;
     if (type == 'K') {
       if (other_tile) *other_tile = vpf::table_element_as_int(f, &row, s.t, 1) != tile_;
-      const std::int32_t v = vpf::table_element_as_int(f, &row, s.t, 2);
-      return v == INT32_MIN ? 0 : v;
+      return vpf::table_element_as_int(f, &row, s.t, 2);
     }
-    const std::int32_t v = vpf::table_element_as_int(f, &row, s.t, 0);
-    return v == INT32_MIN ? 0 : v;
+    return vpf::table_element_as_int(f, &row, s.t, 0);
   }
 
   // Every table has its row ids, and every row reads whole and holds its

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -63,6 +64,33 @@ double real_value(const vpf_table_rec& t, const vpf::vpf_row* row, int field) {
   int32_t count = 0;
   const std::vector<unsigned char> b = elements(t, row, field, count);
   return column_type(t, field) == 'F' ? static_cast<double>(element_at<float>(b, 0)) : element_at<double>(b, 0);
+}
+
+// An annotation holds 320 characters and ends at a NUL: a text that the
+// format cannot hold whole is cut, and named (`kept` the characters the
+// text record kept, up to a NUL).
+void cut_text_warning(const vpf_table_rec& t, const vpf::vpf_row* row, int field, int32_t r, const std::string& path,
+                      std::size_t kept) {
+  if (row && field >= 0 && column_type(t, field) == 'T') {
+    int32_t count = 0;
+    const std::vector<unsigned char> raw = elements(t, row, field, count);
+    const auto end =
+        raw.begin() + std::min<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(raw.size()), std::max(count, 0));
+    if (const auto nul = std::find(raw.begin(), end, '\0');
+        nul != end && std::any_of(nul, end, [](unsigned char c) { return c != '\0' && c != ' '; })) {
+      vm::mesintC(r);
+      vm::meschrC(path.c_str());
+      vm::mesintC(static_cast<int>(nul - raw.begin()));
+      vm::warnC(" Text #%1% of <%2%> holds a NUL byte: the annotation keeps its first %3% characters.");
+    }
+  }
+  if (kept > static_cast<std::size_t>(vm::kAnnoMaxChars)) {
+    vm::mesintC(r);
+    vm::meschrC(path.c_str());
+    vm::mesintC(static_cast<int>(std::min<std::size_t>(kept, INT32_MAX)));
+    vm::mesintC(vm::kAnnoMaxChars);
+    vm::warnC(" Text #%1% of <%2%> has %3% characters: the annotation keeps its first %4%.");
+  }
 }
 
 }  // namespace
@@ -237,9 +265,12 @@ int import_txt(const char* primitive_dir, const char* coverage) {
   const float default_height = static_cast<float>((box[2] - box[0]) / 100.0);
   auto anno = std::make_unique<vm::AnnoRecord>();
   int result = 0;
+  const std::string txt_path = join(primitive_dir, "txt");
+  const int string_field = vpf::find_column("STRING", t);
   for (int32_t r = 1; r <= t.nrows; ++r) {
     const vpf::text_rec text = vpf::get_text_rec(t, r, nullptr);
     vpf::row_type row = vpf::fetch_row(r, t);
+    cut_text_warning(t, row.get(), string_field, r, txt_path, text.string.size());
     textrec_2_annorec(r, default_height, text, *anno);
     if (row) txt_2_annorec(t, row.get(), cols, *anno);
     int word = 0;

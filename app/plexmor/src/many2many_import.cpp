@@ -533,16 +533,16 @@ int import_many2many_ftrtbl(std::string_view vpf_coverage_path, std::string_view
     }
     // The primitives of the feature; ids outside the primitive table are
     // reported and passed over, and a feature left without one gets no
-    // record, like one that relates to none. An id past the table's end (or
-    // below 0, other than another tile's) is damage, which fails the import
-    // at its end; a null one relates to none.
+    // record, like one that relates to none. An id past the table's end, 0
+    // or below (other than another tile's) is damage, which fails the
+    // import at its end; a null one relates to none.
     std::vector<std::int32_t> ids = vpf::relate_row_list(row, chain, tile_id);
     std::erase_if(ids, [&](std::int32_t p) {
       if (p >= 1 && p <= pt.nrows) return false;
       vm::mesintC(p);
       vm::meschrC(prim_path.c_str());
       vm::informC(" import_many2many_ftrtbl::Primitive # %1% not in %2%.");
-      if (p > pt.nrows || (p < 0 && p != vpf::kOtherTile)) passed_over_damaged();
+      if (p != vpf::kOtherTile) passed_over_damaged();
       return true;
     });
     if (ids.empty()) continue;

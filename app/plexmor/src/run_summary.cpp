@@ -48,11 +48,19 @@ std::vector<written_count> coverage_feature_counts(const std::vector<std::string
       std::vector<std::string> names;
       char sub[64];
       int attr = 0;
+      // An annotation subclass counts its texts, which need no attribute
+      // table; the others count the records of theirs.
       while (vm::centryC(ch, sub, &attr) == s.kind)
-        if (attr) names.emplace_back(sub);
+        if ((attr || s.kind == 6) && !vm::base::trim(sub, " ").empty()) names.emplace_back(sub);
       vm::ccloseC(ch);
-      for (const std::string& sb : names)
-        if (records_of(cov, s.kind, sb, n)) out.push_back({name + " " + s.what + "." + vm::base::lower(sb), n});
+      for (const std::string& sb : names) {
+        const std::string named = name + " " + s.what + "." + vm::base::lower(vm::base::trim(sb, " "));
+        if (s.kind == 6) {
+          if (const int texts = vm::cfcnrecC(cov.c_str(), 6, sb.c_str()); texts >= 0) out.push_back({named, texts});
+        } else if (records_of(cov, s.kind, sb, n)) {
+          out.push_back({named, n});
+        }
+      }
     }
   }
   return out;

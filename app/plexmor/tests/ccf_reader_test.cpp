@@ -363,7 +363,7 @@ TEST_F(Blocks, ExportFeatureClassHeaders) {
   // clang-format off
   const H cases[] = {
       {"FEATURECLASS route.BUS bus.lft \"Bus routes\" ONE", 8, 1, 0, 1, "BUS", "bus.lft", "Bus routes", {}, ""},
-      {"FEATURECLASS poly Area.AFT d Roads.PAT", 3, 1, 0, 0, {}, "area.aft", "d", "roads.pat", ""},
+      {"FEATURECLASS poly Lakes.AFT d Roads.PAT", 3, 1, 0, 0, {}, "lakes.aft", "d", "roads.pat", ""},
       {"FEATURECLASS anno anno.tft", 6, 1, 0, 0, {}, "anno.tft", {}, {}, ""},
       {"FEATURECLASS complex cx.cft", 99, 1, 0, 0, {}, "cx.cft", {}, {}, ""},
       {"FEATURECLASS arc IGNORE anything", 2, 1, 1, 0, {}, {}, {}, {}, "    Ignore feature class arc."},
@@ -559,6 +559,73 @@ TEST_F(Sections, LinesWithoutAKeywordAreReported) {
   EXPECT_TRUE(said("    Ignore <IMPORT> in IMPORT.")) << messages();
   EXPECT_EQ(plx::ccf_fault_count(), 2);
   EXPECT_EQ(plx::ccf_fault_lines(), (std::vector<std::int32_t>{2, 4}));
+}
+
+// Statements the export could not carry out as written are refused when
+// the file is read, each with its line: a value the column cannot hold,
+// two classes written into one feature table, a line the reader cuts.
+TEST_F(Sections, ValuesOutsideTheirDomainSharedTablesAndCutLinesAreRefused) {
+  struct R {
+    std::string body;
+    std::int32_t line;
+    const char* message;
+  };
+  const std::string long_line = "SET LHT DESCRIPTION \"x\"" + std::string(1100, ' ') + "NOCAT";
+  const R refused[] = {
+      {"EXPORT\nSET CAT LEVEL 99\n", 2,
+       "  Set, line 2: <99> is no value of CAT LEVEL, which takes an integer from 0 to 3."},
+      {"EXPORT\nSET CAT LEVEL -1\n", 2, "<-1> is no value of CAT LEVEL"},
+      {"EXPORT\nSET CAT LEVEL 4\n", 2, "<4> is no value of CAT LEVEL"},
+      {"EXPORT\nSET CAT LEVEL two\n", 2, "<two> is no value of CAT LEVEL"},
+      {"EXPORT\nSET CAT FUZZY_STUS 3\n", 2, "which takes 1 (verified) or 2 (unverified)."},
+      {"EXPORT\nNOCAT\nSET LHT SECURITY_CLASS \"Q\"\n", 3, "which takes one of T, S, C, R, U."},
+      {"EXPORT\nSET DHT DOWNGRADING maybe\n", 2, "which takes YES or NO."},
+      {"EXPORT\nSET LHT SCALE 50k\n", 2, "<50k> is no value of LHT SCALE, which takes an integer."},
+      {"EXPORT\nSET LHT SOURCE_DATE 1976\n", 2, "which takes a date YYYYMMDDHHMMSS.SSSSS."},
+      {"EXPORT\nSET LAT XMIN 181\n", 2, "which takes a longitude from -180 to 180."},
+      {"EXPORT\nSET GRT UNITS furlongs\n", 2, "which takes a VPF units code or name."},
+      {"EXPORT\nSET GRT GEO_DATUM_CODE XYZ\n", 2, "which takes a VPF geodetic datum code."},
+      {"EXPORT\nSET LHT PRODUCT_TYPE \"VMap LEVEL 2 and more\"\n", 2, "which takes a text of at most 12 characters."},
+      {"EXPORT\nFEATURECLASS ROUTE.STREETS line.lft \"Streets\" ONE\n", 2,
+       " Featureclass, line 2: Feature table <line.lft> is already that of the coverage's ARC features: feature "
+       "class ROUTE.STREETS refused."},
+      {"EXPORT\nFEATURECLASS ARC arcs.lft\nFEATURECLASS REGION.A lakes\nFEATURECLASS REGION.B Lakes.AFT\n", 4,
+       " Featureclass, line 4: Feature table <lakes.aft> is already that of feature class REGION.A (line 3): "
+       "feature class REGION.B refused."},
+      {"EXPORT\nFEATURECLASS ROUTE.LINE\n", 2, "Feature table <line.lft> is already that of the coverage's ARC"},
+      {"EXPORT\nFEATURECLASS POLY x.aft \"d\" roads.pat\nFEATURECLASS ANNO.X x.tft\nFEATURECLASS REGION.X x\n", 4,
+       "Feature table <x.aft> is already that of feature class POLY (line 2)"},
+      {"EXPORT\n" + long_line + "\n", 2,
+       " Line 2 is longer than 1,024 characters: its end is cut off, and the statement with it."},
+  };
+  for (const R& r : refused) {
+    SCOPED_TRACE(r.body);
+    int st = 1;
+    auto cc = read(r.body + "END\n", st);
+    ASSERT_TRUE(cc);
+    EXPECT_TRUE(said(r.message)) << messages();
+    EXPECT_EQ(plx::ccf_fault_lines(), (std::vector<std::int32_t>{r.line}));
+  }
+  // Values in their domains, a class's own table renamed or ignored, and a
+  // line whose overflow is only blanks read cleanly.
+  const char* const clean[] = {
+      "EXPORT\nSET CAT LEVEL 0\nSET CAT LEVEL 3\nSET LHT SECURITY_CLASS \"U\"\nSET LHT DOWNGRADING \"NO\"\n"
+      "SET LHT SOURCE_DATE \"19760000000000.00000\"\nSET LHT SCALE \"50000\"\nSET GRT UNITS \"M\"\n"
+      "SET GRT GEO_DATUM_CODE \"WGE\"\nSET LAT YMAX -90\nSET DQT COMMENTS \"any text\" COVERAGE\n",
+      "EXPORT\nFEATURECLASS ARC IGNORE\nFEATURECLASS ROUTE.STREETS line.lft \"Streets\" ONE\n",
+      "EXPORT\nFEATURECLASS ROUTE.STREETS line.lft ONE\nFEATURECLASS ARC arcs.lft\n",
+      "EXPORT\nFEATURECLASS REGION.A a.aft\nSET bus.lft description x\n",
+  };
+  for (const char* body : clean) {
+    int st = 1;
+    auto cc = read(std::string(body) + "END\n", st);
+    ASSERT_TRUE(cc);
+    EXPECT_EQ(plx::ccf_fault_count(), 0) << body << "\n" << messages();
+  }
+  int st = 1;
+  auto cc = read("EXPORT\nNOCAT" + std::string(1100, ' ') + "\nEND\n", st);
+  ASSERT_TRUE(cc);
+  EXPECT_EQ(plx::ccf_fault_count(), 0) << messages();
 }
 
 TEST_F(Sections, ASecondSectionReplacesTheFirstAndTheByteOrderHolds) {

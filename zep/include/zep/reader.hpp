@@ -113,6 +113,11 @@ void clear_directive_handlers();
 
 void SRCGET(int& status);
 void SRCRDL(vm::FStr line, int& length, int& status);
+// How many lines the reader has cut at its 1,024 characters with more than
+// blanks past the cut (the count only grows): a caller that must see every
+// word of a file compares it before and after a line.
+int cut_lines();
+void count_cut_line();
 int SRCHIS(vm::FStr line, int& length);
 void MENUGT(vm::FStr line);
 void SRCRDW(const int& unit, const int& coords, vm::FStr line, int& length, int& status);

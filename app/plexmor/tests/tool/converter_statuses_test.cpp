@@ -84,6 +84,13 @@ class ConverterStatuses : public ::testing::Test {
     testkit::spit(work() / "tin.ccf", "IMPORT\nTIN IGNVRE\nEND\n");
     testkit::spit(work() / "set.ccf", "EXPORT\nSET LHT DESCRIPTION \"x\"\nSET LHTT DESCRIPTION \"x\"\nEND\n");
     testkit::spit(work() / "cut.ccf", "EXPORT\nSET LHT DESCRIPTION \"x\"\nFEATURECLASS ROUTE.STREETS streets.\nEND\n");
+    // A route system written into the arcs' own feature table, a level
+    // that no VPF coverage has, a class lost past the reader's 1,024
+    // characters.
+    testkit::spit(work() / "shared.ccf", "EXPORT\nFEATURECLASS ROUTE.STREETS line.lft \"Streets\" ONE\nEND\n");
+    testkit::spit(work() / "level.ccf", "EXPORT\nSET CAT LEVEL 99\nEND\n");
+    testkit::spit(work() / "long.ccf", "EXPORT\nSET LHT DESCRIPTION \"x\"" + std::string(1100, ' ') +
+                                           "FEATURECLASS ROUTE.STREETS streets.lft\nEND\n");
     // DFAD files: empty, 8 bytes, cut in the first manuscript's features;
     // and one that was written before.
     const std::vector<unsigned char> golden = testkit::read_bytes((kDfadData / "golden.dfad").string());
@@ -157,6 +164,19 @@ TEST_F(ConverterStatuses, RequestsThatCannotBeDoneEndErrorOrFatalAndLeaveNothing
       {"a CCF refused names the lines it is refused for",
        {"plexmor", "VPFEXPORT", "COVER", "ws/net", "out/db/lib/net", "", "cut.ccf", "0", "0"},
        " Conversion control file < cut.ccf > refused for its line(s) 3: nothing is converted.",
+       "ERROR"},
+      {"a CCF writing two classes into one feature table",
+       {"plexmor", "VPFEXPORT", "COVER", "ws/net", "out/db/lib/net", "", "shared.ccf", "0", "0"},
+       " Featureclass, line 2: Feature table <line.lft> is already that of the coverage's ARC features: feature "
+       "class ROUTE.STREETS refused.",
+       "ERROR"},
+      {"a CCF setting a value outside its domain",
+       {"plexmor", "VPFEXPORT", "COVER", "ws/net", "out/db/lib/net", "", "level.ccf", "0", "0"},
+       "  Set, line 2: <99> is no value of CAT LEVEL, which takes an integer from 0 to 3.",
+       "ERROR"},
+      {"a CCF line cut by the reader",
+       {"plexmor", "VPFEXPORT", "COVER", "ws/net", "out/db/lib/net", "", "long.ccf", "0", "0"},
+       " Conversion control file < long.ccf > refused for its line(s) 2: nothing is converted.",
        "ERROR"},
       {"a CCF that cannot be read",
        {"plexmor", "VPFIMPORT", "COVER", tile, "ws/new", "none.ccf", "0"},

@@ -9,6 +9,7 @@
 // and text of the undamaged import.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -159,6 +160,47 @@ void set_int(const fs::path& table, const std::string& column, std::int32_t row,
   for (int i = 0; i < 4; ++i)
     bytes[static_cast<std::size_t>(at) + static_cast<std::size_t>(i)] = static_cast<unsigned char>(v >> (8 * i));
   testkit::write_bytes(table, bytes);
+}
+
+// The text of row `target` of the text primitives `txt` made `text`, byte
+// for byte (a row is its id, the text's length and characters, then its
+// shape): the rows written anew after the header, and their index.
+void set_text(const fs::path& txt, std::int32_t target, const std::string& text) {
+  const auto le = [](const std::vector<unsigned char>& b, std::size_t at) {
+    return static_cast<std::int32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 |
+                                     static_cast<std::uint32_t>(b[at + 3]) << 24);
+  };
+  const auto put = [](std::vector<unsigned char>& b, std::int32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<unsigned char>(static_cast<std::uint32_t>(v) >> (8 * i)));
+  };
+  const fs::path txx = txt.parent_path() / "txx";
+  const std::vector<unsigned char> data = testkit::read_bytes(txt), index = testkit::read_bytes(txx);
+  ASSERT_GE(index.size(), 8u);
+  const std::int32_t rows = le(index, 0);
+  ASSERT_EQ(index.size(), 8 + 8 * static_cast<std::size_t>(rows));
+  ASSERT_TRUE(target >= 1 && target <= rows);
+  std::vector<unsigned char> out(data.begin(), data.begin() + le(index, 8)),
+      new_index(index.begin(), index.begin() + 8);
+  for (std::int32_t r = 1; r <= rows; ++r) {
+    const std::size_t at = static_cast<std::size_t>(le(index, 8 * static_cast<std::size_t>(r)));
+    const std::size_t length = static_cast<std::size_t>(le(index, 8 * static_cast<std::size_t>(r) + 4));
+    ASSERT_LE(at + length, data.size());
+    std::vector<unsigned char> row(data.begin() + static_cast<std::ptrdiff_t>(at),
+                                   data.begin() + static_cast<std::ptrdiff_t>(at + length));
+    if (r == target) {
+      const std::size_t old = static_cast<std::size_t>(le(row, 4));
+      std::vector<unsigned char> fresh(row.begin(), row.begin() + 4);
+      put(fresh, static_cast<std::int32_t>(text.size()));
+      fresh.insert(fresh.end(), text.begin(), text.end());
+      fresh.insert(fresh.end(), row.begin() + static_cast<std::ptrdiff_t>(8 + old), row.end());
+      row = std::move(fresh);
+    }
+    put(new_index, static_cast<std::int32_t>(out.size()));
+    put(new_index, static_cast<std::int32_t>(row.size()));
+    out.insert(out.end(), row.begin(), row.end());
+  }
+  testkit::write_bytes(txt, out);
+  testkit::write_bytes(txx, new_index);
 }
 
 // Byte `at` (from the end when negative) of `file` changed.
@@ -319,6 +361,107 @@ TEST_F(DamagedReferences, TheSampleMapsTablesThatNoLongerAgreeEndTheImportWithNo
            },
            {"The VPF coverage <LIB/names> is damaged"}},
       });
+}
+
+// A feature naming the primitive 0, which no table has, is a key that
+// names no row: like -1 it ends the import.
+TEST_F(DamagedReferences, AFeatureNamingPrimitiveZeroEndsTheImport) {
+  const fs::path lib = fs::path(map_dir_->path()) / "lib/map";
+  run(lib,
+      {
+          {"an area feature naming face 0",
+           "hydro",
+           [](const fs::path& l) { set_int(l / "hydro/area.aft", "fac_id", 48, 0); },
+           {" VPF table <LIB/hydro/fac> has 202 rows: 1 rows of <LIB/hydro/area.aft> name in fac_id rows it does "
+            "not have (up to row 0)."}},
+          {"an area feature naming face -1",
+           "hydro",
+           [](const fs::path& l) { set_int(l / "hydro/area.aft", "fac_id", 48, -1); },
+           {" VPF table <LIB/hydro/fac> has 202 rows: 1 rows of <LIB/hydro/area.aft> name in fac_id rows it does "
+            "not have (up to row -1)."}},
+          {"a text feature naming text 0",
+           "names",
+           [](const fs::path& l) { set_int(l / "names/waters.tft", "txt_id", 40, 0); },
+           {" VPF table <LIB/names/txt> has 116 rows: 1 rows of <LIB/names/waters.tft> name in txt_id rows it does "
+            "not have (up to row 0)."}},
+      });
+}
+
+// Texts the annotation cannot hold whole (past a NUL byte, past its 320
+// characters) are cut with a warning naming the text; every text is there.
+TEST_F(DamagedReferences, TextsTheAnnotationCannotHoldAreCutAndNamed) {
+  const fs::path lib = fs::path(map_dir_->path()) / "lib/map";
+  const struct {
+    std::string text;
+    const char* warning;  // after "Text #3 of <.../txt>"
+    std::size_t kept;
+  } cases[] = {
+      {std::string("Ce\0dar", 6), " holds a NUL byte: the annotation keeps its first 2 characters.", 2},
+      {std::string(5000, 'w'), " has 5000 characters: the annotation keeps its first 320.", 320},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.warning);
+    const fs::path db = fs::path(dir_.path()) / ("textdb" + std::to_string(++n)), copy = db / "map";
+    fs::copy(lib.parent_path(), db, fs::copy_options::recursive);
+    set_text(copy / "names/txt", 3, c.text);
+    if (HasFatalFailure()) return;
+    const Imported r = import(copy, "names", "cut" + std::to_string(n));
+    ASSERT_EQ(last_line(r.run.out), "status: AOK\n") << r.run.out;
+    const std::string line = "Warning:  Text #3 of <" + (copy / "names/txt").string() + ">" + c.warning;
+    EXPECT_NE(r.run.out.find(line), std::string::npos) << line << "\n" << r.run.out;
+    EXPECT_EQ(r.made.at("names texts -"), 116);
+    const std::string dump = testkit::run_shell("'" + testkit::built("vmdump") + "' '" +
+                                                (fs::path(dir_.path()) / ("cut" + std::to_string(n))).string() + "'")
+                                 .out;
+    EXPECT_NE(dump.find(" \"" + c.text.substr(0, c.kept) + "\" :"), std::string::npos);
+  }
+}
+
+// The import of the exported names coverage counts its 116 texts, by
+// subclass, as the export counted them.
+TEST_F(DamagedReferences, TheImportOfTextsCountsTheTexts) {
+  const Imported r = import(fs::path(map_dir_->path()) / "lib/map", "names", "texts");
+  ASSERT_EQ(last_line(r.run.out), "status: AOK\n") << r.run.out;
+  for (const char* line : {" names annotation.towns: 16 features\n", " names annotation.waters: 100 features\n",
+                           " Total: 116 features in 3 feature classes\n"})
+    EXPECT_NE(r.run.out.find(line), std::string::npos) << line << r.run.out;
+  EXPECT_EQ(r.made.at("names texts towns") + r.made.at("names texts waters"), 116);
+}
+
+// A feature whose primitive key is null relates to no primitive: it is
+// skipped, and one line counts the features skipped of each table.
+TEST_F(DamagedReferences, FeaturesWithANullPrimitiveKeyAreSkippedAndCounted) {
+  const fs::path lib = fs::path(map_dir_->path()) / "lib/map";
+  struct NullCase {
+    const char* cover;
+    const char* table;
+    const char* key;
+    std::vector<std::int32_t> rows;
+    const char* count;  // the count that loses the features
+  };
+  const NullCase cases[] = {
+      {"hydro", "area.aft", "fac_id", {48}, "hydro regionpat.area"},
+      {"names", "waters.tft", "txt_id", {40, 41}, "names texts waters"},
+  };
+  int n = 0;
+  for (const NullCase& c : cases) {
+    SCOPED_TRACE(c.table);
+    const Imported whole = import(lib, c.cover, "null_whole" + std::to_string(n));
+    ASSERT_EQ(last_line(whole.run.out), "status: AOK\n") << whole.run.out;
+    const fs::path db = fs::path(dir_.path()) / ("nulldb" + std::to_string(++n)), copy = db / "map";
+    fs::copy(lib.parent_path(), db, fs::copy_options::recursive);
+    for (const std::int32_t row : c.rows) set_int(copy / c.cover / c.table, c.key, row, INT32_MIN);
+    const Imported r = import(copy, c.cover, "null" + std::to_string(n));
+    ASSERT_EQ(last_line(r.run.out), "status: AOK\n") << r.run.out;
+    const std::string line = " " + std::to_string(c.rows.size()) + " features of <" +
+                             (copy / c.cover / c.table).string() + "> have no " + c.key + " and are skipped.";
+    EXPECT_NE(r.run.out.find(line), std::string::npos) << line << "\n" << r.run.out;
+    EXPECT_EQ(r.run.out.find("not in"), std::string::npos) << r.run.out;
+    Counts expected = whole.made;
+    expected[c.count] -= static_cast<int>(c.rows.size());
+    EXPECT_EQ(r.made, expected) << show(r.made);
+  }
 }
 
 // Single bytes of the text primitives or their index changed: the import

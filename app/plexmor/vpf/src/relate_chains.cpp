@@ -160,6 +160,17 @@ int32_t key_of(const vpf_table_rec& t, const vpf_row* row, RowNumber row_number,
   return 0;
 }
 
+// A key column holding the null value: the row relates to no row.
+bool null_key(const vpf_table_rec& t, const vpf_row* row, const std::string& column) {
+  if (iequal(column, "ID")) return false;
+  const int f = find_column(column, t);
+  if (f < 0) return false;
+  const char type = t.header[static_cast<std::size_t>(f)].type;
+  if (type == 'I' || type == 'S') return table_element_as_int(f, row, t, 0) == INT32_MIN;
+  if (type == 'K') return table_element_as_int(f, row, t, 2) == INT32_MIN;
+  return false;
+}
+
 // The row id of a start row: its ID, or its position.
 int32_t row_id(const vpf_table_rec& t, const vpf_row* row) {
   const int f = find_column("ID", t);
@@ -434,7 +445,7 @@ int32_t relate_one_row(const vpf_row* row, const fc_relate_chain& chain, int32_t
 std::vector<int32_t> relate_row_list(const vpf_row* row, const fc_relate_chain& chain, int32_t tile) {
   if (chain.nchain < 2 || !row) return {};
   const vpf_table_rec& t0 = chain.table[0];
-  if (outside_tile(t0, row, tile)) return {};
+  if (outside_tile(t0, row, tile) || null_key(t0, row, chain.relate_list[0].key1)) return {};
   bool other = false;
   int32_t key = key_of(
       t0, row, [&] { return row_id(t0, row); }, chain.relate_list[0].key1, tile, other);
