@@ -263,10 +263,19 @@ def code_items(kind):
 point_fac = list(range(2, 2 + DFAD_POINTS))
 line_fac = list(range(point_fac[-1] + 1, point_fac[-1] + 1 + len(streets)))
 area_fac = list(range(line_fac[-1] + 1, line_fac[-1] + 1 + len(lakes)))
+# The manuscript's frame is the box of the pair's features as written (the
+# streets' end arcs and some buildings lie past the map's frame), so that
+# every feature is inside it.
+dfad_xy = [q for s in streets for a in s["arcs"] for q in arcs[a - 1][2]]
+dfad_xy += [bldgs[k * (len(bldgs) // DFAD_POINTS)][:2] for k in range(DFAD_POINTS)]
+dfad_xy += [q for lake in lakes for q in lake["outer"]]
+dfad_xy = [(float(f(x)), float(f(y))) for x, y in dfad_xy]
+DFAD_BND = "  bnd %s %s %s %s" % (f(min(x for x, _ in dfad_xy)), f(min(y for _, y in dfad_xy)),
+                                  f(max(x for x, _ in dfad_xy)), f(max(y for _, y in dfad_xy)))
 demit("# One DFAD manuscript for the demo, written by tools/sample_map.py.")
 demit("workspace dws")
 demit("coverage dws/MAPL precision=double")
-demit("  bnd %s %s %s %s" % (f(X0), f(Y0), f(XMAX), f(YMAX)))
+demit(DFAD_BND)
 demit("  tic 1 %s %s" % (f(X0), f(Y0)))
 for s_no, s in enumerate(streets):
     for a in s["arcs"]:
@@ -290,7 +299,7 @@ demit("    item AREA F 8 24 3\n    item PERIMETER F 8 24 3\n    item MAPL# B 4 1
 for k in range(DFAD_POINTS):
     demit("    rec AREA=0 PERIMETER=0 MAPL#=%d MAPL-ID=%d" % (k + 1, point_fac[k]))
 demit("coverage dws/MAPP precision=double")
-demit("  bnd %s %s %s %s" % (f(X0), f(Y0), f(XMAX), f(YMAX)))
+demit(DFAD_BND)
 demit("  tic 1 %s %s" % (f(X0), f(Y0)))
 for k, lake in enumerate(lakes):
     demit("  arc %d from=%d to=%d left=0 right=0 : %s" % (area_fac[k], k + 1, k + 1, pts(lake["outer"])))

@@ -431,6 +431,14 @@ int vicove_steps(const char* vpf_path_in, const std::string& coverage, const cha
   if (vpf::parse_vpf_path(vpf_path_in, cov_path, tile_path) != 0) return -1;
   const std::string prim_dir = tile_path.empty() ? cov_path : joined(cov_path, tile_path);
   const std::string lib_path = dir_of(cov_path), cov_name = file_of(cov_path);
+  // A library that a killed export was writing in place is not whole until
+  // the next export puts it back.
+  if (const std::string record = killed_export_record(lib_path); !record.empty()) {
+    vm::meschrC(full_name(lib_path).c_str());
+    vm::meschrC(record.c_str());
+    vm::nonftlC(" VPF library <%1%> (see <%2%>): an export into this library did not finish: run it again.");
+    return -1;
+  }
   // 3. The tile. A tile path that tileref.aft does not list gives id 0,
   // which would take another tile's extent: it is refused like a failure.
   std::int32_t tile = 0;

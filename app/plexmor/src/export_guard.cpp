@@ -345,6 +345,35 @@ void undo_killed_exports(const fs::path& target) {
 
 }  // namespace
 
+std::string killed_export_record(const std::string& library) {
+  using vm::base::batch::MarkerState;
+  const fs::path target = normal(library);
+  if (target.empty()) return {};
+  for (const fs::path& where : record_places(target)) {
+    const safe::Fd place(safe::open_dir(where.string()).fd.release());
+    std::vector<std::string> names;
+    if (!place || !safe::list_at(place.get(), names)) continue;
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+      // Only this user's own records are read; another user's export into
+      // the library is that user's to finish.
+      if (!temp_name(name, kCopies) || !safe::own_private(place.get(), name, true)) continue;
+      const safe::Fd rec = safe::open_dir_at(place.get(), name);
+      std::string owner, text;
+      struct stat st {};
+      // A guard killed before its copies were whole had written nothing.
+      if (!rec || !safe::read_at(rec.get(), "owner", owner, kMarkerBytes) ||
+          vm::base::batch::marker_state_of(owner) != MarkerState::stale || !safe::stat_at(rec.get(), "ready", st))
+        continue;
+      std::vector<record_line> lines;
+      if (!safe::read_at(rec.get(), "record", text, kRecordBytes) || !parse_record(text, lines)) continue;
+      for (const record_line& r : lines)
+        if (at_or_below(target, r.path) || below(r.path, target)) return (where / name).string();
+    }
+  }
+  return {};
+}
+
 void undo_killed_exports_near(const std::string& dir) {
   const fs::path p = normal(dir);
   if (!p.empty()) undo_killed_exports(p);

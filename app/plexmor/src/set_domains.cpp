@@ -71,9 +71,7 @@ bool real_number(const std::string& v, double& out) {
   return errno == 0 && end && *end == '\0' && std::isfinite(out);
 }
 
-bool digits(std::string_view s) {
-  return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
-}
+bool digits(std::string_view s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos; }
 
 // A VPF date: YYYYMMDDHHMMSS, then a sign or a point and five digits, in
 // at most 20 characters (a shorter date has at least its year, month and

@@ -3,6 +3,7 @@
 // and leaves the files around it byte for byte as they were; runs at the
 // same time into one library all end whole or are refused harmlessly.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -1040,6 +1041,50 @@ TEST_F(DamagedRuns, AnExportWhoseStageWouldMakeItsPathsTooLongWritesInPlace) {
   // puts another one in its place).
   ASSERT_EQ(::stat((work() / db / "lib").c_str(), &lib_after), 0);
   EXPECT_EQ(lib_after.st_ino, lib_before.st_ino);
+}
+
+// An export writing in place that is killed leaves the library naming a
+// coverage it had not finished, until the next export puts it back: an
+// import from that library in between ends ERROR, saying so, and makes
+// nothing; after the next export it imports. The export is held at its
+// narrative, read from a pipe, and killed there.
+TEST_F(DamagedRuns, AnImportFromALibraryThatAKilledExportWroteInPlaceEndsError) {
+  const std::size_t above = 100 - work().string().size() - 3;
+  ASSERT_GT(above, 0u);
+  const std::string db = std::string(above, 'q') + "/db";
+  ASSERT_EQ(last_line(vokrun({"plexmor", "VPFEXPORT", "COVER", "ws/net", db + "/lib/net", "", "", "0", "0"}).out),
+            "status: AOK\n");
+  const fs::path pipe = work() / "story.txt";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  testkit::spit(work() / "held.ccf", "EXPORT\nCREATE NARRATIVE COVERAGE story.doc story.txt\nEND\n");
+  const pid_t pid = testkit::start_vokrun(
+      work(), {"plexmor", "VPFEXPORT", "COVER", "ws/tables", db + "/lib/tables", "", "held.ccf", "0", "0"},
+      fs::path(dir_.path()) / "held.log", work());
+  ASSERT_GT(pid, 0);
+  // The pipe opens for writing once the export opened it to read.
+  int fd = -1;
+  for (int i = 0; i < 6000 && fd < 0; ++i) {
+    fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd < 0) ::usleep(10000);
+  }
+  ASSERT_GE(fd, 0) << testkit::slurp(fs::path(dir_.path()) / "held.log");
+  EXPECT_TRUE(testkit::kill_tree(pid));
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ::close(fd);
+  fs::remove(pipe);
+  const std::vector<std::string> import{"plexmor", "VPFIMPORT", "COVER", db + "/lib/net", "imp/net", "", "0"};
+  const auto before = tree(work() / "imp");
+  const Outcome r = vokrun(import);
+  EXPECT_EQ(last_line(r.out), "status: ERROR\n") << r.out;
+  EXPECT_NE(r.out.find(": an export into this library did not finish: run it again."), std::string::npos) << r.out;
+  EXPECT_TRUE(tree(work() / "imp") == before) << tree_diff(before, tree(work() / "imp"));
+  // The next export puts the library back first, and writes it whole.
+  const Outcome again = vokrun({"plexmor", "VPFEXPORT", "COVER", "ws/tables", db + "/lib/tables", "", "", "0", "0"});
+  ASSERT_EQ(last_line(again.out), "status: AOK\n") << again.out;
+  EXPECT_EQ(vpf_props(work() / db), 0);
+  const Outcome imported = vokrun(import);
+  EXPECT_EQ(last_line(imported.out), "status: AOK\n") << imported.out;
 }
 
 }  // namespace
