@@ -9,7 +9,10 @@
 // routines of absent add-ons, capture files, the digitizer and the editing
 // hooks. Each routine's parameters say how its words are read
 // (tin_script_bind.hpp).
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,7 @@
 #include "edit_hooks.hpp"
 #include "geodataset.hpp"
 #include "process/display_queries.hpp"
+#include "cpfit.hpp"
 #include "voklib/access_levels.hpp"
 #include "voklib/addons.hpp"
 #include "voklib/binsys.hpp"
@@ -44,9 +48,218 @@ namespace {
 
 using tinscript::bound;
 
+using gkscript::Call;
+
+// A count the script gives for a buffer the routine fills: 0 to LIMIT.
+int count_of(Call& c, int limit, const char* what) {
+  const int n = c.integer();
+  if (n < 0 || n > limit) throw std::runtime_error(std::string(what) + " is 0 to " + std::to_string(limit));
+  return n;
+}
+// Field K of WIDTH characters of a buffer, without its trailing blanks and
+// NUL.
+std::string field_of(const std::vector<char>& b, int k, int width) {
+  std::string f(b.data() + static_cast<std::ptrdiff_t>(k) * width, static_cast<std::size_t>(width));
+  f.resize(std::strlen(f.c_str()));
+  return std::string(vm::CFStr(f).trimmed());
+}
+
+// WRKCOV and WRKTIN "WORKSPACE" MAXIMUM COUNTER WIDTH: COUNTER "NAME"...
+// FOUND STATUS (the listing resumes at COUNTER)
+template <class F>
+gkscript::Routine workspace_listing(F f) {
+  return [f](Call& c) {
+    const std::string ws = c.text();
+    const int maximum = count_of(c, 10000, "MAXIMUM");
+    int counter = c.integer();
+    const int width = count_of(c, 1024, "WIDTH");
+    std::vector<char> names(static_cast<std::size_t>(std::max(maximum * width, 1)), ' ');
+    int found = 0, st = 0;
+    f(vm::CFStr(ws), maximum, counter, names.data(), width, found, st);
+    c.out(counter);
+    for (int k = 0; k < std::clamp(found, 0, maximum); ++k) c.out_text(field_of(names, k, width));
+    c.out(found);
+    c.out(st);
+  };
+}
+// NAME N [FROM] [TO]: [COEFFICIENTS] STATUS, a fit of N control points
+// given as x, y pairs.
+template <std::size_t K, class F>
+gkscript::Routine point_fit(F f) {
+  return [f](Call& c) {
+    const int n = c.integer();
+    const std::vector<double> a = c.array(), b = c.array();
+    if (n < 0 || a.size() < 2 * static_cast<std::size_t>(n) || b.size() < 2 * static_cast<std::size_t>(n))
+      throw std::runtime_error("N points need two arrays of 2N coordinates");
+    std::array<double, K> coef{};
+    int st = 0;
+    f(n, a, b, coef, st);
+    c.out_array(coef);
+    c.out(st);
+  };
+}
+// The rows of an N x N system and its right-hand sides, solved in place:
+// NAME [A row by row] [B]: [SOLUTIONS] STATUS.
+template <std::size_t N, class B, class F>
+gkscript::Routine solver(F f) {
+  return [f](Call& c) {
+    const std::vector<double> a = c.numbers(N * N);
+    std::array<std::array<double, N>, N> m{};
+    for (std::size_t i = 0; i < N * N; ++i) m[i / N][i % N] = a[i];
+    B b{};
+    const std::vector<double> v = c.numbers(sizeof(B) / sizeof(double));
+    std::memcpy(&b, v.data(), sizeof(B));
+    int st = 0;
+    f(m, b, st);
+    std::vector<double> out(sizeof(B) / sizeof(double));
+    std::memcpy(out.data(), &b, sizeof(B));
+    c.out_array(out);
+    c.out(st);
+  };
+}
+
+void add_hand_bound(gkscript::Table& t) {
+  t.insert({
+      {"LNTVOC", bound(&vok::LNTVOC)},
+      {"LINCLS", bound(&vok::LINCLS)},
+      {"LINOFF", bound(&vok::LINOFF)},
+      {"CLIBOX", bound(&vok::CLIBOX)},
+      {"CLIPNT", bound(&vok::CLIPNT)},
+      // CLIPLY N: [X Y ...] COUNT (room for 500 points)
+      {"CLIPLY",
+       [](Call& c) {
+         const int n = c.integer();
+         std::vector<double> p(1000, 0.0);
+         int count = 0;
+         vok::CLIPLY(n, p, count);
+         p.resize(2 * static_cast<std::size_t>(std::clamp(count, 0, 500)));
+         c.out_array(p);
+         c.out(count);
+       }},
+      {"USGFND", bound(&vok::USGFND)},
+      {"AIDIDS", bound(&vok::AIDIDS)},
+      {"AIDLOG", bound(&vok::AIDLOG)},
+      {"WRKCOV", workspace_listing(vok::WRKCOV)},
+      {"WRKTIN", workspace_listing(vok::WRKTIN)},
+      // WRKIMG "WORKSPACE" MAXIMUM COUNTER WIDTH TYPE_WIDTH: COUNTER
+      // "NAME" "TYPE"... FOUND STATUS
+      {"WRKIMG",
+       [](Call& c) {
+         const std::string ws = c.text();
+         const int maximum = count_of(c, 10000, "MAXIMUM");
+         int counter = c.integer();
+         const int width = count_of(c, 1024, "WIDTH"), type_width = count_of(c, 1024, "TYPE_WIDTH");
+         std::vector<char> names(static_cast<std::size_t>(std::max(maximum * width, 1)), ' ');
+         std::vector<char> types(static_cast<std::size_t>(std::max(maximum * type_width, 1)), ' ');
+         int found = 0, st = 0;
+         vok::WRKIMG(vm::CFStr(ws), maximum, counter, names.data(), width, types.data(), type_width, found, st);
+         c.out(counter);
+         for (int k = 0; k < std::clamp(found, 0, maximum); ++k) {
+           c.out_text(field_of(names, k, width));
+           c.out_text(field_of(types, k, type_width));
+         }
+         c.out(found);
+         c.out(st);
+       }},
+      // LCKFND LOCK: "DATABASE" "WORD" "LIBRARY" "LAYER" STATUS
+      {"LCKFND",
+       [](Call& c) {
+         const int lock = c.integer();
+         std::vector<std::vector<char>> f(4, std::vector<char>(257, '\0'));
+         int st = 0;
+         vok::LCKFND(lock, f[0].data(), f[1].data(), f[2].data(), f[3].data(), st);
+         for (const auto& b : f) c.out_text(field_of(b, 0, 256));
+         c.out(st);
+       }},
+      // MLLSTA "LOCATION" "NAME"...: STATUS
+      {"MLLSTA",
+       [](Call& c) {
+         const std::string location = c.text();
+         std::vector<std::string> names;
+         while (c.next_is_text()) names.push_back(c.text());
+         std::vector<vm::CFStr> views(names.begin(), names.end());
+         int st = 0;
+         vok::MLLSTA(vm::CFStr(location), views, st);
+         c.out(st);
+       }},
+      {"ORIAFF", point_fit<6>(vok::ORIAFF)},
+      {"ORISIM", point_fit<4>(vok::ORISIM)},
+      {"ORIPRJ", point_fit<8>(vok::ORIPRJ)},
+      {"ORISPC", point_fit<6>(vok::ORISPC)},
+      // ORINRM N [FROM] [TO]: [FROM] [TO] X0 Y0 XT0 YT0, the points moved
+      // to their centres and scaled
+      {"ORINRM",
+       [](Call& c) {
+         const int n = c.integer();
+         std::vector<double> from = c.array(), to = c.array();
+         if (n < 0 || from.size() < 2 * static_cast<std::size_t>(n) || to.size() < 2 * static_cast<std::size_t>(n))
+           throw std::runtime_error("N points need two arrays of 2N coordinates");
+         double x0 = 0, y0 = 0, xt0 = 0, yt0 = 0;
+         vok::ORINRM(n, from, to, x0, y0, xt0, yt0);
+         c.out_array(from);
+         c.out_array(to);
+         for (double v : {x0, y0, xt0, yt0}) c.out(v);
+       }},
+      // ORIDNM N [FROM] [TO] X0 Y0 XT0 YT0 [COEFFICIENTS]: [FROM] [TO]
+      // [COEFFICIENTS], the lists moved back and the fit made theirs
+      {"ORIDNM",
+       [](Call& c) {
+         const int n = c.integer();
+         std::vector<double> from = c.array(), to = c.array();
+         if (n < 0 || from.size() < 2 * static_cast<std::size_t>(n) || to.size() < 2 * static_cast<std::size_t>(n))
+           throw std::runtime_error("N points need two arrays of 2N coordinates");
+         const std::vector<double> o = c.numbers(4), k = c.numbers(6);
+         std::array<double, 6> coef{};
+         std::copy(k.begin(), k.end(), coef.begin());
+         vok::ORIDNM(n, from, to, o[0], o[1], o[2], o[3], coef);
+         c.out_array(from);
+         c.out_array(to);
+         c.out_array(coef);
+       }},
+      {"ORISL3", solver<3, vok::OriRhs3>(vok::ORISL3)},
+      {"ORISL4", solver<4, std::array<double, 4>>(vok::ORISL4)},
+      {"ORISL8", solver<8, std::array<double, 8>>(vok::ORISL8)},
+      // vokstorm_describe REQUEST TYPE "FIRST" "SECOND" "THIRD" SIZE: "OUT" RESULT
+      {"vokstorm_describe",
+       [](Call& c) {
+         const int request = c.integer(), type = c.integer();
+         const std::string a = c.text(), b = c.text(), d = c.text();
+         const int size = count_of(c, 65536, "SIZE");
+         std::vector<char> out(static_cast<std::size_t>(size) + 1, '\0');
+         const int r = vok::vokstorm_describe(request, type, a.c_str(), b.c_str(), d.c_str(), size, out.data());
+         c.out_text(out.data());
+         c.out(r);
+       }},
+      {"vs_no_connection",
+       [](Call& c) {
+         std::vector<char> out(1024, '\0');
+         const int r = vok::vs_no_connection(out.data());
+         c.out_text(out.data());
+         c.out(r);
+       }},
+      {"vs_parse_time",
+       [](Call& c) {
+         long long seconds = 0;
+         const int r = vok::vs_parse_time(c.text().c_str(), &seconds);
+         c.out(static_cast<double>(seconds));
+         c.out(r);
+       }},
+      {"vs_archive_kind",
+       [](Call& c) {
+         const std::string archive = c.text();
+         const int wanted = c.integer();
+         int kind = 0;
+         const bool r = vok::vs_archive_kind(archive.c_str(), wanted, &kind);
+         c.out(kind);
+         c.out(r ? 1 : 0);
+       }},
+  });
+}
+
 const gkscript::Table& routines() {
   static const gkscript::Table table = [] {
     gkscript::Table t;
+    add_hand_bound(t);
     t.insert({
         // 3.101
         {"DINRST", bound(&vok::DINRST)},

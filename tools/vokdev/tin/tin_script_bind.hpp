@@ -7,6 +7,9 @@
 //   vm::CFStr, std::string_view, const char*,
 //   const std::string&                               a "text"
 //   vm::FStr, std::string&                           an output text (FStr 256 characters)
+//   std::vector<std::string>&                        output texts, each printed
+//   std::span<const T>                               an [array] of any length
+//   std::span<T, N>                                  an output array of N
 //   const T (&)[N]                                   an [array] of exactly N numbers (or N loose numbers)
 //   T (&)[N]                                         an output array of N
 //   std::vector<T>&                                  an output array
@@ -22,6 +25,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -145,6 +149,47 @@ struct Par<std::vector<T>&> {
   static Hold in(Call&, char) { return {}; }
   static std::vector<T>& pass(Hold& h) { return h; }
   static void back(const Hold& h, Call& c, char) { c.out_array(h); }
+};
+
+// An [array] read (any length), and an output array of a fixed length
+// (marked 'b', read first).
+template <class T>
+struct Par<std::span<const T>, std::enable_if_t<std::is_arithmetic_v<T>>> {
+  using Hold = std::vector<T>;
+  static Hold in(Call& c, char) {
+    Hold h;
+    for (double v : c.array()) h.push_back(static_cast<T>(v));
+    return h;
+  }
+  static std::span<const T> pass(Hold& h) { return h; }
+  static void back(const Hold&, Call&, char) {}
+};
+template <class T, std::size_t N>
+struct Par<std::span<T, N>,
+           std::enable_if_t<std::is_arithmetic_v<T> && !std::is_const_v<T> && N != std::dynamic_extent>> {
+  using Hold = std::array<T, N>;
+  static Hold in(Call& c, char mode) {
+    Hold h{};
+    if (mode == 'b' || mode == 'i') {
+      const std::vector<double> v = c.numbers(N);
+      for (std::size_t i = 0; i < N; ++i) h[i] = static_cast<T>(v[i]);
+    }
+    return h;
+  }
+  static std::span<T, N> pass(Hold& h) { return h; }
+  static void back(const Hold& h, Call& c, char mode) {
+    if (mode != 'i') c.out_array(std::vector<T>(h.begin(), h.end()));
+  }
+};
+// Texts the routine hands back as a list: each printed as a "text".
+template <>
+struct Par<std::vector<std::string>&> {
+  using Hold = std::vector<std::string>;
+  static Hold in(Call&, char) { return {}; }
+  static std::vector<std::string>& pass(Hold& h) { return h; }
+  static void back(const Hold& h, Call& c, char) {
+    for (const std::string& t : h) c.out_text(t);
+  }
 };
 
 template <>

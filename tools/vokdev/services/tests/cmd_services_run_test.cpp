@@ -67,3 +67,28 @@ TEST(ServicesRun, AWrongLineIsRefused) {
     EXPECT_NE(r.err.find(c.error), std::string::npos) << c.script << r.err;
   }
 }
+
+// The vocabulary selection: -2 switches to vocabulary 2 for a while, -1
+// returns to the one before, and -1 with nothing saved selects vocabulary 1.
+TEST(ServicesRun, VocabularySwitchesAndReturns) {
+  testkit::TempDir dir("services-run-");
+  const testkit::Outcome r = services_run(dir, "LNTVOC -2\nCURVOC\nLNTVOC -1\nCURVOC\nLNTVOC 2\nLNTVOC -1\nCURVOC\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "LNTVOC\nCURVOC 2\nLNTVOC\nCURVOC 1\nLNTVOC\nLNTVOC\nCURVOC 1\n");
+}
+
+// Control-point fits: three points mapped onto themselves give the identity,
+// onto x' = 2x + 1, y' = 2y + 2 its coefficients; a diagonal system of three
+// unknowns and two right-hand sides is solved in place; too few coordinates
+// for N points are refused.
+TEST(ServicesRun, ControlPointFitsAndSolvers) {
+  testkit::TempDir dir("services-run-");
+  const testkit::Outcome r = services_run(dir,
+                                          "ORIAFF 3 [0 0 1 0 0 1] [0 0 1 0 0 1]\n"
+                                          "ORIAFF 3 [1 2 3 2 1 4] [0 0 1 0 0 1]\n"
+                                          "ORISL3 [2 0 0 0 3 0 0 0 4] [2 3 4 4 6 8]\n"
+                                          "ORIAFF 3 [0 0 1 0] [0 0 1 0 0 1]\n");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, "ORIAFF [1 0 0 1 0 0] 0\nORIAFF [2 0 0 2 1 2] 0\nORISL3 [1 1 1 2 2 2] 0\n");
+  EXPECT_NE(r.err.find("N points need two arrays of 2N coordinates"), std::string::npos) << r.err;
+}
