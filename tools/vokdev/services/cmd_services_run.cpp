@@ -10,6 +10,9 @@
 // hooks. Each routine's parameters say how its words are read
 // (tin_script_bind.hpp).
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -256,10 +259,202 @@ void add_hand_bound(gkscript::Table& t) {
   });
 }
 
+// A database definition: "NAME" "LOCATION" "NODE" NUMBER CHARSET TIMEOUT,
+// or 0 when there is none.
+void out_database(Call& c, const vok::VokStormDatabaseDef* d) {
+  if (d == nullptr) {
+    c.out(0);
+    return;
+  }
+  auto text = [](const char* p, std::size_t n) { return std::string(p, strnlen(p, n)); };
+  c.out_text(text(d->name, sizeof d->name));
+  c.out_text(text(d->location, sizeof d->location));
+  c.out_text(text(d->node, sizeof d->node));
+  c.out(d->number);
+  c.out(d->charset);
+  c.out(d->timeout);
+}
+// The values of a capture record: NINT integers, then NREAL reals given as
+// numbers (stored as their bits).
+std::vector<std::int32_t> capture_values(const std::vector<double>& v, int nint, int nreal) {
+  if (nint < 0 || nreal < 0 || v.size() != static_cast<std::size_t>(nint) + static_cast<std::size_t>(nreal))
+    throw std::runtime_error("NINT integers and NREAL reals were expected");
+  std::vector<std::int32_t> w(v.size());
+  for (std::size_t k = 0; k < v.size(); ++k)
+    w[k] = k < static_cast<std::size_t>(nint) ? static_cast<std::int32_t>(v[k])
+                                              : std::bit_cast<std::int32_t>(static_cast<float>(v[k]));
+  return w;
+}
+void out_capture_values(Call& c, const std::vector<std::int32_t>& w, int opcode, int nint, int nreal) {
+  std::vector<double> v;
+  if (opcode > 0 && nint >= 0 && nreal >= 0 && static_cast<std::size_t>(nint + nreal) <= w.size())
+    for (int k = 0; k < nint + nreal; ++k)
+      v.push_back(k < nint ? w[static_cast<std::size_t>(k)]
+                           : static_cast<double>(std::bit_cast<float>(w[static_cast<std::size_t>(k)])));
+  c.out_array(v);
+}
+constexpr int kCaptureValues = 65536;
+
+void add_capture_and_placeholders(gkscript::Table& t) {
+  t.insert({
+      // CPOPEN "NAME" ACCESS: CHAN [STATE] [BLOCK] STATUS
+      {"CPOPEN",
+       [](Call& c) {
+         const std::string name = c.text();
+         const int access = c.integer();
+         int chan = 0, st = 0;
+         std::array<float, vok::kCaptureStateReals> state{};
+         std::array<float, vok::kCaptureBlockReals> block{};
+         vok::CPOPEN(chan, vm::CFStr(name), access, state, block, st);
+         c.out(chan);
+         c.out_array(state);
+         c.out_array(block);
+         c.out(st);
+       }},
+      {"cpopenC",
+       [](Call& c) {
+         const std::string name = c.text();
+         const int access = c.integer();
+         int chan = 0;
+         std::array<float, vok::kCaptureStateReals> state{};
+         std::array<float, vok::kCaptureBlockReals> block{};
+         const int r = vok::cpopenC(&chan, name.c_str(), access, state.data(), block.data());
+         c.out(chan);
+         c.out_array(state);
+         c.out_array(block);
+         c.out(r);
+       }},
+      // CPREAD CHAN: OPCODE NINT NREAL [VALUES] STATUS
+      {"CPREAD",
+       [](Call& c) {
+         const int chan = c.integer();
+         std::vector<std::int32_t> w(kCaptureValues);
+         int opcode = 0, nint = 0, nreal = 0, st = 0;
+         vok::CPREAD(chan, opcode, nint, nreal, w, st);
+         for (int v : {opcode, nint, nreal}) c.out(v);
+         out_capture_values(c, w, opcode, nint, nreal);
+         c.out(st);
+       }},
+      {"cpreadC",
+       [](Call& c) {
+         const int chan = c.integer();
+         std::vector<std::int32_t> w(kCaptureValues);
+         int opcode = 0, nint = 0, nreal = 0;
+         const int r = vok::cpreadC(chan, &opcode, &nint, &nreal, w.data(), kCaptureValues);
+         for (int v : {opcode, nint, nreal}) c.out(v);
+         out_capture_values(c, w, opcode, nint, nreal);
+         c.out(r);
+       }},
+      // CPWRIT OPCODE NINT NREAL [VALUES] [LIMITS]: STATUS
+      {"CPWRIT",
+       [](Call& c) {
+         const int opcode = c.integer(), nint = c.integer(), nreal = c.integer();
+         std::vector<std::int32_t> w = capture_values(c.array(), nint, nreal);
+         const std::vector<double> l = c.numbers(4);
+         const float limits[4] = {float(l[0]), float(l[1]), float(l[2]), float(l[3])};
+         int st = 0;
+         vok::CPWRIT(opcode, nint, nreal, w, limits, st);
+         c.out(st);
+       }},
+      {"cpwritC",
+       [](Call& c) {
+         const int opcode = c.integer(), nint = c.integer(), nreal = c.integer();
+         std::vector<std::int32_t> w = capture_values(c.array(), nint, nreal);
+         const std::vector<double> l = c.numbers(4);
+         const float limits[4] = {float(l[0]), float(l[1]), float(l[2]), float(l[3])};
+         c.out(vok::cpwritC(opcode, nint, nreal, w.data(), limits));
+       }},
+      {"cpposC",
+       [](Call& c) {
+         int pos = 0;
+         const int r = vok::cpposC(c.integer(), &pos);
+         c.out(pos);
+         c.out(r);
+       }},
+      // The database definitions: "NAME" ["ROOT"]
+      {"vokstorm_database_get", [](Call& c) { out_database(c, vok::vokstorm_database_get(c.text().c_str())); }},
+      {"vokstorm_database_read",
+       [](Call& c) {
+         const std::string name = c.text(), root = c.next_is_text() ? c.text() : std::string();
+         out_database(c, vok::vokstorm_database_read(name.c_str(), root.empty() ? nullptr : root.c_str()));
+       }},
+      // mlopenC "LOCATION" CODE: CHANNEL RECORDS DESCRIPTOR STATUS
+      {"mlopenC",
+       [](Call& c) {
+         const std::string location = c.text();
+         const int code = c.integer();
+         int channel = 0, records = 0, descriptor = 0;
+         const int r = vok::mlopenC(location.c_str(), &code, &channel, &records, &descriptor);
+         for (int v : {channel, records, descriptor, r}) c.out(v);
+       }},
+      // The placeholder routines of the absent add-ons: the addresses they
+      // take are none (0), the texts they fill 1024 characters.
+      {"zep_progvar_find",
+       [](Call& c) {
+         int found = -1;
+         vok::zep_progvar_find(c.text().c_str(), &found);
+         c.out(found);
+       }},
+      {"zep_progvar_value",
+       [](Call& c) {
+         std::vector<char> v(1025, '\0');
+         vok::zep_progvar_value(c.text().c_str(), v.data());
+         c.out_text(v.data());
+       }},
+      {"dsrv_database_find", [](Call& c) { c.out_handle(vok::dsrv_database_find(c.text().c_str(), nullptr)); }},
+      {"dsrv_open", [](Call& c) { c.out_handle(vok::dsrv_open(c.text().c_str(), nullptr, nullptr)); }},
+      {"dsrv_release", [](Call& c) { vok::dsrv_release(c.handle<void>()); }},
+      {"dsrv_dataset_describe",
+       [](Call& c) {
+         int words[2] = {-1, -1};
+         std::vector<char> text(1025, '\0');
+         const int r = vok::dsrv_dataset_describe(c.text().c_str(), nullptr, nullptr, words, text.data(), nullptr);
+         c.out_array(std::vector<int>(words, words + 2));
+         c.out_text(text.data());
+         c.out(r);
+       }},
+      {"dsrv_name_query",
+       [](Call& c) {
+         const std::string text = c.text(), a = c.text(), b = c.text();
+         std::vector<char> out(1025, '\0');
+         const int r = vok::dsrv_name_query(text.c_str(), nullptr, a.c_str(), b.c_str(), out.data(), nullptr);
+         c.out_text(out.data());
+         c.out(r);
+       }},
+      {"dsrv_entry_name",
+       [](Call& c) {
+         std::vector<char> out(1025, '\0');
+         const int r = vok::dsrv_entry_name(nullptr, nullptr, out.data());
+         c.out_text(out.data());
+         c.out(r);
+       }},
+      {"dsrv_split_name",
+       [](Call& c) {
+         const std::string name = c.text();
+         const int value = c.integer();
+         std::vector<std::vector<char>> f(3, std::vector<char>(1025, '\0'));
+         int out = 0;
+         const int r = vok::dsrv_split_name(name.c_str(), value, f[0].data(), f[1].data(), f[2].data(), &out);
+         for (const auto& b : f) c.out_text(b.data());
+         c.out(out);
+         c.out(r);
+       }},
+      {"dsrv_join_name",
+       [](Call& c) {
+         const std::string a = c.text(), b = c.text(), d = c.text();
+         std::vector<char> out(1025, '\0');
+         const int r = vok::dsrv_join_name(a.c_str(), b.c_str(), d.c_str(), nullptr, out.data());
+         c.out_text(out.data());
+         c.out(r);
+       }},
+  });
+}
+
 const gkscript::Table& routines() {
   static const gkscript::Table table = [] {
     gkscript::Table t;
     add_hand_bound(t);
+    add_capture_and_placeholders(t);
     t.insert({
         // 3.101
         {"DINRST", bound(&vok::DINRST)},

@@ -92,3 +92,26 @@ TEST(ServicesRun, ControlPointFitsAndSolvers) {
   EXPECT_EQ(r.out, "ORIAFF [1 0 0 1 0 0] 0\nORIAFF [2 0 0 2 1 2] 0\nORISL3 [1 1 1 2 2 2] 0\n");
   EXPECT_NE(r.err.find("N points need two arrays of 2N coordinates"), std::string::npos) << r.err;
 }
+
+// A capture file the graphics kernel wrote (a move and a draw) reads back
+// record by record: the environment block first, then each record's opcode,
+// counts and values (reals as numbers), a position between records, and no
+// record once the channel is closed.
+TEST(ServicesRun, CaptureFilesReadBackRecordByRecord) {
+  testkit::TempDir dir("services-run-");
+  testkit::spit(dir / "g.txt", "MOVE 1 1\nDRAW 2 2\n");
+  ASSERT_EQ(
+      testkit::run_program({testkit::vokdev(), "gk", "run", "--device", "test", "--capture", "cap", dir / "g.txt"}, dir)
+          .code,
+      0);
+  const testkit::Outcome r = services_run(
+      dir, "CPEXIS \"cap\"\nCPOPEN \"cap\" 1 @state\nCPREAD 1\nCPREAD 1\ncpposC 1\nCPREAD 1\nCPCLOS 1\nCPREAD 1\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::size_t open = r.out.find("CPOPEN 1 [1 0 0 0 1 0 0 0] [");
+  ASSERT_NE(open, std::string::npos) << r.out;
+  const std::string after = r.out.substr(r.out.find('\n', open) + 1);
+  EXPECT_EQ(after,
+            "CPREAD 110 0 0 [] 0\nCPREAD 2 0 2 [1 1] 0\ncpposC 350 0\nCPREAD 2 0 2 [2 2] 0\nCPCLOS\n"
+            "CPREAD -1 0 0 [] -2\n");
+  EXPECT_EQ(r.out.substr(0, open), "CPEXIS 0\n");
+}
