@@ -37,6 +37,7 @@ const gkscript::Table& layer_entry_routines();
 const gkscript::Table& colour_routines();
 const gkscript::Table& layer_drawing_routines();
 const gkscript::Table& feature_drawing_routines();
+const gkscript::Table& symbol_entry_routines();
 
 namespace {
 
@@ -330,7 +331,7 @@ int map_run(const std::vector<std::string>& args) {
       lines,
       {&symbol_routines(), &map_routines(), &selection_routines(), &selection_value_routines(), &library_routines(),
        &library_entry_routines(), &map_entry_routines(), &colour_routines(), &layer_entry_routines(),
-       &layer_drawing_routines(), &feature_drawing_routines(), &gkscript::kernel_routines()});
+       &layer_drawing_routines(), &feature_drawing_routines(), &symbol_entry_routines(), &gkscript::kernel_routines()});
   if (!capture.empty()) vp::capture_close();
   std::fflush(stdout);
   return rc;

@@ -249,6 +249,17 @@ const gkscript::Table& feature_drawing_routines() {
          recorded([&] { vp::SEGGLN(from, to, strip, symbol, offset, point, angle, st); });
          c.out(st);
        }},
+      // SECEXT COVERAGE ROUTE-SYSTEM: strips low high status
+      {"SECEXT", [](Call& c) {
+         const std::string cov = c.text(), rs = c.text();
+         int strips = 0, st = 0;
+         float low = 0, high = 0;
+         vp::SECEXT(cov, rs, strips, low, high, st);
+         c.out(strips);
+         c.out(low);
+         c.out(high);
+         c.out(st);
+       }},
       {"CDWRLN", route_lines<vp::CDWRLN>},
       {"CDWSLN", route_lines<vp::CDWSLN>},
       // CLAOPN COVERAGE CLASS ROUTE-SYSTEM ITEM TABLE LOOKUP-ITEM: channel status

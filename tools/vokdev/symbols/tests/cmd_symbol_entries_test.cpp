@@ -1,0 +1,50 @@
+// The colour models, colour words, pattern bitmaps and marker clipping by
+// their names in "vokdev map run": each call prints its documented answer.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "testkit/files.hpp"
+#include "testkit/programs.hpp"
+#include "testkit/run_program.hpp"
+#include "testkit/temp_dir.hpp"
+
+namespace {
+
+TEST(SymbolEntries, CallsByNameGiveTheirDocumentedAnswers) {
+  const std::vector<std::pair<std::string, std::string>> rows = {
+      // the tint is tested last, so its failure is the status
+      {"CMYCLR 50 120 0 -5", "CMYCLR [0 0 0] -10"},
+      // full magenta and yellow, full tint: kind -1, C 0 | M 32000, Y 32000 | K 0, tint 32000
+      {"CMYCLR 0 100 100 100", "CMYCLR [-65536 2097184000 32000] 0"},
+      // full magenta (M 32000, Y 0) read back as red and blue
+      {"CLRRGB [-65536 2097152000 32000]", "CLRRGB 255 0 255 100 0"},
+      {"RGBHSV 1 0 0", "RGBHSV 0 1 1"},
+      {"HSVRGB 120 1 1", "HSVRGB 0 1 0"},
+      {"RGBHLS 0 0 1", "RGBHLS 240 0.5 1"},
+      // two set bits (columns 11 and 12 of 16) in the middle row of three
+      {"bitmap_alloc 16 3 1 [0 0 0 24 0 0]", "bitmap_alloc 0 @1"},
+      {"bitmap_margins @1 0", "bitmap_margins 0 11 3 1 1"},
+      {"mrkclip_point_inside [0 10 10 0] [0 0 10 10] 5 5", "mrkclip_point_inside 1"},
+      {"mrkclip_point_inside [0 10 10 0] [0 0 10 10] 15 5", "mrkclip_point_inside 0"},
+      {"mrkclip_segments_cross [0 0 10 10] [0 10 10 0]", "mrkclip_segments_cross 1 [5 5] 0.5 0.5"},
+      {"cube_root_floor 26", "cube_root_floor 2"},
+  };
+  testkit::TempDir dir;
+  std::string script;
+  for (const auto& [call, line] : rows) script += call + "\n";
+  testkit::spit(dir / "s.txt", script);
+  const testkit::Outcome r = testkit::run_program({testkit::vokdev(), "map", "run", dir / "s.txt"}, dir);
+  ASSERT_EQ(r.code, 0) << r.err;
+  std::vector<std::string> lines;
+  std::istringstream in(r.out);
+  for (std::string l; std::getline(in, l);)
+    if (l.rfind("DEV ", 0) != 0) lines.push_back(l);
+  ASSERT_EQ(lines.size(), rows.size()) << r.out;
+  for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(lines[i], rows[i].second) << rows[i].first;
+}
+
+}  // namespace
