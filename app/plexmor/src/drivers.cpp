@@ -284,8 +284,7 @@ int vicoveC(const char* vpf_path_in, const char* coverage_in, const char* ccf, i
   const std::string workspace = dir_of(coverage).empty() ? std::string(".") : dir_of(coverage);
   // Where the import writes (the workspace, its table folder, the
   // coverage) no one else may change: checked once, before any work.
-  if (!vm::base::safe::reached_safely({coverage, coverage + "pnt", joined(workspace, "mero")},
-                                      vm::base::safe::Use::write))
+  if (!vm::base::safe::run_place_safe({workspace, {file_of(coverage), file_of(coverage) + "pnt", "mero"}, false}))
     return -1;
   vm::base::ImportBatch batch(workspace);
   // The import asked to end (SIGTERM, SIGINT: noted from the program's
@@ -419,6 +418,19 @@ void drop_gone_tables(const std::string& cov) {
 
 }  // namespace
 
+// The TIN an import makes of `coverage`: the control file's TIN statement
+// names it (empty for IGNORE), else it is the coverage's name and "_TIN".
+std::string tin_target(const ConvCtrl* cc, const std::string& coverage) {
+  std::string tin;
+  if (cc)
+    for (const ccf_statement& s : cc->import_statements) {
+      if (s.code != kTin || !s.valid || s.args.empty()) continue;
+      if (upper(s.args[0]) == "IGNORE") return {};
+      tin = joined(tin, s.args[0]);
+    }
+  return tin.empty() ? coverage + "_TIN" : tin;
+}
+
 int vicove_steps(const char* vpf_path_in, const std::string& coverage, const char* ccf, created_coverages& created) {
   // Between its steps the import asks whether it was asked to end; the
   // caller then reports it and takes back what was made.
@@ -426,6 +438,14 @@ int vicove_steps(const char* vpf_path_in, const std::string& coverage, const cha
   ConvCtrlPtr cc;
   // 1. The conversion control file.
   if (!read_ccf(ccf, cc)) return -1;
+  // Its TIN (none for IGNORE) is made in its workspace, which is checked
+  // as the coverage's is, before anything is made.
+  const std::string tin = tin_target(cc.get(), coverage);
+  if (!tin.empty()) {
+    const std::string tin_path = vm::base::resolve(tin);
+    const std::string tin_ws = dir_of(tin_path).empty() ? std::string(".") : dir_of(tin_path);
+    if (!vm::base::safe::run_place_safe({tin_ws, {file_of(tin_path)}, false})) return -1;
+  }
   // 2. The VPF path: coverage path and tile path.
   std::string cov_path, tile_path;
   if (vpf::parse_vpf_path(vpf_path_in, cov_path, tile_path) != 0) return -1;
@@ -606,16 +626,7 @@ int vicove_steps(const char* vpf_path_in, const std::string& coverage, const cha
     if (bincov_made(target.c_str(), ix.kind) != 0) return -1;
   }
   // 15. TIN.
-  std::string tin;
-  bool no_tin = false;
-  if (cc)
-    for (const ccf_statement& s : cc->import_statements) {
-      if (s.code != kTin || !s.valid || s.args.empty()) continue;
-      if (upper(s.args[0]) == "IGNORE") no_tin = true;
-      else tin = joined(tin, s.args[0]);
-    }
-  if (tin.empty()) tin = coverage + "_TIN";
-  if (stopped() || (!no_tin && import_tin(prim_dir, tin, 1) < 0)) return -1;
+  if (stopped() || (!tin.empty() && import_tin(prim_dir, tin, 1) < 0)) return -1;
   return 0;
 }
 
@@ -662,7 +673,7 @@ int vimero(const char* vpf_table, const char* mero_path, const char* ccf, int ex
   }
   mero_table_rec handle;
   const std::string workspace = *dir ? std::string(dir) : std::string(".");
-  if (!vm::base::safe::reached_safely({workspace, joined(workspace, "mero")}, vm::base::safe::Use::write)) return -1;
+  if (!vm::base::safe::run_place_safe({workspace, {"mero"}, false})) return -1;
   // The workspace's table directory is held until the end, as in a
   // coverage import, so that a failed import gives back the slot it took.
   vm::base::ImportBatch batch(workspace);
@@ -1149,7 +1160,7 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
   std::string prim_dir = tile_path.empty() ? cov_path : joined(cov_path, tile_path);
   // Where the export writes (the database, library, coverage and tile
   // folders) no one else may change: checked once, before any work.
-  if (!vm::base::safe::reached_safely({db_path, lib_path, cov_path, prim_dir}, vm::base::safe::Use::write)) return -1;
+  if (!vm::base::safe::run_place_safe({db_path, {}, true})) return -1;
   // One export at a time into the database; the checks of what is there
   // come after the wait.
   std::optional<export_lock> lock;
@@ -1191,6 +1202,8 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
   // where no stage can be made, it writes in place, and what it changes is
   // copied aside first and put back unless the export ends well.
   std::optional<export_guard> made, in_place;
+  // The database the export makes is held while it works.
+  vm::base::safe::Fd database_held;
   std::error_code there;
   if (!std::filesystem::is_directory(db_path, there)) {
     // Something there that is no folder (a user's file) is not the
@@ -1204,9 +1217,24 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
       cannot_prepare(db_path, made->error());
       return -1;
     }
-    if (create_vpf_dirs({parts.begin() + d, parts.end()}, n - d, 0) != 0) {
+    if (const int st = create_vpf_database(db_path, parts[static_cast<std::size_t>(d)], database_held); st != 0) {
+      if (st == -3) return -1;
       vm::mesrtnC("vxcoveC");
       nonftl_text(" Invalid VPF path name: " + std::string(vpf_path) + (tile_in.empty() ? "" : "/" + tile_in + " "));
+      return -1;
+    }
+  } else {
+    // The database that is there is held as what it was checked to be: a
+    // link or folder another user put at its name since is refused.
+    std::optional<vm::base::safe::Refusal> refused;
+    std::vector<std::string> none;
+    database_held = vm::base::safe::make_folders(db_path, true, refused, none);
+    if (refused) {
+      vm::base::safe::report_refusal(*refused);
+      return -1;
+    }
+    if (!database_held) {
+      cannot_prepare(db_path, errno);
       return -1;
     }
   }
@@ -1424,11 +1452,9 @@ int vxmero(const char* mero_path, const char* vpf_table, const char* ccf, int ex
     vm::feat::clear_killed_imports(*d ? std::string(d) : std::string("."));
   ConvCtrlPtr cc;
   if (!read_ccf(ccf, cc)) return -1;
-  if (vpf_table) {
-    std::vector<std::string> written{vpf_table, vpf::vpf_index_name(vpf_table)};
-    if (extra_option) written.push_back(joined(vpf_dir.empty() ? std::string(".") : vpf_dir, "x_itmdef"));
-    if (!vm::base::safe::reached_safely(written, vm::base::safe::Use::write)) return -1;
-  }
+  // The table, its index and its item definitions go into its folder: the
+  // folder and everything in it no one else may change.
+  if (vpf_table && !vm::base::safe::run_place_safe({vpf_dir.empty() ? std::string(".") : vpf_dir, {}, false})) return -1;
   const export_lock lock(vpf_dir.empty() ? std::string(".") : vpf_dir);
   if (!lock.held()) {
     vm::meschrC(vpf_dir.c_str());
@@ -1480,7 +1506,8 @@ int vxmero(const char* mero_path, const char* vpf_table, const char* ccf, int ex
     vm::merclsC(ch);
     return -2;
   }
-  if (export_mero(h, mero_path, vpf_table ? vpf_table : "", cc.get()) != 0) {
+  long long rows = 0;
+  if (export_mero(h, mero_path, vpf_table ? vpf_table : "", cc.get(), &rows) != 0) {
     vm::mesrtnC("vxmero");
     vm::meschrC(name);
     vm::fatalC(" Failed to export MERO table <%1%> ");
@@ -1490,10 +1517,8 @@ int vxmero(const char* mero_path, const char* vpf_table, const char* ccf, int ex
   vm::merclsC(ch);
   if (vxmero_dump()) dump_convctrl(cc.get());
   guard.commit();
-  const std::string written = vpf_table ? vpf_table : "";
-  vpf::table_handle out = vpf::vpf_open_table(written, vpf::DISK, "rb", "");
-  const long long rows = out.fp ? out.nrows : 0;
-  report_counts({{file_of(written), rows}}, "rows", "tables", " ");
+  // The rows counted as they were written.
+  report_counts({{file_of(vpf_table ? vpf_table : ""), rows}}, "rows", "tables", " ");
   return 0;
 }
 

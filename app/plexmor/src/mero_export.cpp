@@ -39,7 +39,8 @@ void remove_table(const std::string& path, bool variable) {
 
 }  // namespace
 
-int export_mero(mero_table_rec& handle, std::string_view mero_path, std::string_view vpf_path, const ConvCtrl* ccf) {
+int export_mero(mero_table_rec& handle, std::string_view mero_path, std::string_view vpf_path, const ConvCtrl* ccf,
+                long long* rows) {
   const std::string mpath(mero_path), vpath(vpf_path);
   char mdir[130] = {}, owner[10] = {}, tname[34] = {};
   vm::merpthC(mpath.c_str(), mdir, owner, tname);
@@ -80,6 +81,7 @@ int export_mero(mero_table_rec& handle, std::string_view mero_path, std::string_
 
   const int ch = static_cast<int>(handle.channel);
   const bool variable = table.reclen < 0;
+  long long written_rows = 0;
   const std::vector<const mero_item_def*> feeds = feeding_items(handle, table);
   for (int n = 1;; ++n) {
     const int st = vm::mergetC(ch, n, handle.record.data());
@@ -99,6 +101,7 @@ int export_mero(mero_table_rec& handle, std::string_view mero_path, std::string_
       std::fflush(stdout);
       return -2;
     }
+    ++written_rows;
   }
   // Rows that did not reach the disk, or an index that could not be
   // written, fail as a row that could not be written does (each reported).
@@ -114,6 +117,7 @@ int export_mero(mero_table_rec& handle, std::string_view mero_path, std::string_
     std::fflush(stdout);
     return -2;
   }
+  if (rows) *rows = written_rows;
   return 0;
 }
 

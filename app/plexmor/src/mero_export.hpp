@@ -13,7 +13,8 @@ namespace plx {
 
 // 0 done; -2 a record failed to convert or a row could not be written (the
 // output file is deleted); -3 the column definitions failed or the VPF table
-// could not be created (nothing is written).
-int export_mero(mero_table_rec& handle, std::string_view mero_path, std::string_view vpf_path, const ConvCtrl* ccf);
+// could not be created (nothing is written). `rows`: the rows written.
+int export_mero(mero_table_rec& handle, std::string_view mero_path, std::string_view vpf_path, const ConvCtrl* ccf,
+                long long* rows = nullptr);
 
 }  // namespace plx

@@ -41,14 +41,14 @@ constexpr const char* kZItem = "ZVAL";
 std::string upper(std::string_view s) { return vm::base::upper(s); }
 
 // The temporary workspace of one TIN import: made private and unpredictable
-// (mkdtemp), and deleted when the import ends, also when a fatal report from
-// the TIN builder ends the run.
+// (mkdtemp) in the TIN's own workspace `place`, which the import checked as
+// one no one else may change, and deleted when the import ends, also when
+// a fatal report from the TIN builder ends the run.
 class temporary_workspace {
  public:
-  temporary_workspace() {
-    std::error_code ec;
-    std::string pattern = (std::filesystem::current_path(ec) / "vokXXXXXX").string();
-    if (ec || ::mkdtemp(pattern.data()) == nullptr) return;
+  explicit temporary_workspace(const std::string& place) {
+    std::string pattern = (std::filesystem::path(place.empty() ? "." : place) / "vokXXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) return;
     path_ = pattern;
     previous_ = vm::base::set_exit_hook([this](int code) {
       remove();
@@ -255,7 +255,7 @@ int import_tin(std::string_view primitive_directory, std::string_view tin_in, in
   const std::string edg = import_tables::join(dir, "edg"), end = import_tables::join(dir, "end");
   const bool have_edges = vpf::vpfexist(edg), have_nodes = vpf::vpfexist(end);
   if (!have_edges && !have_nodes) return 0;
-  temporary_workspace ws;
+  temporary_workspace ws(std::filesystem::path(tin).parent_path().string());
   if (!ws.ok()) {
     vm::meschrC(tin.c_str());
     vm::nonftlC(" Error building TIN <%1%>: no temporary workspace.");

@@ -3,16 +3,19 @@
 #include "vpf_tree.hpp"
 
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "vmbase/cforms.hpp"
 #include "vmbase/dirservices.hpp"
 #include "vmbase/msg.hpp"
+#include "vmbase/safe_path.hpp"
 #include "vpf/vpf_grt.hpp"
 #include "vpf/vpf_names.hpp"
 #include "vpf/vpf_text.hpp"
@@ -343,7 +346,9 @@ int create_vpf_dirs(const std::vector<std::string>& entries, int count, int data
       report(" Illegal VPF directory name: <%1%>", e);
       return -1;
     }
-    if (vm::dcreatC(path.c_str()) != 0) {
+    // Below the database, which no one else may write: made by its path,
+    // never writable by others.
+    if (::mkdir(path.c_str(), vm::base::safe::new_folder_mode()) != 0) {
       report(" Can not create directory <%1%> ", path);
       return -2;
     }
@@ -352,6 +357,26 @@ int create_vpf_dirs(const std::vector<std::string>& entries, int count, int data
     else if (i == database_index - 1) report(" Create VPF Library : %1% ", path);
     else if (i == database_index - 2) report(" Create VPF Coverage: %1% ", path);
     else report(" Create VPF Tile    : %1% ", path);
+  }
+  return 0;
+}
+
+int create_vpf_database(const std::string& path, const std::string& name, vm::base::safe::Fd& held) {
+  if (vpf::vpfillegal_name(name, vpf::VPF_DIRECTORY_NAME) != 0) {
+    report(" Illegal VPF directory name: <%1%>", name);
+    return -1;
+  }
+  std::optional<vm::base::safe::Refusal> refused;
+  std::vector<std::string> made;
+  held = vm::base::safe::make_folders(path, true, refused, made);
+  for (const std::string& m : made) report(m == path ? " Create VPF Database: %1% " : " Create directory   : %1% ", m);
+  if (refused) {
+    vm::base::safe::report_refusal(*refused);
+    return -3;
+  }
+  if (!held) {
+    report(" Can not create directory <%1%> ", path);
+    return -2;
   }
   return 0;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "plexmor/convctrl.hpp"
+#include "vmbase/safe_path.hpp"
 #include "vpf/vpf_table.hpp"
 
 namespace plx {
@@ -27,6 +28,12 @@ struct vpf_path_split {
 vpf_path_split split_vpf_path(std::string_view vpf_path, std::string_view tile);
 // 0, -1 an illegal name, -2 a directory that cannot be created.
 int create_vpf_dirs(const std::vector<std::string>& entries, int count, int database_index);
+// Makes the database folder `path` (its name `name`) and the missing
+// folders above it, each exclusively in the folder held above it, and
+// holds it in `held`: a folder or link another user put at a name is met,
+// never written into. 0; -1 an illegal name; -2 a folder that cannot be
+// made; -3 another user's entry in the way (reported).
+int create_vpf_database(const std::string& path, const std::string& name, vm::base::safe::Fd& held);
 
 // SET statements of the export section for one header table: 0, or -1 for
 // a table that takes none.

@@ -576,7 +576,7 @@ int cover_to_dfad(vm::CFStr workspace_name, vm::CFStr dfad_name) {
   }
   // The file's folder (and every one above it) no one else may change:
   // checked once, before anything is made.
-  if (!vm::base::safe::reached_safely({full}, vm::base::safe::Use::write)) return -1;
+  if (!vm::base::safe::run_place_safe({full, {}, false})) return -1;
   if (fs::exists(fs::symlink_status(full, ec))) {
     nonftl1("Filename already exists: %1%", dfad);
     return -1;

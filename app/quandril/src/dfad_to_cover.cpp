@@ -698,7 +698,7 @@ int dfad_to_cover(vm::CFStr dfad_name, vm::CFStr workspace_name) {
   // once, before anything is made. The stage is made in its folder, so no
   // one else can rename or replace it (or anything in it) while the run
   // fills it by its path.
-  if (!vm::base::safe::reached_safely({ws}, vm::base::safe::Use::write)) return -1;
+  if (!vm::base::safe::run_place_safe({ws, {}, true})) return -1;
   if (vok::wrkexiC(ws.c_str())) {
     vm::MESCHR(ws_name);
     vm::NONFTL("Workspace already exists: < %1% >");

@@ -415,50 +415,104 @@ std::optional<Refusal> folder_refused(const struct stat& st, const std::string& 
 
 }  // namespace
 
-std::optional<Refusal> check_write_place(std::string_view target) {
-  if (target.empty() || target.find('\0') != std::string_view::npos) return std::nullopt;
+namespace {
+
+// What a walk of a place a run writes reached: the folder of the last
+// component (every folder on the way checked by folder_refused), the last
+// component's name and what is there, the own links on the way followed.
+struct Reached {
+  std::optional<Refusal> refused;
+  Fd dir;              // the folder of the last component; empty when a folder on the way is missing
+  std::string shown;   // the last component, as the walk reached it
+  std::string name;    // its name in `dir`
+  bool there = false;  // something is at the name (then `st`)
+  struct stat st {};
+  bool sticky = false;  // `dir` is sticky and others may write it
+};
+
+std::string absolute_path(std::string_view target, std::optional<Refusal>& refused) {
   std::string path(target);
-  if (path.front() != '/') {
-    std::vector<char> cwd(4096);
-    while (::getcwd(cwd.data(), cwd.size()) == nullptr) {
-      if (errno != ERANGE || cwd.size() >= (1u << 20)) return Refusal{".", std::strerror(errno)};
-      cwd.resize(cwd.size() * 2);
+  if (path.front() == '/') return path;
+  std::vector<char> cwd(4096);
+  while (::getcwd(cwd.data(), cwd.size()) == nullptr) {
+    if (errno != ERANGE || cwd.size() >= (1u << 20)) {
+      refused = Refusal{".", std::strerror(errno)};
+      return {};
     }
-    path = join(cwd.data(), path);
+    cwd.resize(cwd.size() * 2);
   }
+  return join(cwd.data(), path);
+}
+
+// Walks `target` from "/": every folder on the way by folder_refused, a
+// link of another user refused, the own ones followed (the last
+// component's too).
+Reached reach_last(std::string_view target) {
+  Reached r;
+  const std::string path = absolute_path(target, r.refused);
+  if (r.refused) return r;
   Fd cur(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
   struct stat st {};
-  if (!cur || ::fstat(cur.get(), &st) != 0) return Refusal{"/", std::strerror(errno)};
+  if (!cur || ::fstat(cur.get(), &st) != 0) {
+    r.refused = Refusal{"/", std::strerror(errno)};
+    return r;
+  }
   std::string shown = "/";
-  if (auto r = folder_refused(st, shown)) return r;
+  if ((r.refused = folder_refused(st, shown))) return r;
   std::deque<std::string> todo;
   split_into(path, todo, false);
   int links = 0;
   bool sticky = (st.st_mode & S_ISVTX) != 0 && others_may_write(st);
+  auto end_at_folder = [&] {
+    // The path names a folder already walked ("/", or one ending in ".."):
+    // it is the last component, in the folder above it.
+    r.shown = shown;
+    r.name = ".";
+    r.there = true;
+    r.st = st;
+    r.dir = std::move(cur);
+    r.sticky = false;
+    return std::move(r);
+  };
   while (!todo.empty()) {
     const std::string name = todo.front();
     todo.pop_front();
-    if (name == ".") continue;
+    if (name == ".") {
+      if (todo.empty()) return end_at_folder();
+      continue;
+    }
     if (name == "..") {
       // Back into a folder the walk has checked on its way here.
       Fd up(::openat(cur.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
-      if (!up || ::fstat(up.get(), &st) != 0) return std::nullopt;
+      if (!up || ::fstat(up.get(), &st) != 0) return r;
       cur = std::move(up);
       shown = parent_of(shown);
       sticky = (st.st_mode & S_ISVTX) != 0 && others_may_write(st);
+      if (todo.empty()) return end_at_folder();
       continue;
     }
-    // What is not there (yet) the run makes; what cannot be looked at it
-    // fails on with the system's reason.
-    if (::fstatat(cur.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
     const std::string here = join(shown, name);
+    if (::fstatat(cur.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      // What is not there (yet) the run makes; what cannot be looked at it
+      // fails on with the system's reason.
+      if (todo.empty()) {
+        r.dir = std::move(cur);
+        r.shown = here;
+        r.name = name;
+        r.sticky = sticky;
+      }
+      return r;
+    }
     if (S_ISLNK(st.st_mode)) {
-      if (st.st_uid != ::geteuid() && st.st_uid != 0) return Refusal{here, "it is a link of another user"};
+      if (st.st_uid != ::geteuid() && st.st_uid != 0) {
+        r.refused = Refusal{here, "it is a link of another user"};
+        return r;
+      }
       std::string to;
-      if (++links > kMaxLinks || !read_link_at(cur.get(), name, to) || to.empty()) return std::nullopt;
+      if (++links > kMaxLinks || !read_link_at(cur.get(), name, to) || to.empty()) return r;
       if (to.front() == '/') {
         Fd root(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
-        if (!root) return std::nullopt;
+        if (!root) return r;
         cur = std::move(root);
         shown = "/";
         // "/" itself was checked first.
@@ -466,37 +520,200 @@ std::optional<Refusal> check_write_place(std::string_view target) {
       split_into(to, todo, true);
       continue;
     }
-    if (!S_ISDIR(st.st_mode)) {
-      // A file at the target: in a folder others may write (a sticky one),
-      // only one of the user's own or root's is used.
-      if (todo.empty() && sticky && st.st_uid != ::geteuid() && st.st_uid != 0)
-        return Refusal{here, "it belongs to another user"};
-      return std::nullopt;
+    if (todo.empty()) {
+      r.dir = std::move(cur);
+      r.shown = here;
+      r.name = name;
+      r.there = true;
+      r.st = st;
+      r.sticky = sticky;
+      return r;
     }
+    if (!S_ISDIR(st.st_mode)) return r;
     Fd next(::openat(cur.get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!next || ::fstat(next.get(), &st) != 0) return std::nullopt;
+    if (!next || ::fstat(next.get(), &st) != 0) return r;
     if (!S_ISDIR(st.st_mode)) {
       // Changed since it was looked at: looked at again.
-      if (++links > kMaxLinks) return std::nullopt;
+      if (++links > kMaxLinks) return r;
       todo.push_front(name);
       continue;
     }
-    if (auto r = folder_refused(st, here)) return r;
+    if ((r.refused = folder_refused(st, here))) return r;
     cur = std::move(next);
     shown = here;
     sticky = (st.st_mode & S_ISVTX) != 0 && others_may_write(st);
   }
+  return r;
+}
+
+// Why the entry `st` (at `shown`) at or below the top of a run is not one
+// the run may work on: another user's, or a folder others may write
+// (sticky or not).
+std::optional<Refusal> entry_refused(const struct stat& st, const std::string& shown) {
+  const uid_t me = ::geteuid();
+  if (st.st_uid != me && st.st_uid != 0)
+    return Refusal{shown, S_ISLNK(st.st_mode) ? "it is a link of another user" : "it belongs to another user",
+                   true};
+  if (!S_ISDIR(st.st_mode)) return std::nullopt;
+  if ((st.st_mode & S_IWOTH) != 0) return Refusal{shown, "others may write it", true};
+  if ((st.st_mode & S_IWGRP) != 0 && !group_of_owner_only(st.st_gid, st.st_uid))
+    return Refusal{shown, "users of its group may write it", true};
   return std::nullopt;
 }
 
+// The tree below the folder `dir` (at `shown`), `depth` levels of it (0:
+// its entries only): every entry by entry_refused.
+std::optional<Refusal> tree_refused(int dir, const std::string& shown, int depth) {
+  std::vector<std::string> names;
+  if (!list_at(dir, names)) return Refusal{shown, std::strerror(errno), true};
+  for (const std::string& name : names) {
+    struct stat st {};
+    if (!stat_at(dir, name, st)) {
+      if (errno == ENOENT) continue;
+      return Refusal{join(shown, name), std::strerror(errno), true};
+    }
+    const std::string here = join(shown, name);
+    if (auto r = entry_refused(st, here)) return r;
+    if (!S_ISDIR(st.st_mode) || depth <= 0) continue;
+    if (depth > kMaxDepth) return Refusal{here, std::strerror(ELOOP), true};
+    const Fd sub = open_dir_at(dir, name);
+    if (!sub) {
+      if (errno == ENOENT) continue;
+      return Refusal{here, std::strerror(errno), true};
+    }
+    if (auto r = tree_refused(sub.get(), here, depth - 1)) return r;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Refusal> check_write_place(std::string_view target) {
+  if (target.empty() || target.find('\0') != std::string_view::npos) return std::nullopt;
+  const Reached r = reach_last(target);
+  if (r.refused || !r.there) return r.refused;
+  if (S_ISDIR(r.st.st_mode)) return folder_refused(r.st, r.shown);
+  // A file at the target: in a folder others may write (a sticky one), only
+  // one of the user's own or root's is used.
+  if (r.sticky && r.st.st_uid != ::geteuid() && r.st.st_uid != 0) return Refusal{r.shown, "it belongs to another user"};
+  return std::nullopt;
+}
+
+std::optional<Refusal> check_run_place(const RunPlace& place) {
+  if (place.top.empty() || place.top.find('\0') != std::string::npos) return std::nullopt;
+  Reached r = reach_last(place.top);
+  if (r.refused || !r.there) return r.refused;
+  if (auto no = entry_refused(r.st, r.shown)) return no;
+  if (!S_ISDIR(r.st.st_mode)) return std::nullopt;
+  Fd top(::openat(r.dir.get(), r.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat now {};
+  if (!top || ::fstat(top.get(), &now) != 0) return Refusal{r.shown, std::strerror(errno), true};
+  if (now.st_dev != r.st.st_dev || now.st_ino != r.st.st_ino) return Refusal{r.shown, "it was changed meanwhile", true};
+  if (auto no = tree_refused(top.get(), r.shown, place.whole ? kMaxDepth : 0)) return no;
+  if (place.whole) return std::nullopt;
+  for (const std::string& rel : place.below) {
+    // Each folder on the way was checked with its folder's entries; what is
+    // at `rel`, when a folder, is checked whole.
+    std::deque<std::string> parts;
+    split_into(rel, parts, false);
+    Fd cur(::fcntl(top.get(), F_DUPFD_CLOEXEC, 0));
+    std::string shown = r.shown;
+    while (cur && !parts.empty()) {
+      const std::string name = parts.front();
+      parts.pop_front();
+      if (!plain_name(name)) break;
+      struct stat st {};
+      if (!stat_at(cur.get(), name, st) || !S_ISDIR(st.st_mode)) break;
+      shown = join(shown, name);
+      Fd sub = open_dir_at(cur.get(), name);
+      if (!sub) return Refusal{shown, std::strerror(errno), true};
+      if (auto no = tree_refused(sub.get(), shown, parts.empty() ? kMaxDepth : 0)) return no;
+      cur = std::move(sub);
+    }
+  }
+  return std::nullopt;
+}
+
+bool run_place_safe(const RunPlace& place) {
+  if (const std::optional<Refusal> r = check_run_place(place)) {
+    report_refusal(*r);
+    return false;
+  }
+  return true;
+}
+
+Fd make_folders(std::string_view path, bool top, std::optional<Refusal>& refused, std::vector<std::string>& made) {
+  refused.reset();
+  std::string p(path);
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  if (p.empty() || p.find('\0') != std::string::npos) {
+    errno = ENOENT;
+    return Fd();
+  }
+  // The folder is held once found or made: never a link (her link put at
+  // its name is met as such), and its owner and mode checked on what was
+  // opened.
+  auto checked = [&](Fd fd, const std::string& shown) {
+    struct stat st {};
+    if (!fd || ::fstat(fd.get(), &st) != 0) return Fd();
+    refused = top ? entry_refused(st, shown) : folder_refused(st, shown);
+    return refused ? Fd() : std::move(fd);
+  };
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    Walk w = open_dir(p);
+    if (w) return checked(std::move(w.fd), p);
+    if (!w.link.empty()) {
+      refused = Refusal{w.link, "it is a link of another user", top};
+      return Fd();
+    }
+    if (w.error != ENOENT) {
+      errno = w.error;
+      return Fd();
+    }
+    const auto slash = p.find_last_of('/');
+    const std::string name = slash == std::string::npos ? p : p.substr(slash + 1);
+    const std::string above = slash == std::string::npos ? "." : slash == 0 ? "/" : p.substr(0, slash);
+    if (!plain_name(name)) {
+      errno = ENOENT;
+      return Fd();
+    }
+    const Fd parent = make_folders(above, false, refused, made);
+    if (!parent) return Fd();
+    if (::mkdirat(parent.get(), name.c_str(), new_folder_mode()) == 0) {
+      made.push_back(p);
+      return checked(open_dir_at(parent.get(), name), p);
+    }
+    if (errno != EEXIST) return Fd();
+    // Made by someone else meanwhile: whose it is decides.
+    struct stat st {};
+    if (stat_at(parent.get(), name, st)) {
+      std::optional<Refusal> no = entry_refused(st, p);
+      if (!top && no && (st.st_uid == ::geteuid() || st.st_uid == 0)) no.reset();  // a folder above: its rule when opened
+      if (no) {
+        no->entry = top;
+        refused = no;
+        return Fd();
+      }
+      if (!S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode)) {
+        errno = ENOTDIR;
+        return Fd();
+      }
+    }
+  }
+  errno = EAGAIN;
+  return Fd();
+}
+
 std::string refusal_text(const Refusal& refusal) {
-  return "Refused to write below <" + refusal.place + ">: " + refusal.why + ".";
+  return std::string(refusal.entry ? "Refused to write at <" : "Refused to write below <") + refusal.place +
+         ">: " + refusal.why + ".";
 }
 
 void report_refusal(const Refusal& refusal) {
   vm::meschrC(refusal.place.c_str());
   vm::meschrC(refusal.why.c_str());
-  vm::nonftlC(" Refused to write below <%1%>: %2%.");
+  if (refusal.entry) vm::nonftlC(" Refused to write at <%1%>: %2%.");
+  else vm::nonftlC(" Refused to write below <%1%>: %2%.");
 }
 
 std::optional<Refusal> own_entry_refused(const std::string& path) {

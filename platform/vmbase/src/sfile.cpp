@@ -81,52 +81,13 @@ bool check_tag(std::string_view tag, std::string& reason) {
 
 namespace {
 
-bool trusted_owner(const struct stat& st) { return st.st_uid == ::getuid() || st.st_uid == 0; }
-
-// Whether nobody but the folder's owner (and root) may change what is in
-// it: no write right for group or others, unless the folder is sticky.
-bool closed_to_others(const struct stat& st) {
-  return (st.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (st.st_mode & S_ISVTX) != 0;
-}
-
-// Whether every folder from "/" down to `dir` belongs to this user or to
-// root and is closed to others, as given (a link on the way belongs to this
-// user or root) and as the links resolve. `why` names the first that is not.
+// Whether every folder from "/" down to `dir` passes the one rule of where
+// a run may write (check_write_place); `why` names the first that does not.
 bool folder_chain_safe(const std::string& dir, std::string& why) {
-  auto walk = [&](const std::string& path, bool follow) {
-    std::string prefix;
-    std::size_t i = 0;
-    for (;;) {
-      const std::string shown = prefix.empty() ? "/" : prefix;
-      struct stat st {};
-      if ((follow ? ::stat(shown.c_str(), &st) : ::lstat(shown.c_str(), &st)) != 0) {
-        why = shown + ": " + std::strerror(errno);
-        return false;
-      }
-      if (!trusted_owner(st)) {
-        why = shown + " belongs to another user";
-        return false;
-      }
-      if (S_ISDIR(st.st_mode) && !closed_to_others(st)) {
-        why = shown + " may be written by others and is not sticky";
-        return false;
-      }
-      while (i < path.size() && path[i] == '/') ++i;
-      if (i >= path.size()) return true;
-      const std::size_t j = std::min(path.find('/', i), path.size());
-      prefix += "/" + path.substr(i, j - i);
-      i = j;
-    }
-  };
-  if (!walk(dir, false)) return false;
-  char* real = ::realpath(dir.c_str(), nullptr);
-  if (real == nullptr) {
-    why = dir + ": " + std::strerror(errno);
-    return false;
-  }
-  const std::string resolved(real);
-  std::free(real);
-  return resolved == dir || walk(resolved, true);
+  const std::optional<safe::Refusal> no = safe::check_write_place(dir);
+  if (!no) return true;
+  why = no->place + ": " + no->why;
+  return false;
 }
 
 // Makes (mode 0700) or finds the run directory `dir`; empty `why` when it
@@ -141,7 +102,7 @@ bool usable_run_dir(const std::string& dir, std::string& why) {
     why = "it is not a directory";
     return false;
   }
-  if (st.st_uid != ::getuid()) {
+  if (st.st_uid != ::geteuid()) {
     why = "another user owns it";
     return false;
   }
@@ -168,7 +129,7 @@ std::string private_place(std::string& why) {
     struct stat st {};
     if (::stat(place.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
     std::string chain;
-    if ((st.st_uid == ::getuid()) && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0 && folder_chain_safe(place, chain))
+    if ((st.st_uid == ::geteuid()) && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0 && folder_chain_safe(place, chain))
       return place;
     why = std::string(name) + " " + place + " is not a private folder of this user";
   }
@@ -189,7 +150,7 @@ std::uint64_t name_hash(std::string_view s) {
 std::string run_dir(std::string& reason) {
   const char* t = std::getenv("TMPDIR");
   const std::string base = trimmed_base((t && *t == '/') ? t : "/tmp");
-  const std::string uid = std::to_string(::getuid());
+  const std::string uid = std::to_string(::geteuid());
   const std::string plain = (base == "/" ? "" : base) + "/vok-" + uid;
   // Where the plain name is taken by another user, or lies where others
   // could change it, both parent and child use one folder of this user's
@@ -203,7 +164,7 @@ std::string run_dir(std::string& reason) {
     std::snprintf(suffix, sizeof suffix, "-%016llx", static_cast<unsigned long long>(name_hash(base)));
     alt = (place == "/" ? "" : place) + "/.vok-run-" + uid + suffix;
     struct stat st {};
-    if (::lstat(alt.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+    if (::lstat(alt.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
         (st.st_mode & 07777) == 0700)
       return alt;
   }
@@ -343,7 +304,7 @@ void SOPEN(int& status) {
   const int fd = ::open(s.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
     ::close(fd);
     return;
   }

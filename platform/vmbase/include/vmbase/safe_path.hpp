@@ -70,8 +70,9 @@ bool link_may_be_followed(const struct stat& link, const struct stat& folder);
 // Why a run may not write below a place: the folder (or link) named, and
 // the reason.
 struct Refusal {
-  std::string place;  // the folder or link, as the walk reached it
-  std::string why;    // "others may write it and it is not sticky", ...
+  std::string place;   // the folder or link, as the walk reached it
+  std::string why;     // "others may write it and it is not sticky", ...
+  bool entry = false;  // `place` is the run's top entry or below it
 };
 // The one check of where a run may write: every existing folder from "/"
 // down to `target` (a relative path is taken from the working directory;
@@ -85,7 +86,42 @@ struct Refusal {
 // not exist (yet) end the walk well: the run makes them. Nothing when the
 // target may be written.
 std::optional<Refusal> check_write_place(std::string_view target);
-// The same as a text: "Refused to write below <FOLDER>: WHY."
+// Where a run writes: its top entry (the database folder of a coverage
+// export, the folder holding an exported table, the workspace of an
+// import, the file a run writes whole) and the parts below it it works on.
+struct RunPlace {
+  std::string top;
+  // Paths below `top` (relative, plain names) that the run works in: each
+  // folder on the way and, when there, the whole tree at each.
+  std::vector<std::string> below;
+  // The whole tree below `top` is checked (else its entries and `below`).
+  bool whole = false;
+};
+// The one check of a run's place, before any work. Above the top entry,
+// as check_write_place. The top entry, when it is there (an own link to
+// it followed), and everything below it that the run may meet (its
+// entries, `below` or the whole tree): each belongs to the runner or root
+// ("it belongs to another user", "it is a link of another user"), and no
+// folder among them may be written by others, sticky or not ("others may
+// write it", "users of its group may write it"). Then no one else can
+// change anything there, and the run may go by path. What is not there
+// the run makes exclusively (make_folders, O_EXCL, or a private name and
+// renameat2(RENAME_NOREPLACE)), which also meets an entry another user
+// put at its name since.
+std::optional<Refusal> check_run_place(const RunPlace& place);
+// check_run_place, its refusal reported (report_refusal).
+bool run_place_safe(const RunPlace& place);
+// Opens the folder `path`, made first when it is not there (and each
+// missing one above it), each with new_folder_mode() by mkdirat in the
+// folder held open above it, so that no link put at a name meanwhile is
+// followed. What is found there is checked as what was opened: as the top
+// entry of a run (`top`: the runner's or root's, writable by no one else)
+// or as a folder above it (folder_refused). `made` gets the paths made, in
+// order. Empty on failure: `refused` set (another user's entry or link at
+// a name), or errno.
+Fd make_folders(std::string_view path, bool top, std::optional<Refusal>& refused, std::vector<std::string>& made);
+// The same as a text: "Refused to write below <FOLDER>: WHY." ("Refused
+// to write at <ENTRY>: WHY." for the top entry and what is below it).
 std::string refusal_text(const Refusal& refusal);
 // Reports `refusal` (NONFTL) in those words; the caller then ends the run
 // in error.
