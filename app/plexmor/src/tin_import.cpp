@@ -18,6 +18,7 @@
 #include "general/tin_load.hpp"
 #include "import_tables.hpp"
 #include "tin_coupling.hpp"
+#include "vmbase/import_batch.hpp"
 #include "vmbase/cforms.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/path.hpp"
@@ -69,6 +70,8 @@ class temporary_workspace {
 
   void remove() {
     if (path_.empty()) return;
+    // Scratch inside the import's workspace: the batch keeps nothing of it.
+    vm::base::batch::forget(path_);
     int st = 0;
     vok::WRKDEL(vm::CFStr(path_), st);
     std::error_code ec;

@@ -658,6 +658,35 @@ bool adopt_if_new(const fs::path& p) {
   return true;
 }
 
+void forget(const fs::path& p) {
+  BatchState& s = state();
+  if (!s.open || s.committing) return;
+  const std::string f = key_of(p);
+  if (f.empty() || !inside_root(s, f)) return;
+  const auto under = [&](const std::string& k) {
+    return k.size() >= f.size() && k.compare(0, f.size(), f) == 0 && (k.size() == f.size() || k[f.size()] == '/');
+  };
+  const auto drop = [&](auto& keys) {
+    for (auto it = keys.begin(); it != keys.end();) {
+      if (under(*it)) it = keys.erase(it);
+      else ++it;
+    }
+  };
+  drop(s.files);
+  drop(s.dirs);
+  drop(s.dirty_files);
+  drop(s.dirty_dirs);
+  drop(s.made_keys);
+  drop(s.markers);
+  for (auto it = s.held.begin(); it != s.held.end();) {
+    if (under(it->first)) it = s.held.erase(it);
+    else ++it;
+  }
+  // The directory that named it changed.
+  const std::size_t at = f.rfind('/');
+  if (at != std::string::npos && at > 0) s.dirty_dirs.insert(f.substr(0, at));
+}
+
 void moved(const fs::path& from, const fs::path& to) {
   BatchState& s = state();
   if (!s.open || s.committing) return;

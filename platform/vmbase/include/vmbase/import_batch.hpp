@@ -88,6 +88,10 @@ bool owns_file(const std::filesystem::path& p);
 void adopt(const std::filesystem::path& p);
 // Adopts `p` when it does not exist yet; returns owns(p).
 bool adopt_if_new(const std::filesystem::path& p);
+// Notes that `p` (a file or a directory) is about to be deleted whole by
+// its maker: nothing at or under it is flushed or committed at the
+// batch's end (a run's scratch place inside the workspace).
+void forget(const std::filesystem::path& p);
 // Notes that `from` was just renamed to `to` (a file or a directory, to a
 // name that held nothing the batch must keep): what the batch made at or
 // under `from` is flushed at its end under the new names, and the
