@@ -250,6 +250,8 @@ int import_tin(std::string_view primitive_directory, std::string_view tin_in, in
   // The control file reader keeps the TIN name in upper case: an existing
   // TIN is found without regard to case.
   const std::string tin = vm::base::resolve(tin_in), dir(primitive_directory);
+  std::error_code there;
+  const bool named = std::filesystem::symlink_status(tin, there).type() != std::filesystem::file_type::not_found;
   if (tin_exists(tin)) {
     vm::meschrC(tin.c_str());
     vm::informC(" Error creating TIN <%1%>, already exists.");
@@ -314,6 +316,10 @@ int import_tin(std::string_view primitive_directory, std::string_view tin_in, in
       vm::informC(" Generating TIN %1%...");
     }
     result = generate_tin(cov, tin, kZItem);
+    // A TIN the builder could not write whole (its disk full) is not left
+    // part made: nothing was at its name before.
+    std::error_code ec;
+    if (result < 0 && !named && !tin_exists(tin)) std::filesystem::remove_all(tin, ec);
   }
   vm::cdeletC(cov.c_str());
   return result;

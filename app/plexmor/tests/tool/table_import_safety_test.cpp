@@ -277,9 +277,11 @@ TEST(TableImportSafety, WhatAKilledTableImportLeftIsClearedByTheNextConverterRun
 // Leftovers of killed imports of this user's (a marker of the table folder
 // and a coverage folder, each naming a process that no longer runs, table
 // files no entry names, a part-written rewrite of the directory), found
-// by the next run of each converter:
-// it clears them all and leaves the workspace's tables and an orphan file
-// of another user's as they were.
+// by the next run of each converter: it clears them all and leaves the
+// workspace's tables as they were. With a file of another user's in the
+// table folder, nothing there is the run's to delete: the imports are
+// refused before any work, naming it, and the exports, which only read the
+// workspace, leave it all as it was.
 TEST(TableImportSafety, EachConverterClearsWhatKilledImportsOfThisUserLeft) {
   if (!fs::exists(kRoads)) GTEST_SKIP() << "no VPF test library at " << kLibrary;
   testkit::TempDir base{"plx-tableft-base-"};
@@ -289,60 +291,74 @@ TEST(TableImportSafety, EachConverterClearsWhatKilledImportsOfThisUserLeft) {
     const char* what;
     std::vector<std::string> words;
     const char* status;
+    bool writes_workspace;
   };
   const Converter converters[] = {
-      {"a table import", {"plexmor", "VPFIMPORT", "MERO", kRoads.string(), "ws!VOK!ROADS", "", "0"}, "AOK"},
-      {"a table export", {"plexmor", "VPFEXPORT", "MERO", "ws!VOK!STREAMS", "db/streams.lft", "", "", "0", "0"}, "AOK"},
+      {"a table import", {"plexmor", "VPFIMPORT", "MERO", kRoads.string(), "ws!VOK!ROADS", "", "0"}, "AOK", true},
+      {"a table export",
+       {"plexmor", "VPFEXPORT", "MERO", "ws!VOK!STREAMS", "db/streams.lft", "", "", "0", "0"},
+       "AOK",
+       false},
       {"a coverage import",
        {"plexmor", "VPFIMPORT", "COVER", (kLibrary / "libref").string(), "ws/libref", "imp.ccf", "0"},
-       "AOK"},
+       "AOK",
+       true},
       // No coverage of the workspace is one it converts: it ends in error.
-      {"a DFAD export", {"quandril", "1", "t:ws", "t:db/out.dfd"}, "ERROR"},
+      {"a DFAD export", {"quandril", "1", "t:ws", "t:db/out.dfd"}, "ERROR", false},
   };
-  for (const Converter& c : converters) {
-    SCOPED_TRACE(c.what);
-    testkit::TempDir dir{"plx-tableft-"};
-    fs::remove(dir.path());
-    fs::copy(base.path(), dir.path(), fs::copy_options::recursive);
-    fs::create_directories(dir / "db");
-    testkit::spit(dir / "imp.ccf", "IMPORT\nTIN IGNORE\nEND\n");
-    const fs::path ws = dir / "ws", md = ws / "mero";
-    // Markers of runs that no longer run (process 1 never started at time 0).
-    const auto marker = [](const fs::path& p) {
-      testkit::spit(p, "1 0\n");
-      ::chmod(p.c_str(), 0600);
-    };
-    marker(md / ".tables-unfinished");
-    fs::create_directories(ws / "half");
-    marker(ws / "half/.unfinished");
-    testkit::spit(ws / "half/arc.adf", "part");
-    testkit::spit(md / "vok0090.dat", "rows");
-    testkit::spit(md / "vok0090.nit", "items");
-    // A rewrite of the directory that a process no longer running left.
-    const pid_t gone = ::fork();
-    if (gone == 0) ::_exit(0);
-    ::waitpid(gone, nullptr, 0);
-    const fs::path rewrite = md / ("vok.dir.tmp." + std::to_string(gone));
-    testkit::spit(rewrite, "part");
-    bool theirs = ::geteuid() == 0;
-    if (theirs) {
-      testkit::spit(md / "vok0091.dat", "theirs");
-      theirs = ::chown((md / "vok0091.dat").c_str(), 12345, 12345) == 0;
-    }
-    const std::string out = vokrun_in(dir.path(), c.words);
-    EXPECT_EQ(importtest::last_line(out), std::string("status: ") + c.status + "\n") << out;
-    for (const fs::path& p : {md / ".tables-unfinished", ws / "half", md / "vok0090.dat", md / "vok0090.nit", rewrite})
-      EXPECT_FALSE(fs::exists(p)) << p << " stays\n" << out;
-    if (theirs) {
-      EXPECT_TRUE(fs::exists(md / "vok0091.dat")) << out;
-      fs::remove(md / "vok0091.dat");
-    }
-    // The tables of before are there as they were.
-    const Tree now = tooltest::tree(ws);
-    for (const auto& [name, bytes] : tables)
-      if (name != "mero/vok.dir" && name != "mero") {
-        EXPECT_TRUE(now.count(name) && now.at(name) == bytes) << name << " changed\n" << out;
+  for (const bool theirs : {false, true}) {
+    if (theirs && ::geteuid() != 0) continue;
+    for (const Converter& c : converters) {
+      SCOPED_TRACE(std::string(c.what) + (theirs ? ", a file of another user's in the table folder" : ""));
+      testkit::TempDir dir{"plx-tableft-"};
+      fs::remove(dir.path());
+      fs::copy(base.path(), dir.path(), fs::copy_options::recursive);
+      fs::create_directories(dir / "db");
+      testkit::spit(dir / "imp.ccf", "IMPORT\nTIN IGNORE\nEND\n");
+      const fs::path ws = dir / "ws", md = ws / "mero";
+      // Markers of runs that no longer run (process 1 never started at time 0).
+      const auto marker = [](const fs::path& p) {
+        testkit::spit(p, "1 0\n");
+        ::chmod(p.c_str(), 0600);
+      };
+      marker(md / ".tables-unfinished");
+      fs::create_directories(ws / "half");
+      marker(ws / "half/.unfinished");
+      testkit::spit(ws / "half/arc.adf", "part");
+      testkit::spit(md / "vok0090.dat", "rows");
+      testkit::spit(md / "vok0090.nit", "items");
+      // A rewrite of the directory that a process no longer running left.
+      const pid_t gone = ::fork();
+      if (gone == 0) ::_exit(0);
+      ::waitpid(gone, nullptr, 0);
+      const fs::path rewrite = md / ("vok.dir.tmp." + std::to_string(gone));
+      testkit::spit(rewrite, "part");
+      if (theirs) {
+        testkit::spit(md / "vok0091.dat", "theirs");
+        ASSERT_EQ(::chown((md / "vok0091.dat").c_str(), 12345, 12345), 0);
       }
-    EXPECT_EQ(vmdump(dir.path(), "--check"), "consistent\n") << out;
+      const std::string out = vokrun_in(dir.path(), c.words);
+      const bool refused = theirs && c.writes_workspace;
+      EXPECT_EQ(importtest::last_line(out), std::string("status: ") + (refused ? "ERROR" : c.status) + "\n") << out;
+      if (refused) {
+        EXPECT_NE(out.find(" Refused to write at <" + (md / "vok0091.dat").string() + ">: it belongs to another user."),
+                  std::string::npos)
+            << out;
+      }
+      for (const fs::path& p :
+           {md / ".tables-unfinished", ws / "half", md / "vok0090.dat", md / "vok0090.nit", rewrite})
+        EXPECT_EQ(fs::exists(p), theirs) << p << (theirs ? " is gone" : " stays") << "\n" << out;
+      if (theirs) {
+        EXPECT_TRUE(fs::exists(md / "vok0091.dat")) << out;
+        continue;
+      }
+      // The tables of before are there as they were.
+      const Tree now = tooltest::tree(ws);
+      for (const auto& [name, bytes] : tables)
+        if (name != "mero/vok.dir" && name != "mero") {
+          EXPECT_TRUE(now.count(name) && now.at(name) == bytes) << name << " changed\n" << out;
+        }
+      EXPECT_EQ(vmdump(dir.path(), "--check"), "consistent\n") << out;
+    }
   }
 }

@@ -24,6 +24,7 @@
 #include "testkit/temp_dir.hpp"
 #include "vmbase/msg.hpp"
 #include "vmfix/vmfix.hpp"
+#include "voklib/workspaces.hpp"
 #include "voklib/tin.hpp"
 #include "vpf/vpf_table.hpp"
 
@@ -166,13 +167,25 @@ TEST_F(TinImport, AFailingBuildIsReportedAndCleansUp) {
   plx::export_tin_z(prim_.string(), plane_tin("all", -99.0, -96.0), 0);
   InDirectory in(dir_.path());
   const std::set<std::string> before = entries(dir_.path());
-  // The TIN cannot be written where its folder does not exist.
-  const std::string tin = dir_ / "no/such/folder/T";
-  vm::base::testing::MessageCapture cap;
-  plx::import_tin(prim_.string(), tin, 0);
-  EXPECT_TRUE(cap.contains(" Error building TIN <" + tin + ">: WriteTin failed.")) << cap.text();
-  EXPECT_FALSE(plx::tin_exists(tin));
-  EXPECT_EQ(entries(dir_.path()), before);
+  // The TIN's points go through a temporary workspace in its own folder:
+  // where that folder does not exist there is none; a file at the TIN's
+  // name (no TIN) cannot be written over.
+  struct Case {
+    const char* what;
+    std::string tin;
+    const char* error;
+  };
+  testkit::spit(dir_ / "ws/T", "no TIN");
+  const std::set<std::string> in_ws = entries(dir_ / "ws");
+  for (const Case& c : {Case{"no folder", dir_ / "no/such/folder/T", "no temporary workspace."},
+                        Case{"a file at its name", dir_ / "ws/T", "WriteTin failed."}}) {
+    vm::base::testing::MessageCapture cap;
+    plx::import_tin(prim_.string(), c.tin, 0);
+    EXPECT_TRUE(cap.contains(" Error building TIN <" + c.tin + ">: " + c.error)) << c.what << "\n" << cap.text();
+    EXPECT_FALSE(plx::tin_exists(c.tin)) << c.what;
+    EXPECT_EQ(entries(dir_.path()), before) << c.what;
+    EXPECT_EQ(entries(dir_ / "ws"), in_ws) << c.what;
+  }
 }
 
 // Points the builder cannot take end neither the run nor leave anything: a
@@ -226,10 +239,10 @@ TEST_F(TinImport, PointsTheBuilderCannotTake) {
   }
 }
 
-// The points of the TIN go through a temporary workspace in the current
-// directory: where that runs out of room (the TIN's own workspace has
-// plenty), the import either makes the whole TIN or reports the write that
-// failed and makes none, and the temporary workspace goes either way.
+// The points of the TIN go through a temporary workspace in the TIN's own
+// folder: where that runs out of room, the import either makes the whole
+// TIN or reports the write that failed and makes none, and the temporary
+// workspace goes either way.
 TEST_F(TinImport, PointsThatCannotBeWrittenMakeNoTin) {
   if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
   plx::export_tin_z(prim_.string(), plane_tin("all", -99.0, -96.0), 0);
@@ -238,21 +251,27 @@ TEST_F(TinImport, PointsThatCannotBeWrittenMakeNoTin) {
   const fs::path small = fs::path(dir_.path()) / "small";
   testkit::SmallDisk disk(small, 4);
   if (!disk.mounted()) GTEST_SKIP() << disk.why();
-  InDirectory in(small.string());
+  const fs::path ws = small / "ws";
   int short_of_room = 0;
   // Whether the import on a file system of `size_k` KB made the TIN.
   const auto whole_on = [&](int size_k) {
     SCOPED_TRACE("a file system of " + std::to_string(size_k) + " KB");
     EXPECT_TRUE(disk.resize(size_k)) << disk.why();
-    const std::string tin = dir_ / "ws/elev_TIN";
+    if (!fs::exists(ws)) {
+      EXPECT_EQ(vok::wrkcreC(ws.c_str()), 0);
+    }
+    const std::set<std::string> ws_before = entries(ws);
+    const std::string tin = ws / "elev_TIN";
     vm::base::testing::MessageCapture cap;
     const int r = plx::import_tin(prim_.string(), tin, 0);
-    EXPECT_EQ(entries(small), std::set<std::string>{}) << cap.text();
+    std::set<std::string> made = ws_before;
+    if (r == 0) made.insert("elev_TIN");
+    EXPECT_EQ(entries(ws), made) << cap.text();
     if (r != 0) {
       EXPECT_EQ(r, -1);
       EXPECT_TRUE(cap.contains(" Error building TIN <" + tin + ">: ")) << cap.text();
       EXPECT_FALSE(plx::tin_exists(tin)) << cap.text();
-      if (cap.contains("cannot write: No space left on device: " + small.string())) ++short_of_room;
+      if (cap.contains("No space left on device")) ++short_of_room;
       return false;
     }
     TIN_Object* t = TIN_OpenTin(tin, nullptr, 0);
