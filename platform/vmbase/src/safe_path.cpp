@@ -546,18 +546,22 @@ Reached reach_last(std::string_view target) {
   return r;
 }
 
-// Why the entry `st` (at `shown`) at or below the top of a run is not one
-// the run may work on: another user's, or a folder others may write
-// (sticky or not).
+// Why the entry `st` (at `shown`), the top of a run or one below it, is
+// not one the run may work on: another user's, or a folder others may
+// write, sticky or not. A file is refused as what is written at, a folder
+// or link as what is written below.
 std::optional<Refusal> entry_refused(const struct stat& st, const std::string& shown) {
   const uid_t me = ::geteuid();
+  const bool at = !S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode);
   if (st.st_uid != me && st.st_uid != 0)
-    return Refusal{shown, S_ISLNK(st.st_mode) ? "it is a link of another user" : "it belongs to another user",
-                   true};
+    return Refusal{shown, S_ISLNK(st.st_mode) ? "it is a link of another user" : "it belongs to another user", at};
   if (!S_ISDIR(st.st_mode)) return std::nullopt;
-  if ((st.st_mode & S_IWOTH) != 0) return Refusal{shown, "others may write it", true};
+  const bool sticky = (st.st_mode & S_ISVTX) != 0;
+  if ((st.st_mode & S_IWOTH) != 0)
+    return Refusal{shown, sticky ? "others may write it" : "others may write it and it is not sticky"};
   if ((st.st_mode & S_IWGRP) != 0 && !group_of_owner_only(st.st_gid, st.st_uid))
-    return Refusal{shown, "users of its group may write it", true};
+    return Refusal{shown,
+                   sticky ? "users of its group may write it" : "users of its group may write it and it is not sticky"};
   return std::nullopt;
 }
 
@@ -565,21 +569,21 @@ std::optional<Refusal> entry_refused(const struct stat& st, const std::string& s
 // its entries only): every entry by entry_refused.
 std::optional<Refusal> tree_refused(int dir, const std::string& shown, int depth) {
   std::vector<std::string> names;
-  if (!list_at(dir, names)) return Refusal{shown, std::strerror(errno), true};
+  if (!list_at(dir, names)) return Refusal{shown, std::strerror(errno)};
   for (const std::string& name : names) {
     struct stat st {};
     if (!stat_at(dir, name, st)) {
       if (errno == ENOENT) continue;
-      return Refusal{join(shown, name), std::strerror(errno), true};
+      return Refusal{join(shown, name), std::strerror(errno)};
     }
     const std::string here = join(shown, name);
     if (auto r = entry_refused(st, here)) return r;
     if (!S_ISDIR(st.st_mode) || depth <= 0) continue;
-    if (depth > kMaxDepth) return Refusal{here, std::strerror(ELOOP), true};
+    if (depth > kMaxDepth) return Refusal{here, std::strerror(ELOOP)};
     const Fd sub = open_dir_at(dir, name);
     if (!sub) {
       if (errno == ENOENT) continue;
-      return Refusal{here, std::strerror(errno), true};
+      return Refusal{here, std::strerror(errno)};
     }
     if (auto r = tree_refused(sub.get(), here, depth - 1)) return r;
   }
@@ -607,8 +611,8 @@ std::optional<Refusal> check_run_place(const RunPlace& place) {
   if (!S_ISDIR(r.st.st_mode)) return std::nullopt;
   Fd top(::openat(r.dir.get(), r.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   struct stat now {};
-  if (!top || ::fstat(top.get(), &now) != 0) return Refusal{r.shown, std::strerror(errno), true};
-  if (now.st_dev != r.st.st_dev || now.st_ino != r.st.st_ino) return Refusal{r.shown, "it was changed meanwhile", true};
+  if (!top || ::fstat(top.get(), &now) != 0) return Refusal{r.shown, std::strerror(errno)};
+  if (now.st_dev != r.st.st_dev || now.st_ino != r.st.st_ino) return Refusal{r.shown, "it was changed meanwhile"};
   if (auto no = tree_refused(top.get(), r.shown, place.whole ? kMaxDepth : 0)) return no;
   if (place.whole) return std::nullopt;
   for (const std::string& rel : place.below) {
@@ -626,7 +630,7 @@ std::optional<Refusal> check_run_place(const RunPlace& place) {
       if (!stat_at(cur.get(), name, st) || !S_ISDIR(st.st_mode)) break;
       shown = join(shown, name);
       Fd sub = open_dir_at(cur.get(), name);
-      if (!sub) return Refusal{shown, std::strerror(errno), true};
+      if (!sub) return Refusal{shown, std::strerror(errno)};
       if (auto no = tree_refused(sub.get(), shown, parts.empty() ? kMaxDepth : 0)) return no;
       cur = std::move(sub);
     }
@@ -663,7 +667,7 @@ Fd make_folders(std::string_view path, bool top, std::optional<Refusal>& refused
     Walk w = open_dir(p);
     if (w) return checked(std::move(w.fd), p);
     if (!w.link.empty()) {
-      refused = Refusal{w.link, "it is a link of another user", top};
+      refused = Refusal{w.link, "it is a link of another user"};
       return Fd();
     }
     if (w.error != ENOENT) {
@@ -690,7 +694,6 @@ Fd make_folders(std::string_view path, bool top, std::optional<Refusal>& refused
       std::optional<Refusal> no = entry_refused(st, p);
       if (!top && no && (st.st_uid == ::geteuid() || st.st_uid == 0)) no.reset();  // a folder above: its rule when opened
       if (no) {
-        no->entry = top;
         refused = no;
         return Fd();
       }

@@ -136,15 +136,16 @@ class ImportGuard : public ::testing::Test {
 
 }  // namespace
 
-// Records of an unfinished import that the other user made in the shared
-// workspace, beside this user's coverage "roads" (a folder "ROADS" with a
-// marker naming a process that no longer runs, one whose marker is a pipe,
-// one whose marker is a link to this user's own marker of a killed
-// import): the next import of this user ends well, takes none of them for
-// a killed import of its own and says so; the coverage roads, its tables
-// and the other user's folders are as they were.
+// Records of an unfinished import that the other user made in a workspace
+// of this user's that was once open to her, beside this user's coverage
+// "roads" (a folder "ROADS" with a marker naming a process that no longer
+// runs, one whose marker is a pipe, one whose marker is a link to this
+// user's own marker of a killed import): the next import is refused
+// before any work, naming one of her folders, and nothing changes. A
+// workspace that others may write, sticky or not, is refused itself.
 TEST_F(ImportGuard, AnotherUsersRecordsOfUnfinishedImportsAreLeftAlone) {
-  const fs::path ws = shared();
+  const fs::path ws = shared() / "ws";
+  fs::create_directory(ws);
   Outcome r = run_bounded(dir_.path(), cover_import(kHydro, (ws / "roads").string()));
   ASSERT_EQ(importtest::last_line(r.out), "status: AOK\n") << r.out;
   const std::vector<std::string> roads_tables = tables(ws, "ROADS.");
@@ -152,6 +153,11 @@ TEST_F(ImportGuard, AnotherUsersRecordsOfUnfinishedImportsAreLeftAlone) {
   // A marker of this user's own, of a killed import, outside the workspace.
   testkit::spit(mine() / ".unfinished", "1 0\n");
   ::chmod((mine() / ".unfinished").c_str(), 0600);
+  ASSERT_EQ(::chmod(ws.c_str(), 01777), 0);
+  r = run_bounded(dir_.path(), cover_import(kLibref, (ws / "ref").string()), 60);
+  EXPECT_EQ(importtest::last_line(r.out), "status: ERROR\n") << r.out;
+  EXPECT_NE(r.out.find(" Refused to write below <" + ws.string() + ">: others may write it."), std::string::npos)
+      << r.out;
   ASSERT_TRUE(as_other([&] {
     for (const char* d : {"ROADS", "PIPED", "LINKED"})
       if (::mkdir((ws / d).c_str(), 0755) != 0) return 1;
@@ -160,22 +166,19 @@ TEST_F(ImportGuard, AnotherUsersRecordsOfUnfinishedImportsAreLeftAlone) {
     if (::mkfifo((ws / "PIPED/.unfinished").c_str(), 0644) != 0) return 2;
     return ::symlink((mine() / ".unfinished").c_str(), (ws / "LINKED/.unfinished").c_str()) == 0 ? 0 : 3;
   }));
-  const auto roads = entries(ws / "roads");
-  std::map<std::string, std::map<std::string, std::string>> theirs;
-  for (const char* d : {"ROADS", "PIPED", "LINKED"}) theirs[d] = entries(ws / d);
+  ASSERT_EQ(::chmod(ws.c_str(), 0755), 0);
+  const auto before = entries(ws);
   const auto outside = entries(mine());
 
   r = run_bounded(dir_.path(), cover_import(kLibref, (ws / "ref").string()), 60);
   ASSERT_TRUE(r.in_time) << "the import did not end: " << r.out;
-  EXPECT_EQ(importtest::last_line(r.out), "status: AOK\n") << r.out;
-  for (const char* d : {"ROADS", "PIPED", "LINKED"}) {
-    EXPECT_NE(r.out.find((ws / d / ".unfinished").string() + "> is not this user's own record of an unfinished import"),
-              std::string::npos)
-        << d << "\n"
-        << r.out;
-    EXPECT_TRUE(entries(ws / d) == theirs[d]) << d;
-  }
-  EXPECT_TRUE(entries(ws / "roads") == roads) << tooltest::tree_diff(roads, entries(ws / "roads"));
+  EXPECT_EQ(importtest::last_line(r.out), "status: ERROR\n") << r.out;
+  EXPECT_TRUE(r.out.find(">: it belongs to another user.") != std::string::npos &&
+              (r.out.find(" Refused to write below <" + (ws / "ROADS").string()) != std::string::npos ||
+               r.out.find(" Refused to write below <" + (ws / "PIPED").string()) != std::string::npos ||
+               r.out.find(" Refused to write below <" + (ws / "LINKED").string()) != std::string::npos))
+      << r.out;
+  EXPECT_TRUE(entries(ws) == before) << tooltest::tree_diff(before, entries(ws));
   EXPECT_EQ(tables(ws, "ROADS."), roads_tables);
   EXPECT_TRUE(entries(mine()) == outside);
   EXPECT_EQ(vmdump(dir_.path(), ws.string(), "--check"), "consistent\n");
@@ -206,8 +209,10 @@ TEST_F(ImportGuard, AnotherUsersLinkWhereTheImportWritesIsRefused) {
     SCOPED_TRACE(c.what);
     fs::remove_all(s / "ws");
     fs::remove_all(s / "wsl");
+    // This user's workspace, once open to her: her link stays in it.
     ASSERT_TRUE(testkit::make_shared_folder((s / "ws").string()));
     ASSERT_TRUE(as_other([&] { return ::symlink(mine().c_str(), (s / c.link).c_str()); }));
+    ASSERT_EQ(::chmod((s / "ws").c_str(), 0755), 0);
     const auto there = entries(mine()), before = entries(s);
     const Outcome r = run_bounded(dir_.path(), c.words(), 60);
     ASSERT_TRUE(r.in_time) << r.out;
@@ -228,7 +233,7 @@ TEST_F(ImportGuard, AnotherUsersLinkWhereTheImportWritesIsRefused) {
 // own is waited for as long as it takes.
 TEST_F(ImportGuard, AnotherUsersLockHoldsNoImportForGood) {
   const fs::path ws = shared() / "ws";
-  ASSERT_TRUE(testkit::make_shared_folder(ws.string()));
+  fs::create_directory(ws);
   Outcome r = run_bounded(dir_.path(), cover_import(kLibref, (ws / "ref").string()));
   ASSERT_EQ(importtest::last_line(r.out), "status: AOK\n") << r.out;
   const fs::path lock = ws / "mero/vok.lck";
@@ -345,23 +350,37 @@ TEST_F(ImportGuard, FoldersOthersMayChangeAreRefusedBeforeAnyWork) {
   }
 }
 
-// She swaps her own entries of the sticky workspace's folder (a folder and
-// a link to this user's private folder, in turn) and tries to take this
-// user's entries, in a loop, while imports run into it: each ends AOK with
-// a workspace that checks whole, and nothing of this user's private folder
-// changes. With the folder not sticky, each is refused before any work.
+// She swaps her own entries of a shared folder (a folder and a link to
+// this user's private folder, in turn) and tries to take this user's
+// entries, in a loop, while imports run into this user's workspace there:
+// in a sticky folder each ends AOK with a workspace that checks whole, and
+// nothing of this user's private folder changes. With the folder not
+// sticky, each is refused before any work; a workspace others may write
+// is refused, sticky or not.
 TEST_F(ImportGuard, HerSwapsWhileImportsRunChangeNothingOutsideTheTarget) {
   for (const mode_t mode : {mode_t{01777}, mode_t{0777}}) {
     SCOPED_TRACE(mode == 01777 ? "sticky" : "open, not sticky");
-    const fs::path ws = shared() / (mode == 01777 ? "sticky" : "open");
-    ASSERT_TRUE(testkit::make_shared_folder(ws.string()));
-    ASSERT_EQ(::chmod(ws.c_str(), mode), 0);
-    const fs::path stop = ws / "stop";
+    const fs::path place = shared() / (mode == 01777 ? "sticky" : "open"), ws = place / "ws";
+    ASSERT_TRUE(testkit::make_shared_folder(place.string()));
+    ASSERT_EQ(::chmod(place.c_str(), mode), 0);
+    fs::create_directory(ws);
+    // A workspace others may write is refused itself, sticky or not.
+    {
+      ASSERT_EQ(::chmod(ws.c_str(), 01777), 0);
+      const Outcome r = run_bounded(dir_.path(), table_import(ws.string() + "!VOK!T"), 60);
+      EXPECT_EQ(importtest::last_line(r.out), "status: ERROR\n") << r.out;
+      const std::string open = "Refused to write below <" + place.string() + ">: others may write it and it is not sticky.";
+      const std::string sticky = "Refused to write below <" + ws.string() + ">: others may write it.";
+      EXPECT_NE(r.out.find(mode == 01777 ? sticky : open), std::string::npos) << r.out;
+      EXPECT_TRUE(fs::is_empty(ws));
+      ASSERT_EQ(::chmod(ws.c_str(), 0755), 0);
+    }
+    const fs::path stop = place / "stop";
     const auto there = entries(mine());
     const std::string target = mine().string();
     std::thread swapper([&] {
       testkit::run_as(
-          *other_, [&] { return testkit::swap_entries(ws.string(), target, stop.string()); }, 120);
+          *other_, [&] { return testkit::swap_entries(place.string(), target, stop.string()); }, 120);
     });
     int runs = 0;
     const auto start = std::chrono::steady_clock::now();
@@ -378,8 +397,9 @@ TEST_F(ImportGuard, HerSwapsWhileImportsRunChangeNothingOutsideTheTarget) {
         EXPECT_EQ(importtest::last_line(r.out), "status: AOK\n") << r.out;
       } else {
         EXPECT_EQ(importtest::last_line(r.out), "status: ERROR\n") << r.out;
-        EXPECT_NE(r.out.find("Refused to write below <" + ws.string() + ">: others may write it and it is not sticky."),
-                  std::string::npos)
+        EXPECT_TRUE(r.out.find("Refused to write below <" + place.string() +
+                               ">: others may write it and it is not sticky.") != std::string::npos ||
+                    r.out.find(">: it is a link of another user.") != std::string::npos)
             << r.out;
         EXPECT_FALSE(fs::exists(fs::symlink_status(cover)));
       }
@@ -390,8 +410,6 @@ TEST_F(ImportGuard, HerSwapsWhileImportsRunChangeNothingOutsideTheTarget) {
     EXPECT_TRUE(entries(mine()) == there) << tooltest::tree_diff(there, entries(mine()));
     if (mode == 01777) {
       EXPECT_EQ(testkit::run_program({testkit::built("vmdump"), ws.string(), "--check"}, dir_).code, 0);
-    } else {
-      EXPECT_FALSE(fs::exists(ws / "mero")) << "nothing made there";
     }
     std::printf("%s: %d imports\n", mode == 01777 ? "sticky" : "open", runs);
   }

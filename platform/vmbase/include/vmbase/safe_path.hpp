@@ -72,7 +72,7 @@ bool link_may_be_followed(const struct stat& link, const struct stat& folder);
 struct Refusal {
   std::string place;   // the folder or link, as the walk reached it
   std::string why;     // "others may write it and it is not sticky", ...
-  bool entry = false;  // `place` is the run's top entry or below it
+  bool entry = false;  // `place` is a file the run would write at (not a folder or link)
 };
 // The one check of where a run may write: every existing folder from "/"
 // down to `target` (a relative path is taken from the working directory;
@@ -103,7 +103,8 @@ struct RunPlace {
 // entries, `below` or the whole tree): each belongs to the runner or root
 // ("it belongs to another user", "it is a link of another user"), and no
 // folder among them may be written by others, sticky or not ("others may
-// write it", "users of its group may write it"). Then no one else can
+// write it" for a sticky one, "others may write it and it is not sticky",
+// and alike for "users of its group"). Then no one else can
 // change anything there, and the run may go by path. What is not there
 // the run makes exclusively (make_folders, O_EXCL, or a private name and
 // renameat2(RENAME_NOREPLACE)), which also meets an entry another user
@@ -121,7 +122,7 @@ bool run_place_safe(const RunPlace& place);
 // a name), or errno.
 Fd make_folders(std::string_view path, bool top, std::optional<Refusal>& refused, std::vector<std::string>& made);
 // The same as a text: "Refused to write below <FOLDER>: WHY." ("Refused
-// to write at <ENTRY>: WHY." for the top entry and what is below it).
+// to write at <FILE>: WHY." for a file).
 std::string refusal_text(const Refusal& refusal);
 // Reports `refusal` (NONFTL) in those words; the caller then ends the run
 // in error.
