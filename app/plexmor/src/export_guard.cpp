@@ -473,6 +473,13 @@ export_lock::export_lock(const std::string& database) : db_(normal(database)) {
     at_exit_.emplace([this] { release(); });
     return;
   }
+  // A database that is not the user's own to write (another user's folder
+  // put at its name since it was checked) gets no lock file of the run.
+  if (const std::optional<safe::Refusal> no = safe::entry_refused(st, db_.string())) {
+    safe::report_refusal(*no);
+    release();
+    return;
+  }
   exists_ = true;
   dev_ = st.st_dev;
   ino_ = st.st_ino;

@@ -546,25 +546,6 @@ Reached reach_last(std::string_view target) {
   return r;
 }
 
-// Why the entry `st` (at `shown`), the top of a run or one below it, is
-// not one the run may work on: another user's, or a folder others may
-// write, sticky or not. A file is refused as what is written at, a folder
-// or link as what is written below.
-std::optional<Refusal> entry_refused(const struct stat& st, const std::string& shown) {
-  const uid_t me = ::geteuid();
-  const bool at = !S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode);
-  if (st.st_uid != me && st.st_uid != 0)
-    return Refusal{shown, S_ISLNK(st.st_mode) ? "it is a link of another user" : "it belongs to another user", at};
-  if (!S_ISDIR(st.st_mode)) return std::nullopt;
-  const bool sticky = (st.st_mode & S_ISVTX) != 0;
-  if ((st.st_mode & S_IWOTH) != 0)
-    return Refusal{shown, sticky ? "others may write it" : "others may write it and it is not sticky"};
-  if ((st.st_mode & S_IWGRP) != 0 && !group_of_owner_only(st.st_gid, st.st_uid))
-    return Refusal{shown,
-                   sticky ? "users of its group may write it" : "users of its group may write it and it is not sticky"};
-  return std::nullopt;
-}
-
 // The tree below the folder `dir` (at `shown`), `depth` levels of it (0:
 // its entries only): every entry by entry_refused.
 std::optional<Refusal> tree_refused(int dir, const std::string& shown, int depth) {
@@ -591,6 +572,21 @@ std::optional<Refusal> tree_refused(int dir, const std::string& shown, int depth
 }
 
 }  // namespace
+
+std::optional<Refusal> entry_refused(const struct stat& st, const std::string& shown) {
+  const uid_t me = ::geteuid();
+  const bool at = !S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode);
+  if (st.st_uid != me && st.st_uid != 0)
+    return Refusal{shown, S_ISLNK(st.st_mode) ? "it is a link of another user" : "it belongs to another user", at};
+  if (!S_ISDIR(st.st_mode)) return std::nullopt;
+  const bool sticky = (st.st_mode & S_ISVTX) != 0;
+  if ((st.st_mode & S_IWOTH) != 0)
+    return Refusal{shown, sticky ? "others may write it" : "others may write it and it is not sticky"};
+  if ((st.st_mode & S_IWGRP) != 0 && !group_of_owner_only(st.st_gid, st.st_uid))
+    return Refusal{shown,
+                   sticky ? "users of its group may write it" : "users of its group may write it and it is not sticky"};
+  return std::nullopt;
+}
 
 std::optional<Refusal> check_write_place(std::string_view target) {
   if (target.empty() || target.find('\0') != std::string_view::npos) return std::nullopt;

@@ -1,9 +1,12 @@
-// Exports into a database that every user may write (1777, below a folder
-// that every user may write), with another local user planting records,
-// links and locks there: nothing of hers is acted on, published, restored
-// or followed, nothing outside the target changes, root's files are not
-// read for her, and every run ends with its status and message in bounded
-// time. A killed export of this user's own is still undone.
+// Exports into a database of root's in a folder that every user may write
+// (1777), with another local user planting records, links and locks beside
+// it and racing at its name: nothing of hers is acted on, published,
+// restored or followed, nothing outside the target changes, root's files
+// are not read for her, and every run ends with its status and message in
+// bounded time. Her entries in the database (planted while it was open to
+// her), and a database or library others may write, refuse the run before
+// any work, naming them. A killed export of this user's own is still
+// undone.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -16,6 +19,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -68,7 +72,8 @@ class SharedFolders : public ::testing::Test {
     ASSERT_TRUE(vmfix::build(workspace_description(), dir_.path(), error)) << error;
     for (const char* c : {"pts", "net"}) fs::copy_file(kData / "geo.prj", fs::path(dir_ / "ws") / c / "prj.adf");
     ASSERT_TRUE(testkit::make_shared_folder(share_.string()));
-    ASSERT_TRUE(testkit::make_shared_folder(db_.string()));
+    fs::create_directory(db_);
+    ::chmod(db_.c_str(), 0755);
     // What is root's alone: a file only root may read, folders of files.
     testkit::spit(secret_, "root only");
     fs::permissions(secret_, fs::perms::owner_read | fs::perms::owner_write);
@@ -91,6 +96,14 @@ class SharedFolders : public ::testing::Test {
   }
   // Runs `fn` as the other user; true when it returned 0.
   bool as_her(const std::function<int()>& fn) { return testkit::run_as(*other_, fn) == 0; }
+  // Runs `fn` as the other user with the folder `dir` of root's open to
+  // her (1777) meanwhile, as it was once; then it is closed again (0755).
+  bool as_her_in(const fs::path& dir, const std::function<int()>& fn) {
+    ::chmod(dir.c_str(), 01777);
+    const bool ok = as_her(fn);
+    ::chmod(dir.c_str(), 0755);
+    return ok;
+  }
   // What is root's and outside every target, as it is now.
   std::map<std::string, std::string> roots_own() {
     auto t = tree(keep_);
@@ -163,9 +176,10 @@ TEST_F(SharedFolders, RecordsOfAnotherUserOrOfAnotherTargetAreLeftAlone) {
   }
 }
 
-// A killed export of root's own into the shared database is undone by the
-// next export, its copies put back without following the link that the
-// other user put in place of her file meanwhile; her other file stays.
+// A killed export of root's own into the database is undone by the next
+// export. While the database holds her link in place of a file and a file
+// of hers (planted when it was open to her), the export is refused before
+// any work, naming one of them, and the killed export's record waits.
 TEST_F(SharedFolders, AKilledExportOfThisUsersOwnIsUndoneWithoutFollowingHerLinks) {
   const fs::path record = share_ / ".vpfexport-Kill01", notes = db_ / "notes";
   fs::create_directories(record / "0");
@@ -175,34 +189,49 @@ TEST_F(SharedFolders, AKilledExportOfThisUsersOwnIsUndoneWithoutFollowingHerLink
   testkit::spit(record / "record", "dir 0 " + db_.string() + "\n");
   testkit::spit(record / "0/notes", "her notes as they were");
   testkit::spit(db_ / "half-written", "left by the killed export");
-  ASSERT_TRUE(as_her([&] {
+  ASSERT_TRUE(as_her_in(db_, [&] {
     std::error_code ec;
     fs::create_symlink(rootfile_, notes, ec);
     testkit::spit(db_ / "her-own", "hers");
     return ec ? 1 : 0;
   }));
   const auto before = roots_own();
-  const Outcome r = run_export(kExports[1]);
+  Outcome r = run_export(kExports[1]);
+  EXPECT_EQ(last_line(r.out), "status: ERROR\n") << r.out;
+  EXPECT_TRUE(r.out.find("Refused to write below <" + notes.string() + ">: it is a link of another user.") !=
+                  std::string::npos ||
+              r.out.find("Refused to write at <" + (db_ / "her-own").string() + ">: it belongs to another user.") !=
+                  std::string::npos)
+      << r.out;
+  EXPECT_TRUE(roots_own() == before);
+  EXPECT_TRUE(fs::exists(record));
+  EXPECT_TRUE(fs::is_symlink(notes));
+  EXPECT_TRUE(fs::exists(db_ / "half-written"));
+  EXPECT_FALSE(fs::exists(db_ / "t.tab"));
+
+  fs::remove(notes);
+  fs::remove(db_ / "her-own");
+  r = run_export(kExports[1]);
   EXPECT_EQ(last_line(r.out), "status: AOK\n") << r.out;
   EXPECT_EQ(r.out.find("Left alone"), std::string::npos) << r.out;
   EXPECT_TRUE(roots_own() == before);
   EXPECT_FALSE(fs::exists(record));
-  EXPECT_FALSE(fs::is_symlink(notes));
   EXPECT_EQ(testkit::slurp(notes), "her notes as they were");
   EXPECT_FALSE(fs::exists(db_ / "half-written"));
-  EXPECT_EQ(testkit::slurp(db_ / "her-own"), "hers");
   EXPECT_TRUE(fs::exists(db_ / "t.tab"));
 }
 
-// A stage that another user makes in the database, its record naming the
-// library as it is, with database tables of hers: not published.
+// A stage that another user made in the database (while it was open to
+// her), its record naming the library as it is, with database tables of
+// hers: the next export is refused before any work, naming it, and
+// nothing of it is published.
 TEST_F(SharedFolders, AStageOfAnotherUserIsNotPublished) {
   Outcome r = run_export(kExports[0]);
   ASSERT_EQ(last_line(r.out), "status: AOK\n") << r.out;
   struct stat lib {};
   ASSERT_EQ(::stat((db_ / "lib").c_str(), &lib), 0);
   const fs::path stage = db_ / ".vpfexport-stage-99999";
-  ASSERT_TRUE(as_her([&] {
+  ASSERT_TRUE(as_her_in(db_, [&] {
     std::error_code ec;
     fs::create_directory(stage, ec);
     fs::permissions(stage, fs::perms::owner_all, ec);
@@ -211,15 +240,16 @@ TEST_F(SharedFolders, AStageOfAnotherUserIsNotPublished) {
                   "library lib " + std::to_string(lib.st_dev) + " " + std::to_string(lib.st_ino) + "\n");
     return ec ? 1 : 0;
   }));
+  const std::string dht = testkit::slurp(db_ / "dht");
   r = vokrun({"VPFEXPORT", "COVER", "ws/net", (db_ / "lib/net").string(), "", "", "0", "0"});
-  EXPECT_EQ(last_line(r.out), "status: AOK\n") << r.out;
-  EXPECT_NE(r.out.find("Left alone: <" + stage.string() + "> (another user's)"), std::string::npos) << r.out;
-  for (const char* f : {"dht", "lat"}) {
-    EXPECT_EQ(owner_of(db_ / f), ::geteuid()) << f;
-    EXPECT_NE(testkit::slurp(db_ / f), "hers") << f;
-  }
+  EXPECT_EQ(last_line(r.out), "status: ERROR\n") << r.out;
+  EXPECT_NE(r.out.find("Refused to write below <" + stage.string() + ">: it belongs to another user."),
+            std::string::npos)
+      << r.out;
+  for (const char* f : {"dht", "lat"}) EXPECT_EQ(owner_of(db_ / f), ::geteuid()) << f;
+  EXPECT_EQ(testkit::slurp(db_ / "dht"), dht);
   EXPECT_FALSE(fs::exists(db_ / "evil"));
-  EXPECT_TRUE(fs::is_directory(db_ / "lib/net"));
+  EXPECT_FALSE(fs::exists(db_ / "lib/net"));
   EXPECT_EQ(testkit::slurp(stage / "dht"), "hers");
 }
 
@@ -254,7 +284,7 @@ TEST_F(SharedFolders, AnotherUsersLinksWhereTheExportWritesAreRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const fs::path link = db_ / c.link;
-    ASSERT_TRUE(as_her([&] {
+    ASSERT_TRUE(as_her_in(db_, [&] {
       std::error_code ec;
       fs::create_symlink(c.target, link, ec);
       return ec ? 1 : 0;
@@ -273,8 +303,8 @@ TEST_F(SharedFolders, AnotherUsersLinksWhereTheExportWritesAreRefused) {
 }
 
 // Another user's folder, file and link in a shared (sticky) library: an
-// export of another coverage into it leaves them hers, as they were, and
-// she may still write her folder.
+// export of another coverage into it is refused before any work, naming
+// the library, and leaves her entries as they were, hers to write.
 TEST_F(SharedFolders, AnotherUsersEntriesOfASharedLibraryStayHers) {
   ASSERT_EQ(last_line(run_export(kExports[0]).out), "status: AOK\n");
   const fs::path lib = db_ / "lib", hers = lib / "hers";
@@ -295,8 +325,10 @@ TEST_F(SharedFolders, AnotherUsersEntriesOfASharedLibraryStayHers) {
   const auto before = her_own();
   const auto roots = roots_own();
   const Outcome r = vokrun({"VPFEXPORT", "COVER", "ws/net", (lib / "net").string(), "", "", "0", "0"});
-  EXPECT_EQ(last_line(r.out), "status: AOK\n") << r.out;
-  EXPECT_TRUE(fs::is_directory(lib / "net"));
+  EXPECT_EQ(last_line(r.out), "status: ERROR\n") << r.out;
+  EXPECT_NE(r.out.find("Refused to write below <" + lib.string() + ">: others may write it."), std::string::npos)
+      << r.out;
+  EXPECT_FALSE(fs::exists(lib / "net"));
   EXPECT_TRUE(her_own() == before) << "her entries are as they were";
   EXPECT_EQ(owner_of(hers), other_->uid);
   EXPECT_TRUE(roots_own() == roots);
@@ -308,53 +340,94 @@ TEST_F(SharedFolders, AnotherUsersEntriesOfASharedLibraryStayHers) {
     EXPECT_NE(e.path().filename().string().rfind(".vpfexport-", 0), 0u) << "left in the database: " << e.path();
 }
 
-// She swaps her own entries of the database's folder (a folder and a link
-// to root's folder, in turn) and tries to take root's entries, in a loop,
-// while root's coverage and table exports run into it: in a sticky
-// database each ends AOK and nothing of root's outside the targets
-// changes; in one that others may write and that is not sticky, each is
-// refused before any work and nothing is made there.
+// She swaps her own entry at the database's name in a shared folder (none,
+// her link to a folder of root's, her folder, in turn), in a loop, while
+// root's exports (four at a time, each to a database name of its own) run
+// to databases of those names: in a sticky folder each ends well (the
+// database made there as root's own, exclusively) or in error naming her
+// entry, and nothing of root's outside the targets changes (no library
+// made where her link points, nothing of root's in her folders). In a
+// folder others may write that is not sticky, each is refused before any
+// work.
 TEST_F(SharedFolders, HerSwapsWhileExportsRunChangeNothingOutsideTheTarget) {
+  constexpr int kNames = 4, kRuns = 100;
   for (const mode_t mode : {mode_t{01777}, mode_t{0777}}) {
     SCOPED_TRACE(mode == 01777 ? "sticky" : "open, not sticky");
-    const fs::path db = share_ / (mode == 01777 ? "sticky" : "open");
-    ASSERT_TRUE(testkit::make_shared_folder(db.string()));
-    ASSERT_EQ(::chmod(db.c_str(), mode), 0);
-    const fs::path stop = db / "stop";
+    const fs::path place = share_ / (mode == 01777 ? "sticky" : "open");
+    ASSERT_TRUE(testkit::make_shared_folder(place.string()));
+    ASSERT_EQ(::chmod(place.c_str(), mode), 0);
+    const fs::path stop = place / "stop";
+    const auto name = [&](int i) { return place / ("box" + std::to_string(i)); };
     const auto before = roots_own();
-    std::thread swapper(
-        [&] { as_her([&] { return testkit::swap_entries(db.string(), victim_.string(), stop.string()); }); });
-    int runs = 0;
-    const auto start = std::chrono::steady_clock::now();
-    while (testkit::race_goes_on(start, runs, std::chrono::seconds(60))) {
-      const std::string n = std::to_string(runs);
-      const Outcome r =
-          runs % 4 == 0
-              ? vokrun({"VPFEXPORT", "COVER", "ws/pts", (db / ("l" + n) / "pts").string(), "", "", "0", "0"})
-              : vokrun({"VPFEXPORT", "MERO", "ws!VOK!T", (db / ("t" + n + ".tab")).string(), "", "", "0", "0"});
-      ++runs;
-      if (mode == 01777) {
-        EXPECT_EQ(last_line(r.out), "status: AOK\n") << r.out;
-      } else {
-        EXPECT_EQ(last_line(r.out), "status: ERROR\n") << r.out;
-        EXPECT_NE(r.out.find("Refused to write below <" + db.string() + ">: others may write it and it is not sticky."),
-                  std::string::npos)
-            << r.out;
-      }
-      if (::testing::Test::HasFailure()) break;
-    }
+    std::thread swapper([&] {
+      as_her([&] {
+        for (unsigned turn = 0; ::access(stop.c_str(), F_OK) != 0 && turn < 2000000; ++turn) {
+          const fs::path at = name(static_cast<int>(turn % kNames));
+          const unsigned step = (turn / kNames) % 3;
+          if (step == 0) {
+            ::unlink(at.c_str());
+            ::rmdir(at.c_str());
+          } else if (step == 1) {
+            ::symlink(victim_.c_str(), at.c_str());
+          } else if (::unlink(at.c_str()) == 0) {
+            ::mkdir(at.c_str(), 0777);
+          }
+          ::usleep(50 + (turn * 7919) % 400);
+        }
+        return 0;
+      });
+    });
+    std::mutex m;
+    int runs = 0, aok = 0;
+    std::vector<std::string> failures;
+    std::vector<std::thread> exporters;
+    for (int t = 0; t < kNames; ++t)
+      exporters.emplace_back([&, t] {
+        const fs::path db = name(t);
+        for (int i = 0; i < kRuns; ++i) {
+          const Outcome r =
+              i % 4 == 3 ? vokrun({"VPFEXPORT", "MERO", "ws!VOK!T", (db / "t.tab").string(), "", "", "0", "0"})
+                         : vokrun({"VPFEXPORT", "COVER", "ws/pts", (db / "lib/pts").string(), "", "", "0", "0"});
+          const std::string end = last_line(r.out);
+          struct stat st {};
+          const bool root_db = ::lstat(db.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+          std::string fault;
+          if (end == "status: AOK\n") {
+            if (mode != 01777) fault = "ended well in a folder that is not sticky";
+            else if (!root_db || !(fs::exists(db / "lib/pts/fcs") || fs::exists(db / "t.tab")))
+              fault = "ended well without root's database whole";
+          } else if (end != "status: ERROR\n") {
+            fault = "ended without a status";
+          } else if (mode != 01777 &&
+                     r.out.find("Refused to write below <" + place.string() +
+                                ">: others may write it and it is not sticky.") == std::string::npos) {
+            fault = "not refused for its folder";
+          }
+          if (root_db) fs::remove_all(db);
+          const std::lock_guard<std::mutex> hold(m);
+          ++runs;
+          if (end == "status: AOK\n") ++aok;
+          if (!fault.empty()) failures.push_back(fault + ":\n" + r.out);
+        }
+      });
+    for (std::thread& e : exporters) e.join();
     testkit::spit(stop, "");
     swapper.join();
+    for (const std::string& f : failures) ADD_FAILURE() << f;
     EXPECT_TRUE(roots_own() == before);
-    for (const auto& e : fs::directory_iterator(db)) {
+    for (const auto& e : fs::directory_iterator(place)) {
       const std::string n = e.path().filename().string();
-      if (mode == 01777) {
-        EXPECT_NE(n.rfind(".vpfexport-", 0), 0u) << "left in the database: " << e.path();
-      } else {
-        EXPECT_TRUE(n == "stop" || n == "box" || n.rfind("her-", 0) == 0) << "made there: " << e.path();
+      EXPECT_TRUE(n == "stop" || n.rfind("box", 0) == 0) << "made there: " << e.path();
+      struct stat st {};
+      if (::lstat(e.path().c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == other_->uid) {
+        for (const auto& in : fs::recursive_directory_iterator(e.path()))
+          EXPECT_EQ(owner_of(in.path()), other_->uid) << "root's " << in.path();
       }
     }
-    std::printf("%s: %d exports\n", mode == 01777 ? "sticky" : "open", runs);
+    if (mode == 01777) {
+      EXPECT_GT(aok, 0) << "no export found the name free";
+    }
+    std::printf("%s: %d exports, %d ended well\n", mode == 01777 ? "sticky" : "open", runs, aok);
   }
 }
 
@@ -391,9 +464,10 @@ bool while_she_holds(SharedFolders& t, const testkit::OtherUser& her, Lock lock,
 }
 
 // No lock of the other user's stops an export: her flock on "/", on a
-// folder above the database or on the database folder itself, and a lock
-// file she made beforehand at the name of the export's (left alone, as it
-// is). Every run ends well at once, without waiting.
+// folder above the database or on the database folder itself. Every run
+// ends well at once, without waiting. A lock file she made beforehand at
+// the name of the export's (while the database was open to her) refuses
+// the run before any work, naming it, and is left as it is.
 TEST_F(SharedFolders, AnotherUsersLocksStopNoExport) {
   const fs::path planted = db_ / ".vpfexport.lck";
   struct Case {
@@ -407,13 +481,19 @@ TEST_F(SharedFolders, AnotherUsersLocksStopNoExport) {
   for (const Case& c : cases)
     for (const Export& e : kExports) {
       SCOPED_TRACE(std::string(c.what) + ", " + e.what);
+      if (c.lock_file) {
+        ASSERT_TRUE(as_her_in(db_, [&] {
+          testkit::spit(planted, "");
+          return ::chmod(planted.c_str(), 0666);
+        }));
+      }
       const auto before = roots_own();
       Outcome r;
       double took = 0;
       const bool locked = while_she_holds(
           *this, *other_,
           [&] {
-            const int fd = c.lock_file ? ::open(c.locked.c_str(), O_RDWR | O_CREAT, 0666)
+            const int fd = c.lock_file ? ::open(c.locked.c_str(), O_RDWR)
                                        : ::open(c.locked.c_str(), O_RDONLY | O_DIRECTORY);
             if (fd < 0 || ::flock(fd, LOCK_EX) != 0) return -1;
             return fd;
@@ -424,11 +504,13 @@ TEST_F(SharedFolders, AnotherUsersLocksStopNoExport) {
             took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
           });
       ASSERT_TRUE(locked) << "the other user's lock was not taken";
-      EXPECT_EQ(last_line(r.out), "status: AOK\n") << r.out;
+      EXPECT_EQ(last_line(r.out), c.lock_file ? "status: ERROR\n" : "status: AOK\n") << r.out;
       EXPECT_EQ(r.out.find("Waiting up to"), std::string::npos) << r.out;
       EXPECT_LT(took, 15.0);
       if (c.lock_file) {
-        EXPECT_NE(r.out.find("Left alone: <" + planted.string() + "> (another user's)"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("Refused to write at <" + planted.string() + ">: it belongs to another user."),
+                  std::string::npos)
+            << r.out;
         EXPECT_EQ(owner_of(planted), other_->uid);
         fs::remove(planted);
       }
@@ -495,19 +577,21 @@ std::map<std::string, entry> entries(const fs::path& root) {
 }
 
 // Her coverage folder in a shared library (sticky and world-writable, or
-// writable by a group of hers) as it was after root exports another
-// coverage into the library: the same folder, hers, with its mode and all
-// it holds, in which she still makes files; the export ends well (or, in
-// a folder others may write that is not sticky, is refused with nothing
-// changed).
+// writable by a group of hers): root's export of another coverage into the
+// library is refused before any work, naming the library, and her folder
+// is as it was, hers, with its mode and all it holds, in which she still
+// makes files.
 TEST_F(SharedFolders, HerCoverageFolderInASharedLibraryStaysAsItWas) {
   struct Case {
     const char* what;
     fs::perms mode;
     bool her_group;
-  } cases[] = {{"a sticky library every user may write", fs::perms::all | fs::perms::sticky_bit, false},
+    const char* says;
+  } cases[] = {{"a sticky library every user may write", fs::perms::all | fs::perms::sticky_bit, false,
+                "others may write it."},
                {"a library her group may write",
-                fs::perms::owner_all | fs::perms::group_all | fs::perms::others_read | fs::perms::others_exec, true}};
+                fs::perms::owner_all | fs::perms::group_all | fs::perms::others_read | fs::perms::others_exec, true,
+                "users of its group may write it and it is not sticky."}};
   const fs::path lib = db_ / "lib", hers = lib / "hercov";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -532,17 +616,13 @@ TEST_F(SharedFolders, HerCoverageFolderInASharedLibraryStaysAsItWas) {
     }, lib_after{};
     ASSERT_EQ(::stat(lib.c_str(), &lib_before), 0);
     r = vokrun({"VPFEXPORT", "COVER", "ws/net", (lib / "net").string(), "", "", "0", "0"});
-    if (!c.her_group || last_line(r.out) == "status: AOK\n") {
-      EXPECT_EQ(last_line(r.out), "status: AOK\n") << r.out;
-      EXPECT_TRUE(fs::exists(lib / "net/fcs")) << r.out;
-      // The library keeps its group and permissions: still hers to write.
-      ASSERT_EQ(::stat(lib.c_str(), &lib_after), 0);
-      EXPECT_EQ(lib_after.st_gid, lib_before.st_gid);
-      EXPECT_EQ(lib_after.st_mode & 07777, lib_before.st_mode & 07777);
-    } else {
-      EXPECT_EQ(last_line(r.out), "status: ERROR\n") << r.out;
-      EXPECT_FALSE(fs::exists(lib / "net")) << r.out;
-    }
+    EXPECT_EQ(last_line(r.out), "status: ERROR\n") << r.out;
+    EXPECT_NE(r.out.find("Refused to write below <" + lib.string() + ">: " + c.says), std::string::npos) << r.out;
+    EXPECT_FALSE(fs::exists(lib / "net")) << r.out;
+    // The library keeps its group and permissions.
+    ASSERT_EQ(::stat(lib.c_str(), &lib_after), 0);
+    EXPECT_EQ(lib_after.st_gid, lib_before.st_gid);
+    EXPECT_EQ(lib_after.st_mode & 07777, lib_before.st_mode & 07777);
     EXPECT_TRUE(entries(hers) == before) << r.out;
     EXPECT_TRUE(tree(hers) == bytes);
     EXPECT_EQ(owner_of(hers), other_->uid);
@@ -557,9 +637,9 @@ TEST_F(SharedFolders, HerCoverageFolderInASharedLibraryStaysAsItWas) {
   }
 }
 
-// Stage names she made beforehand, for the next 2,000 process ids, change
-// nothing: the export is staged as ever (the library put in place is a new
-// folder), ends well, and her folders stay as they are.
+// Stage names she made beforehand in the database (while it was open to
+// her), for the next 2,000 process ids: the export is refused before any
+// work, naming one of them; the library and her folders stay as they are.
 TEST_F(SharedFolders, HerStageNamesMadeBeforehandDoNotChangeTheWayOfWriting) {
   Outcome r = run_export(kExports[0]);
   ASSERT_EQ(last_line(r.out), "status: AOK\n") << r.out;
@@ -569,7 +649,7 @@ TEST_F(SharedFolders, HerStageNamesMadeBeforehandDoNotChangeTheWayOfWriting) {
     in >> last;
   }
   ASSERT_GT(last, 0);
-  ASSERT_TRUE(as_her([&] {
+  ASSERT_TRUE(as_her_in(db_, [&] {
     for (long p = last + 1; p <= last + 2000; ++p)
       if (::mkdir((db_ / (".vpfexport-stage-" + std::to_string(p))).c_str(), 0700) != 0) return 1;
     return 0;
@@ -579,10 +659,12 @@ TEST_F(SharedFolders, HerStageNamesMadeBeforehandDoNotChangeTheWayOfWriting) {
   ASSERT_EQ(::stat((db_ / "lib").c_str(), &lib_before), 0);
   const auto roots = roots_own();
   r = vokrun({"VPFEXPORT", "COVER", "ws/net", (db_ / "lib/net").string(), "", "", "0", "0"});
-  EXPECT_EQ(last_line(r.out), "status: AOK\n") << r.out.substr(r.out.size() > 4000 ? r.out.size() - 4000 : 0);
+  EXPECT_EQ(last_line(r.out), "status: ERROR\n") << r.out.substr(r.out.size() > 4000 ? r.out.size() - 4000 : 0);
+  EXPECT_NE(r.out.find("Refused to write below <" + (db_ / ".vpfexport-stage-").string()), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(">: it belongs to another user."), std::string::npos) << r.out;
   ASSERT_EQ(::stat((db_ / "lib").c_str(), &lib_after), 0);
-  EXPECT_NE(lib_after.st_ino, lib_before.st_ino) << "the export was not staged";
-  EXPECT_TRUE(fs::exists(db_ / "lib/net/fcs"));
+  EXPECT_EQ(lib_after.st_ino, lib_before.st_ino);
+  EXPECT_FALSE(fs::exists(db_ / "lib/net"));
   int hers = 0;
   for (const auto& e : fs::directory_iterator(db_))
     if (e.path().filename().string().rfind(".vpfexport-stage-", 0) == 0) {
@@ -595,14 +677,16 @@ TEST_F(SharedFolders, HerStageNamesMadeBeforehandDoNotChangeTheWayOfWriting) {
   EXPECT_TRUE(roots_own() == roots);
 }
 
-// While root exports into the sticky database again and again, she swaps
+// While root exports into a sticky database again and again, she swaps
 // what she may there in a loop: a folder of hers and a link of hers to a
 // folder of root's exchanged at the library's name, her links at the names
 // of the database's tables and of the lock file. Every run ends in bounded
-// time, well or in error naming what it refused; nothing outside the
-// target changes, and nothing of root's lands where she may read it.
+// time, in error naming the database, which others may write; nothing
+// outside the target changes, and nothing of root's lands where she may
+// read it.
 TEST_F(SharedFolders, HerSwapsInASharedDatabaseChangeNothingOutsideTheTarget) {
   const fs::path lib = db_ / "lib", stash = db_ / ".her-swap", hers = share_ / "hers";
+  ASSERT_EQ(::chmod(db_.c_str(), 01777), 0);
   ASSERT_TRUE(as_her([&] {
     std::error_code ec;
     fs::create_directories(hers, ec);
@@ -677,6 +761,8 @@ TEST_F(SharedFolders, HerSwapsInASharedDatabaseChangeNothingOutsideTheTarget) {
     if (end == "status: AOK\n") ++aok;
     else if (end == "status: ERROR\n") ++refused;
     else ADD_FAILURE() << r.out;
+    EXPECT_NE(r.out.find("Refused to write below <" + db_.string() + ">: others may write it."), std::string::npos)
+        << r.out;
     ASSERT_TRUE(roots_own() == roots) << r.out;
     // Nothing of root's in a folder of hers.
     std::error_code ec;
@@ -693,6 +779,7 @@ TEST_F(SharedFolders, HerSwapsInASharedDatabaseChangeNothingOutsideTheTarget) {
     for (const char* f : {"dht", "lat"})
       if (::lstat((db_ / f).c_str(), &st) == 0 && st.st_uid == 0) fs::remove(db_ / f, ec);
   }
+  EXPECT_EQ(aok, 0);
   std::cout << aok << " runs ended well, " << refused << " in error\n";
 }
 

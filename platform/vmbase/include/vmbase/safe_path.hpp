@@ -110,6 +110,10 @@ struct RunPlace {
 // renameat2(RENAME_NOREPLACE)), which also meets an entry another user
 // put at its name since.
 std::optional<Refusal> check_run_place(const RunPlace& place);
+// Why the entry `st` (at `shown`), the top entry of a run or one below
+// it, is not one the run may work on (check_run_place's rule for one
+// entry); nothing when it is.
+std::optional<Refusal> entry_refused(const struct stat& st, const std::string& shown);
 // check_run_place, its refusal reported (report_refusal).
 bool run_place_safe(const RunPlace& place);
 // Opens the folder `path`, made first when it is not there (and each
