@@ -449,3 +449,137 @@ TEST(SafePath, LockWaitsABoundedTimeSayingForWhat) {
 }
 
 }  // namespace
+
+// The place of a run below its top entry: the top and everything the run
+// may meet below it belong to the runner or root, and no folder there may
+// be written by others, sticky or not; what lies below outside the paths
+// the run works in is not looked at unless the whole tree is asked for.
+TEST(SafePath, BelowTheTopEntryEverythingIsTheRunnersOwn) {
+  if (::geteuid() != 0) GTEST_SKIP() << "entries of another user need root";
+  testkit::TempDir tmp{"vmbase-top"};
+  const std::string base = tmp.path();
+  ::chmod(base.c_str(), 0755);
+  constexpr uid_t kHer = 12345;
+  struct Case {
+    const char* what;
+    const char* path;  // made below the top "t" ("d/" folders, else files; "~" a FIFO, "@" a link)
+    mode_t mode;
+    bool hers;
+    std::vector<std::string> below;
+    bool whole;
+    const char* place;  // refused there, or "" when the run may go on
+    const char* why;
+    bool at;
+  };
+  const Case cases[] = {
+      {"own entries", "d/x", 0755, false, {"d"}, false, "", "", false},
+      {"the top sticky", ".", 01777, false, {}, false, ".", "others may write it", false},
+      {"the top hers", ".", 0755, true, {}, false, ".", "it belongs to another user", false},
+      {"her file in the top", "f", 0644, true, {}, false, "f", "it belongs to another user", true},
+      {"her FIFO in the top", "~p", 0666, true, {}, false, "p", "it belongs to another user", true},
+      {"her link in the top", "@l", 0777, true, {}, false, "l", "it is a link of another user", false},
+      {"an open folder in the top", "d/", 0777, false, {}, false, "d", "others may write it and it is not sticky",
+       false},
+      {"a sticky folder below", "d/", 01777, false, {}, false, "d", "others may write it", false},
+      {"her file deep in a path the run works in", "d/e/f", 0644, true, {"d"}, false, "d/e/f",
+       "it belongs to another user", true},
+      {"her file deep elsewhere", "d/e/f", 0644, true, {"other"}, false, "", "", false},
+      {"her file deep elsewhere, the whole tree", "d/e/f", 0644, true, {}, true, "d/e/f",
+       "it belongs to another user", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string top = base + "/" + std::to_string(&c - cases) + "/t";
+    fs::create_directories(top);
+    ::chmod(top.c_str(), 0755);
+    std::string rel = c.path;
+    const bool fifo = rel.front() == '~', link = rel.front() == '@';
+    if (fifo || link) rel.erase(0, 1);
+    const std::string at = rel == "." ? top : top + "/" + (rel.back() == '/' ? rel.substr(0, rel.size() - 1) : rel);
+    if (rel != ".") {
+      fs::create_directories(fs::path(at).parent_path());
+      if (fifo) ASSERT_EQ(::mkfifo(at.c_str(), c.mode), 0);
+      else if (link) ASSERT_EQ(::symlink("/", at.c_str()), 0);
+      else if (rel.back() == '/') fs::create_directory(at);
+      else put(at, "x");
+    }
+    if (!link) {
+      ASSERT_EQ(::chmod(at.c_str(), c.mode), 0);
+    }
+    if (c.hers) {
+      ASSERT_EQ(::lchown(at.c_str(), kHer, kHer), 0);
+    }
+    const std::optional<safe::Refusal> r = safe::check_run_place({top, c.below, c.whole});
+    if (*c.place == '\0') {
+      EXPECT_FALSE(r) << r->place << ": " << r->why;
+      continue;
+    }
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->place, std::string(c.place) == "." ? top : top + "/" + c.place);
+    EXPECT_EQ(r->why, c.why);
+    EXPECT_EQ(r->entry, c.at);
+  }
+  // A top that is not there is the run's to make; above it the rule of
+  // where a run may write holds.
+  EXPECT_FALSE(safe::check_run_place({base + "/none/t", {}, true}));
+}
+
+// The folders a run makes for its top entry are made one by one in the
+// folder held above, never writable by others (also under umask 000); an
+// entry another user put at a name meanwhile (her folder, her link) is
+// refused, naming it, and nothing is made where her link points.
+TEST(SafePath, TheTopEntryIsMadeExclusivelyAndHeld) {
+  testkit::TempDir tmp{"vmbase-make"};
+  const std::string base = tmp.path();
+  ::chmod(base.c_str(), 0755);
+  const mode_t old = ::umask(0);
+  std::optional<safe::Refusal> refused;
+  std::vector<std::string> made;
+  const safe::Fd fd = safe::make_folders(base + "/a/b/db", true, refused, made);
+  const mode_t expect = safe::new_folder_mode();
+  ::umask(old);
+  ASSERT_TRUE(fd) << std::strerror(errno);
+  EXPECT_FALSE(refused);
+  EXPECT_EQ(made, (std::vector<std::string>{base + "/a", base + "/a/b", base + "/a/b/db"}));
+  for (const std::string& m : made) {
+    struct stat st {};
+    ASSERT_EQ(::lstat(m.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, expect) << m;
+    EXPECT_EQ(st.st_mode & S_IWOTH, 0u) << m;
+  }
+  made.clear();
+  // There already: opened, nothing made.
+  EXPECT_TRUE(safe::make_folders(base + "/a/b/db", true, refused, made));
+  EXPECT_TRUE(made.empty());
+  if (::geteuid() != 0) GTEST_SKIP() << "entries of another user need root";
+  constexpr uid_t kHer = 12345;
+  const std::string share = base + "/share", target = base + "/target";
+  fs::create_directories(share);
+  fs::create_directories(target);
+  ASSERT_EQ(::chmod(share.c_str(), 01777), 0);
+  struct Case {
+    const char* what;
+    const char* path;  // asked for, below the share
+    bool link;         // her link at "her" to the target, else her folder
+    const char* place;
+    const char* why;
+  };
+  for (const Case& c : {Case{"her folder at the name", "her", false, "her", "it belongs to another user"},
+                        Case{"her folder above", "her/db", false, "her", "it belongs to another user"},
+                        Case{"her link at the name", "her", true, "her", "it is a link of another user"},
+                        Case{"her link above", "her/db", true, "her", "it is a link of another user"}}) {
+    SCOPED_TRACE(c.what);
+    const std::string her = share + "/her";
+    fs::remove_all(her);
+    if (c.link) ASSERT_EQ(::symlink(target.c_str(), her.c_str()), 0);
+    else fs::create_directory(her);
+    ASSERT_EQ(::lchown(her.c_str(), kHer, kHer), 0);
+    made.clear();
+    EXPECT_FALSE(safe::make_folders(share + "/" + c.path, true, refused, made));
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->place, share + "/" + c.place);
+    EXPECT_EQ(refused->why, c.why);
+    EXPECT_TRUE(made.empty());
+    EXPECT_TRUE(fs::is_empty(target));
+  }
+}
