@@ -1454,7 +1454,8 @@ int vxmero(const char* mero_path, const char* vpf_table, const char* ccf, int ex
   if (!read_ccf(ccf, cc)) return -1;
   // The table, its index and its item definitions go into its folder: the
   // folder and everything in it no one else may change.
-  if (vpf_table && !vm::base::safe::run_place_safe({vpf_dir.empty() ? std::string(".") : vpf_dir, {}, false})) return -1;
+  if (vpf_table && !vm::base::safe::run_place_safe({vpf_dir.empty() ? std::string(".") : vpf_dir, {}, false}))
+    return -1;
   const export_lock lock(vpf_dir.empty() ? std::string(".") : vpf_dir);
   if (!lock.held()) {
     vm::meschrC(vpf_dir.c_str());

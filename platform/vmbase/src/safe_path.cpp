@@ -688,7 +688,8 @@ Fd make_folders(std::string_view path, bool top, std::optional<Refusal>& refused
     struct stat st {};
     if (stat_at(parent.get(), name, st)) {
       std::optional<Refusal> no = entry_refused(st, p);
-      if (!top && no && (st.st_uid == ::geteuid() || st.st_uid == 0)) no.reset();  // a folder above: its rule when opened
+      if (!top && no && (st.st_uid == ::geteuid() || st.st_uid == 0))
+        no.reset();  // a folder above: its rule when opened
       if (no) {
         refused = no;
         return Fd();

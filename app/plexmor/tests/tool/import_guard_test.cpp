@@ -369,7 +369,8 @@ TEST_F(ImportGuard, HerSwapsWhileImportsRunChangeNothingOutsideTheTarget) {
       ASSERT_EQ(::chmod(ws.c_str(), 01777), 0);
       const Outcome r = run_bounded(dir_.path(), table_import(ws.string() + "!VOK!T"), 60);
       EXPECT_EQ(importtest::last_line(r.out), "status: ERROR\n") << r.out;
-      const std::string open = "Refused to write below <" + place.string() + ">: others may write it and it is not sticky.";
+      const std::string open =
+          "Refused to write below <" + place.string() + ">: others may write it and it is not sticky.";
       const std::string sticky = "Refused to write below <" + ws.string() + ">: others may write it.";
       EXPECT_NE(r.out.find(mode == 01777 ? sticky : open), std::string::npos) << r.out;
       EXPECT_TRUE(fs::is_empty(ws));

@@ -385,9 +385,9 @@ TEST_F(SharedFolders, HerSwapsWhileExportsRunChangeNothingOutsideTheTarget) {
       exporters.emplace_back([&, t] {
         const fs::path db = name(t);
         for (int i = 0; i < kRuns; ++i) {
-          const Outcome r =
-              i % 4 == 3 ? vokrun({"VPFEXPORT", "MERO", "ws!VOK!T", (db / "t.tab").string(), "", "", "0", "0"})
-                         : vokrun({"VPFEXPORT", "COVER", "ws/pts", (db / "lib/pts").string(), "", "", "0", "0"});
+          const Outcome r = i % 4 == 3
+                                ? vokrun({"VPFEXPORT", "MERO", "ws!VOK!T", (db / "t.tab").string(), "", "", "0", "0"})
+                                : vokrun({"VPFEXPORT", "COVER", "ws/pts", (db / "lib/pts").string(), "", "", "0", "0"});
           const std::string end = last_line(r.out);
           struct stat st {};
           const bool root_db = ::lstat(db.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
@@ -398,9 +398,8 @@ TEST_F(SharedFolders, HerSwapsWhileExportsRunChangeNothingOutsideTheTarget) {
               fault = "ended well without root's database whole";
           } else if (end != "status: ERROR\n") {
             fault = "ended without a status";
-          } else if (mode != 01777 &&
-                     r.out.find("Refused to write below <" + place.string() +
-                                ">: others may write it and it is not sticky.") == std::string::npos) {
+          } else if (mode != 01777 && r.out.find("Refused to write below <" + place.string() +
+                                                 ">: others may write it and it is not sticky.") == std::string::npos) {
             fault = "not refused for its folder";
           }
           if (root_db) fs::remove_all(db);
@@ -493,8 +492,8 @@ TEST_F(SharedFolders, AnotherUsersLocksStopNoExport) {
       const bool locked = while_she_holds(
           *this, *other_,
           [&] {
-            const int fd = c.lock_file ? ::open(c.locked.c_str(), O_RDWR)
-                                       : ::open(c.locked.c_str(), O_RDONLY | O_DIRECTORY);
+            const int fd =
+                c.lock_file ? ::open(c.locked.c_str(), O_RDWR) : ::open(c.locked.c_str(), O_RDONLY | O_DIRECTORY);
             if (fd < 0 || ::flock(fd, LOCK_EX) != 0) return -1;
             return fd;
           },
@@ -587,11 +586,11 @@ TEST_F(SharedFolders, HerCoverageFolderInASharedLibraryStaysAsItWas) {
     fs::perms mode;
     bool her_group;
     const char* says;
-  } cases[] = {{"a sticky library every user may write", fs::perms::all | fs::perms::sticky_bit, false,
-                "others may write it."},
-               {"a library her group may write",
-                fs::perms::owner_all | fs::perms::group_all | fs::perms::others_read | fs::perms::others_exec, true,
-                "users of its group may write it and it is not sticky."}};
+  } cases[] = {
+      {"a sticky library every user may write", fs::perms::all | fs::perms::sticky_bit, false, "others may write it."},
+      {"a library her group may write",
+       fs::perms::owner_all | fs::perms::group_all | fs::perms::others_read | fs::perms::others_exec, true,
+       "users of its group may write it and it is not sticky."}};
   const fs::path lib = db_ / "lib", hers = lib / "hercov";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
