@@ -5,10 +5,11 @@
 #
 # The sample workspace (samples/map.vmfix) is built once and each coverage
 # exported undamaged with samples/ccf/export.ccf, which gives the rows of
-# every table of its VPF coverage. Then every file of every coverage folder
-# is damaged one byte at a time (the record file header's fields, bytes
-# spread over the file, its last byte), each damage in a copy of its own,
-# and the coverage exported again. Each run must end either
+# every table of its VPF coverage. Then every file of every coverage folder,
+# the workspace's table directory and the table files it names for the
+# coverage are damaged one byte at a time (the record file header's fields,
+# bytes spread over the file, its last byte), each damage in a copy of its
+# own, and the coverage exported again. Each run must end either
 #   - AOK with no table missing and none with fewer rows than undamaged (a
 #     damage that changes a value only), or
 #   - ERROR or FATAL with nothing left: no VPF database, library, coverage
@@ -18,7 +19,7 @@
 # value and what went wrong, and the exit status is 1.
 #
 # EVERY runs every EVERY-th damage of the plan only (1, the default: all of
-# them, some 400 runs); JOBS (default: the processors) runs so many at once;
+# them, some 1,100 runs); JOBS (default: the processors) runs so many at once;
 # KEEP=1 keeps the working folder of each finding, named in its line;
 # VERBOSE=1 lists every run with its status, not only the findings.
 set -uo pipefail
@@ -76,8 +77,23 @@ done
 # taken in turn from 0, 255 and the byte with its low bits turned over.
 plan=$work/plan
 n=0
-for c in "${COVERS[@]}"; do
-  for f in "$work/sample/ws/$c"/*; do
+# The files of each coverage: those of its folder, the workspace's table
+# directory, where its attribute tables are found, and the table files that
+# the directory names for them (each table's .dat names the data file in the
+# coverage's folder).
+targets() {
+  local c f t
+  for c in "${COVERS[@]}"; do
+    for f in "$work/sample/ws/$c"/* "$work/sample/ws/mero/vok.dir"; do echo "$c $f"; done
+    for t in "$work/sample/ws/mero"/vok[0-9]*.dat; do
+      tr -c '[:print:]' ' ' <"$t" | grep -q "^ *$c/" || continue
+      echo "$c $t"
+      echo "$c ${t%.dat}.nit"
+    done
+  done
+}
+targets | while read -r c f; do
+  {
     [ -f "$f" ] || continue
     size=$(stat -c %s "$f")
     [ "$size" -gt 0 ] || continue
@@ -97,13 +113,14 @@ for c in "${COVERS[@]}"; do
       [ $((n % EVERY)) -eq 0 ] || [ "$EVERY" -eq 1 ] || continue
       echo "$c ${f#"$work/sample/ws/"} $o $v"
     done
-  done
+  }
 done >"$plan"
 
 # ---- one damaged run -----------------------------------------------------------------
 one() {
   local c=$1 file=$2 off=$3 val=$4
-  local d
+  local d name=$file
+  [ "${file%%/*}" = "$c" ] || name="$file (export of $c)"
   d=$(mktemp -d "$work/run-XXXXXX")
   cp -a "$work/sample/ws" "$d/ws"
   printf "$(printf '\\%03o' "$val")" | dd of="$d/ws/$file" bs=1 seek="$off" conv=notrunc status=none
@@ -126,10 +143,10 @@ one() {
   if [ -n "$what" ]; then
     local keep=""
     [ -n "${KEEP:-}" ] && keep=" (kept: $d)"
-    echo "FINDING $file byte $off := $val: $what$keep"
+    echo "FINDING $name byte $off := $val: $what$keep"
     [ -n "${KEEP:-}" ] || rm -rf "$d"
   else
-    echo "ok $file byte $off := $val: ${status#status: }"
+    echo "ok $name byte $off := $val: ${status#status: }"
     rm -rf "$d"
   fi
 }
