@@ -50,11 +50,28 @@ long long highest_region(const std::string& cov, const std::string& sub) {
   return highest;
 }
 
+// The highest route number the sections of subclass `sub` name (each route
+// is a row of its attribute table).
+long long highest_route(const std::string& cov, const std::string& sub) {
+  int unit = 0, st = 0;
+  vm::SECOPN2(unit, vm::CFStr(cov), vm::CFStr(sub), 1, st);
+  if (st != 0 || unit <= 0) return 0;
+  long long highest = 0;
+  const int n = vm::SECREC2(unit);
+  for (int k = 1; k <= n; ++k) {
+    vm::SectionRecord rec{};
+    vm::SECRDR2(unit, k, rec, st);
+    if (st == 0) highest = std::max<long long>(highest, rec.routelink);
+  }
+  vm::SECCLS2(unit);
+  return highest;
+}
+
 // An attribute table holds a row for each feature of its file: one with
 // fewer (cut or emptied) would leave the features past its end out of the
 // export, which would end as if they were all there.
 int check_attribute_rows(const std::string& cov, const std::vector<std::string>& regions,
-                         const std::vector<std::string>& texts) {
+                         const std::vector<std::string>& routes, const std::vector<std::string>& texts) {
   using namespace vm::feat;
   const fs::path dir = full_name(cov);
   struct Held {
@@ -76,6 +93,10 @@ int check_attribute_rows(const std::string& cov, const std::vector<std::string>&
   }
   for (const std::string& sub : regions)
     held.push_back({kRegionClass, sub, highest_region(cov, sub), feature_file(dir, kRegionClass, sub), "regions"});
+  // A route table cut at a record's end has lost the routes that the
+  // sections past its end name.
+  for (const std::string& sub : routes)
+    held.push_back({kRouteClass, sub, highest_route(cov, sub), attribute_data_file(dir, kSectionClass, sub), "routes"});
   for (const std::string& sub : texts)
     held.push_back({kAnnoClass, sub, vm::cfcnrecC(cov.c_str(), kAnnoClass, sub.c_str()),
                     feature_file(dir, kAnnoClass, sub), "texts"});
@@ -165,7 +186,7 @@ int check_export_source(const std::string& cov) {
   if (fs::exists(dir / "pat.adf", ec) && !fs::exists(dir / "pal.adf", ec) && !fs::exists(dir / "lab.adf", ec) &&
       attribute_rows(cov, vm::feat::kPointClass, "") > 0)
     return refuse(dir / "lab.adf", "the file is missing");
-  std::vector<std::string> regions, texts;
+  std::vector<std::string> regions, routes, texts;
   for (const fs::directory_entry& e : fs::directory_iterator(dir, ec)) {
     const std::string ext = e.path().extension().string();
     const fs::path stem = dir / e.path().stem();
@@ -181,9 +202,10 @@ int check_export_source(const std::string& cov) {
     if (ext == ".sec" && lacks(".rat")) return refuse(beside(".rat"), "the file is missing");
     const std::string sub = vm::base::upper(e.path().stem().string());
     if (ext == ".rxp") regions.push_back(sub);
+    if (ext == ".rat") routes.push_back(sub);
     if (ext == ".tat") texts.push_back(sub);
   }
-  return check_attribute_rows(cov, regions, texts);
+  return check_attribute_rows(cov, regions, routes, texts);
 }
 
 }  // namespace plx

@@ -9,6 +9,7 @@
 #include "plexmor/ccf_reader.hpp"
 #include "column_defs.hpp"
 #include "feature_tables.hpp"
+#include "input_damage.hpp"
 #include "mero_handle.hpp"
 #include "record_to_row.hpp"
 #include "vmbase/dirservices.hpp"
@@ -278,6 +279,7 @@ int export_join_table(std::string_view mero_dir, std::string_view mero_table, st
     vpf::row_type row = vpf::row_malloc_init(t);
     if (mero_record_to_row(h, *row, t, feeds) != 1) {
       xp::inform_n("expfjt:driver: Error converting an MERO row %1% to VPF", n);
+      passed_over_damaged();
       continue;
     }
     std::int32_t feature = vpf::table_element_as_int(c_f, row.get(), t, 0);

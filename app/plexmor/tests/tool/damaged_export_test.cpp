@@ -162,6 +162,11 @@ TEST_F(DamagedExport, EndsErrorNamingWhatIsMissingWithNothingLeft) {
       {"a point attribute row whose label point is gone", "bldgs",
        [](const fs::path& ws) { drop_last_label(ws / "bldgs"); }, nullptr,
        "Could not update row 2400, does not exist in"},
+      {"a route table cut after its 13th of 26 routes", "roads",
+       [](const fs::path& ws) {
+         fs::resize_file(ws / "roads/streets.rat", fs::file_size(ws / "roads/streets.rat") / 2);
+       },
+       nullptr, "streets.rat> holds 13 rows for the 26 routes of <"},
       {"a text subclass the control file asks for, gone", "names",
        [](const fs::path& ws) { fs::remove(ws / "names/towns.txt"); },
        "EXPORT\nFEATURECLASS ANNO.TOWNS towns.tft \"Towns\"\nEND\n",
