@@ -220,6 +220,13 @@ void routines_from_csainit(std::map<std::string, Routine>& into) {
       {"CsaServerDescribe", {1, [](const Args& a, Out& o) { o.reply(vok::CsaServerDescribe(a.integer(0))); }}},
       {"CsaCall", {2, [](const Args& a, Out& o) { o.reply(vok::CsaCall(a.server(0), a.integer(1))); }}},
       {"CsaCheckServer", {1, [](const Args& a, Out& o) { o.reply(vok::CsaCheckServer(a.server(0))); }}},
+      // event number, the handler by its name ("CsaConnectEvent", or "none")
+      {"CsaEventHandle", {2, [](const Args& a, Out& o) {
+         const std::string h = a.text(1);
+         if (h != "CsaConnectEvent" && h != "none") throw std::invalid_argument("a handler is CsaConnectEvent or none");
+         vok::CsaEventHandle(a.integer(0), h == "none" ? nullptr : &vok::CsaConnectEvent);
+         o.n(0);
+       }}},
       {"CsaCheckForCallback", {0, [](const Args&, Out& o) { vok::CsaCheckForCallback(); o.n(0); }}},
       {"CsaDisconnectAll", {0, [](const Args&, Out& o) { vok::CsaDisconnectAll(); o.n(0); }}},
       // segment primitives: sets, segments and views by the script's numbers

@@ -6,10 +6,14 @@
 // the image replay).
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "gk_script.hpp"
+#include "vmbase/byteorder.hpp"
+#include "vmbase/codepage.hpp"
 #include "mapcomp/mapcomp.hpp"
 #include "vplib/kernel.hpp"
 #include "vplib/picdir.hpp"
@@ -28,6 +32,42 @@ const Table& graphic_file_routines() {
          int st = 0;
          vp::FDWPLT(name, s, x, y, f, st);
          c.out(st);
+       }},
+      // the plot-file workstation's entries: DC1039 CODE N [DATA],
+      // DG1039 CODE N [VALUES], DO1039 FUNCTION N [INTS] [REALS]
+      {"DC1039", [](Call& c) {
+         const int code = c.integer(), n = c.integer();
+         const std::vector<double> a = c.array();
+         mc::DC1039(code, n, a);
+       }},
+      {"DG1039", [](Call& c) {
+         const int code = c.integer(), n = c.integer();
+         const std::vector<double> a = c.array();
+         mc::DG1039(code, n, a);
+       }},
+      {"DO1039", [](Call& c) {
+         const int function = c.integer(), n = c.integer();
+         const std::vector<std::int32_t> ints = c.ints();
+         const std::vector<float> reals = c.reals();
+         mc::DO1039(function, n, ints, reals);
+       }},
+      // the replay's base services: CPGCNVTUN "TEXT" LENGTH: "TEXT" COUNT;
+      // SWI4BN [WORDS]: [WORDS] with each word's bytes reversed
+      {"CPGCNVTUN", [](Call& c) {
+         std::string t = c.text();
+         const int length = c.integer();
+         if (length < 0 || static_cast<std::size_t>(length) > t.size())
+           throw std::runtime_error("a length of 0 to the text's was expected");
+         int count = 0;
+         vm::CPGCNVTUN(t, length, count);
+         c.out_text(t);
+         c.out(count);
+       }},
+      {"SWI4BN", [](Call& c) {
+         std::vector<std::int32_t> w = c.ints();
+         std::vector<int> v(w.begin(), w.end());
+         vm::SWI4BN(v.data(), static_cast<int>(v.size()));
+         c.out_array(v);
        }},
       {"REPLAY", [](Call& c) {
          const std::string name = c.text();

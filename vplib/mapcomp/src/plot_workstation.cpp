@@ -59,7 +59,9 @@ void refuse(int f, int e) {
   vp::IGLERR(f, e);
 }
 
-void DG1039(int icode, int n, vp::Words v);
+}  // namespace
+
+namespace {
 
 void open(int variant) {
   vp::IglSta& s = vp::iglsta;
@@ -124,6 +126,8 @@ void open(int variant) {
   PLTPLT(0.0f, 0.0f, 3);
 }
 
+}  // namespace
+
 void DC1039(int icode, int n, vp::Words v) {
   vp::IglSta& s = vp::iglsta;
   if (icode < 1 || icode > 36) {
@@ -146,9 +150,13 @@ void DC1039(int icode, int n, vp::Words v) {
   }
 }
 
+namespace {
+
 void panel_pen(vp::Words v) {
   if (value(v, 3) == 1.0 && g_pens.line != g_pens.last) use_pen(g_pens.line);
 }
+
+}  // namespace
 
 void DG1039(int icode, int n, vp::Words v) {
   vp::IglSta& s = vp::iglsta;
@@ -270,6 +278,8 @@ void DO1039(int function, int n, std::span<const std::int32_t> ints, std::span<c
     }
   }
 }
+
+namespace {
 
 const vp::WorkstationDriver kPlotDriver{DC1039, DG1039, DO1039, nullptr};
 

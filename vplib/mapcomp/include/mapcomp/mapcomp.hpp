@@ -15,10 +15,13 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "vplib/iglsta.hpp"
+#include "vplib/kernel.hpp"
 
 namespace mc {
 
@@ -214,6 +217,11 @@ void PLTPEN(int pen);
 void PLTSYM(float x, float y, float height, std::string_view text, float angle, int n);
 // Registers the plot-file workstation (device switch 102) with the kernel.
 void install_plot_workstation();
+// The plot-file workstation's entries (device switch 102): control,
+// graphics and output.
+void DC1039(int icode, int n, vp::Words v);
+void DG1039(int icode, int n, vp::Words v);
+void DO1039(int function, int n, std::span<const std::int32_t> ints, std::span<const float> reals);
 
 // ---- the plot-file workstation's colour table ----
 // Sets the table up (entries 0-4 white, black, red, green, blue; as many
