@@ -2,20 +2,12 @@
 // their names in "vokdev map run": each call prints its documented answer.
 #include <gtest/gtest.h>
 
-#include <sstream>
-#include <string>
-#include <utility>
-#include <vector>
-
-#include "testkit/files.hpp"
-#include "testkit/programs.hpp"
-#include "testkit/run_program.hpp"
-#include "testkit/temp_dir.hpp"
+#include "map_rows.hpp"
 
 namespace {
 
 TEST(SymbolEntries, CallsByNameGiveTheirDocumentedAnswers) {
-  const std::vector<std::pair<std::string, std::string>> rows = {
+  const vokdev_test::MapRows rows = {
       // the tint is tested last, so its failure is the status
       {"CMYCLR 50 120 0 -5", "CMYCLR [0 0 0] -10"},
       // full magenta and yellow, full tint: kind -1, C 0 | M 32000, Y 32000 | K 0, tint 32000
@@ -33,18 +25,7 @@ TEST(SymbolEntries, CallsByNameGiveTheirDocumentedAnswers) {
       {"mrkclip_segments_cross [0 0 10 10] [0 10 10 0]", "mrkclip_segments_cross 1 [5 5] 0.5 0.5"},
       {"cube_root_floor 26", "cube_root_floor 2"},
   };
-  testkit::TempDir dir;
-  std::string script;
-  for (const auto& [call, line] : rows) script += call + "\n";
-  testkit::spit(dir / "s.txt", script);
-  const testkit::Outcome r = testkit::run_program({testkit::vokdev(), "map", "run", dir / "s.txt"}, dir);
-  ASSERT_EQ(r.code, 0) << r.err;
-  std::vector<std::string> lines;
-  std::istringstream in(r.out);
-  for (std::string l; std::getline(in, l);)
-    if (l.rfind("DEV ", 0) != 0) lines.push_back(l);
-  ASSERT_EQ(lines.size(), rows.size()) << r.out;
-  for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(lines[i], rows[i].second) << rows[i].first;
+  vokdev_test::expect_map_rows(rows);
 }
 
 }  // namespace
