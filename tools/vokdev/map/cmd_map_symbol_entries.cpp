@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gk_script.hpp"
+#include "map_script.hpp"
 #include "mapcomp/mapcomp.hpp"
 #include "vplib/kernel.hpp"
 #include "vplib/ldrsys/leader.hpp"
@@ -31,13 +32,8 @@ namespace {
 
 using gkscript::Call;
 
-// [X Y ...] as (x, y) pairs.
-std::vector<double> pairs(Call& c) {
-  std::vector<double> xy = c.array();
-  if (xy.size() % 2 != 0) throw std::runtime_error("an x without its y");
-  return xy;
-}
-int half(const std::vector<double>& xy) { return static_cast<int>(xy.size() / 2); }
+using mapscript::half;
+using mapscript::pairs;
 std::vector<float> floats(Call& c) {
   std::vector<float> v = c.reals();
   return v;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "gk_script.hpp"
+#include "map_script.hpp"
 #include "mapcomp/overposting.hpp"
 #include "vmbase/ftext.hpp"
 #include "vmfeat/annotation_lines.hpp"
@@ -31,17 +32,11 @@ namespace {
 
 using gkscript::Call;
 
-std::vector<double> pairs(Call& c) {
-  std::vector<double> xy = c.array();
-  if (xy.size() % 2 != 0) throw std::runtime_error("an x without its y");
-  return xy;
-}
-int half(const std::vector<double>& xy) { return static_cast<int>(xy.size() / 2); }
+using mapscript::half;
+using mapscript::pairs;
 // "TEXT": the count and the text.
 int count_of(const std::string& t) { return static_cast<int>(t.size()); }
-std::vector<std::int32_t> codes_of(const std::string& t) {
-  return std::vector<std::int32_t>(t.begin(), t.end());
-}
+std::vector<std::int32_t> codes_of(const std::string& t) { return std::vector<std::int32_t>(t.begin(), t.end()); }
 template <class T>
 void out_box(Call& c, const T& box) {
   c.out_array(std::vector<double>(box.begin(), box.end()));

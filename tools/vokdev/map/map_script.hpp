@@ -3,7 +3,9 @@
 // that order.
 #pragma once
 
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "gk_script.hpp"
 
@@ -15,5 +17,13 @@ struct ClassRef {
   std::string sub;
   explicit ClassRef(gkscript::Call& c) : name(c.text()), cls(c.integer()), sub(c.text()) {}
 };
+
+// [X Y ...] as (x, y) pairs, and their number of points.
+inline std::vector<double> pairs(gkscript::Call& c) {
+  std::vector<double> xy = c.array();
+  if (xy.size() % 2 != 0) throw std::runtime_error("an x without its y");
+  return xy;
+}
+inline int half(const std::vector<double>& xy) { return static_cast<int>(xy.size() / 2); }
 
 }  // namespace mapscript
