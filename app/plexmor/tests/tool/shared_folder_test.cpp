@@ -782,4 +782,118 @@ TEST_F(SharedFolders, HerSwapsInASharedDatabaseChangeNothingOutsideTheTarget) {
   std::cout << aok << " runs ended well, " << refused << " in error\n";
 }
 
+// Her entries in root's database (planted while it was open to her), or a
+// library that is sticky: a coverage export into it is refused before any
+// work, naming the entry and why, and nothing of root's changes.
+TEST_F(SharedFolders, HerEntriesInTheDatabaseRefuseTheRunNamingThem) {
+  struct Case {
+    const char* what;
+    std::function<int()> plant;  // as her
+    fs::path in;                 // the folder opened to her meanwhile
+    std::string says;
+  };
+  const fs::path lib = db_ / "lib";
+  const Case cases[] = {
+      {"her data quality table in the library", [&] { return testkit::spit(lib / "dqt", "hers"), 0; }, lib,
+       "Refused to write at <" + (lib / "dqt").string() + ">: it belongs to another user."},
+      {"her pipe at the database's header table",
+       [&] { return ::mkfifo((db_ / "dht").c_str(), 0666); },
+       db_, "Refused to write at <" + (db_ / "dht").string() + ">: it belongs to another user."},
+      {"her empty feature class schema in a sticky library",
+       [&] {
+         ::mkdir((lib / "net").c_str(), 0777);
+         return testkit::spit(lib / "net/fcs", ""), 0;
+       },
+       lib, "Refused to write below <" + lib.string() + ">: others may write it."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(last_line(run_export(kExports[0]).out), "status: AOK\n");
+    if (&c == &cases[1]) fs::remove(db_ / "dht");  // her pipe takes its place
+    ASSERT_TRUE(as_her_in(c.in, c.plant));
+    if (&c == &cases[2]) {
+      ASSERT_EQ(::chmod(lib.c_str(), 01777), 0);
+    }
+    const auto before = tree(db_);
+    const auto roots = roots_own();
+    const Outcome r = vokrun({"VPFEXPORT", "COVER", "ws/net", (lib / "net").string(), "", "", "0", "0"});
+    EXPECT_EQ(last_line(r.out), "status: ERROR\n") << r.out;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+    EXPECT_TRUE(tree(db_) == before);
+    EXPECT_TRUE(roots_own() == roots);
+    fs::remove_all(db_);
+    fs::create_directory(db_);
+    ::chmod(db_.c_str(), 0755);
+  }
+}
+
+// A table export into a sticky folder while she makes and removes her
+// empty file (open to all) at the table's name in a loop: each run is
+// refused before any work, naming the folder, and her file is never
+// written. Her folder at the table's name in root's folder (planted when
+// it was open to her) refuses the run too, and nothing is written beside
+// it. In root's own folder the table is at its name, root's, with the rows
+// counted as written.
+TEST_F(SharedFolders, ATableExportNeverWritesHerFileAtItsName) {
+  const fs::path tabs = share_ / "tabs", table = tabs / "t.tab", stop = share_ / "stop";
+  ASSERT_TRUE(testkit::make_shared_folder(tabs.string()));
+  std::thread racer([&] {
+    as_her([&] {
+      for (unsigned i = 0; ::access(stop.c_str(), F_OK) != 0 && i < 1000000; ++i) {
+        const int fd = ::open(table.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        if (fd >= 0) {
+          ::fchmod(fd, 0666);
+          ::close(fd);
+        }
+        ::usleep(100 + (i * 7919) % 300);
+        if (i % 2 == 0) ::unlink(table.c_str());
+      }
+      return 0;
+    });
+  });
+  for (int run = 0; run < 100; ++run) {
+    const Outcome r = vokrun({"VPFEXPORT", "MERO", "ws!VOK!T", table.string(), "", "", "0", "0"});
+    EXPECT_EQ(last_line(r.out), "status: ERROR\n") << r.out;
+    EXPECT_NE(r.out.find("Refused to write below <" + tabs.string() + ">: others may write it."), std::string::npos)
+        << r.out;
+    struct stat st {};
+    if (::lstat(table.c_str(), &st) == 0) {
+      EXPECT_EQ(st.st_uid, other_->uid);
+      EXPECT_EQ(st.st_size, 0);
+    }
+    if (::testing::Test::HasFailure()) break;
+  }
+  testkit::spit(stop, "");
+  racer.join();
+
+  const fs::path her = db_ / "codes.lut";
+  ASSERT_TRUE(as_her_in(db_, [&] { return ::mkdir(her.c_str(), 0755); }));
+  Outcome r = vokrun({"VPFEXPORT", "MERO", "ws!VOK!T", her.string(), "", "", "0", "0"});
+  EXPECT_EQ(last_line(r.out), "status: ERROR\n") << r.out;
+  EXPECT_NE(r.out.find("Refused to write below <" + her.string() + ">: it belongs to another user."),
+            std::string::npos)
+      << r.out;
+  EXPECT_FALSE(fs::exists(db_ / "codes.lut."));
+  fs::remove(her);
+  r = vokrun({"VPFEXPORT", "MERO", "ws!VOK!T", her.string(), "", "", "0", "0"});
+  EXPECT_EQ(last_line(r.out), "status: AOK\n") << r.out;
+  EXPECT_EQ(owner_of(her), ::geteuid());
+  EXPECT_TRUE(fs::is_regular_file(her));
+  EXPECT_FALSE(fs::exists(db_ / "codes.lut."));
+  EXPECT_NE(r.out.find("2 rows"), std::string::npos) << r.out;
+}
+
+// Under umask 000 the folders an export makes (the database, its library
+// and coverage) are writable by no one else.
+TEST_F(SharedFolders, FoldersAnExportMakesAreNeverOpenToOthers) {
+  const fs::path db = share_ / "made";
+  const Outcome r = vokrun({"VPFEXPORT", "COVER", "ws/pts", (db / "lib/pts").string(), "", "", "0", "0"}, "umask 000 &&");
+  ASSERT_EQ(last_line(r.out), "status: AOK\n") << r.out;
+  for (const fs::path& d : {db, db / "lib", db / "lib/pts"}) {
+    struct stat st {};
+    ASSERT_EQ(::lstat(d.c_str(), &st), 0) << d;
+    EXPECT_EQ(st.st_mode & S_IWOTH, 0u) << d;
+  }
+}
+
 }  // namespace
