@@ -415,3 +415,23 @@ TEST_F(ImportGuard, HerSwapsWhileImportsRunChangeNothingOutsideTheTarget) {
     std::printf("%s: %d imports\n", mode == 01777 ? "sticky" : "open", runs);
   }
 }
+
+// The TIN the control file names is checked with the coverage, before any
+// work: one in a folder of hers ends the import in error naming the
+// folder, with nothing made in the workspace or there.
+TEST_F(ImportGuard, TheControlFilesTinIsCheckedWithTheCoverage) {
+  const fs::path ws = shared() / "ws", hers = shared() / "hers";
+  fs::create_directory(ws);
+  ASSERT_TRUE(as_other([&] { return ::mkdir(hers.c_str(), 0755); }));
+  const fs::path ccf = fs::path(dir_.path()) / "tin.ccf";
+  testkit::spit(ccf, "IMPORT\nTIN " + (hers / "T").string() + "\nEND\n");
+  const Outcome r = run_bounded(
+      dir_.path(), {"plexmor", "VPFIMPORT", "COVER", kHydro.string(), (ws / "hydro").string(), ccf.string(), "0"}, 60);
+  ASSERT_TRUE(r.in_time) << r.out;
+  EXPECT_EQ(importtest::last_line(r.out), "status: ERROR\n") << r.out;
+  EXPECT_NE(r.out.find("Refused to write below <" + hers.string() + ">: it belongs to another user."),
+            std::string::npos)
+      << r.out;
+  EXPECT_TRUE(fs::is_empty(ws));
+  EXPECT_TRUE(fs::is_empty(hers));
+}
