@@ -1,6 +1,7 @@
 // The run directory of a user: where parent and child find it when another
 // user took its plain name first, what killed runs left there, and an
 // argument file that cannot be written.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -126,6 +127,27 @@ TEST(RunDirectory, APlainNameThatCannotBeUsedGivesWayToAFolderOfTheUsersOwn) {
     EXPECT_EQ(vm::CFStr(s).trimmed(), dir + "/4711.sts");
     ::chmod(base.c_str(), 0700);
   }
+}
+
+// The run folder follows the one rule of where a run may write: a
+// temporary folder of root's that root's own group may write (a group of
+// root alone) holds the plain run folder, as every run's write check takes
+// it.
+TEST(RunDirectory, ATemporaryFolderOfAPrivateGroupHoldsThePlainName) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, for a folder of root's group";
+  const struct group* g = ::getgrgid(0);
+  if (g == nullptr || (g->gr_mem != nullptr && *g->gr_mem != nullptr))
+    GTEST_SKIP() << "root's group has members of its own here";
+  TempDir tmp;
+  PrivateHome home;
+  const std::string base = tmp.path() + "/t";
+  fs::create_directory(base);
+  ASSERT_EQ(::chown(base.c_str(), 0, 0), 0);
+  ASSERT_EQ(::chmod(base.c_str(), 0775), 0);
+  EnvVar tmpdir{"TMPDIR", base};
+  std::string reason;
+  EXPECT_EQ(vm::base::run_dir(reason), base + "/vok-" + std::to_string(::geteuid())) << reason;
+  EXPECT_EQ(home.entries(), std::set<std::string>{});
 }
 
 TEST(RunDirectory, TheOwnFolderOnceMadeIsKeptWhenThePlainNameIsFreedAgain) {

@@ -796,9 +796,8 @@ TEST_F(SharedFolders, HerEntriesInTheDatabaseRefuseTheRunNamingThem) {
   const Case cases[] = {
       {"her data quality table in the library", [&] { return testkit::spit(lib / "dqt", "hers"), 0; }, lib,
        "Refused to write at <" + (lib / "dqt").string() + ">: it belongs to another user."},
-      {"her pipe at the database's header table",
-       [&] { return ::mkfifo((db_ / "dht").c_str(), 0666); },
-       db_, "Refused to write at <" + (db_ / "dht").string() + ">: it belongs to another user."},
+      {"her pipe at the database's header table", [&] { return ::mkfifo((db_ / "dht").c_str(), 0666); }, db_,
+       "Refused to write at <" + (db_ / "dht").string() + ">: it belongs to another user."},
       {"her empty feature class schema in a sticky library",
        [&] {
          ::mkdir((lib / "net").c_str(), 0777);
@@ -870,8 +869,7 @@ TEST_F(SharedFolders, ATableExportNeverWritesHerFileAtItsName) {
   ASSERT_TRUE(as_her_in(db_, [&] { return ::mkdir(her.c_str(), 0755); }));
   Outcome r = vokrun({"VPFEXPORT", "MERO", "ws!VOK!T", her.string(), "", "", "0", "0"});
   EXPECT_EQ(last_line(r.out), "status: ERROR\n") << r.out;
-  EXPECT_NE(r.out.find("Refused to write below <" + her.string() + ">: it belongs to another user."),
-            std::string::npos)
+  EXPECT_NE(r.out.find("Refused to write below <" + her.string() + ">: it belongs to another user."), std::string::npos)
       << r.out;
   EXPECT_FALSE(fs::exists(db_ / "codes.lut."));
   fs::remove(her);
@@ -887,7 +885,8 @@ TEST_F(SharedFolders, ATableExportNeverWritesHerFileAtItsName) {
 // and coverage) are writable by no one else.
 TEST_F(SharedFolders, FoldersAnExportMakesAreNeverOpenToOthers) {
   const fs::path db = share_ / "made";
-  const Outcome r = vokrun({"VPFEXPORT", "COVER", "ws/pts", (db / "lib/pts").string(), "", "", "0", "0"}, "umask 000 &&");
+  const Outcome r =
+      vokrun({"VPFEXPORT", "COVER", "ws/pts", (db / "lib/pts").string(), "", "", "0", "0"}, "umask 000 &&");
   ASSERT_EQ(last_line(r.out), "status: AOK\n") << r.out;
   for (const fs::path& d : {db, db / "lib", db / "lib/pts"}) {
     struct stat st {};
