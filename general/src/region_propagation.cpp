@@ -52,7 +52,7 @@ int open_pat(vm::CFStr cov, vm::CFStr sub) {
 }
 
 // 0, or -1 when input and overlay items disagree.
-int CRERPT(vm::CFStr input, vm::CFStr overlay, vm::CFStr output, vm::CFStr sub) {
+int open_region_tables(vm::CFStr input, vm::CFStr overlay, vm::CFStr output, vm::CFStr sub) {
   reg.in_pat = reg.ov_pat = reg.out_pat = -1;
   int st = 0;
   if (reg.mode == 1) {
@@ -88,7 +88,13 @@ int CRERPT(vm::CFStr input, vm::CFStr overlay, vm::CFStr output, vm::CFStr sub) 
   return 0;
 }
 
-void WRTRPT(int g, double area, double perimeter, int k) {
+}  // namespace
+
+void CRERPT(vm::CFStr input, vm::CFStr overlay, vm::CFStr output, vm::CFStr subclass, int& status) {
+  status = open_region_tables(input, overlay, output, subclass);
+}
+
+void WRTRPT(const int& g, const double& area, const double& perimeter, const int& k) {
   int source = reg.in_pat;
   if (source < 0 || g < 0) source = reg.ov_pat;
   if (source < 0) source = reg.in_pat;
@@ -113,12 +119,14 @@ void WRTRPT(int g, double area, double perimeter, int k) {
   if (st != 0) fatal("Cannot write record to output region PAT (WRTRPT)");
 }
 
-void CLSRPT() {
+void CLSRPT(vm::CFStr, vm::CFStr) {
   for (int* ch : {&reg.in_pat, &reg.ov_pat, &reg.out_pat}) {
     if (*ch > 0) vm::MERCLS(*ch);
     *ch = -1;
   }
 }
+
+namespace {
 
 struct RegionArc {
   int component, arc, node_a, node_b, direction, region;
@@ -154,7 +162,22 @@ void quicksort_pairs(std::vector<std::array<std::int32_t, 2>>& v) {
   }
 }
 
-void ADNODE(RegionArc& r, int node) {
+RegionArc get_region_arc(int channel, int record) {
+  std::int32_t w[6] = {};
+  int st = 0;
+  vm::MEMGET(channel, record, w, st);
+  if (st != 0) fatal("Cannot read region arc record");
+  return {w[0], w[1], w[2], w[3], w[4], w[5]};
+}
+void put_region_arc(int channel, int record, const RegionArc& r) {
+  const std::int32_t w[6] = {r.component, r.arc, r.node_a, r.node_b, r.direction, r.region};
+  vm::MEMPUT(channel, record, w);
+}
+
+}  // namespace
+
+void ADNODE(const int& channel, const int& record, const int& node) {
+  RegionArc r = get_region_arc(channel, record);
   if (r.arc < 0) {
     r.arc = -r.arc;
     r.node_b = r.node_a;
@@ -163,7 +186,10 @@ void ADNODE(RegionArc& r, int node) {
   } else {
     r.node_b = node;
   }
+  put_region_arc(channel, record, r);
 }
+
+namespace {
 
 // Builds one region's polygon record from its arc records.
 class RegionWriter {
@@ -359,7 +385,9 @@ void REGIDS() { reg.id_flag = true; }
 
 void REGPLT(vm::CFStr input, vm::CFStr overlay, vm::CFStr output, vm::CFStr subclass) {
   reg.subclass = std::string(subclass.trimmed());
-  if (CRERPT(input, overlay, output, subclass) == -1) {
+  int agree = 0;
+  CRERPT(input, overlay, output, subclass, agree);
+  if (agree == -1) {
     vm::MESCHR(subclass.trimmed());
     vm::WARN("Region subclass %1% not propagated because item");
     vm::WARN("definitions in input and overlay covers do not agree.");
@@ -392,7 +420,11 @@ void REGPLT(vm::CFStr input, vm::CFStr overlay, vm::CFStr output, vm::CFStr subc
 
   RegionWriter writer(arc, rpal);
   auto pal_rec = std::make_unique<vm::PalRecord>();
-  std::vector<RegionArc> region;
+  // The region arc records of the region in hand, in a channel of their
+  // own (6 words: component, arc, node A, node B, direction, region).
+  int region_channel = 0, count = 0;
+  vm::MEMCRE(6, region_channel, st);
+  if (st != 0) fatal("Cannot get channel for region arcs");
   std::vector<std::pair<int, int>> component_polygons;  // component mode
   std::vector<int> as_read(rxps.size());
   for (std::size_t i = 0; i < rxps.size(); ++i) as_read[i] = rxps[i].region;
@@ -406,10 +438,10 @@ void REGPLT(vm::CFStr input, vm::CFStr overlay, vm::CFStr output, vm::CFStr subc
     vm::PALRDR(pal, rxps[i].poly, *pal_rec, st);
     if (st != 0) fatal("Cannot read PAL record");
     const int total = pal_rec->n;
-    std::size_t ring_start = region.size();
+    int ring_start = count;
     int first_node = 0;  // where the ring starts, as its first entry gives it
     auto close_ring = [&]() {
-      if (region.size() > ring_start) ADNODE(region.back(), first_node);
+      if (count > ring_start) ADNODE(region_channel, count, first_node);
     };
     for (int e = 0; e < total; ++e) {
       if (e > 0 && e % vm::kPalBlock == 0) {
@@ -419,20 +451,22 @@ void REGPLT(vm::CFStr input, vm::CFStr overlay, vm::CFStr output, vm::CFStr subc
       const int* t = &pal_rec->e[3 * (e % vm::kPalBlock)];
       if (t[0] == 0) {
         close_ring();
-        ring_start = region.size();
+        ring_start = count;
         continue;
       }
-      if (region.size() > ring_start) ADNODE(region.back(), t[1]);
+      if (count > ring_start) ADNODE(region_channel, count, t[1]);
       else first_node = t[1];
-      region.push_back({component, t[0], t[1], 0, -1, number});
+      put_region_arc(region_channel, ++count, {component, t[0], t[1], 0, -1, number});
     }
     close_ring();
     const bool region_ends = i + 1 == rxps.size() || as_read[i + 1] != number;
     if (region_ends) {
+      std::vector<RegionArc> region(static_cast<std::size_t>(count));
+      for (int k = 0; k < count; ++k) region[static_cast<std::size_t>(k)] = get_region_arc(region_channel, k + 1);
       std::stable_sort(region.begin(), region.end(),
                        [](const RegionArc& a, const RegionArc& b) { return a.arc < b.arc; });
       writer.write(region, number);
-      region.clear();
+      count = 0;
     }
   }
   if (reg.component_mode) {
@@ -456,11 +490,12 @@ void REGPLT(vm::CFStr input, vm::CFStr overlay, vm::CFStr output, vm::CFStr subc
     vm::RXPWT(rxp, n, r);
   }
   vm::RXPCLS(rxp);
+  vm::MEMDEL(region_channel);
   REG_ALDEL();
   vm::PALCLS(pal);
   vm::ARCCLS(arc);
   vm::PALCLS(rpal);
-  CLSRPT();
+  CLSRPT(output, subclass);
 }
 
 void REGREP(vm::CFStr input, vm::CFStr overlay, vm::CFStr output, const int& mode) {

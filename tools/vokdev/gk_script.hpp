@@ -190,6 +190,12 @@ class Call {
     if (out.size() < at_least) out.resize(at_least, 0);
     return out;
   }
+  // The K-th input from here as a number, without taking it (0 when there
+  // is none or it is no number).
+  double peek_number(std::size_t k) const {
+    const std::size_t at = pos_ + k;
+    return at < args_.size() && args_[at].kind == Arg::kNumber ? args_[at].number : 0;
+  }
   // Whether the next input is a "text".
   bool next_is_text() const { return pos_ < args_.size() && args_[pos_].kind == Arg::kText; }
   // N numbers given as one array of N or as N numbers in a row (a box of

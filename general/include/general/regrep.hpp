@@ -20,6 +20,19 @@ void REGPLT(vm::CFStr input, vm::CFStr overlay, vm::CFStr output, vm::CFStr subc
 void REGCMP(vm::CFStr subclass);
 void REGIDS();
 
+// The region attribute tables of one subclass: CRERPT opens the input (and
+// overlay) table and creates the output table from it, status 0, or -1 when
+// the items of input and overlay disagree; WRTRPT writes the output record
+// K of region G (negative: from the overlay's record) with its area and
+// perimeter; CLSRPT closes the three.
+void CRERPT(vm::CFStr input, vm::CFStr overlay, vm::CFStr output, vm::CFStr subclass, int& status);
+void WRTRPT(const int& region, const double& area, const double& perimeter, const int& record);
+void CLSRPT(vm::CFStr output, vm::CFStr subclass);
+// Completes region arc record RECORD of CHANNEL (6 words: component, arc,
+// node A, node B, direction, region) with NODE: a negative arc becomes
+// positive with its nodes moved and its direction negated.
+void ADNODE(const int& channel, const int& record, const int& node);
+
 // Sorts records 1..N of a channel of 2-word records (component, entry) in
 // ascending order of their first word.
 void SRTPAI(const int& channel, const int& n);

@@ -32,20 +32,12 @@ testkit::Outcome vokdev(const testkit::TempDir& dir, std::vector<std::string> ar
 
 // The routines of the TIN library, surface interpolation and TIN building,
 // group by group, with the tool that reaches them ("tin" for "vokdev tin run", "surface" for "vokdev surface run").
-// Left out, as no script line can be them:
-//  - walk hooks and step callbacks, called by a cursor's walk, never by a
-//    caller: TinStepStop, TIN_StopAfterStep, GatherPointsToAdd,
-//    TIN_LineStepSwap, TIN_LineSnapStepDensify, TIN_LineSnapStepSwap,
-//    TIN_CursorPreMove, TIN_CursorPostMove, TIN_GatherPreMove,
-//    TIN_QueueCrossedEdge, TIN_MarkBreaklineEdge, TIN_SectionStep (a
-//    script installs them by name with TIN_SetCursorHooks);
-//  - DERIV1 and DERIV2, internal to DERALL: they mark the bit map DERALL
-//    holds only while it runs;
-//  - the internal writers of BINCOV (bincov_write) and of REGREP (CRERPT,
-//    WRTRPT, CLSRPT, RXAWT, ADNODE), which no unit outside them declares;
+// Left out here (the walk hooks and step callbacks, DERIV1 and DERIV2,
+// REGREP's table writers and ADNODE, and the memory channels as objects
+// have tests of their own, tools/vokdev/tin/tests/cmd_tin_run_channels_test.cpp):
+//  - the internal writers of BINCOV (bincov_write) and REGREP's sort output
+//    RXAWT, which no unit outside them declares;
 //  - the base library's SRTFIL that PITSRT hands its callbacks to;
-//  - the base library's pointer forms of memory channels (MEM_OpenChannel
-//    and the rest: channels by address, which a script has none of);
 //  - the services of other subsystems these routines call (the projection
 //    library's PRJDIR, PRJPNT, PRJBOX, CALLPRJGET, P23WRT; the lattice
 //    library's LATOPR, LATHDR, LATWIN, LATGET, LATCLS, FLTNDT, LATNDF; the

@@ -570,6 +570,16 @@ vm::MemChannel* channel_of(Call& c) {
   return p;
 }
 bool in_words(const vm::MemChannel* ch) { return ch->recordSize % 4 == 0; }
+// A routine of a triangle T of the current TIN and its vertex I (1 to 3).
+Routine on_vertex(Routine r) {
+  return [r](Call& c) {
+    const int t = static_cast<int>(c.peek_number(0)), i = static_cast<int>(c.peek_number(1));
+    if (t < 1 || t > tinscript::current_tin()->triangleCount)
+      throw std::runtime_error("no triangle " + std::to_string(t));
+    if (i < 1 || i > 3) throw std::runtime_error("a vertex is 1, 2 or 3");
+    r(c);
+  };
+}
 
 void routines_from_mem_openchannel(gkscript::Table& into) {
   // clang-format off
@@ -666,8 +676,8 @@ void routines_from_mem_openchannel(gkscript::Table& into) {
       {"FLTNDT", bound(vm::FLTNDT)},
       {"LATNDF", bound(vm::LATNDF)},
       // the partial derivatives at a vertex of the current TIN
-      {"DERIV1", on_tin(bound(vok::DERIV1))},
-      {"DERIV2", on_tin(bound(vok::DERIV2))},
+      {"DERIV1", on_tin(on_vertex(bound(vok::DERIV1)))},
+      {"DERIV2", on_tin(on_vertex(bound(vok::DERIV2)))},
   });
   // clang-format on
 }

@@ -341,6 +341,18 @@ void routines_from_natint(gkscript::Table& into) {
       {"regrepC", bound(gen::regrepC)},
       {"REGREP", bound(gen::REGREP)},
       {"REGPLT", bound(gen::REGPLT)},
+      // the region attribute tables of one subclass, and the completion of
+      // a region arc record in a channel of 6-word records this script made
+      {"CRERPT", bound(gen::CRERPT)},
+      {"WRTRPT", bound(gen::WRTRPT)},
+      {"CLSRPT", bound(gen::CLSRPT)},
+      {"ADNODE", [](Call& c) {
+         const int ch = c.integer(), rec = c.integer(), node = c.integer();
+         if (tinscript::script_channel_words(ch) != 6)
+           throw std::runtime_error("ADNODE completes a channel of 6-word records");
+         if (rec < 1) throw std::runtime_error("ADNODE: a record number of 1 or more was expected");
+         gen::ADNODE(ch, rec, node);
+       }},
       {"REG_ALCRE", bound(gen::REG_ALCRE)},
       {"REG_ALNEW", bound(gen::REG_ALNEW)},
       {"REG_ALGET", bound(gen::REG_ALGET)},

@@ -98,3 +98,17 @@ TEST(TinRunChannels, StopHooksEndTheWalk) {
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.out.find("TinStepStop 0\nTIN_StopAfterStep 0\n"), std::string::npos) << r.out;
 }
+
+// A region arc record completed with the node that follows it: a negative
+// arc turns positive with node A moved to node B, the new node in A and the
+// direction negated; a positive arc only takes the node as its node B. A
+// channel of other records is refused.
+TEST(TinRunChannels, RegionArcRecordsAreCompleted) {
+  testkit::TempDir dir("tin-adnode-");
+  const testkit::Outcome r = tin_run(dir,
+                                     "MEMCRE 6\nMEMPUT 1 1 [3 -5 7 0 -1 2]\nMEMPUT 1 2 [3 5 7 0 -1 2]\n"
+                                     "ADNODE 1 1 9\nADNODE 1 2 9\nMEMGET 1 1\nMEMGET 1 2\nMEMCRE 2\nADNODE 2 1 9\n");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.out.find("MEMGET [3 5 9 7 1 2] 0\nMEMGET [3 5 7 9 -1 2] 0\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("ADNODE completes a channel of 6-word records"), std::string::npos) << r.err;
+}
