@@ -14,6 +14,9 @@
 //       as the scaler builds them (font_truetype.cpp)
 //   vokdev font hershey JHF... DIR | stroke N: the kernel's stroke fonts
 //       (font_stroke.cpp)
+//   vokdev font run SCRIPT: the font index's, the outline text engine's,
+//       the font transformation's and the scaler's routines by their names
+//       (cmd_font_run.cpp)
 //   vokdev font dir FILE [--style S]
 //       loads FILE as the font directory and checks its fallback typefaces:
 //       "status S pattern 0xP entries N"; with --style, the fallback fonts
@@ -39,6 +42,8 @@ namespace vokdev {
 // The font index and the code set: cmd_fontidx.cpp.
 int font_index(const std::vector<std::string>& args);
 int font_map(const std::vector<std::string>& args);
+// "font run SCRIPT" (cmd_font_run.cpp).
+int font_run(const std::vector<std::string>& args);
 }  // namespace vokdev
 
 namespace {
@@ -142,6 +147,7 @@ int font(const std::vector<std::string>& a) {
   if (a[0] == "dir") return dir(a);
   if (a[0] == "index") return vokdev::font_index(a);
   if (a[0] == "map") return vokdev::font_map(a);
+  if (a[0] == "run") return vokdev::font_run(a);
   int rc = -1;
   if (a[0] == "mkres") rc = vokdev_font::mkres(a);
   else if (a[0] == "bitmap") rc = vokdev_font::bitmap(a);
@@ -159,4 +165,4 @@ int font(const std::vector<std::string>& a) {
 
 VOKDEV_COMMAND("font", font,
                "scan | dir | mkres | bitmap | path | advance | points | bench | hershey JHF... DIR | stroke N | "
-               "index FONTINDEX [CODESET] | map CODESET TEXT | map CODESET --unmap V...");
+               "index FONTINDEX [CODESET] | map CODESET TEXT | map CODESET --unmap V... | run SCRIPT");

@@ -1,0 +1,64 @@
+// "vokdev font run": the TrueType character map chosen from a font's cmap
+// table and looked up, the scaler's fixed-point conversions and the
+// turning of a composite part's matrix, by their names.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "testkit/files.hpp"
+#include "testkit/programs.hpp"
+#include "testkit/run_program.hpp"
+#include "testkit/temp_dir.hpp"
+
+namespace {
+
+const std::string kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+std::string run(const std::string& script) {
+  testkit::TempDir dir;
+  testkit::spit(dir / "s.txt", script);
+  const testkit::Outcome r = testkit::run_program({testkit::vokdev(), "font", "run", dir / "s.txt"}, dir);
+  EXPECT_EQ(r.code, 0) << r.err;
+  return r.out;
+}
+
+TEST(FontRun, TrueTypeCharacterMapOfAFontFile) {
+  if (!std::filesystem::exists(kDejaVu)) GTEST_SKIP() << kDejaVu << " is not installed (fonts-dejavu-core)";
+  // The Windows Unicode subtable (format 4); A and a are glyphs 36 and 68
+  // of the font, a private-use code it lacks is 0; a platform it has no
+  // subtable for is refused and maps every code to 0.
+  EXPECT_EQ(run("fs_tt_select_cmap \"" + kDejaVu +
+                "\" 3 1\nfs_tt_cmap_lookup 65\nfs_tt_cmap_lookup 97\nfs_tt_cmap_lookup 57344\n"
+                "fs_tt_select_cmap \"" + kDejaVu + "\" 7 7\nfs_tt_cmap_lookup 65\n"),
+            "fs_tt_select_cmap 0 4\nfs_tt_cmap_lookup 36\nfs_tt_cmap_lookup 68\nfs_tt_cmap_lookup 0\n"
+            "fs_tt_select_cmap 5126 -1\nfs_tt_cmap_lookup 0\n");
+}
+
+TEST(FontRun, NumbersAndMatricesOfTheScaler) {
+  const std::vector<std::pair<std::string, std::string>> rows = {
+      // a cmap table too short for its header
+      {"fs_tt_select_cmap [0 0 0 0] 3 1", "fs_tt_select_cmap 5126 -1"},
+      {"fs_fixed_to_float 98304 16", "fs_fixed_to_float 1.5"},
+      // the mantissa and its shift
+      {"fs_float_to_fixed 1.5", "fs_float_to_fixed 24576 14"},
+      {"fs_float_to_fixed 0.25", "fs_float_to_fixed 16384 16"},
+      {"fs_safe_div 1 0", "fs_safe_div 0"},
+      {"fs_trunc_long -2.7", "fs_trunc_long -2"},
+      // orientation codes 1 and 6 of a composite part, and one out of range
+      {"fr_reorient 1 1 2 3 4", "fr_reorient [3 4 -1 -2]"},
+      {"fr_reorient 6 1 2 3 4", "fr_reorient [-1 -2 -3 -4]"},
+      {"fr_reorient 9 1 2 3 4", "fr_reorient [0 0 0 0]"},
+  };
+  std::string script, expected;
+  for (const auto& [call, line] : rows) {
+    script += call + "\n";
+    expected += line + "\n";
+  }
+  EXPECT_EQ(run(script), expected);
+}
+
+}  // namespace
