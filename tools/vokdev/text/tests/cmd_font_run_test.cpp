@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,7 +32,8 @@ TEST(FontRun, TrueTypeCharacterMapOfAFontFile) {
   // subtable for is refused and maps every code to 0.
   EXPECT_EQ(run("fs_tt_select_cmap \"" + kDejaVu +
                 "\" 3 1\nfs_tt_cmap_lookup 65\nfs_tt_cmap_lookup 97\nfs_tt_cmap_lookup 57344\n"
-                "fs_tt_select_cmap \"" + kDejaVu + "\" 7 7\nfs_tt_cmap_lookup 65\n"),
+                "fs_tt_select_cmap \"" +
+                kDejaVu + "\" 7 7\nfs_tt_cmap_lookup 65\n"),
             "fs_tt_select_cmap 0 4\nfs_tt_cmap_lookup 36\nfs_tt_cmap_lookup 68\nfs_tt_cmap_lookup 0\n"
             "fs_tt_select_cmap 5126 -1\nfs_tt_cmap_lookup 0\n");
 }
