@@ -4,6 +4,7 @@
 #include <string>
 
 #include "vmbase/msg.hpp"
+#include "vmbase/text_units.hpp"
 #include "vmbase/units.hpp"
 #include "zep/records.hpp"
 #include "zep/winbridge.hpp"
@@ -124,27 +125,26 @@ void SMGFIL(vm::CFStr file, const int& unit, const int& window, int& status) {
   if (dclass("SMGFIL") == 1) return;
   int u = unit;
   if (u == 0) {
-    vm::LUNGET(u);
-    if (vm::base::unit_open(u, std::string(file.trimmed()), vm::base::UnitMode::Read) != 0) {
-      vm::LUNGIV(u);
-      status = -1;
-      return;
-    }
+    vm::AOPEN(u, file, status);
+    if (status != 0) return;
+  } else {
+    vm::base::unit_rewind(u);
   }
   ZWMSGOPEN(window);
   std::string line;
-  while (vm::base::unit_read_line(u, line)) {
+  int st = 0;
+  while (st == 0 && vm::base::unit_read_line(u, line)) {
     if (line.size() > 130) line.resize(130);
     while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
-    int st = 0;
     ZWMSGLINE(static_cast<int>(line.size()), line, st);
-    if (st) break;
+  }
+  if (st == 0 && vm::base::unit_read_failed(u)) {
+    const std::string_view broken = "********** ERROR READING FILE *********";
+    ZWMSGLINE(static_cast<int>(broken.size()), broken, st);
+    status = -4;
   }
   ZWMSGWAIT();
-  if (unit == 0) {
-    vm::base::unit_close(u);
-    vm::LUNGIV(u);
-  }
+  if (unit == 0) vm::ACLOSE(u);
 }
 
 }  // namespace zep

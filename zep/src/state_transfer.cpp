@@ -99,6 +99,7 @@ void MEMSND(const int& records, const int& reclen) {
 }
 
 void MEMRCV(int& records, const int& reclen) {
+  trace("reading memsys");
   int n = 0, len = 0;
   need(words::get(n) && words::get(len), "MEMRCV");
   if (len != reclen) vm::FATAL("Inconsistent record length (MEMRCV)");
@@ -135,6 +136,10 @@ void MEMSND(const int& channel, const int& records, const int& reclen) {
   if (reclen > kMaxRecord) vm::FATAL("record too long (MEMSND)");
   words::put(records);
   words::put(reclen);
+  if (debug.gen) {
+    vm::MESINT(channel), vm::MESINT(records), vm::MESINT(reclen);
+    ZEPMSG(kTrace, "sending memsys kan=%1%, nrec=%2%, reclen=%3%");
+  }
   RecordBuffer buf(records, reclen);
   for (int r = 1; r <= records; ++r) {
     int st = 0;
@@ -144,11 +149,16 @@ void MEMSND(const int& channel, const int& records, const int& reclen) {
 }
 
 void MEMRCV(const int& channel, int& records, const int& reclen) {
+  trace("reading memsys");
   int n = 0, len = 0;
   need(words::get(n) && words::get(len), "MEMRCV");
   if (len != reclen) vm::FATAL("Inconsistent record length (MEMRCV)");
   // Records the file cannot still hold are a damaged or cut file.
   if (n < 0 || static_cast<long long>(n) * len > vm::base::sfile_words_left()) short_file("MEMRCV");
+  if (debug.gen) {
+    vm::MESINT(channel), vm::MESINT(n), vm::MESINT(len);
+    ZEPMSG(kTrace, "reading memsys kan=%1%, nrec=%2%, reclen=%3%");
+  }
   RecordBuffer buf(n, len);
   for (int r = 1; r <= n; ++r) {
     need(words::get(buf.data(), len), "MEMRCV");
@@ -157,13 +167,33 @@ void MEMRCV(const int& channel, int& records, const int& reclen) {
   records = n;
 }
 
+namespace {
+void trace_bit(int b) {
+  if (!debug.gen) return;
+  vm::MESINT(b);
+  ZEPMSG(kTrace, "  bit %1,-5%");
+}
+}  // namespace
+
 void BITSND(const int& map) {
+  if (debug.gen) {
+    vm::MESINT(map);
+    ZEPMSG(kTrace, "sending bitmap %1%");
+  }
   int b = 0;
-  for (int start = 1; vm::BITNXT(start, b, map) == 1; start = b + 1) words::put(b);
+  for (int start = 1; vm::BITNXT(start, b, map) == 1; start = b + 1) {
+    trace_bit(b);
+    words::put(b);
+  }
+  if (debug.gen) ZEPMSG(kTrace, "  bit    -1");
   words::put(-1);
 }
 
 void BITRCV(const int& map) {
+  if (debug.gen) {
+    vm::MESINT(map);
+    ZEPMSG(kTrace, "receiving bitmap %1%");
+  }
   vm::BITCLR(map);
   // Every bit takes a word of the file, so the file's end bounds the loop.
   for (;;) {
@@ -171,6 +201,7 @@ void BITRCV(const int& map) {
     need(words::get(b), "BITRCV");
     if (b == -1) return;
     if (b < 1 || b > (1 << 28)) short_file("BITRCV");
+    trace_bit(b);
     vm::BITSET(b, 1, map);
   }
 }

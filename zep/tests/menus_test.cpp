@@ -430,6 +430,43 @@ TEST_F(Menus, CopiesKeepTheirTextsWhenTheOriginalIsFreed) {
   MXFREE(mx_copy - kMxOffset);
 }
 
+TEST_F(Menus, BitMapsTraceTheirBitsWhenTheGeneralTraceIsOn) {
+  int sent = 0, got = 0;
+  vm::BITCRE(sent);
+  vm::BITCRE(got);
+  vm::BITSET(3, 1, sent);
+  vm::BITSET(12345, 1, sent);
+  vm::BITSET(9, 1, got);  // cleared by the receipt
+  const std::string sfile = dir_ / "bits";
+  debug.gen = 1;
+  vm::SSETFIL(sfile);
+  vm::SCREAT();
+  BITSND(sent);
+  vm::SCLOSE();
+  const std::string send_trace = text();
+  cap_.clear();
+  int st = 0;
+  vm::SSETFIL(sfile);
+  vm::SOPEN(st);
+  ASSERT_EQ(st, 0);
+  BITRCV(got);
+  vm::SCLOSE();
+  const std::string receive_trace = text();
+  debug.gen = 0;
+  const std::string s = std::to_string(sent), g = std::to_string(got);
+  for (const std::string& line :
+       std::vector<std::string>{"sending bitmap " + s, "  bit 3    \n", "  bit 12345", "  bit    -1"})
+    EXPECT_NE(send_trace.find(line), std::string::npos) << line << "\ngot: " << send_trace;
+  for (const std::string& line : std::vector<std::string>{"receiving bitmap " + g, "  bit 3    \n", "  bit 12345"})
+    EXPECT_NE(receive_trace.find(line), std::string::npos) << line << "\ngot: " << receive_trace;
+  EXPECT_EQ(receive_trace.find("  bit    -1"), std::string::npos) << receive_trace;
+  EXPECT_EQ(vm::BITGET(3, got), 1);
+  EXPECT_EQ(vm::BITGET(12345, got), 1);
+  EXPECT_EQ(vm::BITGET(9, got), 0);
+  vm::BITCLS(sent);
+  vm::BITCLS(got);
+}
+
 TEST_F(Menus, StoresTravelThroughTheArgumentFile) {
   ASSERT_EQ(read("3\n0 0\nTitle\nx do_x\n"), 0);
   int mx = 0;

@@ -15,6 +15,8 @@
 #include "testkit/files.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vmbase/showbuf.hpp"
+#include "vmbase/text_units.hpp"
+#include "vmbase/units.hpp"
 #include "widgets/bridge.hpp"
 #include "widgets/createdlg.hpp"
 #include "widgets/dlgctl.hpp"
@@ -677,6 +679,57 @@ TEST_F(ScreenMenus, DialogLines) {
     SM2DAL(given);
     EXPECT_EQ(sm2sys.w[2], taken) << given;
   }
+}
+
+// The lines of the message dialog when SMGFIL waits at the end of its file.
+std::vector<std::string> shown_file(vm::CFStr file, int unit, int& status) {
+  std::vector<std::string> lines;
+  win32::input::set_script("");
+  win32::input::set_exhausted_handler([&](const std::string&) {
+    HWND w = wsys::MessageDialogWindow();
+    const auto n = win32::SendDlgItemMessage(w, 1001, win32::LB_GETCOUNT, 0, 0);
+    for (int i = 0; i < n; ++i) {
+      char buf[256] = {};
+      win32::SendDlgItemMessage(w, 1001, win32::LB_GETTEXT, static_cast<win32::WPARAM>(i),
+                                reinterpret_cast<win32::LPARAM>(buf));
+      lines.emplace_back(buf);
+    }
+    win32::SendMessage(w, win32::WM_COMMAND, 1004, 0);  // Quit
+  });
+  SMGFIL(file, unit, 0, status);
+  return lines;
+}
+
+TEST_F(Bridge, FileInTheMessageWindowFromItsStartAndItsReadError) {
+  smgsys.display_class = 2;
+  const std::string path = dir_ / "shown.txt";
+  testkit::spit(path, "first   \nsecond\n");
+  int status = 7;
+  EXPECT_EQ(shown_file(path, 0, status), (std::vector<std::string>{"first", "second"}));
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(vm::base::open_file_count(), 0) << "the file SMGFIL opened is closed";
+
+  // A unit of the caller's is read again from its start and left open.
+  int unit = 0;
+  vm::AOPEN(unit, path, status);
+  ASSERT_EQ(status, 0);
+  std::string skipped;
+  vm::base::unit_read_line(unit, skipped);
+  EXPECT_EQ(shown_file(path, unit, status), (std::vector<std::string>{"first", "second"}));
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(vm::base::unit_is_open(unit));
+  vm::ACLOSE(unit);
+
+  // A unit that cannot be read (a directory) shows the error line.
+  vm::LUNGET(unit);
+  ASSERT_EQ(vm::base::unit_open(unit, dir_.path(), vm::base::UnitMode::Read), 0);
+  EXPECT_EQ(shown_file(path, unit, status), (std::vector<std::string>{"********** ERROR READING FILE *********"}));
+  EXPECT_EQ(status, -4);
+  vm::base::unit_close(unit);
+  vm::LUNGIV(unit);
+
+  EXPECT_EQ(shown_file(dir_ / "none.txt", 0, status), std::vector<std::string>{});
+  EXPECT_NE(status, 0) << "the open's failure is returned";
 }
 
 }  // namespace

@@ -98,6 +98,18 @@ bool unit_read_line(int unit, std::string& line, bool* ended) {
   return any;
 }
 
+bool unit_read_failed(int unit) {
+  Unit* u = at(unit);
+  return u && u->file && std::ferror(u->file.get()) != 0;
+}
+
+bool unit_rewind(int unit) {
+  Unit* u = at(unit);
+  if (!u || !u->file) return false;
+  std::rewind(u->file.get());
+  return true;
+}
+
 bool unit_write_line(int unit, std::string_view line) {
   Unit* u = at(unit);
   if (!u || !u->file) return false;

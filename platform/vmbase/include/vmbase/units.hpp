@@ -34,6 +34,10 @@ int unit_open(int unit, const std::string& path, UnitMode mode, unsigned perms =
 // False at the end of the file or on a read error. `ended`, when given, says
 // whether the line had its line end (the last line of a file may not).
 bool unit_read_line(int unit, std::string& line, bool* ended = nullptr);
+// Whether a read of the unit failed (rather than met the end of its file).
+bool unit_read_failed(int unit);
+// Moves the unit back to the start of its file. False when it is not open.
+bool unit_rewind(int unit);
 // Writes one line. False on failure.
 bool unit_write_line(int unit, std::string_view line);
 void unit_close(int unit);
