@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "vmbase/i18n.hpp"
 #include "vmbase/msg.hpp"
 
 namespace vm {
@@ -21,6 +22,13 @@ int meswhoC(char* name, int size) {
 }
 
 const char* i18nsubC(const char*, const char* text) { return text; }
+
+const char* i18ndomC(int code) {
+  // The C form hands out the text of the latest call.
+  static std::string name;
+  name = code == 2 ? base::i18n_domain() : std::string();
+  return name.c_str();
+}
 
 int bAm_I_ZUB() { return 0; }
 

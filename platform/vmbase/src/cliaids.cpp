@@ -164,6 +164,8 @@ void CHRSAN(CFStr text, double& degrees, int& status) {
   CHRSDI(text, degrees, status);
 }
 
+int CHRVWD(CFStr text) { return text.view().find_first_of("*?") != std::string_view::npos ? 0 : 1; }
+
 int CHRMWD(CFStr name, CFStr pattern) { return base::wild_match(name.trimmed(), pattern.trimmed()) ? 0 : 1; }
 
 void PRMSTR(CFStr text, const int& count) {

@@ -25,6 +25,12 @@ void I18NSET(const int& code, CFStr name) {
   if (code == 2) st().domain = std::string(name.trimmed());
 }
 
+void I18NDOM(const int& code, FStr name) { name.assign(code == 2 ? st().domain : std::string()); }
+
+void I18NSUB(CFStr, CFStr text, FStr translation) {
+  translation.assign(text.view().substr(0, static_cast<std::size_t>(std::max(translation.n, 0))));
+}
+
 void I18NBIND(const int& code, CFStr name, CFStr path) {
   if (code != 2) return;
   auto& b = st().bound;

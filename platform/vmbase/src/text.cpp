@@ -168,6 +168,17 @@ void CHRDBL(const double& value, FStr text) {
   text.assign(t);
 }
 
+void CHRINT(const int& value, FStr text) {
+  const std::string t = std::to_string(value);
+  if (static_cast<int>(t.size()) > text.n) {
+    if (text.n > 0) std::memset(text.p, '*', static_cast<std::size_t>(text.n));
+    return;
+  }
+  text.assign(t);
+}
+
+void CHRFCS8(FStr text) { CHRCAS(text); }
+
 void CHRPAK(FStr text) {
   std::string r;
   for (const auto& w : base::words(text.view())) {

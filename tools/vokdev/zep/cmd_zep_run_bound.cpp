@@ -16,6 +16,7 @@
 #include "vmbase/datetext.hpp"
 #include "vmbase/dirservices.hpp"
 #include "vmbase/fileinfo.hpp"
+#include "vmbase/i18n.hpp"
 #include "vmbase/ifile.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/path.hpp"
@@ -212,6 +213,12 @@ void add_bound_routines(Table& t) {
          c.out(count);
          c.out(st);
        }},
+      {"CHRINT", bound(&vm::CHRINT)},
+      {"CHRFCS8", bound(&vm::CHRFCS8, "b")},
+      {"CHRVWD", bound(&vm::CHRVWD)},
+      {"I18NDOM", bound(&vm::I18NDOM)},
+      {"I18NSUB", bound(&vm::I18NSUB)},
+      {"i18ndomC", [](Call& c) { c.out_text(vm::i18ndomC(c.integer())); }},
       {"IRDITM", record_text<144>(vm::IRDITM)},
       {"IRDDIR", record_text<380>(vm::IRDDIR)},
       {"QORA_getenv", [](Call& c) { c.out_text(text_or_none(vm::QORA_getenv(c.text().c_str()))); }},

@@ -14,6 +14,8 @@ int meswhoC(char* name, int size);
 // The translation of `text` in the message domain `domain`. This system
 // ships no translations, so the text comes back as it is.
 const char* i18nsubC(const char* domain, const char* text);
+// The name of message domain CODE (2 the current domain), "" when none.
+const char* i18ndomC(int code);
 
 // 1 when the program runs as a sub-program of the macro interpreter's
 // server; this system has none, so 0.

@@ -42,6 +42,8 @@ void CHRSAN(CFStr text, double& degrees, int& status);
 // 0 when `name` matches `pattern` without regard to case; "*" stands for any
 // run of characters, "?" for one. Trailing blanks of both are ignored.
 int CHRMWD(CFStr name, CFStr pattern);
+// 0 when `text` holds a wildcard character ("*" or "?"), else 1.
+int CHRVWD(CFStr text);
 
 // Sets the prompt of the next terminal read to the first `count` characters
 // of `text` (none when count is 0 or less). It is shown only when both

@@ -20,6 +20,11 @@ void I18NZEP(const int& off);
 void I18NSET(const int& code, CFStr name);
 void I18NBIND(const int& code, CFStr name, CFStr path);
 void I18NDROP(const int& code, CFStr name);
+// The name of domain CODE (2 the current domain; blank for another code or
+// none set), and the translation of TEXT in DOMAIN: as written, no
+// catalogue being installed (a text longer than the field is cut).
+void I18NDOM(const int& code, FStr name);
+void I18NSUB(CFStr domain, CFStr text, FStr translation);
 
 namespace base {
 

@@ -22,6 +22,12 @@ void CHRPAK(FStr text);
 // other in the fewest digits that read back as the same value. A text that
 // does not fit the field is all asterisks.
 void CHRDBL(const double& value, FStr text);
+// An integer in decimal, left-justified and blank-filled; all asterisks when
+// it does not fit the field.
+void CHRINT(const int& value, FStr text);
+// Folds the letters of a field to upper case in place (the 8-bit form of
+// CHRCAS: the same folding).
+void CHRFCS8(FStr text);
 // Splits a text into at most `max` blank-separated words; starts and ends are
 // 1-based positions. Status 0, or -1 when there were more words than `max`.
 void CHRTKN(CFStr text, const int& max, int* starts, int* ends, int& count, int& status);

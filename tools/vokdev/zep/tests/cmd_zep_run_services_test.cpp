@@ -21,7 +21,9 @@ testkit::Outcome zep_routines(const testkit::TempDir& dir, const std::string& sc
 // Words of a text by their 1-based starts and ends (more words than MAX:
 // status -1 with the first MAX), integers read with their status (1 not an
 // integer, 2 outside the 32-bit range), the parts of a path, a field
-// upper-cased in place, and the attribute table names of a stem by code.
+// upper-cased in place, the attribute table names of a stem by code, an
+// integer written left-justified, the wildcard test and a message
+// translated (as written: no catalogue is installed).
 TEST(ZepRunServices, TextPathAndTableNameServices) {
   testkit::TempDir dir("zep-services-");
   struct Case {
@@ -43,6 +45,12 @@ TEST(ZepRunServices, TextPathAndTableNameServices) {
       {"MERNAM \"roads\" 1", "MERNAM \"ROADS.PAT\" 0"},
       {"MERNAM \"roads\" 2", "MERNAM \"ROADS.AAT\" 0"},
       {"MERNAM \"roads\" 99", "MERNAM \"\" -1"},
+      {"CHRINT -42", "CHRINT \"-42\""},
+      {"CHRFCS8 \"abc Z\"", "CHRFCS8 \"ABC Z\""},
+      {"CHRVWD \"a*b\"", "CHRVWD 0"},
+      {"CHRVWD \"a?\"", "CHRVWD 0"},
+      {"CHRVWD \"ab\"", "CHRVWD 1"},
+      {"I18NSUB \"zep\" \"Hello\"", "I18NSUB \"Hello\""},
   };
   std::string script, expected;
   for (const Case& c : cases) {
