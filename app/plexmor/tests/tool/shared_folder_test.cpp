@@ -398,6 +398,12 @@ TEST_F(SharedFolders, HerSwapsWhileExportsRunChangeNothingOutsideTheTarget) {
               fault = "ended well without root's database whole";
           } else if (end != "status: ERROR\n") {
             fault = "ended without a status";
+          } else if (r.out.find("Invalid VPF path name") != std::string::npos) {
+            fault = "her entry met as a path name";
+          } else if (mode == 01777 && i % 4 != 3 &&
+                     r.out.find("<" + db.string() + ">: it belongs to another user.") == std::string::npos &&
+                     r.out.find("<" + db.string() + ">: it is a link of another user.") == std::string::npos) {
+            fault = "not refused for her entry";
           } else if (mode != 01777 && r.out.find("Refused to write below <" + place.string() +
                                                  ">: others may write it and it is not sticky.") == std::string::npos) {
             fault = "not refused for its folder";
