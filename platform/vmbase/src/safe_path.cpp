@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <random>
 #include <thread>
 
@@ -402,6 +403,18 @@ bool group_of_owner_only(gid_t gid, uid_t owner) {
   return alone;
 }
 
+// The answers of group_of_owner_only for one walk below a run's top entry,
+// which meets one group on many folders (each answer reads the user data
+// base).
+using GroupAnswers = std::map<std::pair<gid_t, uid_t>, bool>;
+
+bool group_of_owner_only(gid_t gid, uid_t owner, GroupAnswers* known) {
+  if (known == nullptr) return group_of_owner_only(gid, owner);
+  const auto key = std::make_pair(gid, owner);
+  if (const auto it = known->find(key); it != known->end()) return it->second;
+  return known->emplace(key, group_of_owner_only(gid, owner)).first->second;
+}
+
 // Why a run may not write below the folder `st` (at `shown`), or nothing.
 std::optional<Refusal> folder_refused(const struct stat& st, const std::string& shown) {
   const uid_t me = ::geteuid();
@@ -546,9 +559,11 @@ Reached reach_last(std::string_view target) {
   return r;
 }
 
+std::optional<Refusal> entry_refused(const struct stat& st, const std::string& shown, GroupAnswers* known);
+
 // The tree below the folder `dir` (at `shown`), `depth` levels of it (0:
 // its entries only): every entry by entry_refused.
-std::optional<Refusal> tree_refused(int dir, const std::string& shown, int depth) {
+std::optional<Refusal> tree_refused(int dir, const std::string& shown, int depth, GroupAnswers& known) {
   std::vector<std::string> names;
   if (!list_at(dir, names)) return Refusal{shown, std::strerror(errno)};
   for (const std::string& name : names) {
@@ -558,7 +573,7 @@ std::optional<Refusal> tree_refused(int dir, const std::string& shown, int depth
       return Refusal{join(shown, name), std::strerror(errno)};
     }
     const std::string here = join(shown, name);
-    if (auto r = entry_refused(st, here)) return r;
+    if (auto r = entry_refused(st, here, &known)) return r;
     if (!S_ISDIR(st.st_mode) || depth <= 0) continue;
     if (depth > kMaxDepth) return Refusal{here, std::strerror(ELOOP)};
     const Fd sub = open_dir_at(dir, name);
@@ -566,7 +581,7 @@ std::optional<Refusal> tree_refused(int dir, const std::string& shown, int depth
       if (errno == ENOENT) continue;
       return Refusal{here, std::strerror(errno)};
     }
-    if (auto r = tree_refused(sub.get(), here, depth - 1)) return r;
+    if (auto r = tree_refused(sub.get(), here, depth - 1, known)) return r;
   }
   return std::nullopt;
 }
@@ -574,6 +589,12 @@ std::optional<Refusal> tree_refused(int dir, const std::string& shown, int depth
 }  // namespace
 
 std::optional<Refusal> entry_refused(const struct stat& st, const std::string& shown) {
+  return entry_refused(st, shown, nullptr);
+}
+
+namespace {
+
+std::optional<Refusal> entry_refused(const struct stat& st, const std::string& shown, GroupAnswers* known) {
   const uid_t me = ::geteuid();
   const bool at = !S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode);
   if (st.st_uid != me && st.st_uid != 0)
@@ -582,11 +603,13 @@ std::optional<Refusal> entry_refused(const struct stat& st, const std::string& s
   const bool sticky = (st.st_mode & S_ISVTX) != 0;
   if ((st.st_mode & S_IWOTH) != 0)
     return Refusal{shown, sticky ? "others may write it" : "others may write it and it is not sticky"};
-  if ((st.st_mode & S_IWGRP) != 0 && !group_of_owner_only(st.st_gid, st.st_uid))
+  if ((st.st_mode & S_IWGRP) != 0 && !group_of_owner_only(st.st_gid, st.st_uid, known))
     return Refusal{shown,
                    sticky ? "users of its group may write it" : "users of its group may write it and it is not sticky"};
   return std::nullopt;
 }
+
+}  // namespace
 
 std::optional<Refusal> check_write_place(std::string_view target) {
   if (target.empty() || target.find('\0') != std::string_view::npos) return std::nullopt;
@@ -609,7 +632,8 @@ std::optional<Refusal> check_run_place(const RunPlace& place) {
   struct stat now {};
   if (!top || ::fstat(top.get(), &now) != 0) return Refusal{r.shown, std::strerror(errno)};
   if (now.st_dev != r.st.st_dev || now.st_ino != r.st.st_ino) return Refusal{r.shown, "it was changed meanwhile"};
-  if (auto no = tree_refused(top.get(), r.shown, place.whole ? kMaxDepth : 0)) return no;
+  GroupAnswers known;
+  if (auto no = tree_refused(top.get(), r.shown, place.whole ? kMaxDepth : 0, known)) return no;
   if (place.whole) return std::nullopt;
   for (const std::string& rel : place.below) {
     // Each folder on the way was checked with its folder's entries; what is
@@ -627,7 +651,7 @@ std::optional<Refusal> check_run_place(const RunPlace& place) {
       shown = join(shown, name);
       Fd sub = open_dir_at(cur.get(), name);
       if (!sub) return Refusal{shown, std::strerror(errno)};
-      if (auto no = tree_refused(sub.get(), shown, parts.empty() ? kMaxDepth : 0)) return no;
+      if (auto no = tree_refused(sub.get(), shown, parts.empty() ? kMaxDepth : 0, known)) return no;
       cur = std::move(sub);
     }
   }
