@@ -435,3 +435,30 @@ TEST_F(ImportGuard, TheControlFilesTinIsCheckedWithTheCoverage) {
   EXPECT_TRUE(fs::is_empty(ws));
   EXPECT_TRUE(fs::is_empty(hers));
 }
+
+// Her marker and table file in the workspace's table folder, sticky and
+// open to all: a coverage or table import into the workspace is refused
+// before any work, naming the table folder, and her files stay as they
+// were.
+TEST_F(ImportGuard, HerRecordsInASharedTableFolderRefuseTheImport) {
+  const fs::path ws = shared() / "ws", md = ws / "mero";
+  fs::create_directory(ws);
+  Outcome r = run_bounded(dir_.path(), cover_import(kLibref, (ws / "ref").string()));
+  ASSERT_EQ(importtest::last_line(r.out), "status: AOK\n") << r.out;
+  ASSERT_EQ(::chmod(md.c_str(), 01777), 0);
+  ASSERT_TRUE(as_other([&] {
+    testkit::spit(md / ".tables-unfinished", "1 0\n");
+    testkit::spit(md / "vok0000.dat", "hers");
+    return 0;
+  }));
+  const auto before = entries(ws);
+  for (const auto& words : {cover_import(kHydro, (ws / "hydro").string()), table_import(ws.string() + "!VOK!INTVDT")}) {
+    SCOPED_TRACE(words[2]);
+    r = run_bounded(dir_.path(), words, 60);
+    ASSERT_TRUE(r.in_time) << r.out;
+    EXPECT_EQ(importtest::last_line(r.out), "status: ERROR\n") << r.out;
+    EXPECT_NE(r.out.find("Refused to write below <" + md.string() + ">: others may write it."), std::string::npos)
+        << r.out;
+    EXPECT_TRUE(entries(ws) == before) << tooltest::tree_diff(before, entries(ws));
+  }
+}
