@@ -75,10 +75,8 @@ int read_header(int i, SetHeader& h) {
   vm::VREADR(selcmn.temp_channel, 3 * i - 2, w.data(), kHeaderWords, len, st);
   if (st == -2 || st == 1) return 1;
   if (st != 0 || len < kHeaderWords) {
-    // An unreadable header is reported and its slot counts as not saved.
     vm::MESCHR("(SELSEK)");
-    vm::NONFTL("Error in reading selection file. %1% !");
-    return 1;
+    vm::FATAL("Error in reading selection file. %1% !");
   }
   const char* c = reinterpret_cast<const char*>(w.data());
   h.cover = field(c, 128);

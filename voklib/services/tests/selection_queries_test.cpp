@@ -190,7 +190,7 @@ TEST_F(Selection, SavedSetsByClassSubclassAndContext) {
   vm::BITCLS(map);
 }
 
-TEST_F(Selection, ADamagedHeaderCountsAsNotSaved) {
+TEST_F(Selection, ADamagedHeaderEndsTheRun) {
   int ch = 0, st = 0;
   vm::VCREAT(vm::CFStr(ws / "bad.tmp"), 1, 0, 0, 0, 0, ch, st);
   const std::int32_t few[3] = {1, 2, 3};
@@ -198,11 +198,11 @@ TEST_F(Selection, ADamagedHeaderCountsAsNotSaved) {
   vok::selcmn.temp_channel = ch;
   vok::selcmn.saved_count = 1;
   MessageCapture cap;
+  ExitTrap trap;
   int count = 0, largest = 0, found = 9;
-  vok::SELSEK(vm::CFStr(ws / "ws/rt"), 7, "HWY", 0, count, largest, found);
-  EXPECT_EQ(found, 0);
+  EXPECT_THROW(vok::SELSEK(vm::CFStr(ws / "ws/rt"), 7, "HWY", 0, count, largest, found), ProcessExit);
   EXPECT_TRUE(cap.contains("Error in reading selection file. (SELSEK) !")) << cap.text();
-  EXPECT_EQ(cap.messages().back().severity, vm::base::Severity::Nonftl) << "reported, not fatal";
+  EXPECT_EQ(cap.messages().back().severity, vm::base::Severity::Fatal) << cap.text();
 }
 
 TEST_F(Selection, SegmentsAgainstABox) {

@@ -214,11 +214,16 @@ TEST_F(SelectedSets, UnreadableSlotHeaderIsSkippedWhenDropping) {
   make_set(roads_, 2, "", 10, {2});
   make_set(parcels_, 3, "", 6, {6});
   const std::int32_t few[3] = {1, 2, 3};
-  int st = 0;
+  int st = 0, len = 0;
+  std::int32_t header[64] = {};
+  vm::VREADR(vok::selcmn.temp_channel, 1, header, 64, len, st);
+  ASSERT_EQ(st, 0);
   vm::VWRITR(vok::selcmn.temp_channel, 1, few, 3, st);  // slot 1's header cut short
   MessageCapture cap;
   SELCLC(CFStr(parcels_));
   EXPECT_TRUE(cap.contains("Error in reading selection file. (SELCLC)"));
+  // The look-up ends the run on a cut header: slot 1 is mended to look.
+  vm::VWRITR(vok::selcmn.temp_channel, 1, header, len, st);
   int nsel = 0, ntot = 0;
   SELGET(CFStr(parcels_), 3, nsel, ntot);
   EXPECT_EQ(ntot, 0) << "the readable slot of the coverage was dropped";

@@ -322,7 +322,7 @@ TEST(VokdevSelection, QueriesAndSavedSets) {
   const testkit::Outcome shortened =
       vokdev(s, {"sel", "seek", "--file", s / "short.tmp", "--saved", "1", s / "ws/rt", "7", "HWY", "0"});
   EXPECT_NE(shortened.out.find("Error in reading selection file. (SELSEK) !"), std::string::npos) << shortened.out;
-  EXPECT_NE(shortened.out.find("found 0"), std::string::npos) << "the cut header's slot counts as not saved";
+  EXPECT_EQ(shortened.out.find("found "), std::string::npos) << "a cut header ends the run";
 
   EXPECT_EQ(vokdev(s, {"lookup", s / "ws!CODES", "CODE", "NAME", "7"}).out, "2 seven\n");
   EXPECT_EQ(vokdev(s, {"lookup", s / "ws!CODES", "NAME", "CODE", "three"}).out, "1 3\n");

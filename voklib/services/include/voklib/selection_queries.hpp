@@ -25,8 +25,8 @@ void VALSEL2(const int& code, int& value, vm::FStr text);
 int SELOPT(const int& value);
 // Searches the saved sets, starting at the saved index and going round;
 // CLASS -1 also finds a feature class's set by its attribute table. The
-// saved index is left on the set found. An unreadable header is reported
-// ("Error in reading selection file. %1% !") and its slot passed over.
+// saved index is left on the set found. An unreadable header is the fatal
+// error "Error in reading selection file. %1% !".
 void SELSEK(vm::CFStr cover, const int& cls, vm::CFStr subclass, const int& context, int& count, int& largest,
             int& found);
 // SELSEK with the lookup context number, leaving the saved index as it was.
