@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "font_run.hpp"
 #include "gk_script.hpp"
 #include "vmbase/ftext.hpp"
 #include "vplib/fontidx/fontidx.hpp"
@@ -108,16 +109,6 @@ struct TextCall {
   int kind;
 };
 
-// A font request: TYPEFACE VSIZE HSIZE XRES YRES.
-vp::fr::FontRequest request_of(Call& c) {
-  vp::fr::FontRequest r;
-  r.typeface = c.integer();
-  r.vsize = static_cast<std::int16_t>(c.integer());
-  r.hsize = static_cast<std::int16_t>(c.integer());
-  r.xres = static_cast<std::uint32_t>(std::max(c.integer(), 0));
-  r.yres = static_cast<std::uint32_t>(std::max(c.integer(), 0));
-  return r;
-}
 // The transformation set up: [m11 m12 m21 m22] orientation
 void out_transform(Call& c) {
   const vp::fr::Transform& t = vp::fr::fr_transform;
@@ -514,25 +505,25 @@ const gkscript::Table& font_routines() {
       // The font request TYPEFACE VSIZE HSIZE XRES YRES, over a font of no
       // kind of its own: result [matrix] orientation
       {"fr_build_matrix", [](Call& c) {
-         vp::fr::FontRequest r = request_of(c);
+         vp::fr::FontRequest r = font_request(c);
          const double divisor = c.num();
          vp::fr::OpenFont f{};
          c.out(vp::fr::fr_build_matrix(r, divisor, f));
          out_transform(c);
        }},
       {"fr_setup_transform", [](Call& c) {
-         vp::fr::FontRequest r = request_of(c);
+         vp::fr::FontRequest r = font_request(c);
          vp::fr::OpenFont f{};
          c.out(vp::fr::fr_setup_transform(r, f));
          out_transform(c);
        }},
       {"fr_select_font", [](Call& c) {
-         vp::fr::FontRequest r = request_of(c);
+         vp::fr::FontRequest r = font_request(c);
          vp::fr::OpenFont f{};
          c.out(vp::fr::fr_select_font(r, f));
        }},
       {"fr_set_font", [](Call& c) {
-         vp::fr::FontRequest r = request_of(c);
+         vp::fr::FontRequest r = font_request(c);
          vp::fr::OpenFont f{};
          c.out(vp::fr::fr_set_font(r, f));
        }},
@@ -584,7 +575,7 @@ int font_run(const std::vector<std::string>& args) {
     std::fputs("usage: vokdev font run SCRIPT\n", stderr);
     return 2;
   }
-  return gkscript::run_file(args[1], "font", {&font_routines()});
+  return gkscript::run_file(args[1], "font", {&font_routines(), &font_front_routines()});
 }
 
 }  // namespace vokdev

@@ -1,6 +1,7 @@
 // "vokdev font run": the TrueType character map chosen from a font's cmap
 // table and looked up, the scaler's fixed-point conversions and the
-// turning of a composite part's matrix, by their names.
+// turning of a composite part's matrix, the front's pools and requests, by
+// their names.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -52,6 +53,14 @@ TEST(FontRun, NumbersAndMatricesOfTheScaler) {
       {"fr_reorient 1 1 2 3 4", "fr_reorient [3 4 -1 -2]"},
       {"fr_reorient 6 1 2 3 4", "fr_reorient [-1 -2 -3 -4]"},
       {"fr_reorient 9 1 2 3 4", "fr_reorient [0 0 0 0]"},
+      // a pool's budget is charged each block's size rounded up to eight
+      // plus eight, and given back when it is freed
+      {"fr_pool_init", "fr_pool_init 70000"},
+      {"fr_pool_alloc 0 100", "fr_pool_alloc @1 69888"},
+      {"fr_pool_alloc 0 1", "fr_pool_alloc @2 69872"},
+      {"fr_pool_free 0 @1", "fr_pool_free 69984"},
+      {"fr_join_path \"/fonts\" \"a.ttf\"", "fr_join_path \"/fonts/a.ttf\""},
+      {"fr_request_copy 5 12 10 300 200", "fr_request_copy 5 12 10 300 200 1"},
   };
   std::string script, expected;
   for (const auto& [call, line] : rows) {
