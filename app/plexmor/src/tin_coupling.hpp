@@ -1,11 +1,15 @@
 // Elevations between TINs and VPF primitives.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "vmfeat/mero_file.hpp"
+#include "vpf/vpf_table.hpp"
 
 namespace plx {
 
@@ -18,6 +22,45 @@ int export_tin_z(std::string_view primitive_directory, std::string_view tin, int
 int import_tin(std::string_view primitive_directory, std::string_view tin, int verbose);
 
 bool tin_exists(std::string_view tin);
+
+// Surface interpolation over one TIN at a time: true when the TIN's surface
+// can be interpolated; the value at a point (the surface library's missing
+// value outside the surface); the end of the interpolation.
+bool open_surface(std::string_view tin);
+double surface_value(double x, double y);
+void close_surface();
+
+// The three-dimensional coordinates of one VPF table opened for update,
+// row by row: the column is the first of COORDINATES, COORDINATE and
+// SHAPE_LINE the table has, of type Z (three floats a coordinate) or Y
+// (three doubles).
+struct coordinate_cursor {
+  vpf::table_handle table;
+  int column = -1;
+  char type = 0;
+  std::int32_t count = 0;  // the column's element count (-1 variable)
+  std::int32_t row_number = 0;
+  vpf::row_type row;
+  std::vector<unsigned char> coordinates;  // the current row's, as stored
+  std::size_t length = 0;                  // coordinates in the current row
+  std::size_t next = 0;                    // the next one handed out
+};
+// True when the table opened and has a Z or Y coordinate column (a table
+// that opened without one has status 1 in `table`).
+bool open_coordinate_table(const std::string& path, coordinate_cursor& cursor);
+// True while a further row was read (rows that cannot be read are passed).
+bool next_coordinate_row(coordinate_cursor& cursor);
+// The next coordinate of the current row of a Z or a Y column, or none.
+std::optional<std::array<float, 3>> next_z_coordinate(coordinate_cursor& cursor);
+std::optional<std::array<double, 3>> next_y_coordinate(coordinate_cursor& cursor);
+// The z of the coordinate handed out last (single precision in a Z column).
+void set_coordinate_z(coordinate_cursor& cursor, double z);
+// Stores the row's coordinates back, rewrites the row in place and frees
+// it: false when it could not be written.
+bool write_coordinate_row(coordinate_cursor& cursor);
+void free_coordinate_row(coordinate_cursor& cursor);
+// False when what was written could not be put down.
+bool close_coordinate_table(coordinate_cursor& cursor);
 
 // Steps of the TIN import. The temporary point coverage's attribute table
 // with the item ZVAL added, open for filling.
