@@ -4,7 +4,6 @@
 
 #include <cctype>
 #include <cfloat>
-#include <set>
 #include <string>
 
 #include "vmbase/msg.hpp"
@@ -119,12 +118,8 @@ int tileref_id(std::string_view library_path, std::string_view tile_name, int32_
       if (iequal(name, key)) {
         tile = r;
       } else if (iequal(name, tile_name)) {
-        // Said once per run for a tile reference, however often it is read.
-        static std::set<std::string> warned;
-        if (warned.insert(aft).second) {
-          vm::meschrC(name.c_str());
-          vm::informC(" Incorrect separator in tileref.aft, eg %1%, backslash should be used.");
-        }
+        vm::meschrC(name.c_str());
+        vm::informC(" Incorrect separator in tileref.aft, eg %1%, backslash should be used.");
         tile = r;
       }
     }

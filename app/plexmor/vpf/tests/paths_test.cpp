@@ -78,7 +78,10 @@ TEST(VpfTiles, TileNamesMatchWithEitherSeparator) {
     int32_t tile;
     bool message;
   };
-  const Case cases[] = {{"e/n/a", 1, false}, {"E/N/A", 1, false}, {"w/s", 2, true}, {"x/y", 0, false}, {"", 0, false}};
+  // A name stored with the wrong separator is said at every look-up that
+  // finds it, not only the first.
+  const Case cases[] = {{"e/n/a", 1, false}, {"E/N/A", 1, false}, {"w/s", 2, true},
+                        {"W/S", 2, true},    {"x/y", 0, false},   {"", 0, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     vm::base::testing::MessageCapture messages;
