@@ -459,9 +459,12 @@ void THRKIL(const int& slot_in) {
     THRCTX(t);
   }
   if (debug.thr) {
+    // An unconditional end names the slot as given before the thread.
+    if (unconditional) vm::MESINT(slot_in);
     vm::MESINT(t);
     vm::MESCHR(name_of(t));
-    ZEPMSG(kTrace, unconditional ? "thrkil - killing thread %1% %2%" : "thrkil - killing thread %1% %2%");
+    ZEPMSG(kTrace, std::string_view(unconditional ? "thrkil - %1%, really killing %2% %3%"
+                                                  : "thrkil - killing thread %1% %2%"));
   }
   while (source.depth > 1) {
     if (debug.thr) {

@@ -203,6 +203,23 @@ TEST_F(Threads, TheRestOfABrokenUpLineRunsInACacheThread) {
   EXPECT_EQ(std::string(line, static_cast<std::size_t>(len)), "two");
 }
 
+TEST_F(Threads, EndingAThreadIsTracedAsAskedFor) {
+  int st = 0;
+  THRCRE("first", st);
+  const int a = thread.current;
+  THRCRE("second", st);
+  const int b = thread.current;
+  debug.thr = 1;
+  cap_.clear();
+  THRKIL(a);
+  EXPECT_TRUE(cap_.contains("thrkil - killing thread " + std::to_string(a) + " first")) << text();
+  cap_.clear();
+  THRKIL(-b);
+  EXPECT_TRUE(cap_.contains("thrkil - " + std::to_string(-b) + ", really killing " + std::to_string(b) + " second"))
+      << text();
+  debug.thr = 0;
+}
+
 TEST_F(Threads, ListingsAndOrdering) {
   int st = 0;
   THRCRE("m1", st);
