@@ -90,8 +90,10 @@ void append_def_text(std::string& buffer, std::size_t& size, std::string_view te
   buffer += text;
 }
 
-std::string fca_column_def(const ConvCtrl* cc, column_text c, bool count_changes) {
-  if (const ccf_statement* s = column_statement(first_block(cc, kPrimFca), c.name)) {
+namespace {
+
+std::string fca_column_def(const ccf_primitive_class* block, column_text c, bool count_changes) {
+  if (const ccf_statement* s = column_statement(block, c.name)) {
     if (count_changes) take(*s, 3, c.count);
     take(*s, 5, c.description);
     take(*s, 6, c.vdt);
@@ -101,14 +103,30 @@ std::string fca_column_def(const ConvCtrl* cc, column_text c, bool count_changes
   return def_text(c);
 }
 
+}  // namespace
+
+std::string fca_id_column_def(const ccf_primitive_class* block) {
+  return fca_column_def(block, {"id", "I", "1", "P", "Feature Class ID"}, false);
+}
+std::string fca_fclass_column_def(const ccf_primitive_class* block) {
+  return fca_column_def(block, {"fclass", "T", "8", "U", "Feature class name"}, false);
+}
+std::string fca_type_column_def(const ccf_primitive_class* block) {
+  return fca_column_def(block, {"type", "T", "1", "N", "Feature type"}, false);
+}
+std::string fca_descr_column_def(const ccf_primitive_class* block) {
+  return fca_column_def(block, {"descr", "T", "*", "N", "Description"}, true);
+}
+
 std::string fca_definition(const ConvCtrl* cc) {
+  const ccf_primitive_class* block = first_block(cc, kPrimFca);
   std::string out;
   std::size_t size = 0;
   append_def_text(out, size, xp::header_start("fca", "Feature Class Attribute Table", cc));
-  append_def_text(out, size, fca_column_def(cc, {"id", "I", "1", "P", "Feature Class ID"}, false));
-  append_def_text(out, size, fca_column_def(cc, {"fclass", "T", "8", "U", "Feature class name"}, false));
-  append_def_text(out, size, fca_column_def(cc, {"type", "T", "1", "N", "Feature type"}, false));
-  append_def_text(out, size, fca_column_def(cc, {"descr", "T", "*", "N", "Description"}, true));
+  append_def_text(out, size, fca_id_column_def(block));
+  append_def_text(out, size, fca_fclass_column_def(block));
+  append_def_text(out, size, fca_type_column_def(block));
+  append_def_text(out, size, fca_descr_column_def(block));
   append_def_text(out, size, ";");
   return out;
 }

@@ -23,6 +23,12 @@ int export_fca(std::string_view coverage_path, const ConvCtrl* cc);
 // cannot be opened or written).
 int make_fits(std::string_view coverage_path, std::string_view tile_name, const ConvCtrl* cc, int level,
               std::string_view coverage);
+// The FCA's column definitions after the ITEMBECOMES statements of its
+// block (none: the defaults).
+std::string fca_id_column_def(const ccf_primitive_class* block);
+std::string fca_fclass_column_def(const ccf_primitive_class* block);
+std::string fca_type_column_def(const ccf_primitive_class* block);
+std::string fca_descr_column_def(const ccf_primitive_class* block);
 // The header string of a new fca, and of a new feature index table
 // ("cnd.fit" ... "txt.fit"; empty after the report for another name).
 std::string fca_definition(const ConvCtrl* cc);

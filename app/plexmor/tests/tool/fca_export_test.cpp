@@ -188,6 +188,33 @@ plx::ConvCtrl with_block(int code, std::vector<plx::ccf_statement> statements) {
   return cc;
 }
 
+// Each column of the FCA takes the description, value description table,
+// thematic index and narrative of the block's statement for it; only the
+// description column takes a new count.
+TEST(FeatureIndexExport, EachFcaColumnTakesItsOwnStatement) {
+  using merotest::stmt;
+  const plx::ConvCtrl cc =
+      with_block(plx::kPrimFca, {stmt(plx::kItemBecomes, {"a", "id", "S", "4", "N", "Key", "k.vdt", "k.tti", "k.doc"}),
+                                 stmt(plx::kItemBecomes, {"b", "fclass", "T", "20", "N", "Class"}),
+                                 stmt(plx::kItemBecomes, {"c", "type", "T", "2", "N", "#", "#", "t.tti"}),
+                                 stmt(plx::kItemBecomes, {"d", "descr", "T", "40", "N", "Says"})});
+  const plx::ccf_primitive_class* block = &cc.primitive_classes[0];
+  struct Case {
+    std::string (*def)(const plx::ccf_primitive_class*);
+    const char* plain;
+    const char* changed;
+  } cases[] = {
+      {plx::fca_id_column_def, "id=I,1,P,Feature Class ID,-,-,-,:", "id=I,1,P,Key,k.vdt,k.tti,k.doc,:"},
+      {plx::fca_fclass_column_def, "fclass=T,8,U,Feature class name,-,-,-,:", "fclass=T,8,U,Class,-,-,-,:"},
+      {plx::fca_type_column_def, "type=T,1,N,Feature type,-,-,-,:", "type=T,1,N,Feature type,-,t.tti,-,:"},
+      {plx::fca_descr_column_def, "descr=T,*,N,Description,-,-,-,:", "descr=T,40,N,Says,-,-,-,:"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.def(nullptr), c.plain);
+    EXPECT_EQ(c.def(block), c.changed);
+  }
+}
+
 TEST(FeatureIndexExport, HeaderStringsTakeTheBlocksChangesAndRefuseUnsafeIndexNames) {
   EXPECT_EQ(plx::fca_definition(nullptr),
             ";Feature Class Attribute Table;-;id=I,1,P,Feature Class ID,-,-,-,:fclass=T,8,U,Feature class "
