@@ -21,7 +21,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
-#include <typeindex>
+#include <type_traits>
 #include <vector>
 
 #include "vplib/iglsta.hpp"
@@ -113,9 +113,9 @@ class Handles {
   std::string keep(T* p) {
     const void* v = p;
     for (const auto& [name, h] : held_)
-      if (h.address == v && h.type == typeid(T) && is_number(name)) return name;
+      if (h.address == v && h.type == type_of<std::remove_cv_t<T>>() && is_number(name)) return name;
     const std::string name = std::to_string(++made_);
-    held_.insert_or_assign(name, Held{v, typeid(T)});
+    held_.insert_or_assign(name, Held{v, type_of<std::remove_cv_t<T>>()});
     return name;
   }
   void alias(const std::string& name, const std::string& of) { held_.insert_or_assign(name, held_.at(of)); }
@@ -123,7 +123,8 @@ class Handles {
   T* get(const std::string& name) const {
     const auto it = held_.find(name);
     if (it == held_.end()) throw std::runtime_error("@" + name + " holds nothing");
-    if (it->second.type != typeid(T)) throw std::runtime_error("@" + name + " is another kind of handle");
+    if (it->second.type != type_of<std::remove_cv_t<T>>())
+      throw std::runtime_error("@" + name + " is another kind of handle");
     return static_cast<T*>(const_cast<void*>(it->second.address));
   }
   // Takes the handle named NAME, and every other name of it, out of use.
@@ -135,9 +136,15 @@ class Handles {
   }
 
  private:
+  // A mark of each handle type (the type may be one a header only names).
+  template <class T>
+  static const void* type_of() {
+    static const char mark = 0;
+    return &mark;
+  }
   struct Held {
     const void* address;
-    std::type_index type;
+    const void* type;
   };
   static bool is_number(const std::string& s) { return !s.empty() && s.find_first_not_of("0123456789") == s.npos; }
   std::map<std::string, Held> held_;

@@ -22,7 +22,6 @@
 #include "choosers_internal.hpp"
 
 namespace zep {
-namespace {
 
 struct ChoiceNode {
   int owner = 0, key = 0;
@@ -32,9 +31,11 @@ struct ChoiceNode {
   bool has_variable = false;
 };
 
+namespace {
+
 // Newest first; nodes are never removed, so the cache never goes stale.
-std::vector<std::unique_ptr<ChoiceNode>>& nodes() {
-  static std::vector<std::unique_ptr<ChoiceNode>> n;
+ChoiceLists& nodes() {
+  static ChoiceLists n;
   return n;
 }
 ChoiceNode*& cache() {
@@ -44,13 +45,6 @@ ChoiceNode*& cache() {
 bool& messages_on() {
   static bool on = true;
   return on;
-}
-
-ChoiceNode* find_node(int owner, int key) {
-  if (cache() && cache()->owner == owner && cache()->key == key) return cache();
-  for (auto it = nodes().rbegin(); it != nodes().rend(); ++it)
-    if ((*it)->owner == owner && (*it)->key == key) return cache() = it->get();
-  return nullptr;
 }
 
 struct Parsed {
@@ -319,6 +313,15 @@ ScratchList& scratch() {
 
 }  // namespace
 
+ChoiceNode* zep_choicelist_find(const ChoiceLists& head, int owner, int key) {
+  if (cache() && cache()->owner == owner && cache()->key == key) return cache();
+  for (auto it = head.rbegin(); it != head.rend(); ++it)
+    if ((*it)->owner == owner && (*it)->key == key) return cache() = it->get();
+  return nullptr;
+}
+
+ChoiceNode* zep_choicelist_find(int owner, int key) { return zep_choicelist_find(nodes(), owner, key); }
+
 ScratchList& getchoice_scratch() { return scratch(); }
 
 void zep_getchoice_messages(bool on) { messages_on() = on; }
@@ -376,7 +379,7 @@ void getchoice_prepare(std::span<const std::string> args, int& count, int& longe
   funget.count = count;
   funget.width = longest;
   longest = std::max(longest, 1);
-  ChoiceNode* node = find_node(owner, key);
+  ChoiceNode* node = zep_choicelist_find(owner, key);
   if (!node) {
     nodes().push_back(std::make_unique<ChoiceNode>());
     node = cache() = nodes().back().get();
@@ -486,27 +489,27 @@ void FUNCHC(int count, int longest, const PopupPosition& position, int flags, st
 }
 
 int zep_choicelist_current(int owner, int key) {
-  const ChoiceNode* n = find_node(owner, key);
+  const ChoiceNode* n = zep_choicelist_find(owner, key);
   return n && n->current >= 0 ? n->current + 1 : 0;
 }
 
 void zep_choicelist_set_current(int value, int owner, int key) {
-  if (ChoiceNode* n = find_node(owner, key)) n->current = value;
+  if (ChoiceNode* n = zep_choicelist_find(owner, key)) n->current = value;
 }
 
 bool zep_choicelist_has_entries(int owner, int key) {
-  const ChoiceNode* n = find_node(owner, key);
+  const ChoiceNode* n = zep_choicelist_find(owner, key);
   return n && !n->values.empty();
 }
 
 std::string zep_choicelist_current_text(int owner, int key) {
-  const ChoiceNode* n = find_node(owner, key);
+  const ChoiceNode* n = zep_choicelist_find(owner, key);
   if (!n || n->current < 0 || n->current >= static_cast<int>(n->values.size())) return {};
   return n->values[static_cast<std::size_t>(n->current)];
 }
 
 std::string GETVALVAR(int owner, int key) {
-  const ChoiceNode* n = find_node(owner, key);
+  const ChoiceNode* n = zep_choicelist_find(owner, key);
   return n && !n->values.empty() ? n->variable : std::string();
 }
 
@@ -529,7 +532,7 @@ void choicelist_textC(int owner, int key, char* buffer, int capacity) {
 }
 
 void zep_choicelist_clear(int owner, int key) {
-  ChoiceNode* n = find_node(owner, key);
+  ChoiceNode* n = zep_choicelist_find(owner, key);
   if (!n || n->values.empty()) return;
   n->values.clear();
   n->variable.clear();

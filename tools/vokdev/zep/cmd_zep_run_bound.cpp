@@ -219,6 +219,29 @@ void add_bound_routines(Table& t) {
       {"I18NDOM", bound(&vm::I18NDOM)},
       {"I18NSUB", bound(&vm::I18NSUB)},
       {"i18ndomC", [](Call& c) { c.out_text(vm::i18ndomC(c.integer())); }},
+      // zep_choicelist_find OWNER KEY: the node of the pair, @N, or 0
+      {"zep_choicelist_find",
+       [](Call& c) {
+         const int owner = c.integer(), key = c.integer();
+         c.out_handle(zep::zep_choicelist_find(owner, key));
+       }},
+      // zep_form_list_set "OPTIONS" OWNER KEY: COUNT WIDTH [POSITION] FLAGS
+      // "PROMPT" STATUS
+      {"zep_form_list_set",
+       [](Call& c) {
+         const std::string options = c.text();
+         const int owner = c.integer(), key = c.integer();
+         int count = 0, width = 0, flags = 0, st = 0;
+         zep::PopupPosition position{};
+         std::string prompt;
+         zep::zep_form_list_set(options, count, width, position, flags, prompt, owner, key, st);
+         c.out(count);
+         c.out(width);
+         c.out_array(position);
+         c.out(flags);
+         c.out_text(prompt);
+         c.out(st);
+       }},
       {"IRDITM", record_text<144>(vm::IRDITM)},
       {"IRDDIR", record_text<380>(vm::IRDDIR)},
       {"QORA_getenv", [](Call& c) { c.out_text(text_or_none(vm::QORA_getenv(c.text().c_str()))); }},

@@ -12,6 +12,7 @@
 #include <array>
 #include <functional>
 #include <span>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -278,6 +279,13 @@ void zep_choicelist_clear(int owner, int key);
 // text (cut to fit, trailing blanks removed) into BUFFER of CAPACITY bytes.
 void getvalvarC(int owner, int key, char* buffer, int capacity);
 void choicelist_textC(int owner, int key, char* buffer, int capacity);
+// The choice lists of the form fields, newest first, each by its owner and
+// key: the node of a pair (or none), the last one found remembered.
+struct ChoiceNode;
+using ChoiceLists = std::vector<std::unique_ptr<ChoiceNode>>;
+ChoiceNode* zep_choicelist_find(const ChoiceLists& head, int owner, int key);
+// The same in the lists GETCHOICE keeps.
+ChoiceNode* zep_choicelist_find(int owner, int key);
 // The form-side parser of GETCHOICE.
 void zep_form_list_set(std::string_view options, int& count, int& width, PopupPosition& position, int& flags,
                        std::string& prompt, int owner, int key, int& status);
