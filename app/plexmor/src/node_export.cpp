@@ -20,15 +20,6 @@
 namespace plx {
 namespace {
 
-bool end_coords(const vpf::vpf_table_rec& t, const vpf::vpf_row* row, int col, double& x, double& y) {
-  const vpf::vpf_column_type* type = vpf::vpf_type_of(t.header[static_cast<std::size_t>(col)].type);
-  const auto& v = (*row)[static_cast<std::size_t>(col)].value;
-  if (!type || !type->is_coordinate() || v.size() < 2 * type->part_width()) return false;
-  x = type->number(v.data(), 0);
-  y = type->number(v.data(), 1);
-  return true;
-}
-
 // The bounding boxes of the faces in a grid of cells over their extent:
 // each cell lists, lowest first, the faces whose box reaches into it, so
 // that a point is tried against the faces near it rather than all of them.
@@ -117,90 +108,127 @@ int export_entity_node(std::string_view coverage, std::string_view vpf_path, std
   return status;
 }
 
-int expendfac(std::string_view vpf_path, std::string_view tile) {
+int open_vpf_tables(std::string_view vpf_path, std::string_view tile, face_tables& t) {
   const std::string dir = xp::prim_dir(vpf_path, tile);
   const std::string end_path = xp::joined(dir, "end"), fac_path = xp::joined(dir, "fac"),
                     edg_path = xp::joined(dir, "edg"), rng_path = xp::joined(dir, "rng"),
                     fbr_path = xp::joined(dir, "fbr");
   if (!vm::base::readable(end_path)) return 1;
   if (!vm::base::readable(fac_path)) return 1;
-  vpf::table_handle end = vpf::vpf_open_table(end_path, vpf::DISK, "r+b", "");
-  vpf::table_handle fac = vpf::vpf_open_table(fac_path, vpf::DISK, "rb", "");
-  vpf::table_handle edg, rng, fbr;
-  if (!end.fp || !fac.fp) return -1;
+  t.end = vpf::vpf_open_table(end_path, vpf::DISK, "r+b", "");
+  t.fac = vpf::vpf_open_table(fac_path, vpf::DISK, "rb", "");
+  if (!t.end.fp || !t.fac.fp) return close_vpf_tables(t), -1;
+  // Without edges only the universe face may be there: no node lies in
+  // another.
   if (vm::base::readable(edg_path)) {
-    edg = vpf::vpf_open_table(edg_path, vpf::DISK, "rb", "");
-  } else if (fac.nrows != 1) {
+    t.edg = vpf::vpf_open_table(edg_path, vpf::DISK, "rb", "");
+  } else if (t.fac.nrows != 1) {
     xp::inform("expendfac:open_vpf_tables: <%1%> not found", edg_path);
-    return -1;
+    return close_vpf_tables(t), -1;
   }
-  for (auto [path, table] : {std::pair{&rng_path, &rng}, std::pair{&fbr_path, &fbr}}) {
+  for (auto [path, table] : {std::pair{&rng_path, &t.rng}, std::pair{&fbr_path, &t.fbr}}) {
     if (!vm::base::readable(*path)) {
       xp::inform("expendfac:open_vpf_tables: <%1%> not found", *path);
-      return -1;
+      return close_vpf_tables(t), -1;
     }
     *table = vpf::vpf_open_table(*path, vpf::DISK, "rb", "");
   }
-  const int c_face = vpf::find_column("CONTAINING_FACE", end), c_xy = vpf::find_column("COORDINATE", end);
-  const char* bnames[] = {"XMIN", "YMIN", "XMAX", "YMAX"};
-  int b[4];
+  return 0;
+}
+
+int get_column_positions(const vpf::vpf_table_rec& end, const vpf::vpf_table_rec& fbr, int (&cols)[6]) {
+  static const char* const kBounds[] = {"XMIN", "YMIN", "XMAX", "YMAX"};
   bool missing = false;
-  if (c_face < 0) {
+  cols[0] = vpf::find_column("CONTAINING_FACE", end);
+  if (cols[0] < 0) {
     vm::informC("expendfac:get_column_positions: CONTAINING_FACE not found");
     vm::informC("in end table");
     missing = true;
   }
   for (int i = 0; i < 4; ++i) {
-    b[i] = vpf::find_column(bnames[i], fbr);
-    if (b[i] < 0) {
-      xp::inform("expendfac:get_column_positions: %1% not found in fbr table", bnames[i]);
+    cols[i + 1] = vpf::find_column(kBounds[i], fbr);
+    if (cols[i + 1] < 0) {
+      xp::inform("expendfac:get_column_positions: %1% not found in fbr table", kBounds[i]);
       missing = true;
     }
   }
-  if (c_xy < 0) {
+  cols[5] = vpf::find_column("COORDINATE", end);
+  if (cols[5] < 0) {
     vm::informC("expendfac:get_column_positions: COORDINATE not found in end table");
     missing = true;
   }
-  if (missing) return -1;
+  return missing ? -1 : 0;
+}
+
+bool close_vpf_tables(face_tables& t) {
+  const bool written = t.end.fp ? t.end.close() : true;
+  t.fac.close();
+  if (t.edg.fp) t.edg.close();
+  t.rng.close();
+  t.fbr.close();
+  return written;
+}
+
+int get_end_coords(const vpf::vpf_table_rec& end, const vpf::vpf_row* row, int col, double& x, double& y) {
+  const vpf::vpf_column_type* type = vpf::vpf_type_of(end.header[static_cast<std::size_t>(col)].type);
+  const auto& v = (*row)[static_cast<std::size_t>(col)].value;
+  if (!type || !type->is_coordinate() || v.size() < 2 * type->part_width()) {
+    vm::informC("expendfac:get_end_coords: illegal coordinate type");
+    return -1;
+  }
+  x = type->number(v.data(), 0);
+  y = type->number(v.data(), 1);
+  return 0;
+}
+
+int get_fbr_coords(const vpf::vpf_table_rec& fbr, const vpf::vpf_row* row, const int (&cols)[4], double (&bounds)[4]) {
+  for (int k = 0; k < 4; ++k) {
+    const char type = fbr.header[static_cast<std::size_t>(cols[k])].type;
+    if (type != 'F' && type != 'R') {
+      vm::informC("expendfac:get_fbr_coords: illegal coordinate type");
+      return -1;
+    }
+    bounds[k] = vpf::table_element_as_double(cols[k], row, fbr, 0);
+  }
+  return 0;
+}
+
+int expendfac(std::string_view vpf_path, std::string_view tile) {
+  face_tables t;
+  if (const int opened = open_vpf_tables(vpf_path, tile, t); opened != 0) return opened;
+  int cols[6];
+  if (get_column_positions(t.end, t.fbr, cols) != 0) return close_vpf_tables(t), -1;
+  const int c_face = cols[0], c_xy = cols[5];
+  const int bounds[4] = {cols[1], cols[2], cols[3], cols[4]};
   // The boxes of faces 2 on, up to a row that cannot be read, made when
   // the first node is placed.
   std::unique_ptr<FaceBoxes> boxes;
-  for (std::int32_t i = 1; i <= end.nrows; ++i) {
-    vpf::row_type row = vpf::read_row_at(i, end);
+  for (std::int32_t i = 1; i <= t.end.nrows; ++i) {
+    vpf::row_type row = vpf::read_row_at(i, t.end);
     if (!row) break;
     double x = 0, y = 0;
-    if (!end_coords(end, row.get(), c_xy, x, y)) {
-      vm::informC("expendfac:get_end_coords: illegal coordinate type");
-      return -1;
-    }
+    if (get_end_coords(t.end, row.get(), c_xy, x, y) != 0) return close_vpf_tables(t), -1;
     if (!boxes) {
       std::vector<FaceBoxes::Box> list;
-      for (std::int32_t j = 2; j <= fbr.nrows; ++j) {
-        vpf::row_type br = vpf::read_row_at(j, fbr);
+      for (std::int32_t j = 2; j <= t.fbr.nrows; ++j) {
+        vpf::row_type br = vpf::read_row_at(j, t.fbr);
         if (!br) break;
         FaceBoxes::Box box{j, {}};
-        for (int k = 0; k < 4; ++k) {
-          const char type = fbr.header[static_cast<std::size_t>(b[k])].type;
-          if (type != 'F' && type != 'R') {
-            vm::informC("expendfac:get_fbr_coords: illegal coordinate type");
-            return -1;
-          }
-          box.v[k] = vpf::table_element_as_double(b[k], br.get(), fbr, 0);
-        }
+        if (get_fbr_coords(t.fbr, br.get(), bounds, box.v) != 0) return close_vpf_tables(t), -1;
         list.push_back(box);
       }
       boxes = std::make_unique<FaceBoxes>(std::move(list));
     }
     std::int32_t found = 1;
-    if (edg.fp) {
+    if (t.edg.fp) {
       const std::int32_t face = boxes->first_holding(
-          x, y, [&](std::int32_t j) { return vpf::face_contains_point(x, y, j, fac, rng, edg, nullptr); });
+          x, y, [&](std::int32_t j) { return vpf::face_contains_point(x, y, j, t.fac, t.rng, t.edg, nullptr); });
       if (face > 0) found = face;
     }
-    xp::put_int(end, row.get(), c_face, found);
-    if (vpf::write_row(i, row.get(), end) < 0) return -1;
+    xp::put_int(t.end, row.get(), c_face, found);
+    if (vpf::write_row(i, row.get(), t.end) < 0) return close_vpf_tables(t), -1;
   }
-  return end.close() ? 0 : -1;
+  return close_vpf_tables(t) ? 0 : -1;
 }
 
 }  // namespace plx

@@ -10,6 +10,7 @@
 
 #include "plexmor/convctrl.hpp"
 #include "plexmor/natlist.hpp"
+#include "vpf/vpf_table.hpp"
 
 namespace plx {
 
@@ -40,6 +41,23 @@ int export_entity_node(std::string_view coverage, std::string_view vpf_path, std
                        const std::string& defstr, const ConvCtrl* cc);
 // 0 done, 1 nothing to do, -1 failure.
 int expendfac(std::string_view vpf_path, std::string_view tile);
+// The steps of expendfac. The tables of a coverage (or tile) directory:
+// end for update, fac, edg (only when there), rng and fbr; 0, 1 when there
+// is no end or no fac, -1 after the report of a table missing.
+struct face_tables {
+  vpf::table_handle end, fac, edg, rng, fbr;
+};
+int open_vpf_tables(std::string_view vpf_path, std::string_view tile, face_tables& tables);
+// The columns containing_face, xmin, ymin, xmax, ymax and coordinate: 0, or
+// -1 after the report of each one missing.
+int get_column_positions(const vpf::vpf_table_rec& end, const vpf::vpf_table_rec& fbr, int (&columns)[6]);
+// False when the rows written to end could not be put down.
+bool close_vpf_tables(face_tables& tables);
+// A node's coordinate, a face's bounds: 0, or -1 after the report of a
+// column type that holds none.
+int get_end_coords(const vpf::vpf_table_rec& end, const vpf::vpf_row* row, int column, double& x, double& y);
+int get_fbr_coords(const vpf::vpf_table_rec& fbr, const vpf::vpf_row* row, const int (&columns)[4],
+                   double (&bounds)[4]);
 
 int export_cnode(std::string_view coverage, std::string_view vpf_path, std::string_view tile, int level,
                  const std::string& defstr, const ConvCtrl* cc);
