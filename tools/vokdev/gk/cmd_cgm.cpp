@@ -14,6 +14,8 @@
 //       installation's "cgm" directory) and prints each configured font name
 //       with the stroke font file it resolves to, or the message that no font
 //       file was found. Exit 1 when the configuration cannot be read.
+//   vokdev cgm run SCRIPT
+//       the interpreter's routines by their names (cmd_cgm_run.cpp).
 //   vokdev cgm get_bit_fields HEX OFFSET WIDTH GAP COUNT
 //       the COUNT fields of WIDTH bits (field k at OFFSET + k * (WIDTH +
 //       GAP)) of the record bytes HEX, most significant bit first, one
@@ -29,11 +31,16 @@
 #include "vplib/cgm_canvas.hpp"
 #include "vplib/cgm_dump.hpp"
 
+namespace vokdev {
+// "cgm run SCRIPT" (cmd_cgm_run.cpp).
+int cgm_run(const std::vector<std::string>& args);
+}  // namespace vokdev
+
 namespace {
 
 constexpr const char* kUsage =
     "usage: vokdev cgm dump FILE | draw FILE OUT.png --size W H [--measure] | fonts [CFG]"
-    " | get_bit_fields HEX OFFSET WIDTH GAP COUNT\n";
+    " | get_bit_fields HEX OFFSET WIDTH GAP COUNT | run SCRIPT\n";
 
 bool whole(const std::string& s, long& out) {
   char* end = nullptr;
@@ -139,6 +146,7 @@ int fonts(const std::vector<std::string>& a) {
 }
 
 int cgm(const std::vector<std::string>& a) {
+  if (!a.empty() && a[0] == "run") return vokdev::cgm_run(a);
   if (!a.empty() && a[0] == "draw") return draw(a);
   if (!a.empty() && a[0] == "fonts") return fonts(a);
   if (!a.empty() && a[0] == "get_bit_fields") return bit_fields(a);
@@ -160,4 +168,4 @@ int cgm(const std::vector<std::string>& a) {
 
 VOKDEV_COMMAND("cgm", cgm,
                "dump FILE | draw FILE OUT.png --size W H [--measure] | fonts [CFG]"
-               " | get_bit_fields HEX OFFSET WIDTH GAP COUNT");
+               " | get_bit_fields HEX OFFSET WIDTH GAP COUNT | run SCRIPT");
