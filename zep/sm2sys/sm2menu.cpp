@@ -195,6 +195,9 @@ void SM2MNI(const int& id, const int& kind, vm::CFStr, int& status) {
   trace("sm2mni - done");
 }
 
+// A menu that could not be read left no window behind.
+void SM2MCL(const int&) {}
+
 void SM2MNE(const int& id, const int&) {
   if (debug.men) {
     vm::MESINT(id);

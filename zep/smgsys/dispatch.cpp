@@ -103,6 +103,10 @@ void load_stored(int id) {
 
 // ---- menus ------------------------------------------------------------------------
 
+void SMGMCL(const int& menuid) {
+  if (smgsys.display_class == 2) SM2MCL(menuid);
+}
+
 void SMGMNI(int& id, vm::CFStr file, vm::CFStr name, const int& type, int& status) {
   if (!((type >= 0 && type <= 4) || (type >= 7 && type <= 9))) {
     vm::MESINT(type);
@@ -120,7 +124,10 @@ void SMGMNI(int& id, vm::CFStr file, vm::CFStr name, const int& type, int& statu
   } else {
     kind = type;
     status = read_and_store(file, name, kind, found);
-    if (status != 0) return;
+    if (status != 0) {
+      SMGMCL(found);
+      return;
+    }
   }
   id = found;
   int used = 0;

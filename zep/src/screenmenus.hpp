@@ -11,6 +11,7 @@ void SM2MNA(const int (&placement)[7], const int (&size)[3], vm::CFStr stripe);
 // current record of its store; marks it shown.
 void SM2MNI(const int& id, const int& kind, vm::CFStr stripe, int& status);
 void SM2MNE(const int& id, const int& ignored);
+void SM2MCL(const int& id);
 bool SM2QON(const int& id);
 // Waits for a pick among the COUNT listed menus: the picked menu and the
 // picked choice's action; status 0, or -99 when a listed window was closed.

@@ -217,6 +217,8 @@ void add_menu_routines(Table& t) {
   t["SM2MNE"] = bound(zep::SM2MNE);
   t["SM2MNI"] = bound(zep::SM2MNI);
   t["SM2QON"] = bound(zep::SM2QON);
+  t["SMGMCL"] = bound(zep::SMGMCL);
+  t["SM2MCL"] = bound(zep::SM2MCL);
   t["SM2DAL"] = bound(zep::SM2DAL);
   t["SM2RCV"] = bound(zep::SM2RCV);
   t["SM2SND"] = bound(zep::SM2SND);

@@ -168,6 +168,9 @@ void SMGMNA(const int* posary, const int* sizary, vm::CFStr stripe, int& status)
 void SMGMNI(int& menuid, vm::CFStr file, vm::CFStr thread_name, const int& kind, int& status);
 void SMGMNG(const int& count, const int* ids, int& picked, vm::FStr action, int& length, int& status);
 bool SMGQON(const int& menuid);
+// Called after a menu could not be read: nothing is left to clean up, on a
+// terminal or (SM2MCL) on a screen.
+void SMGMCL(const int& menuid);
 void SMGSYN(const int& menuid);
 
 }  // namespace zep
