@@ -35,8 +35,8 @@ TEST(ContainingFaces, EachNodeTakesTheFirstFaceHoldingIt) {
   coverage_spec spec = primfix::island_coverage();
   // Nodes in face 2, in the island (face 3, inside face 2's rectangle), on
   // nothing, and in face 4.
-  spec.find("end")->rows = {{"1", "0", "0", "0.5^3.5"}, {"2", "0", "0", "2^2"}, {"3", "0", "0", "20^20"},
-                            {"4", "0", "0", "11^11.5"}};
+  spec.find("end")->rows = {
+      {"1", "0", "0", "0.5^3.5"}, {"2", "0", "0", "2^2"}, {"3", "0", "0", "20^20"}, {"4", "0", "0", "11^11.5"}};
   ASSERT_TRUE(spec.write(dir.path()));
   vm::base::testing::MessageCapture cap;
   EXPECT_EQ(plx::expendfac(dir.path(), ""), 0) << cap.text();
@@ -46,9 +46,9 @@ TEST(ContainingFaces, EachNodeTakesTheFirstFaceHoldingIt) {
 TEST(ContainingFaces, MissingTablesAndColumnsEndTheStep) {
   const std::string fbr_without_xmin =
       header("Face Bounding Rectangle Table", {column("ymin", "F,1"), column("xmax", "F,1"), column("ymax", "F,1")});
-  const std::string end_of_texts = header("Entity Node Primitive Table", {column("containing_face", "I,1"),
-                                                                          column("first_edge", "I,1"),
-                                                                          column("coordinate", "T,8")});
+  const std::string end_of_texts =
+      header("Entity Node Primitive Table",
+             {column("containing_face", "I,1"), column("first_edge", "I,1"), column("coordinate", "T,8")});
   struct Case {
     const char* what;
     std::function<void(coverage_spec&)> change;

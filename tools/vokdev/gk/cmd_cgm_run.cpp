@@ -297,6 +297,42 @@ const gkscript::Table& cgm_routines() {
          c.out(st);
        }},
 
+      // ---- the graphical primitives, through the host's slots ----
+      {"cgx_primitive", [](Call& c) { c.out(cgm::cgx_primitive(ctx())); }},
+      {"cgx_deliver_line", [](Call& c) { c.out(cgm::cgx_deliver_line(ctx())); }},
+      {"cgx_deliver_marker", [](Call& c) { c.out(cgm::cgx_deliver_marker(ctx())); }},
+      {"cgx_deliver_fill", [](Call& c) { c.out(cgm::cgx_deliver_fill(ctx())); }},
+      {"cgx_deliver_edge", [](Call& c) { c.out(cgm::cgx_deliver_edge(ctx())); }},
+      {"cgx_deliver_text", [](Call& c) { c.out(cgm::cgx_deliver_text(ctx())); }},
+      {"cgx_edge_into_line", [](Call& c) { c.out(cgm::cgx_edge_into_line(ctx())); }},
+      // cgx_outline_record GROUP (0 fill, 1 marker, 2 text, 3 edge)
+      {"cgx_outline_record", [](Call& c) {
+         const int group = c.integer();
+         if (group < 0 || group > 3) throw std::runtime_error("a group from 0 to 3 was expected");
+         c.out(cgm::cgx_outline_record(ctx(), group));
+       }},
+      // cgx_solid_fill INDEX R G B
+      {"cgx_solid_fill", [](Call& c) {
+         const int index = c.integer();
+         cgm::Rgb rgb;
+         rgb.r = c.num();
+         rgb.g = c.num();
+         rgb.b = c.num();
+         c.out(cgm::cgx_solid_fill(ctx(), index, rgb));
+       }},
+      // cgx_polyline [X Y ...], cgx_draw_with_edge [X Y ...]
+      {"cgx_polyline", [](Call& c) {
+         const std::vector<double> xy = c.array();
+         if (xy.size() % 2 != 0) throw std::runtime_error("an x without its y");
+         c.out(cgm::cgx_polyline(ctx(), xy.data(), static_cast<int>(xy.size() / 2)));
+       }},
+      {"cgx_draw_with_edge", [](Call& c) {
+         const std::vector<double> xy = c.array();
+         if (xy.size() % 2 != 0) throw std::runtime_error("an x without its y");
+         c.out(cgm::cgx_draw_with_edge(ctx(), xy.data(), static_cast<int>(xy.size() / 2)));
+       }},
+      {"cgx_interior_drawable", [](Call& c) { c.out(cgm::cgx_interior_drawable(ctx()) ? 1 : 0); }},
+
       // ---- without an interpreter ----
       // cgxs3b3 [3 x 3 MATRIX] [RHS]: [the solution]
       {"cgxs3b3", [](Call& c) {

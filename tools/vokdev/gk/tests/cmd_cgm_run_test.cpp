@@ -41,6 +41,9 @@ TEST(CgmRun, CallsByNameGiveTheirDocumentedAnswers) {
       // a metafile of version 4 is refused, with its message
       {"cgm_open \"" + kSeeds + "metafile_version_4.cgm\"", "cgm_open -4"},
       {"cgmtrn -4", "cgmtrn \"Error in CGM: Incorrect metafile version.\""},
+      // a class 4 element outside a picture is refused
+      {"cgm_open \"" + kSeeds + "lines_far_outside_the_picture.cgm\"", "cgm_open 0"},
+      {"cgx_primitive", "cgx_primitive -34"},
       {"cgm_close", "cgm_close 0"},
   };
   testkit::TempDir dir;
