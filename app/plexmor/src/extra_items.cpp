@@ -20,6 +20,7 @@
 #include "vmbase/dirservices.hpp"
 #include "vmbase/ifile.hpp"
 #include "vmbase/msg.hpp"
+#include "vmbase/private_file.hpp"
 #include "vmfeat/mero.hpp"
 #include "vpf/vpf_names.hpp"
 #include "vpf/vpf_tidx.hpp"
@@ -145,18 +146,6 @@ std::optional<vpf::vpf_bitset> rows_of(std::string_view directory, std::string_v
   vpf::vpf_bitset rows = vpf::search_thematic_index(index, key);
   if (vpf::vpf_error_count() != errors) return std::nullopt;
   return rows;
-}
-
-// A private temporary file in the directory; empty when none can be made.
-std::string temporary_in(std::string_view directory) {
-  std::string tmpl = join_path(directory, "x_itmdef.XXXXXX");
-  std::vector<char> buf(tmpl.begin(), tmpl.end());
-  buf.push_back('\0');
-  const int fd = ::mkstemp(buf.data());
-  if (fd < 0) return {};
-  xp::give_table_access(fd);
-  ::close(fd);
-  return buf.data();
 }
 
 // Appends one row per item of the handle's table; false when an item
@@ -285,18 +274,15 @@ int write_x_itmdef(const mero_table_rec& handle, std::string_view vpf_directory,
     if (vpf::set_cardinality(old) > 0) {
       // The table without the old rows is written under a private name and
       // renamed over the old one, so that a failure leaves the old table.
-      const std::string tmp = temporary_in(vpf_directory);
-      const int st = tmp.empty() ? -1 : deltblrec(table, old, tmp, header);
+      vm::base::PrivateFile tmp(path);
+      const int st = tmp.ok() ? deltblrec(table, old, tmp.path().string(), header) : -1;
       table.close();
-      if (st != 0) {
-        if (!tmp.empty()) std::remove(tmp.c_str());
-        return -2;
-      }
-      if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        vm::meschrC(tmp.c_str());
+      if (st != 0) return -2;
+      const std::string made = tmp.path().string();
+      if (!tmp.place(false)) {
+        vm::meschrC(made.c_str());
         vm::meschrC(path.c_str());
         vm::informC("  Rename <%1%> as <%2%> unsuccessful.");
-        std::remove(tmp.c_str());
         return -2;
       }
       table = vpf::vpf_open_table(path, vpf::DISK, "r+b", "");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "vmbase/import_batch.hpp"
+#include "vmbase/private_file.hpp"
 #include "vmbase/safe_path.hpp"
 
 namespace vm::base {
@@ -38,12 +39,6 @@ bool fault_at(int phase, int& state) {
 
 using safe::write_all;
 
-std::filesystem::path temp_name(const std::filesystem::path& target) {
-  std::filesystem::path t = target;
-  t += ".tmp." + std::to_string(::getpid());
-  return t;
-}
-
 }  // namespace
 
 bool remove_tree_markers_last(const std::filesystem::path& dir, std::error_code& ec) {
@@ -66,16 +61,8 @@ void remove_stale_temporaries(const std::filesystem::path& dir) {
   std::error_code ec;
   std::vector<std::filesystem::path> stale;
   for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
-    const std::string f = e.path().filename().string();
-    const std::size_t at = f.rfind(".tmp.");
-    if (at == std::string::npos || at + 5 >= f.size() || f.size() - at - 5 > 9) continue;
-    long pid = 0;
-    bool digits = true;
-    for (std::size_t i = at + 5; i < f.size(); ++i) {
-      digits = digits && f[i] >= '0' && f[i] <= '9';
-      pid = pid * 10 + (f[i] - '0');
-    }
-    if (!digits || pid <= 0 || pid == static_cast<long>(::getpid())) continue;
+    const long pid = private_name_owner(e.path().filename().string());
+    if (pid <= 0 || pid == static_cast<long>(::getpid())) continue;
     if (batch::process_running(pid)) continue;
     // Only a file of this user's own (a link or another user's file is no
     // rewrite of this user's runs).
@@ -153,8 +140,8 @@ bool sync_tree(const std::filesystem::path& root) {
 
 namespace {
 
-// The permissions a file made with mode 0644 gets.
-mode_t made_mode() { return static_cast<mode_t>(0644 & ~creation_mask()); }
+// The permissions a file made new gets.
+mode_t made_mode() { return static_cast<mode_t>(0666 & ~creation_mask()); }
 
 }  // namespace
 
@@ -162,8 +149,8 @@ AtomicFile::AtomicFile(std::filesystem::path target, BatchWrite batch) : target_
   if (batch != BatchWrite::temporary && batch::open() && open_in_place()) {
     in_place_ = true;
   } else if (batch != BatchWrite::in_place_only) {
-    temp_ = temp_name(target_);
-    fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    temp_ = std::make_unique<PrivateFile>(target_);
+    fd_ = temp_->fd();
   }
   buf_.reserve(1 << 16);
 }
@@ -175,20 +162,20 @@ AtomicFile::AtomicFile(std::filesystem::path target, BatchWrite batch) : target_
 // the rename would not give is left to the temporary file: a target that
 // is not a plain file of one name with the permissions a new file gets (a
 // rename replaces a link, and the file under another name keeps its
-// content; the new file has mode 0644).
+// content; the new file has the mode of a file made new).
 bool AtomicFile::open_in_place() {
   constexpr int kMake = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW;
   const batch::InPlace how = batch::write_in_place(target_);
   if (how == batch::InPlace::no) return false;
   if (how == batch::InPlace::new_file) {
-    fd_ = ::open(target_.c_str(), kMake, 0644);
+    fd_ = ::open(target_.c_str(), kMake, 0666);
     return fd_ >= 0;
   }
   // A name the batch made, or one in a directory it made (there, whether
   // the file exists or not, the checks below give what making it would):
   // the file is made again when it is gone since (a table's number used
   // anew). Not blocking on a pipe: one is left to the rename.
-  fd_ = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+  fd_ = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
   if (fd_ < 0) return false;
   struct stat st {};
   if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || (st.st_mode & 07777) != made_mode()) {
@@ -207,15 +194,14 @@ void AtomicFile::drop_in_place() {
 }
 
 AtomicFile::~AtomicFile() {
-  if (fd_ >= 0) {
-    if (in_place_) {
-      if (g_fault_struck) ::close(fd_);
-      else drop_in_place();
-      return;
-    }
-    ::close(fd_);
-    if (!(g_fault_struck)) ::unlink(temp_.c_str());
+  if (in_place_) {
+    if (fd_ < 0) return;
+    if (g_fault_struck) ::close(fd_);
+    else drop_in_place();
+    return;
   }
+  // The private file goes with its writer, unless a crash is played.
+  if (temp_ && g_fault_struck) temp_->abandon();
 }
 
 bool AtomicFile::write(std::string_view bytes) {
@@ -266,18 +252,17 @@ bool AtomicFile::commit(EntrySync entry) {
     return true;
   }
   // A file an import batch makes is flushed at the batch's end, before any
-  // registry names it.
+  // registry names it. An empty file has no data that could reach the disk
+  // after its name.
   const bool in_batch = batch::adopt_if_new(target_);
-  // An empty file has no data that could reach the disk after its name.
-  if (!empty_ && !in_batch && ::fsync(fd_) != 0) {
+  fd_ = -1;
+  if (!temp_->close(!empty_ && !in_batch)) {
     failed_ = true;
+    errno = temp_->error();
     return false;
   }
   if (fault_at(2, counted)) return false;
-  ::close(fd_);
-  fd_ = -1;
-  if (::rename(temp_.c_str(), target_.c_str()) != 0) {
-    ::unlink(temp_.c_str());
+  if (!temp_->place()) {
     failed_ = true;
     return false;
   }

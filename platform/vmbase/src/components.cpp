@@ -14,6 +14,7 @@
 #include "vmbase/atomic.hpp"
 #include "vmbase/import_batch.hpp"
 #include "vmbase/path.hpp"
+#include "vmbase/private_file.hpp"
 #include "vmbase/text.hpp"
 
 namespace vm {
@@ -185,45 +186,32 @@ void VCOPY(CFStr from, CFStr to, int& status) {
   if (in < 0) return;
   status = -2;
   if (copy_in_place(in, dst, status)) return;
-  const std::string tmp = dst + ".vcopy";
-  const bool in_batch = !dst.empty() && base::batch::adopt_if_new(dst);
-  const int out = dst.empty() ? -1 : ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (out < 0) {
+  if (dst.empty()) {
     ::close(in);
     return;
   }
-  bool ok = true;
-  int why = 0;  // the system's reason of a failed write
+  const bool in_batch = base::batch::adopt_if_new(dst);
+  base::PrivateFile out(dst);
+  if (!out.ok()) {
+    ::close(in);
+    errno = out.error();
+    return;
+  }
+  int why = 0;  // the system's reason of a failed read
   char buf[1 << 16];
   for (;;) {
     const ssize_t n = ::read(in, buf, sizeof buf);
     if (n == 0) break;
     if (n < 0) {
       why = errno;
-      ok = false;
       status = -1;
       break;
     }
-    for (ssize_t done = 0; done < n;) {
-      const ssize_t w = ::write(out, buf + done, static_cast<std::size_t>(n - done));
-      if (w <= 0) {
-        why = w < 0 ? errno : ENOSPC;
-        ok = false;
-        break;
-      }
-      done += w;
-    }
-    if (!ok) break;
+    if (!out.write(std::string_view(buf, static_cast<std::size_t>(n)))) break;
   }
   ::close(in);
-  if (!in_batch && ::fsync(out) != 0 && ok) why = errno, ok = false;
-  if (::close(out) != 0 && ok) why = errno, ok = false;
-  std::error_code ec;
-  if (ok) std::filesystem::rename(tmp, dst, ec);
-  if (ok && ec) why = ec.value();
-  if (!ok || ec) {
-    std::filesystem::remove(tmp, ec);
-    errno = why;
+  if (why != 0 || !out.place(!in_batch)) {
+    errno = why != 0 ? why : out.error();
     return;
   }
   status = 0;

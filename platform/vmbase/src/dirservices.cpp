@@ -19,6 +19,7 @@
 #include "vmbase/cliaids.hpp"
 #include "vmbase/import_batch.hpp"
 #include "vmbase/path.hpp"
+#include "vmbase/safe_path.hpp"
 #include "vmbase/text.hpp"
 
 namespace fs = std::filesystem;
@@ -67,7 +68,7 @@ bool copy_tree(const fs::path& from, const fs::path& to) {
     return !ec;
   }
   if (fs::is_directory(st)) {
-    if (!fs::create_directory(to, ec) || ec) return false;
+    if (::mkdir(to.c_str(), base::safe::new_folder_mode()) != 0) return false;
     for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec))
       if (!copy_tree(it->path(), to / it->path().filename())) return false;
     return !ec;
@@ -126,8 +127,7 @@ void DSET(CFStr name, int& status) {
 
 void DCREAT(CFStr name, int& status) {
   const std::string p = base::aname(name.view(), 0);
-  std::error_code ec;
-  status = !p.empty() && fs::create_directory(p, ec) && !ec ? 0 : -1;
+  status = !p.empty() && ::mkdir(p.c_str(), base::safe::new_folder_mode()) == 0 ? 0 : -1;
 }
 
 void DDCOPY(CFStr from, CFStr to, int& status) {

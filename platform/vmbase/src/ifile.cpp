@@ -100,7 +100,7 @@ bool IndexedFile::create(const std::filesystem::path& path, int reclen) {
   close();
   if (reclen <= 0) return false;
   // Never through a link another user may have put at the name.
-  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
   if (fd_ < 0) return false;
   reclen_ = reclen;
   mode_ = 2;

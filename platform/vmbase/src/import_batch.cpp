@@ -2,6 +2,7 @@
 #include "vmbase/sfile.hpp"
 
 #include "vmbase/atomic.hpp"
+#include "vmbase/private_file.hpp"
 #include "vmbase/lock_file.hpp"
 
 #include <fcntl.h>
@@ -237,19 +238,8 @@ bool read_file(const std::string& path, std::string& out) {
 // the file as it was. (No flush: the file only passes the batch between
 // processes; after a crash the batch is gone anyway.)
 bool write_file(const std::string& path, const std::string& bytes) {
-  const std::string tmp = path + "." + std::to_string(::getpid());
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out || !out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())) || !out.flush()) {
-      std::error_code ec;
-      fs::remove(tmp, ec);
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(tmp, path, ec);
-  if (ec) fs::remove(tmp, ec);
-  return !ec;
+  PrivateFile f(path);
+  return f.write(bytes) && f.place(false);
 }
 
 std::string new_mark() {

@@ -11,6 +11,7 @@
 
 #include "vmbase/import_batch.hpp"
 #include "vmbase/path.hpp"
+#include "vmbase/private_file.hpp"
 
 namespace vm {
 namespace {
@@ -44,28 +45,9 @@ std::int32_t from_be(std::int32_t v) {
 }  // namespace
 
 bool write_file_atomically(const std::string& path, const unsigned char* bytes, std::size_t size) {
-  std::string tmpl = path + ".XXXXXX";
-  std::vector<char> name(tmpl.begin(), tmpl.end());
-  name.push_back('\0');
-  const int fd = ::mkstemp(name.data());
-  if (fd < 0) return false;
-  std::size_t done = 0;
-  bool ok = true;
-  while (done < size) {
-    const ssize_t n = ::write(fd, bytes + done, size - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (ok && !base::batch::adopt_if_new(path) && ::fsync(fd) != 0) ok = false;
-  if (::fchmod(fd, 0644) != 0) ok = false;
-  if (::close(fd) != 0) ok = false;
-  if (ok && ::rename(name.data(), path.c_str()) != 0) ok = false;
-  if (!ok) ::unlink(name.data());
-  return ok;
+  base::PrivateFile f(path);
+  if (!f.write(std::string_view(reinterpret_cast<const char*>(bytes), size))) return false;
+  return f.place(!base::batch::adopt_if_new(path));
 }
 
 MemChannelPtr MEM_OpenChannel(std::string_view path, int mode, int recordSize) {

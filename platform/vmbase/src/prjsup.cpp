@@ -2,6 +2,7 @@
 
 #include "vmbase/calltable.hpp"
 #include "vmbase/envsect.hpp"
+#include "vmbase/private_file.hpp"
 
 #include <cstdio>
 #include <filesystem>
@@ -58,24 +59,11 @@ void PRJCPY(CFStr from, const int& from_kind, CFStr to, const int& to_kind, int&
   if (src.empty() || dst.empty()) return;
   std::ifstream in(src, std::ios::binary);
   if (!in) return;
-  const std::string tmp = dst + ".tmp~";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return;
-    out << in.rdbuf();
-    out.flush();
-    if (!out) {
-      std::error_code ec;
-      std::filesystem::remove(tmp, ec);
-      return;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, dst, ec);
-  if (ec) {
-    std::filesystem::remove(tmp, ec);
-    return;
-  }
+  base::PrivateFile out(dst);
+  char block[1 << 14];
+  while (out.ok() && (in.read(block, sizeof block) || in.gcount() > 0))
+    out.write(std::string_view(block, static_cast<std::size_t>(in.gcount())));
+  if (in.bad() || !out.place(false)) return;
   status = 0;
 }
 

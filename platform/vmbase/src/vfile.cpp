@@ -70,7 +70,7 @@ bool RecordFile::create(const std::filesystem::path& path, int type, const std::
   close();
   batch::adopt_if_new(path);
   // Never through a link another user may have put at the name.
-  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
   if (fd_ < 0) {
     error_ = std::string("cannot create: ") + std::strerror(errno);
     return false;

@@ -16,6 +16,7 @@
 #include "vmbase/ifile.hpp"
 #include "vmbase/import_batch.hpp"
 #include "vmbase/msg.hpp"
+#include "vmbase/private_file.hpp"
 #include "vmbase/safe_path.hpp"
 #include "vmbase/vfile.hpp"
 #include "vmfeat/coverage.hpp"
@@ -833,31 +834,34 @@ void TOLSET(CFStr cov_in, const int& n, const int* codes, const int* status, con
   // under its own name; over a file of before the batch it is flushed
   // before it replaces it.
   const fs::path f = feature_file(cov, 10, "");
-  fs::path tmp = f;
-  tmp += ".new";
+  base::PrivateFile tmp(f);
   const bool batch_target = base::batch::owns(f);
   {
     base::RecordFile rf;
-    if (!rf.create(tmp, 107, {coverage_precision(cov), 0, 0, 0}) || rf.append(p) != 1 || !rf.close()) {
+    if (!tmp.ok() || !rf.create(tmp.path(), 107, {coverage_precision(cov), 0, 0, 0}) || rf.append(p) != 1 ||
+        !rf.close()) {
       // The old file stays; the new one goes with the reason it failed.
-      report_file("feature file", rf.error().empty() ? std::string("cannot write") : rf.error(), tmp);
+      const std::string why = !tmp.ok()            ? std::string("cannot create: ") + std::strerror(tmp.error())
+                              : rf.error().empty() ? std::string("cannot write")
+                                                   : rf.error();
+      report_file("feature file", why, tmp.path());
       rf.close();
-      std::error_code gone;
-      fs::remove(tmp, gone);
       st = -1;
       return;
     }
   }
-  std::error_code ec;
-  if (!batch_target && base::batch::owns(tmp) && !flushed(tmp)) {
-    fs::remove(tmp, ec);
+  if (!batch_target && base::batch::owns(tmp.path()) && !flushed(tmp.path())) {
     st = -1;
     return;
   }
-  fs::rename(tmp, f, ec);
-  if (!ec && batch_target) base::batch::moved(tmp, f);
+  const fs::path made = tmp.path();
+  if (!tmp.place(false)) {
+    st = -1;
+    return;
+  }
+  if (batch_target) base::batch::moved(made, f);
   else base::sync_directory(cov);
-  st = ec ? -1 : 0;
+  st = 0;
 }
 int tolgetC(const char* cov, int n, const int* codes, int* status, double* values) {
   int st = 0;

@@ -1,5 +1,7 @@
 #include "vmgridio/grid_describe.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -15,6 +17,7 @@
 #include "vmbase/cliaids.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/path.hpp"
+#include "vmbase/safe_path.hpp"
 #include "vmbase/text.hpp"
 #include "vmgridio/cell_layer.hpp"
 #include "vmgridio/nodata.hpp"
@@ -148,8 +151,8 @@ bool StackWrite(std::string_view name, const std::vector<std::string>& layers, s
     }
     text += "layer " + l + "\n";
   }
-  std::error_code ec;
-  if (!fs::create_directory(dir, ec) || !base::commit_file(fs::path(dir) / kStackFile, text)) {
+  if (::mkdir(dir.c_str(), base::safe::new_folder_mode()) != 0 ||
+      !base::commit_file(fs::path(dir) / kStackFile, text)) {
     reason = "cannot create stack " + dir;
     return false;
   }

@@ -121,7 +121,7 @@ bool create_store(const std::string& dir, const Header& h, std::uint32_t fill, s
     reason = errno == EEXIST ? "it exists already" : "cannot create the directory";
     return false;
   }
-  const int fd = ::open(path_in(dir, kCellsFile).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  const int fd = ::open(path_in(dir, kCellsFile).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   bool ok = fd >= 0;
   if (ok) {
     std::vector<std::uint32_t> row(static_cast<std::size_t>(h.ncols), fill);

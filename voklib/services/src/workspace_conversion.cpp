@@ -538,7 +538,7 @@ bool convert_mero_dir(int mode, const std::string& workspace, const std::string&
     inform1("ERROR: Cannot open \"%1%\"", src.string());
     return false;
   }
-  const int out = ::open(dst.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+  const int out = ::open(dst.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
   if (out < 0) {
     ::close(in);
     inform1("ERROR: Cannot open \"%1%\"", dst.string());

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "vmbase/msg.hpp"
+#include "vmbase/safe_path.hpp"
 #include "tin_records.hpp"
 #include "voklib/tin.hpp"
 
@@ -546,7 +547,7 @@ int TIN_SaveTin(TIN_Object* tin, std::string_view name, const TinOption* options
   const std::string dir = TIN_ComponentPath(name, 0);
   int result = 0;
   if (!dir_exists(dir)) {
-    if (::mkdir(dir.c_str(), 0777) != 0) {
+    if (::mkdir(dir.c_str(), vm::base::safe::new_folder_mode()) != 0) {
       report_path("TIN_SaveTin", "Unable to create directory %1% ", dir);
       return -2;
     }

@@ -8,10 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "vmbase/atomic.hpp"
 #include "vmbase/msg.hpp"
+#include "vmbase/private_file.hpp"
 #include "vmbase/safe_path.hpp"
 #include "vpf/vpf_tidx.hpp"
 #include "vpf/vpf_types.hpp"
@@ -152,13 +154,12 @@ bool table_order(const std::string& path, unsigned char& order) {
   return true;
 }
 
-// A file opened for an index being written: a temporary name beside the
+// A file opened for an index being written: a private name beside the
 // index, renamed over it when complete and removed otherwise.
 struct pending_file {
-  std::string target, temp;
+  std::optional<vm::base::PrivateFile> file;
   std::FILE* fp = nullptr;
   bool open(const std::string& path) {
-    target = path;
     // The folder is reached as any table's is: never through another
     // user's link.
     const std::size_t slash = path.rfind('/');
@@ -166,17 +167,15 @@ struct pending_file {
       errno = EACCES;
       return false;
     }
-    temp = path + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return false;
-    fp = ::fdopen(fd, "w+b");
-    if (!fp) {
-      ::close(fd);
-      ::unlink(temp.c_str());
+    file.emplace(path);
+    const int fd = file->ok() ? ::dup(file->fd()) : -1;
+    if (fd < 0) {
+      if (!file->ok()) errno = file->error();
       return false;
     }
-    vm::base::give_made_mode(fd, 0644);
-    return true;
+    fp = ::fdopen(fd, "w+b");
+    if (!fp) ::close(fd);
+    return fp != nullptr;
   }
   // False with errno when the file could not be written whole or renamed.
   bool commit() {
@@ -186,21 +185,15 @@ struct pending_file {
     ok = std::fclose(fp) == 0 && ok;
     if (why == 0) why = errno;
     fp = nullptr;
-    if (ok && std::rename(temp.c_str(), target.c_str()) != 0) {
-      why = errno;
+    if (ok && !file->place(false)) {
+      why = file->error();
       ok = false;
     }
-    if (!ok) {
-      ::unlink(temp.c_str());
-      errno = why;
-    }
+    if (!ok) errno = why;
     return ok;
   }
   ~pending_file() {
-    if (fp) {
-      std::fclose(fp);
-      ::unlink(temp.c_str());
-    }
+    if (fp) std::fclose(fp);
   }
 };
 

@@ -1,15 +1,19 @@
 // Whole-file writes that never leave a half-written file under the real name:
-// the data goes to a temporary file beside it, which is flushed and renamed
-// onto the name, and the directory is flushed after the rename.
+// the data goes to a private file beside it (vmbase/private_file.hpp), which
+// is flushed and renamed onto the name, and the directory is flushed after
+// the rename.
 #pragma once
 
 #include <sys/types.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 #include <string>
 #include <string_view>
+
+#include "vmbase/private_file.hpp"
 
 namespace vm::base {
 
@@ -51,7 +55,7 @@ class AtomicFile {
   bool write(const void* p, std::size_t n) { return write(std::string_view(static_cast<const char*>(p), n)); }
   bool commit(EntrySync entry = EntrySync::now);
   // The file written: the temporary file, or the target when in place.
-  const std::filesystem::path& temp_path() const { return in_place_ ? target_ : temp_; }
+  const std::filesystem::path& temp_path() const { return in_place_ || !temp_ ? target_ : temp_->path(); }
   bool in_place() const { return in_place_; }
 
  private:
@@ -60,7 +64,7 @@ class AtomicFile {
   void drop_in_place();
 
   std::filesystem::path target_;
-  std::filesystem::path temp_;
+  std::unique_ptr<PrivateFile> temp_;
   int fd_ = -1;
   bool failed_ = false;
   bool empty_ = true;  // nothing written yet: no data to flush
@@ -92,9 +96,9 @@ bool give_made_mode(int fd, mode_t mode = 0666);
 // names start with a point last (markers of unfinished work stay until the
 // rest has gone). False, `ec` set, when something could not be removed.
 bool remove_tree_markers_last(const std::filesystem::path& dir, std::error_code& ec);
-// Removes the temporary files of whole-file rewrites in `dir`
-// ("NAME.tmp.PID") that processes of this user no longer running left
-// behind.
+// Removes the private files of whole-file rewrites in `dir`
+// ("NAME.tmp.PID.XXXXXXXX", see private_name_owner) that processes of this
+// user no longer running left behind.
 void remove_stale_temporaries(const std::filesystem::path& dir);
 
 namespace testing {
