@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <deque>
+#include <iterator>
 
 #include "vmbase/atomic.hpp"
 #include "vmbase/safe_path.hpp"
@@ -14,6 +16,19 @@ namespace {
 
 constexpr std::string_view kMark = ".tmp.";
 constexpr std::size_t kRandom = 8;
+
+std::deque<std::string>& drawn_for_tests() {
+  static std::deque<std::string> names;
+  return names;
+}
+
+std::string private_ending() {
+  std::deque<std::string>& given = drawn_for_tests();
+  if (given.empty()) return safe::random_name(kRandom);
+  std::string n = std::move(given.front());
+  given.pop_front();
+  return n;
+}
 
 bool all_digits(std::string_view s) {
   if (s.empty() || s.size() > 9) return false;
@@ -52,7 +67,7 @@ PrivateFile::PrivateFile(std::filesystem::path target) : target_(std::move(targe
   // Another file at the name (a link put there included) is never opened:
   // a new name is drawn.
   for (int attempt = 0; attempt < 100; ++attempt) {
-    path_ = target_.parent_path() / (stem + safe::random_name(kRandom));
+    path_ = target_.parent_path() / (stem + private_ending());
     fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd_ >= 0) {
       made_ = true;
@@ -109,5 +124,11 @@ void PrivateFile::abandon() {
   fd_ = -1;
   made_ = false;
 }
+
+namespace testing {
+void draw_private_names(std::vector<std::string> endings) {
+  drawn_for_tests().assign(std::make_move_iterator(endings.begin()), std::make_move_iterator(endings.end()));
+}
+}  // namespace testing
 
 }  // namespace vm::base

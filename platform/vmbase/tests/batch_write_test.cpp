@@ -450,6 +450,12 @@ TEST(BatchWrite, TemporaryFilesOfEndedProcessesAreRemoved) {
       {"vok.dir.tmp.", true},
       {"vok.dir.tmp.0", true},
       {"vok.dir", true},
+      // The private names of today's writers.
+      {"vok.dir.tmp." + std::to_string(ended) + ".Zq81Kd0a", false},
+      {"vok.dir.tmp." + std::to_string(reaped) + ".Zq81Kd0a", false},
+      {"vok.dir.tmp." + std::to_string(running) + ".Zq81Kd0a", true},
+      {"vok.dir.tmp." + std::to_string(::getpid()) + ".Zq81Kd0a", true},
+      {"vok.dir.tmp." + std::to_string(reaped) + ".Zq81-d0a", true},
   };
   for (const auto& c : cases) spit(d / c.name, "x");
   base::remove_stale_temporaries(d.path());

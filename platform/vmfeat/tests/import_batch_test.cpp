@@ -445,7 +445,8 @@ TEST(ImportBatch, TolerancesSetInsideTheBatchAreFlushedUnderTheirName) {
     EXPECT_EQ(got[0], 0.5);
     EXPECT_EQ(got[1], 0.25);
     EXPECT_EQ(got_status[1], 2);
-    EXPECT_FALSE(fs::exists(c + "/tol.adf.new"));
+    for (const auto& e : fs::directory_iterator(c))
+      EXPECT_EQ(e.path().filename().string().find(".tmp."), std::string::npos) << e.path();
   }
   const std::vector<std::string> waiting = base::testing::awaiting_flush();
   EXPECT_NE(std::find(waiting.begin(), waiting.end(), ws + "/new/tol.adf"), waiting.end());

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vm::base {
 
@@ -50,8 +51,11 @@ class PrivateFile {
   // flushed, when still open). False when it fails: the private file is
   // then gone and the target as it was.
   bool place();
-  // close(flush), then place().
-  bool place(bool flush) { return close(flush) && place(); }
+  // close(flush), then place(): false (errno set) when either fails.
+  bool place(bool flush) {
+    close(flush);
+    return place();
+  }
   // Leaves the private file where it is, as a killed run would: it is
   // neither renamed nor removed (closed when still open).
   void abandon();
@@ -69,5 +73,11 @@ class PrivateFile {
 // The process id that a private name of PrivateFile (or an older
 // "NAME.tmp.PID") holds; 0 for any other name.
 long private_name_owner(std::string_view name);
+
+namespace testing {
+// The next private names end in these (eight characters each) instead of
+// drawn ones, one a file made, for tests that put something at the name.
+void draw_private_names(std::vector<std::string> endings);
+}  // namespace testing
 
 }  // namespace vm::base
