@@ -8,7 +8,6 @@
 #include <deque>
 #include <iterator>
 
-#include "vmbase/atomic.hpp"
 #include "vmbase/safe_path.hpp"
 
 namespace vm::base {
@@ -68,7 +67,7 @@ PrivateFile::PrivateFile(std::filesystem::path target) : target_(std::move(targe
   // a new name is drawn.
   for (int attempt = 0; attempt < 100; ++attempt) {
     path_ = target_.parent_path() / (stem + private_ending());
-    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd_ >= 0) {
       made_ = true;
       return;
@@ -95,7 +94,6 @@ bool PrivateFile::write(std::string_view bytes) {
 
 bool PrivateFile::close(bool flush) {
   if (fd_ < 0) return made_ && error_ == 0;
-  if (error_ == 0 && !give_made_mode(fd_)) fail(errno);
   if (error_ == 0 && flush && ::fsync(fd_) != 0) fail(errno);
   // A close may report a write that failed late (a full disk on a
   // network file system).

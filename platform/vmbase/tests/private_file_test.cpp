@@ -43,18 +43,18 @@ TEST(PrivateFile, ReplacesTheTargetWholeWithTheModeOfANewFile) {
   const fs::path target = d / "tab.adf";
   spit(target, "old");
   ::chmod(target.c_str(), 0600);
+  const mode_t made = 0666 & ~base::creation_mask();
   base::PrivateFile f(target);
   ASSERT_TRUE(f.ok()) << std::strerror(f.error());
-  // Named after the target and this process, private while it is written.
+  // Named after the target and this process.
   const std::string name = f.path().filename().string();
   EXPECT_EQ(name.rfind("tab.adf.tmp." + std::to_string(::getpid()) + ".", 0), 0u) << name;
   EXPECT_EQ(base::private_name_owner(name), static_cast<long>(::getpid()));
-  EXPECT_EQ(mode_of(f.path()), 0600u);
   ASSERT_TRUE(f.write("new content"));
   EXPECT_EQ(slurp(target), "old") << "nothing reaches the target before the rename";
   ASSERT_TRUE(f.place(true));
   EXPECT_EQ(slurp(target), "new content");
-  EXPECT_EQ(mode_of(target), 0666 & ~base::creation_mask());
+  EXPECT_EQ(mode_of(target), made) << "not the mode of the file it replaces";
   EXPECT_EQ(names_in(d.path()), std::vector<std::string>{"tab.adf"});
 }
 
@@ -154,12 +154,12 @@ TEST(PrivateFile, TheProcessANameHolds) {
     long pid;
   } cases[] = {
       {"vok.dir.tmp.4711.aB3dE9gZ", 4711},
-      {"vok.dir.tmp.4711", 4711},             // the form before private names
-      {"a.tmp.b.tmp.12.tmp.x9x9x9x9", 0},     // ".tmp." inside the drawn part
-      {"vok.dir.tmp.4711.aB3d-9gZ", 0},       // not a drawn ending
-      {"vok.dir.tmp.4711.short", 0},          // nor this
+      {"vok.dir.tmp.4711", 4711},          // the form before private names
+      {"a.tmp.b.tmp.12.tmp.x9x9x9x9", 0},  // ".tmp." inside the drawn part
+      {"vok.dir.tmp.4711.aB3d-9gZ", 0},    // not a drawn ending
+      {"vok.dir.tmp.4711.short", 0},       // nor this
       {"vok.dir.tmp.", 0},
-      {"vok.dir.tmp.1234567890.aB3dE9gZ", 0}, // more digits than a pid has
+      {"vok.dir.tmp.1234567890.aB3dE9gZ", 0},  // more digits than a pid has
       {"vok.dir", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(base::private_name_owner(c.name), c.pid) << c.name;

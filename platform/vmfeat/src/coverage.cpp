@@ -840,11 +840,12 @@ void TOLSET(CFStr cov_in, const int& n, const int* codes, const int* status, con
     base::RecordFile rf;
     if (!tmp.ok() || !rf.create(tmp.path(), 107, {coverage_precision(cov), 0, 0, 0}) || rf.append(p) != 1 ||
         !rf.close()) {
-      // The old file stays; the new one goes with the reason it failed.
+      // The old file stays; the new one goes with the reason it failed,
+      // named by the file it was to become.
       const std::string why = !tmp.ok()            ? std::string("cannot create: ") + std::strerror(tmp.error())
                               : rf.error().empty() ? std::string("cannot write")
                                                    : rf.error();
-      report_file("feature file", why, tmp.path());
+      report_file("feature file", why, f);
       rf.close();
       st = -1;
       return;

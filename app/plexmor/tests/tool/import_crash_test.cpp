@@ -358,7 +358,7 @@ TEST(ImportCrash, AnImportOnAFullDiskLeavesTheWorkspaceAsBefore) {
       {"an annotation subclass file", "/ws/hydro/hydrotxt.txt (feature file)", 2612},
       {"the tic file", " (tic file)", 2700},
       {"the projection file", "/ws/hydro/prj.adf (projection file)", 2732},
-      {"the tolerance file", "/ws/hydro/tol.adf.new (feature file)", 2736},
+      {"the tolerance file", "/ws/hydro/tol.adf (feature file)", 2736},
   };
   const std::string report = "Error: cannot write: No space left on device: ";
   for (const Case& c : cases) {

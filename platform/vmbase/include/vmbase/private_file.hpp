@@ -7,10 +7,9 @@
 // process's (so that leftovers of a killed run can be told from those of a
 // run still going, see remove_stale_temporaries), and eight characters no
 // one can know beforehand. It is made with O_EXCL and O_NOFOLLOW, so that
-// nothing another user put in the way is written through; while it is
-// written only its owner may open it. At the rename it takes the
-// permissions a new file gets under the umask (0666 less the mask): every
-// file a run puts in place has the same mode.
+// nothing another user put in the way is written through, with the
+// permissions every new file gets under the umask (0666 less the mask):
+// every file a run puts in place has the same mode.
 #pragma once
 
 #include <sys/types.h>
@@ -44,8 +43,8 @@ class PrivateFile {
   // Appends `bytes`, again after a short or interrupted write. False (and
   // the file no longer ok) when a write fails: ENOSPC on a full disk.
   bool write(std::string_view bytes);
-  // Gives the file its mode, flushes it when `flush`, and closes it. False
-  // when a step fails (error() why).
+  // Flushes the file when `flush` and closes it. False when a step fails
+  // (error() why).
   bool close(bool flush);
   // Renames the closed file onto the target (closing it first, not
   // flushed, when still open). False when it fails: the private file is
