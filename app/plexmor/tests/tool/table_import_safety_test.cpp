@@ -331,7 +331,7 @@ TEST(TableImportSafety, EachConverterClearsWhatKilledImportsOfThisUserLeft) {
       const pid_t gone = ::fork();
       if (gone == 0) ::_exit(0);
       ::waitpid(gone, nullptr, 0);
-      const fs::path rewrite = md / ("vok.dir.tmp." + std::to_string(gone));
+      const fs::path rewrite = md / ("vok.dir.tmp." + std::to_string(gone) + ".k3Qx90aZ");
       testkit::spit(rewrite, "part");
       if (theirs) {
         testkit::spit(md / "vok0091.dat", "theirs");
