@@ -10,6 +10,7 @@
 #include "set_domains.hpp"
 #include "vmbase/cforms.hpp"
 #include "vmbase/msg.hpp"
+#include "vmbase/safe_path.hpp"
 #include "vmbase/text.hpp"
 #include "voklib/parsers.hpp"
 #include "vpf/vpf_names.hpp"
@@ -1302,7 +1303,9 @@ ConvCtrlPtr ConvCtrl(std::string_view path, int& status) {
     vm::errorC(" Unable to read from %1%.");
   }
   // A NUL byte makes no text: the reader would take the line apart there.
-  if (FILE* in = std::fopen(file.c_str(), "rb")) {
+  vm::base::safe::Walk opened = vm::base::safe::open_input(file);
+  if (FILE* in = opened ? ::fdopen(opened.fd.get(), "rb") : nullptr) {
+    opened.fd.release();
     bool nul = false;
     for (int c; !nul && (c = std::fgetc(in)) != EOF;) nul = c == 0;
     std::fclose(in);

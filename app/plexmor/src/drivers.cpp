@@ -110,11 +110,22 @@ void nonftl_text(const std::string& t) {
   vm::nonftlC("%1%");
 }
 
+// The inputs of a run, and its CCF when one is named, are what no other
+// user put in the way (safe::input_refused): checked before any work.
+// False after the report.
+bool inputs_reached(std::vector<std::string> paths, const char* ccf) {
+  if (ccf != nullptr && *ccf != '\0') paths.emplace_back(ccf);
+  return vm::base::safe::reached_safely(paths, vm::base::safe::Use::read);
+}
+
 // Reads the CCF of a driver; false after the driver's report. A file that
 // did not read cleanly (a statement or a value refused, a word that is no
 // statement) is refused as a whole, before any work starts: the run would
 // otherwise do something else than the file asks.
 bool read_ccf(const char* ccf, ConvCtrlPtr& cc) {
+  // A file no other user put in the way: a regular file, reached through
+  // no link of another user's.
+  if (ccf != nullptr && *ccf != '\0' && !vm::base::safe::reached_safely({ccf}, vm::base::safe::Use::read)) return false;
   int status = 0;
   cc = ccf::ConvCtrl(ccf ? ccf : "", status);
   if (status == 0 && ccf_fault_count() > 0) {
@@ -286,6 +297,8 @@ int vicoveC(const char* vpf_path_in, const char* coverage_in, const char* ccf, i
   // coverage) no one else may change: checked once, before any work.
   if (!vm::base::safe::run_place_safe({workspace, {file_of(coverage), file_of(coverage) + "pnt", "mero"}, false}))
     return -1;
+  // What it reads: the VPF coverage (and tile), the CCF.
+  if (!inputs_reached({vpf_path_in ? vpf_path_in : ""}, ccf)) return -1;
   vm::base::ImportBatch batch(workspace);
   // The import asked to end (SIGTERM, SIGINT: noted from the program's
   // start, and while the batch waits for another run's lock) stops between
@@ -451,6 +464,8 @@ int vicove_steps(const char* vpf_path_in, const std::string& coverage, const cha
   if (vpf::parse_vpf_path(vpf_path_in, cov_path, tile_path) != 0) return -1;
   const std::string prim_dir = tile_path.empty() ? cov_path : joined(cov_path, tile_path);
   const std::string lib_path = dir_of(cov_path), cov_name = file_of(cov_path);
+  // The database's, library's and coverage's tables are read too.
+  if (!inputs_reached({dir_of(lib_path), lib_path, cov_path, prim_dir}, nullptr)) return -1;
   // A library that a killed export was writing in place is not whole until
   // the next export puts it back.
   if (const std::string record = killed_export_record(lib_path); !record.empty()) {
@@ -674,6 +689,7 @@ int vimero(const char* vpf_table, const char* mero_path, const char* ccf, int ex
   mero_table_rec handle;
   const std::string workspace = *dir ? std::string(dir) : std::string(".");
   if (!vm::base::safe::run_place_safe({workspace, {"mero"}, false})) return -1;
+  if (!inputs_reached({vpf_table ? vpf_table : ""}, ccf)) return -1;
   // The workspace's table directory is held until the end, as in a
   // coverage import, so that a failed import gives back the slot it took.
   vm::base::ImportBatch batch(workspace);
@@ -1091,7 +1107,22 @@ int check_export_target(const std::vector<std::string>& names, const std::string
 }  // namespace
 
 int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, const char* ccf, int quality, int fca) {
-  const std::string cov = coverage ? coverage : "";
+  std::string cov = coverage ? coverage : "";
+  // What it reads (the coverage, the CCF) no other user put in the way.
+  if (!inputs_reached({cov}, ccf)) return -1;
+  // A coverage named through a link is the coverage the link names, with
+  // its workspace and its tables, which are named after it: not one looked
+  // for beside the link.
+  if (const std::string named = vm::base::trim_field(cov); !named.empty()) {
+    std::error_code ec;
+    const fs::path last = fs::path(named).lexically_normal();
+    if (fs::is_symlink(last.has_filename() ? last : last.parent_path(), ec)) {
+      const fs::path target = fs::canonical(last, ec);
+      if (!ec) cov = target.string();
+    }
+  }
+  // The workspace's tables, which hold the coverage's attributes.
+  if (!inputs_reached({joined(vm::feat::coverage_workspace(full_name(cov)).string(), "mero")}, nullptr)) return -1;
   const std::string tile_in = tile_name ? tile_name : "";
   // Feature files, records and rows of the coverage found damaged while
   // the export reads it (each named where it is found).
@@ -1448,8 +1479,13 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
 int vxmero(const char* mero_path, const char* vpf_table, const char* ccf, int extra_option) {
   const std::string vpf_dir = dir_of(vpf_table ? vpf_table : "");
   // What killed imports of this user left in the workspace read goes first.
-  if (char d[kPath] = {}, u[9] = {}, n[33] = {}; mero_path && vm::merpthC(mero_path, d, u, n) == 0)
-    vm::feat::clear_killed_imports(*d ? std::string(d) : std::string("."));
+  if (char d[kPath] = {}, u[9] = {}, n[33] = {}; mero_path && vm::merpthC(mero_path, d, u, n) == 0) {
+    // What it reads: the workspace's table folder (the table's files), the
+    // CCF.
+    const std::string workspace = *d ? std::string(d) : std::string(".");
+    if (!inputs_reached({workspace, joined(workspace, "mero")}, ccf)) return -1;
+    vm::feat::clear_killed_imports(workspace);
+  }
   ConvCtrlPtr cc;
   if (!read_ccf(ccf, cc)) return -1;
   // The table, its index and its item definitions go into its folder: the

@@ -397,29 +397,22 @@ enum class lock_taken { locked, passed, failed };
 
 // Takes an exclusive lock on the lock file `name` of the folder `dir`
 // (`what`: the folder that reports name), made 0600 when missing. The lock
-// file must be this user's own: another user's is left alone (`passed`,
-// after a warning), and so is a folder the user may not write into. A lock
+// file must be a regular file of this user's own with one link, else the
+// run ends in error naming it (open_lock_file_at); a folder the user may
+// not write into is passed. A lock
 // had on a file that is no longer at its name (the run that held it removed
 // it as it ended) is taken again on the new one.
 lock_taken take_lock_file(safe::Fd dir, const std::string& name, const fs::path& what, std::vector<safe::Fd>& dirs,
                           std::vector<safe::Fd>& fds, std::vector<std::string>& names) {
   for (int attempt = 0; attempt < 64; ++attempt) {
-    safe::Fd fd = safe::open_at(dir.get(), name, O_RDWR | O_CREAT, 0600);
+    if (!safe::plain_name(name)) return lock_taken::failed;
+    safe::Fd fd(vm::base::open_lock_file_at(dir.get(), name, (what / name).string()));
     if (!fd) {
       if (errno == EACCES || errno == EROFS || errno == EPERM) return lock_taken::passed;
-      if (errno == ELOOP) {
-        say_left_alone(what / name, "a link");
-        return lock_taken::passed;
-      }
       return lock_taken::failed;
     }
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) return lock_taken::failed;
-    if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
-      say_left_alone(what / name, S_ISREG(st.st_mode) ? "another user's" : "not a regular file");
-      return lock_taken::passed;
-    }
-    if ((st.st_mode & 077) != 0 && ::fchmod(fd.get(), 0600) != 0) return lock_taken::failed;
     if (!vm::base::take_folder_lock(fd.get(), LOCK_EX, what.string())) return lock_taken::failed;
     struct stat now {};
     if (safe::stat_at(dir.get(), name, now) && now.st_dev == st.st_dev && now.st_ino == st.st_ino) {

@@ -684,9 +684,11 @@ int dfad_to_cover(vm::CFStr dfad_name, vm::CFStr workspace_name) {
   const std::string dfad = vm::sub_env(vm::f772cee(dfad_name));
   const std::string ws_name = vm::sub_env(vm::f772cee(workspace_name));
 
-  // The file is not reached through another user's link.
+  // The file is a regular file, not reached through another user's link;
+  // read through what the check opened (a FIFO put there since would hold
+  // the run).
   if (!vm::base::safe::reached_safely({dfad}, vm::base::safe::Use::read)) return -1;
-  auto stream = dfad_stream_open(dfad.c_str(), "rb");
+  auto stream = dfad_stream_open_fd(vm::base::safe::open_input(dfad).fd.release(), "rb");
   if (!stream->file) fatal1("Error opening DFAD file: < %1% >", dfad);
   dfad_stream& s = *stream;
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -224,6 +225,49 @@ bool make_shared_folder(const std::string& path) {
     if (::chmod(p.c_str(), (st.st_mode & 07777) | S_IXOTH) != 0) return false;
   }
   return true;
+}
+
+namespace {
+
+bool read_setting(const std::string& file, std::string& value) {
+  std::FILE* f = std::fopen(file.c_str(), "r");
+  if (f == nullptr) return false;
+  char buf[32] = {};
+  const bool got = std::fgets(buf, sizeof buf, f) != nullptr;
+  std::fclose(f);
+  value = buf;
+  while (!value.empty() && (value.back() == '\n' || value.back() == ' ')) value.pop_back();
+  return got && !value.empty();
+}
+
+bool write_setting(const std::string& file, const std::string& value) {
+  std::FILE* f = std::fopen(file.c_str(), "w");
+  if (f == nullptr) return false;
+  const bool put = std::fputs(value.c_str(), f) >= 0;
+  return std::fclose(f) == 0 && put;
+}
+
+}  // namespace
+
+LinkProtectionsOff::LinkProtectionsOff() {
+  for (const char* name : {"symlinks", "hardlinks", "regular", "fifos"}) {
+    const std::string file = std::string("/proc/sys/fs/protected_") + name;
+    std::string value;
+    if (!read_setting(file, value)) {
+      ok_ = false;
+      continue;
+    }
+    if (value == "0") continue;
+    if (!write_setting(file, "0")) {
+      ok_ = false;
+      continue;
+    }
+    saved_.emplace_back(file, value);
+  }
+}
+
+LinkProtectionsOff::~LinkProtectionsOff() {
+  for (const auto& [file, value] : saved_) write_setting(file, value);
 }
 
 }  // namespace testkit

@@ -10,6 +10,8 @@
 #include <map>
 #include <vector>
 
+#include "vmbase/safe_path.hpp"
+
 namespace vm {
 namespace base {
 
@@ -78,8 +80,8 @@ void IndexedFile::drop_buffers() {
 bool IndexedFile::open(const std::filesystem::path& path, int reclen, int mode) {
   close();
   if (reclen <= 0) return false;
-  const int flags = (mode == 2 ? O_RDWR : O_RDONLY) | O_CLOEXEC;
-  fd_ = ::open(path.c_str(), flags);
+  // Read only, an input: as safe::open_input takes one.
+  fd_ = mode == 2 ? ::open(path.c_str(), O_RDWR | O_CLOEXEC) : safe::open_input(path.string()).fd.release();
   if (fd_ < 0) return false;
   struct stat sb {};
   if (::fstat(fd_, &sb) != 0 || !S_ISREG(sb.st_mode)) {

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "vmbase/msg.hpp"
 #include "vmbase/safe_path.hpp"
 
 namespace vm::base {
@@ -32,18 +33,67 @@ bool effective_uid_of(long pid, uid_t& uid) {
 
 }  // namespace
 
-int open_lock_file(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return -1;
+namespace {
+
+// Why the lock file `st` is not taken, or nothing: only a regular file of
+// this user's own with one name is locked (another user's could be held
+// by her, one of several names could be a file of the system's linked
+// there, whose mode the lock file's would change).
+const char* lock_file_refused(const struct stat& st) {
+  if (S_ISLNK(st.st_mode)) return "it is a link";
+  if (!S_ISREG(st.st_mode)) return "it is not a regular file";
+  if (st.st_uid != ::geteuid()) return "it belongs to another user";
+  if (st.st_nlink != 1) return "it has more than one link";
+  return nullptr;
+}
+
+[[noreturn]] void refuse_lock_file(const std::string& shown, const char* why) {
+  vm::meschrC(shown.c_str());
+  vm::meschrC(why);
+  vm::errorC(" Refused to take the lock file <%1%>: %2%.");
+}
+
+}  // namespace
+
+int open_lock_file_at(int dir, const std::string& name, const std::string& shown) {
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    errno = EINVAL;
+  // Looked at before it is opened: a FIFO or a device is never opened.
+  if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (const char* why = lock_file_refused(st)) refuse_lock_file(shown, why);
+  } else if (errno != ENOENT) {
     return -1;
   }
+  const int fd = ::openat(dir, name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    if (errno == ELOOP) refuse_lock_file(shown, "it is a link");
+    if (errno == EISDIR) refuse_lock_file(shown, "it is not a regular file");
+    return -1;
+  }
+  if (::fstat(fd, &st) != 0) {
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+    return -1;
+  }
+  if (const char* why = lock_file_refused(st)) {
+    ::close(fd);
+    refuse_lock_file(shown, why);
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   // Made by an earlier run open to every user: from now on no other user
   // opens it (one that has it open already is waited for a bounded time).
-  if (st.st_uid == ::geteuid() && (st.st_mode & 077) != 0) ::fchmod(fd, st.st_mode & 0700);
+  if ((st.st_mode & 077) != 0) ::fchmod(fd, st.st_mode & 0700);
+  return fd;
+}
+
+int open_lock_file(const std::filesystem::path& path) {
+  const std::filesystem::path parent = path.parent_path();
+  const int dir = ::open(parent.empty() ? "." : parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return -1;
+  const int fd = open_lock_file_at(dir, path.filename().string(), path.string());
+  const int err = errno;
+  ::close(dir);
+  errno = err;
   return fd;
 }
 

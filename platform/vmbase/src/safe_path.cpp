@@ -83,7 +83,56 @@ bool read_link_at(int dir, const std::string& name, std::string& target) {
 
 std::string random_suffix() { return random_name(6); }
 
-enum class Purpose { open, check };
+enum class Purpose { open, check, input };
+
+constexpr const char* kLinkOfAnother = "it is a link of another user";
+constexpr const char* kNotRegular = "it is not a regular file";
+constexpr const char* kNotFolder = "it is not a folder";
+constexpr const char* kSeveralLinks = "it is a file of several links in a folder of another user";
+
+// Why the entry `st` of the folder `folder` is no input a run takes (see
+// open_input), or nothing. `folder_wanted`: a folder is asked for, not a
+// file.
+const char* input_entry_refused(const struct stat& st, const struct stat& folder, bool folder_wanted) {
+  if (S_ISDIR(st.st_mode)) return folder_wanted ? nullptr : kNotRegular;
+  if (!S_ISREG(st.st_mode)) return folder_wanted ? kNotFolder : kNotRegular;
+  if (folder_wanted) return kNotFolder;
+  const uid_t me = ::geteuid();
+  if (st.st_nlink > 1 && st.st_uid != folder.st_uid && folder.st_uid != me && folder.st_uid != 0) return kSeveralLinks;
+  return nullptr;
+}
+
+// Opens the entry `name` of `dir` (seen as `seen` a moment ago) as an
+// input: see open_input.
+Walk take_input(Walk w, int dir, const std::string& name, const struct stat& seen, const std::string& shown,
+                bool folder_wanted) {
+  struct stat folder {};
+  if (::fstat(dir, &folder) != 0) {
+    w.error = errno;
+    return w;
+  }
+  auto refuse = [&](const char* why) {
+    w.fd = Fd();
+    w.refused = shown;
+    w.why = why;
+    w.error = why == kSeveralLinks ? EACCES : EINVAL;
+    return std::move(w);
+  };
+  // Looked at before it is opened: a FIFO or a device is never opened.
+  if (const char* why = input_entry_refused(seen, folder, folder_wanted)) return refuse(why);
+  Fd fd(
+      ::openat(dir, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | (folder_wanted ? O_DIRECTORY : 0)));
+  struct stat st {};
+  if (!fd || ::fstat(fd.get(), &st) != 0) {
+    w.error = errno == ELOOP || errno == ENOTDIR ? EAGAIN : errno;
+    return w;
+  }
+  // What was opened, should it have been put there since it was looked at.
+  if (const char* why = input_entry_refused(st, folder, folder_wanted)) return refuse(why);
+  if (!folder_wanted) ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+  w.fd = std::move(fd);
+  return w;
+}
 
 // Whether no one but this user or root can change what `name` names in
 // the folder `folder`: the folder is theirs and no one else may write it,
@@ -244,6 +293,8 @@ Walk walk(std::string_view path, int flags, mode_t mode, Purpose purpose) {
     }
     if (last) {
       if (purpose == Purpose::check) return w;
+      if (purpose == Purpose::input)
+        return take_input(std::move(w), cur.get(), name, st, join(shown, name), (flags & O_DIRECTORY) != 0);
       Fd end(::openat(cur.get(), name.c_str(), last_flags, mode));
       if (!end) return fail(errno);
       w.fd = std::move(end);
@@ -268,6 +319,11 @@ Walk walk(std::string_view path, int flags, mode_t mode, Purpose purpose) {
   }
   // The path names a folder ("/", or one ending in "." or "..").
   if (purpose == Purpose::check) return w;
+  if (purpose == Purpose::input && (flags & O_DIRECTORY) == 0) {
+    w.refused = shown.empty() ? "." : shown;
+    w.why = kNotRegular;
+    return fail(EINVAL);
+  }
   Fd end(::openat(cur.get(), ".", flags | O_CLOEXEC, mode));
   if (!end) return fail(errno);
   w.fd = std::move(end);
@@ -351,7 +407,51 @@ bool plain_name(std::string_view name) {
 
 std::string Walk::reason() const {
   if (!link.empty()) return "<" + link + "> is a link of another user";
+  if (!refused.empty()) return "<" + refused + "> " + why.substr(why.rfind("it ", 0) == 0 ? 3 : 0);
   return std::strerror(error);
+}
+
+Walk open_input(std::string_view path, bool folder) {
+  return walk(path, folder ? O_RDONLY | O_DIRECTORY : O_RDONLY, 0, Purpose::input);
+}
+
+std::optional<Refusal> input_refused(std::string_view path) {
+  Walk w = walk(path, O_RDONLY | O_DIRECTORY, 0, Purpose::input);
+  if (!w.link.empty()) return Refusal{w.link, kLinkOfAnother};
+  if (!w.refused.empty() && w.why == kNotFolder) w = open_input(path);
+  if (!w.link.empty()) return Refusal{w.link, kLinkOfAnother};
+  if (!w.refused.empty()) return Refusal{w.refused, w.why};
+  if (!w) return std::nullopt;
+  struct stat folder {};
+  if (::fstat(w.fd.get(), &folder) != 0 || !S_ISDIR(folder.st_mode)) return std::nullopt;
+  // A folder whose files the run reads: what is in it.
+  std::vector<std::string> names;
+  if (!list_at(w.fd.get(), names)) return std::nullopt;
+  std::sort(names.begin(), names.end());
+  std::string base(path);
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  for (const std::string& name : names) {
+    struct stat st {};
+    if (::fstatat(w.fd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    const std::string shown = join(base, name);
+    if (S_ISLNK(st.st_mode)) {
+      if (!link_may_be_followed(st, folder)) return Refusal{shown, kLinkOfAnother};
+      continue;
+    }
+    if (S_ISDIR(st.st_mode)) continue;
+    if (const char* why = input_entry_refused(st, folder, false)) return Refusal{shown, why};
+  }
+  return std::nullopt;
+}
+
+void report_input_refusal(const Refusal& refusal) {
+  vm::meschrC(refusal.place.c_str());
+  if (refusal.why == kLinkOfAnother) {
+    vm::nonftlC(" Refused to follow <%1%>: it is a link of another user.");
+    return;
+  }
+  vm::meschrC(refusal.why.c_str());
+  vm::nonftlC(" Refused to read <%1%>: %2%.");
 }
 
 Walk open_path(std::string_view path, int flags, mode_t mode) { return walk(path, flags, mode, Purpose::open); }
@@ -753,9 +853,8 @@ bool reached_safely(const std::vector<std::string>& paths, Use use) {
         report_refusal(*r);
         return false;
       }
-    } else if (const std::optional<std::string> link = refused_link(p)) {
-      vm::meschrC(link->c_str());
-      vm::nonftlC(" Refused to follow <%1%>: it is a link of another user.");
+    } else if (const std::optional<Refusal> r = input_refused(p)) {
+      report_input_refusal(*r);
       return false;
     }
   }

@@ -9,6 +9,8 @@
 #include <map>
 #include <memory>
 
+#include "vmbase/safe_path.hpp"
+
 namespace vm {
 namespace base {
 namespace {
@@ -51,7 +53,7 @@ int unit_open(int unit, const std::string& path, UnitMode mode, unsigned perms) 
   int fd = -1;
   const char* fmode = "r";
   switch (mode) {
-    case UnitMode::Read: fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC); break;
+    case UnitMode::Read: fd = safe::open_input(path).fd.release(); break;
     case UnitMode::Create:
       fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, perms);
       fmode = "w";

@@ -13,6 +13,7 @@
 #include "vmbase/bebytes.hpp"
 #include "vmbase/ifile.hpp"
 #include "vmbase/import_batch.hpp"
+#include "vmbase/safe_path.hpp"
 
 namespace vm {
 namespace base {
@@ -91,7 +92,8 @@ bool RecordFile::create(const std::filesystem::path& path, int type, const std::
 bool RecordFile::open(const std::filesystem::path& path, int access) {
   close();
   error_.clear();
-  fd_ = ::open(path.c_str(), (access == 2 ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+  // Read only, an input: as safe::open_input takes one.
+  fd_ = access == 2 ? ::open(path.c_str(), O_RDWR | O_CLOEXEC) : safe::open_input(path.string()).fd.release();
   if (fd_ < 0) {
     error_ = "cannot open";
     return false;

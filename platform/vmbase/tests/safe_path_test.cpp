@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -602,5 +603,149 @@ TEST(SafePath, TheTopEntryIsMadeExclusivelyAndHeld) {
     EXPECT_EQ(refused->why, c.why);
     EXPECT_TRUE(made.empty());
     EXPECT_TRUE(fs::is_empty(target));
+  }
+}
+
+namespace {
+
+// An input as another user may put it in the way of a run: in a folder of
+// hers (or a folder of her link's), made as hers with lchown.
+struct InputCase {
+  const char* what;
+  // Makes the input at `at` in `hers` (her folder) of `f`; `root_file` is
+  // a file of this user's own outside.
+  std::function<void(const std::string& hers, const std::string& at, const std::string& root_file, uid_t, gid_t)> make;
+  bool folder;          // the input is a folder the run reads files of
+  const char* refused;  // the entry refused, below `hers` ("" = the input; nullptr = taken)
+  const char* why;      // the reason given
+};
+
+}  // namespace
+
+// Inputs are taken only as regular files (or folders) that no other user
+// put in the way: a link of hers on the way or inside a folder read, a
+// FIFO, a device, a socket, a file of this user's own linked into her
+// folder are refused, named, without the open waiting; what she may give
+// (her own files, this user's links) is read.
+TEST(SafePath, InputsAreRegularFilesNoOtherUserPutInTheWay) {
+  std::string skip;
+  const auto other = testkit::other_user(skip);
+  if (!other) GTEST_SKIP() << skip;
+  const auto chown_hers = [&](const std::string& p) { ASSERT_EQ(::lchown(p.c_str(), other->uid, other->gid), 0); };
+  const char* kLink = "it is a link of another user";
+  const char* kNotRegular = "it is not a regular file";
+  const char* kSeveral = "it is a file of several links in a folder of another user";
+  const InputCase cases[] = {
+      {"her link to this user's file",
+       [&](const std::string&, const std::string& at, const std::string& root_file, uid_t, gid_t) {
+         fs::create_symlink(root_file, at);
+         chown_hers(at);
+       },
+       false, "", kLink},
+      {"her link to a folder on the way",
+       [&](const std::string& hers, const std::string& at, const std::string& root_file, uid_t, gid_t) {
+         fs::create_directory_symlink(fs::path(root_file).parent_path(), hers + "/up");
+         chown_hers(hers + "/up");
+         fs::create_symlink("up/" + fs::path(root_file).filename().string(), at);
+       },
+       false, "up", kLink},
+      {"her FIFO",
+       [&](const std::string&, const std::string& at, const std::string&, uid_t, gid_t) {
+         ASSERT_EQ(::mkfifo(at.c_str(), 0666), 0);
+         chown_hers(at);
+       },
+       false, "", kNotRegular},
+      {"a device",
+       [&](const std::string&, const std::string& at, const std::string&, uid_t, gid_t) {
+         fs::create_symlink("/dev/null", at);
+       },
+       false, "", nullptr},
+      {"this user's file linked into her folder",
+       [&](const std::string&, const std::string& at, const std::string& root_file, uid_t, gid_t) {
+         fs::create_hard_link(root_file, at);
+       },
+       false, "", kSeveral},
+      {"her own file of several links",
+       [&](const std::string& hers, const std::string& at, const std::string&, uid_t, gid_t) {
+         put(hers + "/first", "hers");
+         chown_hers(hers + "/first");
+         fs::create_hard_link(hers + "/first", at);
+       },
+       false, nullptr, nullptr},
+      {"this user's own link",
+       [&](const std::string&, const std::string& at, const std::string& root_file, uid_t, gid_t) {
+         fs::create_symlink(root_file, at);
+       },
+       false, nullptr, nullptr},
+      {"a folder with her link in it",
+       [&](const std::string&, const std::string& at, const std::string& root_file, uid_t, gid_t) {
+         fs::create_directory(at);
+         chown_hers(at);
+         put(at + "/arc", "hers");
+         fs::create_symlink(root_file, at + "/lab");
+         chown_hers(at + "/lab");
+       },
+       true, "in/lab", kLink},
+      {"a folder with her FIFO in it",
+       [&](const std::string&, const std::string& at, const std::string&, uid_t, gid_t) {
+         fs::create_directory(at);
+         chown_hers(at);
+         ASSERT_EQ(::mkfifo((at + "/arc").c_str(), 0666), 0);
+       },
+       true, "in/arc", kNotRegular},
+      {"a folder with this user's file linked in",
+       [&](const std::string&, const std::string& at, const std::string& root_file, uid_t, gid_t) {
+         fs::create_directory(at);
+         chown_hers(at);
+         fs::create_hard_link(root_file, at + "/arc");
+       },
+       true, "in/arc", kSeveral},
+  };
+  for (const InputCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    testkit::TempDir tmp{"vmbase-input"};
+    const std::string root_file = tmp / "secret", hers = tmp / "hers", at = hers + "/in";
+    put(root_file, "ROOTSECRET");
+    ::chmod(root_file.c_str(), 0600);
+    fs::create_directory(hers);
+    c.make(hers, at, root_file, other->uid, other->gid);
+    chown_hers(hers);
+    const std::string named = c.refused == nullptr ? "" : *c.refused ? hers + "/" + c.refused : at;
+    // A "device" case: /dev/null through this user's link is no regular file.
+    const bool device = std::string(c.what) == "a device";
+    const auto start = std::chrono::steady_clock::now();
+    const std::optional<safe::Refusal> r = safe::input_refused(at);
+    safe::Walk w = safe::open_input(at, c.folder);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
+    if (device) {
+      ASSERT_TRUE(r);
+      EXPECT_EQ(r->place, "/dev/null");
+      EXPECT_EQ(r->why, kNotRegular);
+      EXPECT_FALSE(w);
+      continue;
+    }
+    EXPECT_EQ(r.has_value(), c.refused != nullptr);
+    if (r) {
+      EXPECT_EQ(r->place, named);
+      EXPECT_EQ(r->why, c.why);
+    }
+    // The open itself refuses what is at the input's own place.
+    const bool at_input = c.refused != nullptr && !c.folder;
+    EXPECT_EQ(static_cast<bool>(w), !at_input) << w.reason();
+    if (at_input) {
+      EXPECT_NE(w.reason().find("<" + named + ">"), std::string::npos) << w.reason();
+    } else if (!c.folder) {
+      char b[16] = {};
+      EXPECT_GT(::read(w.fd.get(), b, sizeof b), 0);
+    }
+    if (c.refused != nullptr) {
+      // The one report a run ends on.
+      MessageCapture cap;
+      EXPECT_FALSE(safe::reached_safely({tmp / "missing", at}, safe::Use::read));
+      const std::string said = c.why == kLink ? "Refused to follow <" + named + ">: it is a link of another user."
+                                              : "Refused to read <" + named + ">: " + c.why + ".";
+      EXPECT_TRUE(cap.contains(said)) << cap.text();
+      EXPECT_FALSE(cap.contains("ROOTSECRET"));
+    }
   }
 }

@@ -212,7 +212,7 @@ fs::path external_target_of(const fs::path& merodir, const std::string& s, const
 fs::path external_target(const fs::path& merodir, const fs::path& datfile) {
   // Read straight through a descriptor: every external table of a workspace
   // is looked at when a coverage's tables are listed.
-  const int fd = ::open(datfile.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = base::safe::open_input(datfile.string()).fd.release();
   if (fd < 0) return {};
   std::string s(4096, '\0');
   std::size_t got = 0;

@@ -431,8 +431,10 @@ std::FILE* vpf_fopen(const std::string& path, std::string_view mode, std::string
     case 'a': flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND, how = plus ? "a+b" : "ab"; break;
     default: errno = EINVAL; return nullptr;
   }
-  // The open is not held up by a pipe put at the name.
-  vm::base::safe::Walk w = vm::base::safe::open_path(path, flags | O_NONBLOCK, 0666);
+  // The open is not held up by a pipe put at the name; a table only read
+  // is an input, a regular file no other user put in the way.
+  vm::base::safe::Walk w =
+      flags == O_RDONLY ? vm::base::safe::open_input(path) : vm::base::safe::open_path(path, flags | O_NONBLOCK, 0666);
   if (!w) {
     if (refused) *refused = w.link;
     errno = w.error;

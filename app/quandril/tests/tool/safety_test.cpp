@@ -475,6 +475,50 @@ TEST_F(Safety, AnotherUsersLinksOnTheWayToTheTargetAreRefused) {
   EXPECT_TRUE(testkit::slurp(elsewhere + "/out.dfad") == whole_dfad_);
 }
 
+// Another user's FIFO as the DFAD file to read (in a folder of hers, or
+// named through a link of this user's own): the run is not held by it, it
+// ends in error at once naming it, with no workspace made; so does a run
+// asked to end meanwhile, which also ends in error.
+TEST_F(Safety, AFifoAsTheDfadFileEndsTheRunInErrorAtOnce) {
+  std::string why;
+  const auto other = testkit::other_user(why);
+  if (!other) GTEST_SKIP() << why;
+  const std::string hers = dir_ / "hers", fifo = hers + "/in.dfad", mine = dir_ / "mine.dfad";
+  fs::create_directory(hers);
+  ASSERT_EQ(::chown(hers.c_str(), other->uid, other->gid), 0);
+  ASSERT_EQ(testkit::run_as(*other, [&] { return ::mkfifo(fifo.c_str(), 0666) == 0 ? 0 : 1; }), 0);
+  fs::create_symlink(fifo, mine);
+  for (const bool ended : {false, true})
+    for (const std::string& named : {fifo, mine}) {
+      SCOPED_TRACE(named + (ended ? ", asked to end" : ""));
+      const fs::path log = dir_ / "run.log";
+      const auto start = std::chrono::steady_clock::now();
+      const pid_t p = testkit::start_vokrun(dir_.path(), words("2", named, dir_ / "ws3"), log);
+      ASSERT_GT(p, 0);
+      if (ended) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ::kill(p, SIGTERM);
+      }
+      int st = 0;
+      pid_t got = 0;
+      while ((got = ::waitpid(p, &st, WNOHANG)) == 0 &&
+             std::chrono::steady_clock::now() - start < std::chrono::seconds(30))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      const bool in_time = got == p;
+      if (!in_time) {
+        testkit::kill_tree(p);
+        ::waitpid(p, &st, 0);
+      }
+      const std::string out = testkit::slurp(log);
+      ASSERT_TRUE(in_time) << "held by the FIFO: " << out;
+      EXPECT_EQ(status_of(out), "status: ERROR\n") << out;
+      if (!ended) {
+        EXPECT_NE(out.find("Refused to read <" + fifo + ">: it is not a regular file."), std::string::npos) << out;
+      }
+      EXPECT_FALSE(fs::exists(dir_ / "ws3"));
+    }
+}
+
 // Where QUANDRIL writes: only below folders that no one but the user and
 // root may change. A folder that others may write and that is not sticky,
 // a group folder with another member, another user's folder: refused

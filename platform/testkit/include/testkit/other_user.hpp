@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace testkit {
 
@@ -36,5 +38,23 @@ int run_as(const OtherUser& user, const std::function<int()>& fn, double seconds
 // opened for traversal (o+x) up to the first one that already allows it.
 // False when it cannot be made.
 bool make_shared_folder(const std::string& path);
+
+// The kernel's link protections (fs.protected_symlinks, _hardlinks,
+// _regular, _fifos) set to 0 while the object lives, as on a machine that
+// has them off, and put back as they were when it goes: a case of another
+// user's hard link to a file she may not read needs fs.protected_hardlinks
+// off. `ok()` is false when they cannot be set (not root, no /proc/sys).
+class LinkProtectionsOff {
+ public:
+  LinkProtectionsOff();
+  ~LinkProtectionsOff();
+  LinkProtectionsOff(const LinkProtectionsOff&) = delete;
+  LinkProtectionsOff& operator=(const LinkProtectionsOff&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> saved_;  // file, value
+  bool ok_ = true;
+};
 
 }  // namespace testkit

@@ -13,9 +13,15 @@ namespace vm::base {
 
 // Opens (makes) the lock file `path` for locking: never through a link, a
 // new one with mode 0600 so that no other user can open it (and hold it);
-// one of this user's that other users may open is made 0600 now. -1 when
-// it cannot be opened (errno says why).
+// one of this user's that other users may open is made 0600 now. Only a
+// regular file of this user's own with one link is taken: anything else
+// at the name (a link, a folder, a FIFO, another user's file, a file of
+// several links) ends the run (ERROR " Refused to take the lock file
+// <%1%>: %2%."). -1 when it cannot be opened (errno says why).
 int open_lock_file(const std::filesystem::path& path);
+// The same for the lock file `name` in the folder `dir` (held open),
+// `shown` naming it in the report.
+int open_lock_file_at(int dir, const std::string& name, const std::string& shown);
 
 // Whether every process that holds a lock on the file `fd` has open (the
 // kernel's table of locks) runs as this user or as the system's

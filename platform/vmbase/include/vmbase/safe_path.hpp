@@ -140,12 +140,13 @@ std::optional<Refusal> own_entry_refused(const std::string& path);
 // What a run does with a path it checks with reached_safely.
 enum class Use {
   write,  // a target: check_write_place
-  read,   // an input: no link of another user on the way (refused_link)
+  read,   // an input: input_refused
 };
 // The one check a run makes before any work: every path of `paths` for
 // `use`. False after one report (NONFTL) naming the first place refused,
-// " Refused to write below <%1%>: %2%." or " Refused to follow <%1%>: it
-// is a link of another user."; the caller then ends the run in error.
+// " Refused to write below <%1%>: %2%.", " Refused to follow <%1%>: it
+// is a link of another user." or " Refused to read <%1%>: %2%."; the
+// caller then ends the run in error.
 bool reached_safely(std::initializer_list<std::string_view> paths, Use use);
 bool reached_safely(const std::vector<std::string>& paths, Use use);
 
@@ -169,9 +170,13 @@ struct Walk {
   Fd fd;             // the file or folder opened; empty on failure
   int error = 0;     // errno on failure; EACCES for a link refused
   std::string link;  // the link refused, as the path walked names it
+  // An input not taken (open_input): the entry, as the path walked names
+  // it, and why ("it is not a regular file", ...).
+  std::string refused;
+  std::string why;
   explicit operator bool() const { return static_cast<bool>(fd); }
-  // Why the walk failed, for a report: "<link> is a link of another user
-  // in a folder that others may write" or the system's text for `error`.
+  // Why the walk failed, for a report: "<link> is a link of another user",
+  // "<entry> WHY", or the system's text for `error`.
   std::string reason() const;
 };
 
@@ -189,6 +194,31 @@ Walk open_dir(std::string_view path);
 // that do not exist (yet) are not looked at: for code that goes on by
 // path and creates what is missing exclusively (O_EXCL, mkdir).
 std::optional<std::string> refused_link(std::string_view path);
+
+// Inputs. An input is taken only as what no other user put in the way:
+//  - its path is walked as open_path does, so that a link of another user
+//    (not root) on the way, the last component's included, is refused;
+//  - it must be a regular file (a folder, for a folder a run reads files
+//    of), looked at before it is opened and opened without blocking: a
+//    FIFO, device or socket is refused without being opened for reading;
+//  - a regular file with more than one link whose owner is not the owner
+//    of its folder, in a folder of another user, is not read: that user
+//    may have linked there a file she cannot read herself.
+// Opens the input `path` for reading (O_RDONLY; a folder with O_DIRECTORY
+// when `folder`, else a regular file), blocking reads as usual. A refusal
+// sets `link` (EACCES) or `refused` and `why` (EINVAL: not a regular file
+// or folder; EACCES: a file of several links).
+Walk open_input(std::string_view path, bool folder = false);
+// The check of an input before any work: `path`, a regular file or a
+// folder; for a folder, also each entry in it (a link of another user, an
+// entry that is no regular file or folder, a file of several links, as
+// above). Nothing when it may be read, also when it is not there (yet):
+// the reading then fails with its own report.
+std::optional<Refusal> input_refused(std::string_view path);
+// The report of an input refused (NONFTL): " Refused to follow <%1%>: it
+// is a link of another user." for a link, else " Refused to read <%1%>:
+// %2%."; the caller then ends the run in error.
+void report_input_refusal(const Refusal& refusal);
 
 // Below a folder held open. `name` must be a plain_name (EINVAL otherwise);
 // `rel` a relative path of plain names separated by '/'. No link is ever
