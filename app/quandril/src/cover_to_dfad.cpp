@@ -553,8 +553,9 @@ void format_dms_pair(const dms_value& lat, const dms_value& lon, std::string& la
 int cover_to_dfad(vm::CFStr workspace_name, vm::CFStr dfad_name) {
   const std::string ws = vm::sub_env(vm::f772cee(workspace_name));
   const std::string dfad = vm::sub_env(vm::f772cee(dfad_name));
-  // The workspace is not reached through another user's link.
-  if (!vm::base::safe::reached_safely({ws}, vm::base::safe::Use::read)) return -1;
+  // The workspace and its table folder are what no other user put in the
+  // way (no link of hers on the way or in them, no FIFO among their files).
+  if (!vm::base::safe::reached_safely({ws, (fs::path(ws) / "mero").string()}, vm::base::safe::Use::read)) return -1;
   if (!vok::wrkexiC(ws.c_str())) {
     nonftl1("Workspace does not exist: %1%", ws);
     return -1;
@@ -568,6 +569,15 @@ int cover_to_dfad(vm::CFStr workspace_name, vm::CFStr dfad_name) {
     return -1;
   }
   if (!every_folder_with_features_listed(ws, pairs)) return -1;
+  // So are the coverages it reads.
+  {
+    std::vector<std::string> read;
+    for (const coverage_pair& p : pairs) {
+      if (p.has_l) read.push_back(p.l_name);
+      if (p.has_p) read.push_back(p.p_name);
+    }
+    if (!vm::base::safe::reached_safely(read, vm::base::safe::Use::read)) return -1;
+  }
   char full[kPathBuf];
   std::error_code ec;
   if (vm::anameC(dfad.c_str(), full, -17) != 0) {

@@ -415,6 +415,24 @@ Walk open_input(std::string_view path, bool folder) {
   return walk(path, folder ? O_RDONLY | O_DIRECTORY : O_RDONLY, 0, Purpose::input);
 }
 
+bool read_input(std::string_view path, std::string& text, std::size_t max) {
+  text.clear();
+  const Walk w = open_input(path);
+  if (!w) {
+    errno = w.error;
+    return false;
+  }
+  std::vector<char> buf(65536);
+  while (text.size() < max) {
+    const ssize_t n = ::read(w.fd.get(), buf.data(), std::min(buf.size(), max - text.size()));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    text.append(buf.data(), static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
 std::optional<Refusal> input_refused(std::string_view path) {
   Walk w = walk(path, O_RDONLY | O_DIRECTORY, 0, Purpose::input);
   if (!w.link.empty()) return Refusal{w.link, kLinkOfAnother};

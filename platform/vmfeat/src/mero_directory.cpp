@@ -22,6 +22,7 @@
 #include "vmbase/lock_file.hpp"
 #include "vmbase/bebytes.hpp"
 #include "vmbase/msg.hpp"
+#include "vmbase/safe_path.hpp"
 #include "vmbase/vfile.hpp"
 #include "vmbase/text.hpp"
 #include <functional>
@@ -332,15 +333,7 @@ RawRec free_dir();
 
 namespace {
 
-bool read_whole(const fs::path& file, std::string& out) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  // In blocks: a directory is read at every change of it in a batch.
-  out.clear();
-  char block[16384];
-  while (in.read(block, sizeof block) || in.gcount() > 0) out.append(block, static_cast<std::size_t>(in.gcount()));
-  return !in.bad();
-}
+bool read_whole(const fs::path& file, std::string& out) { return base::safe::read_input(file.string(), out); }
 
 // Record i of a directory's bytes, a free record past its end.
 RawRec record_at(const std::string& bytes, std::size_t i) {
@@ -446,7 +439,7 @@ bool DirRecords::load(const fs::path& dirfile, int* tail, bool copy) {
   // descriptor, in large blocks, into room made for the whole file at once
   // (up to the most records a directory holds). What a failing read left
   // unread is not there, as with a stream.
-  const int fd = ::open(dirfile.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = base::safe::open_input(dirfile.string()).fd.release();
   if (fd < 0) return false;
   struct stat st {};
   if (::fstat(fd, &st) == 0 && st.st_size > 0)
@@ -684,9 +677,8 @@ bool parse_items(const std::string& all, std::vector<ItemDef>& items, int& nitem
 
 // Reads an item file; false when damaged.
 bool load_items(const fs::path& nit, std::vector<ItemDef>& items, int& nitems, int& reclen) {
-  std::ifstream in(nit, std::ios::binary);
-  if (!in) return false;
-  const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string all;
+  if (!base::safe::read_input(nit.string(), all)) return false;
   return parse_items(all, items, nitems, reclen);
 }
 

@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <new>
@@ -19,6 +18,7 @@
 #include "vmbase/atomic.hpp"
 #include "vmbase/bebytes.hpp"
 #include "vmbase/msg.hpp"
+#include "vmbase/safe_path.hpp"
 #include "vmbase/vfile.hpp"
 #include <functional>
 
@@ -618,7 +618,7 @@ bool table_item_file(int ch, std::string& records, int& nitems) {
   Table* t = table_of(ch);
   if (!t) return false;
   const fs::path nit = table_file(t->merodir, t->user, t->number, "nit");
-  const int fd = ::open(nit.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = base::safe::open_input(nit.string()).fd.release();
   if (fd < 0) return false;
   struct stat sb {};
   if (::fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) {
@@ -874,10 +874,8 @@ void EXMERO(CFStr path, int& st) {
     const DirEntry e = decode_dir(recs[i], static_cast<int>(i));
     if (e.free || !e.external || e.name.compare(0, stem.size(), stem) != 0) continue;
     const fs::path dat = table_file(md, "vok", static_cast<int>(i), "dat");
-    std::ifstream in(dat, std::ios::binary);
-    std::string s(4096, '\0');
-    in.read(s.data(), static_cast<std::streamsize>(s.size()));
-    s.resize(static_cast<std::size_t>(in.gcount()));
+    std::string s;
+    base::safe::read_input(dat.string(), s, 4096);
     const fs::path now = cov / fs::path(trim(s)).filename();
     if (now.string().size() > kPathWidth || !base::commit_file(dat, external_text(md, now))) st = -1;
   }

@@ -41,8 +41,8 @@ constexpr const char* kSecret = "ROOTSECRETWORD";
 
 // A workspace `name` of the fixtures pts and net, with the table T.
 std::string workspace_description(const std::string& name) {
-  std::string all = "workspace " + name +
-                    "\ntable " + name + "!T\n  item NAME C 12 12 -1\n  item CODE I 4 4 -1\n"
+  std::string all = "workspace " + name + "\ntable " + name +
+                    "!T\n  item NAME C 12 12 -1\n  item CODE I 4 4 -1\n"
                     "  rec NAME=\"road\" CODE=1\n  rec NAME=\"river\" CODE=2\n";
   for (const char* f : {"pts.vmfix", "net.vmfix"}) {
     std::istringstream in(testkit::slurp(kData / f));
@@ -190,8 +190,8 @@ TEST_F(InputRefusals, AFifoAsTheControlFileEndsTheRunInErrorAtOnce) {
           << r.out;
     }
     EXPECT_FALSE(fs::exists(db_ / "lib/net"));
-    const Ran next = vokrun({"plexmor", "VPFEXPORT", "MERO", "ws!VOK!T", (db_ / "t.tab").string(), "", "", "0", "0"},
-                            30);
+    const Ran next =
+        vokrun({"plexmor", "VPFEXPORT", "MERO", "ws!VOK!T", (db_ / "t.tab").string(), "", "", "0", "0"}, 30);
     ASSERT_TRUE(next.in_time) << next.out;
     EXPECT_EQ(last_line(next.out), "status: AOK\n") << next.out;
     EXPECT_EQ(next.out.find("Waiting up to"), std::string::npos) << next.out;
@@ -216,16 +216,16 @@ TEST_F(InputRefusals, AHardLinkOfTheUsersFileInHerFolderIsNotRead) {
                                (share_ / "hws").string() + "'")
                 .code,
             0);
-  ASSERT_TRUE(as_her([&] { return ::unlink(data.c_str()) == 0 && ::link(secret_.c_str(), data.c_str()) == 0 ? 0 : 1; }));
+  ASSERT_TRUE(
+      as_her([&] { return ::unlink(data.c_str()) == 0 && ::link(secret_.c_str(), data.c_str()) == 0 ? 0 : 1; }));
   fs::create_directory(top_ / "dt");
-  const Ran r = vokrun(
-      {"plexmor", "VPFEXPORT", "MERO", (share_ / "hws").string() + "!VOK!T", (top_ / "dt/t.tab").string(), "", "", "0",
-       "0"});
+  const Ran r = vokrun({"plexmor", "VPFEXPORT", "MERO", (share_ / "hws").string() + "!VOK!T",
+                        (top_ / "dt/t.tab").string(), "", "", "0", "0"});
   ASSERT_TRUE(r.in_time) << r.out;
   EXPECT_EQ(last_line(r.out), "status: ERROR\n") << r.out;
-  EXPECT_NE(r.out.find("Refused to read <" + data.string() +
-                       ">: it is a file of several links in a folder of another user."),
-            std::string::npos)
+  EXPECT_NE(
+      r.out.find("Refused to read <" + data.string() + ">: it is a file of several links in a folder of another user."),
+      std::string::npos)
       << r.out;
   EXPECT_EQ(r.out.find(kSecret), std::string::npos) << r.out;
   EXPECT_FALSE(holds_text(top_ / "dt", kSecret));

@@ -209,6 +209,9 @@ std::optional<std::string> refused_link(std::string_view path);
 // sets `link` (EACCES) or `refused` and `why` (EINVAL: not a regular file
 // or folder; EACCES: a file of several links).
 Walk open_input(std::string_view path, bool folder = false);
+// Reads the input `path` (open_input) into `text`: its first `max` bytes
+// at most. False (errno set) when it cannot be opened or read.
+bool read_input(std::string_view path, std::string& text, std::size_t max = static_cast<std::size_t>(-1));
 // The check of an input before any work: `path`, a regular file or a
 // folder; for a folder, also each entry in it (a link of another user, an
 // entry that is no regular file or folder, a file of several links, as
