@@ -38,12 +38,15 @@ namespace {
 // Why the lock file `st` is not taken, or nothing: only a regular file of
 // this user's own with one name is locked (another user's could be held
 // by her, one of several names could be a file of the system's linked
-// there, whose mode the lock file's would change).
+// there, whose mode the lock file's would change). Root's, in a folder of
+// root's that a user only reads, is tried as before: opened when the user
+// may, else the run goes on without it.
 const char* lock_file_refused(const struct stat& st) {
   if (S_ISLNK(st.st_mode)) return "it is a link";
   if (!S_ISREG(st.st_mode)) return "it is not a regular file";
-  if (st.st_uid != ::geteuid()) return "it belongs to another user";
-  if (st.st_nlink != 1) return "it has more than one link";
+  const uid_t me = ::geteuid();
+  if (st.st_uid != me && st.st_uid != 0) return "it belongs to another user";
+  if (st.st_uid == me && st.st_nlink != 1) return "it has more than one link";
   return nullptr;
 }
 
@@ -82,7 +85,7 @@ int open_lock_file_at(int dir, const std::string& name, const std::string& shown
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   // Made by an earlier run open to every user: from now on no other user
   // opens it (one that has it open already is waited for a bounded time).
-  if ((st.st_mode & 077) != 0) ::fchmod(fd, st.st_mode & 0700);
+  if (st.st_uid == ::geteuid() && (st.st_mode & 077) != 0) ::fchmod(fd, st.st_mode & 0700);
   return fd;
 }
 

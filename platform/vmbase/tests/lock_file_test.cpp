@@ -98,3 +98,32 @@ TEST(LockFile, OnlyARegularFileOfTheUsersOwnWithOneLinkIsTaken) {
     EXPECT_EQ(mode_of(system_file), 0644u);
   }
 }
+
+// Root's lock file, as another user's run of a workspace of root's finds it
+// (a folder she only reads): no refusal, it is opened when she may (root's
+// file open to all), else the run goes on without it (EACCES).
+TEST(LockFile, RootsLockFileIsTriedByAnotherUsersRun) {
+  std::string skip;
+  const auto other = testkit::other_user(skip);
+  if (!other) GTEST_SKIP() << skip;
+  testkit::TempDir tmp{"vmbase-lockfile"};
+  ::chmod(tmp.path().c_str(), 0755);
+  const std::string lock = tmp / "vok.lck";
+  for (const mode_t mode : {0600, 0666}) {
+    SCOPED_TRACE(mode);
+    std::ofstream(lock) << "";
+    ::chmod(lock.c_str(), mode);
+    const int got = testkit::run_as(*other, [&] {
+      ExitTrap trap;
+      try {
+        const int fd = vm::base::open_lock_file(lock);
+        if (fd >= 0) return 1;
+        return errno == EACCES ? 2 : 3;
+      } catch (const ProcessExit&) {
+        return 4;
+      }
+    });
+    EXPECT_EQ(got, mode == 0600 ? 2 : 1);
+    EXPECT_EQ(mode_of(lock), mode);
+  }
+}

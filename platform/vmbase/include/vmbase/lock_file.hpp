@@ -14,9 +14,10 @@ namespace vm::base {
 // Opens (makes) the lock file `path` for locking: never through a link, a
 // new one with mode 0600 so that no other user can open it (and hold it);
 // one of this user's that other users may open is made 0600 now. Only a
-// regular file of this user's own with one link is taken: anything else
-// at the name (a link, a folder, a FIFO, another user's file, a file of
-// several links) ends the run (ERROR " Refused to take the lock file
+// regular file of this user's own with one link is taken (or root's, in a
+// folder of root's that the user reads: opened when the user may): anything
+// else at the name (a link, a folder, a FIFO, another user's file, a file
+// of several links) ends the run (ERROR " Refused to take the lock file
 // <%1%>: %2%."). -1 when it cannot be opened (errno says why).
 int open_lock_file(const std::filesystem::path& path);
 // The same for the lock file `name` in the folder `dir` (held open),
