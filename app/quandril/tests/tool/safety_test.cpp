@@ -483,7 +483,9 @@ TEST_F(Safety, AFifoAsTheDfadFileEndsTheRunInErrorAtOnce) {
   std::string why;
   const auto other = testkit::other_user(why);
   if (!other) GTEST_SKIP() << why;
-  const std::string hers = dir_ / "hers", fifo = hers + "/in.dfad", mine = dir_ / "mine.dfad";
+  const std::string shared = dir_ / "shared", hers = shared + "/hers", fifo = hers + "/in.dfad",
+                    mine = dir_ / "mine.dfad";
+  ASSERT_TRUE(testkit::make_shared_folder(shared));
   fs::create_directory(hers);
   ASSERT_EQ(::chown(hers.c_str(), other->uid, other->gid), 0);
   ASSERT_EQ(testkit::run_as(*other, [&] { return ::mkfifo(fifo.c_str(), 0666) == 0 ? 0 : 1; }), 0);
