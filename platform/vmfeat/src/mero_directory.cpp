@@ -333,7 +333,18 @@ RawRec free_dir();
 
 namespace {
 
-bool read_whole(const fs::path& file, std::string& out) { return base::safe::read_input(file.string(), out); }
+// A folder at a directory file's name reads as an empty file, as a stream
+// reads one; nothing else that is no regular file is read (an input).
+bool folder_at(const fs::path& file) {
+  std::error_code ec;
+  return fs::is_directory(fs::symlink_status(file, ec));
+}
+
+bool read_whole(const fs::path& file, std::string& out) {
+  if (base::safe::read_input(file.string(), out)) return true;
+  out.clear();
+  return folder_at(file);
+}
 
 // Record i of a directory's bytes, a free record past its end.
 RawRec record_at(const std::string& bytes, std::size_t i) {
@@ -439,19 +450,21 @@ bool DirRecords::load(const fs::path& dirfile, int* tail, bool copy) {
   // descriptor, in large blocks, into room made for the whole file at once
   // (up to the most records a directory holds). What a failing read left
   // unread is not there, as with a stream.
-  const int fd = base::safe::open_input(dirfile.string()).fd.release();
-  if (fd < 0) return false;
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && st.st_size > 0)
-    own_.reserve(static_cast<std::size_t>(std::min<long long>(st.st_size, (kMaxTables + 2LL) * kDirRecord)));
-  char block[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, block, sizeof block);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    own_.append(block, static_cast<std::size_t>(n));
+  base::safe::Walk in = base::safe::open_input(dirfile.string());
+  if (!in && !folder_at(dirfile)) return false;
+  if (in) {
+    const int fd = in.fd.get();
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size > 0)
+      own_.reserve(static_cast<std::size_t>(std::min<long long>(st.st_size, (kMaxTables + 2LL) * kDirRecord)));
+    char block[65536];
+    for (;;) {
+      const ssize_t n = ::read(fd, block, sizeof block);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      own_.append(block, static_cast<std::size_t>(n));
+    }
   }
-  ::close(fd);
   loaded_ = count_ = records_seen(own_);
   // What the record-by-record read of the file left: the bytes of its last
   // read, a whole record when it stopped at the most records seen.
