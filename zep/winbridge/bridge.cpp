@@ -173,12 +173,29 @@ void zw_pump() {
   }
 }
 
+void zw_pd_header_get(std::int32_t& number, std::int32_t& code, char* text, std::int32_t& length, std::int32_t& state,
+                      std::int32_t size) {
+  store_entry<PDHGET>(number, code, text, length, state, size);
+}
+void zw_pd_choice_get(std::int32_t& number, std::int32_t& code, char* text, std::int32_t& length, std::int32_t& state,
+                      std::int32_t size) {
+  store_entry<PDCGET>(number, code, text, length, state, size);
+}
+void zw_np_header_get(std::int32_t& number, std::int32_t& code, char* text, std::int32_t& length, std::int32_t& state,
+                      std::int32_t size) {
+  store_entry<FMGHDR>(number, code, text, length, state, size);
+}
+void zw_np_choice_get(std::int32_t& number, std::int32_t& code, char* text, std::int32_t& length, std::int32_t& state,
+                      std::int32_t size) {
+  store_entry<FMGCHC>(number, code, text, length, state, size);
+}
+
 void zw_install() {
   wsys::WidgetBridge& b = wsys::bridge();
-  b.pdHeaderGet = store_entry<PDHGET>;
-  b.pdChoiceGet = store_entry<PDCGET>;
-  b.npHeaderGet = store_entry<FMGHDR>;
-  b.npChoiceGet = store_entry<FMGCHC>;
+  b.pdHeaderGet = zw_pd_header_get;
+  b.pdChoiceGet = zw_pd_choice_get;
+  b.npHeaderGet = zw_np_header_get;
+  b.npChoiceGet = zw_np_choice_get;
   EnableWindowSide side;
   side.bar = enable_bar;
   side.item = enable_item;
@@ -558,12 +575,10 @@ void ZWMXOPEN(const int& direction, const int& window, vm::CFStr caption, const 
 
 // ---- timed message --------------------------------------------------------------
 
-namespace {
 // On a terminal the pause of a timed message is a plain wait.
 void zw_cmdtim(const char*, int, int seconds) {
   if (seconds > 0) std::this_thread::sleep_for(std::chrono::seconds(std::min(seconds, 3600)));
 }
-}  // namespace
 
 void ZWTIMMSG(vm::CFStr text, const int& seconds, const int& mode) {
   const std::string t = text.p ? std::string(text.p, static_cast<std::size_t>(std::max(text.n, 0))) : "";

@@ -5,6 +5,7 @@
 // takes one), texts it writes as ?. The generic store routines take a menu
 // kind (1 pulldown, 3 matrix, 4 key, 7 form) where they take a record
 // buffer: that kind's store buffer, as its own routines pass it.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,6 +20,7 @@
 #include "zep/screenforms.hpp"
 #include "zep/services.hpp"
 #include "zep/smgsys.hpp"
+#include "zep/winbridge.hpp"
 #include "screenmenus.hpp"
 #include "vmbase/memchan.hpp"
 #include "winsys_script_bind.hpp"
@@ -70,7 +72,35 @@ Entry store_entry(F f) {
           }};
 }
 
+// The menu builder's callbacks: NAME NUMBER ? ? ? ? (NUMBER advanced, the
+// entry's code, label, length and state written back; labels of 512
+// characters at most).
+template <class F>
+Entry entry_getter(F f) {
+  return {5, [f](HWND, std::vector<Arg>& a) {
+            std::int32_t number = word_of(a[0]), code = 0, length = 0, state = 0;
+            std::string text(512, ' ');
+            f(number, code, text.data(), length, state, static_cast<std::int32_t>(text.size()));
+            a[0].set_int(number);
+            a[1].set_int(code);
+            a[2].set_text(text.substr(0, static_cast<std::size_t>(std::clamp(length, 0, 512))));
+            a[3].set_int(length);
+            a[4].set_int(state);
+            return std::string("0");
+          }};
+}
+
 void add_menu_store(Table& t) {
+  t["zw_pd_header_get"] = entry_getter(zep::zw_pd_header_get);
+  t["zw_pd_choice_get"] = entry_getter(zep::zw_pd_choice_get);
+  t["zw_np_header_get"] = entry_getter(zep::zw_np_header_get);
+  t["zw_np_choice_get"] = entry_getter(zep::zw_np_choice_get);
+  // zw_cmdtim "TEXT" SECONDS
+  t["zw_cmdtim"] = {2, [](HWND, std::vector<Arg>& a) {
+                      zep::zw_cmdtim(a[0].text.c_str(), static_cast<int>(a[0].text.size()),
+                                     static_cast<int>(a[1].as_int()));
+                      return std::string("0");
+                    }};
   t["MNSTOR"] = store_entry(zep::MNSTOR);
   t["MNCOPY"] = store_entry(zep::MNCOPY);
   // MNLOAD RECORD CHANNEL STORED KIND CURRENT

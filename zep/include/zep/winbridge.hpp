@@ -11,6 +11,8 @@
 // window operation or a value a control rejects, -2 and -3 as each entry says.
 #pragma once
 
+#include <cstdint>
+
 #include <string>
 
 #include "vmbase/ftext.hpp"
@@ -33,6 +35,19 @@ inline constexpr int kDummyWindow = 56, kMessageWindow = 2500, kMessageText = 25
 // Makes the window system call back into the menu stores, the symbol
 // windows and the enabling by name. Idempotent.
 void zw_install();
+// The menu builder's callbacks: entry NUMBER (advanced) of the current
+// pulldown record's headers and choices, and of the current form's menu
+// bar: its code, label (blank-padded to SIZE, LENGTH used) and state.
+void zw_pd_header_get(std::int32_t& number, std::int32_t& code, char* text, std::int32_t& length, std::int32_t& state,
+                      std::int32_t size);
+void zw_pd_choice_get(std::int32_t& number, std::int32_t& code, char* text, std::int32_t& length, std::int32_t& state,
+                      std::int32_t size);
+void zw_np_header_get(std::int32_t& number, std::int32_t& code, char* text, std::int32_t& length, std::int32_t& state,
+                      std::int32_t size);
+void zw_np_choice_get(std::int32_t& number, std::int32_t& code, char* text, std::int32_t& length, std::int32_t& state,
+                      std::int32_t size);
+// The pause of a timed message on a terminal: SECONDS (at most an hour).
+void zw_cmdtim(const char* text, int length, int seconds);
 
 // A text argument as the window system takes it: at most min(n, declared)
 // characters and never more than 2047; a negative n counts as 0.

@@ -37,3 +37,19 @@ TEST(WinMenuStore, RecordsAreStoredLoadedFoundAndCopied) {
             "MNQLOA -> 0 \"\" 1 1 1 2 2 1 1\n"
             "MNCOPY -> 0 \"m.txt\" \"copy\" 3 1 1 3 1 3\n");
 }
+
+// The menu builder's callbacks read the current pulldown record: its bar
+// headers by running number (advanced by the call), then a header's
+// choices, each with its label and length.
+TEST(WinMenuStore, MenuBuilderCallbacksReadThePulldownRecord) {
+  testkit::TempDir dir("win-menu-store-");
+  testkit::spit(dir / "s.txt",
+                "PDHADD \"File\" \"\" 1 ? ?\nPDCADD \"Open\" \"\" \"&echo open\" 1 ? ?\nPDHADD \"Edit\" \"\" 1 ? ?\n"
+                "zw_pd_header_get 1 ? ? ? ?\nzw_pd_header_get 2 ? ? ? ?\nzw_pd_choice_get 1 ? ? ? ?\n");
+  const testkit::Outcome r = testkit::run_program({testkit::vokdev(), "win", "run", dir / "s.txt"}, dir);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("zw_pd_header_get -> 0 2 0 \"File\" 4 0\nzw_pd_header_get -> 0 3 0 \"Edit\" 4 0\n"
+                       "zw_pd_choice_get -> 0 2 0 \"Open\" 4 0\n"),
+            std::string::npos)
+      << r.out;
+}
