@@ -122,7 +122,7 @@ struct edge_marks {
   }
 };
 
-bool is_dangle(const walk_edge& e) { return e.right_face == e.left_face; }
+bool is_dangle_edge(const walk_edge& e) { return e.right_face == e.left_face; }
 
 int check_ring(const edge_reader& edges, const std::string& dir, std::int32_t f, std::int32_t s, edge_marks& marks) {
   int faults = 0;
@@ -139,7 +139,7 @@ int check_ring(const edge_reader& edges, const std::string& dir, std::int32_t f,
   marks.visit(s);
   std::int32_t node = e.start_node;
   std::int32_t next = ring_walk_step(e, f, node);
-  if (!stop && next == s && !is_dangle(e)) stop = true;
+  if (!stop && next == s && !is_dangle_edge(e)) stop = true;
   // A closed ring touches each edge at most twice (a dangle once on each
   // side): a longer walk goes round a damaged loop.
   const long bound = 2L * edges.t.nrows + 2;
@@ -167,8 +167,8 @@ int check_ring(const edge_reader& edges, const std::string& dir, std::int32_t f,
       ++faults;
       break;
     }
-    if (next == s && (!is_dangle(n) || marks.met_twice(next))) break;
-    const bool dangle = is_dangle(n);
+    if (next == s && (!is_dangle_edge(n) || marks.met_twice(next))) break;
+    const bool dangle = is_dangle_edge(n);
     if (dangle && marks.visited(next) && marks.met_twice(next)) {
       ++faults;
       break;
@@ -185,7 +185,8 @@ int check_ring(const edge_reader& edges, const std::string& dir, std::int32_t f,
   return faults;
 }
 
-std::string header_text(const vpf::vpf_table_rec& t) {
+// The header text of an open table; empty when it has none.
+std::string table_header_string(const vpf::vpf_table_rec& t) {
   if (!t.fp) return {};
   std::FILE* fp = t.fp.get();
   const long at = std::ftell(fp);
@@ -389,6 +390,87 @@ int export_face(std::string_view coverage, std::string_view vpf_path, std::strin
   return 0;
 }
 
+namespace {
+
+// The tables and counters of one ring cleaning.
+struct ring_cleaning {
+  ring_cleaning(const vpf::vpf_table_rec& edg, const vpf::vpf_table_rec& fac_in, const vpf::vpf_table_rec& rng_in,
+                vpf::vpf_table_rec& rng_out, vpf::vpf_table_rec& fac_out, std::string edge_dir)
+      : edges(edg),
+        marks(edg.nrows),
+        fac(fac_in),
+        rng(rng_in),
+        nrng(rng_out),
+        nfac(fac_out),
+        edg_dir(std::move(edge_dir)),
+        ring_ptr(vpf::find_column("RING_PTR", fac_in)),
+        row(vpf::row_malloc_init(rng_out)) {}
+  const edge_reader edges;
+  edge_marks marks;
+  const vpf::vpf_table_rec& fac;
+  const vpf::vpf_table_rec& rng;
+  vpf::vpf_table_rec& nrng;
+  vpf::vpf_table_rec& nfac;
+  const std::string edg_dir;
+  const int ring_ptr;
+  vpf::row_type row;    // of the cleaned ring table
+  std::int32_t n = 0;   // rings kept so far
+  int dropped = 0;      // rings dropped
+  bool written = true;  // every row reached its table
+};
+
+// Appends ring `ring` to the cleaned ring table as ring `id`.
+void write_clean_ring(ring_cleaning& rc, std::int32_t id, const vpf::ring_rec& ring) {
+  const int nr_id = vpf::find_column("ID", rc.nrng), nr_face = vpf::find_column("FACE_ID", rc.nrng),
+            nr_edge = vpf::find_column("START_EDGE", rc.nrng);
+  xp::null_row(rc.nrng, rc.row.get());
+  xp::put_int(rc.nrng, rc.row.get(), nr_id, id);
+  xp::put_int(rc.nrng, rc.row.get(), nr_face, ring.face);
+  if (ring.edge > 0) xp::put_int(rc.nrng, rc.row.get(), nr_edge, ring.edge);
+  if (vpf::write_next_row(rc.row.get(), rc.nrng) < 0) rc.written = false;
+}
+
+// Appends a copy of face row `face` with its first kept ring (none: null).
+void write_clean_face(ring_cleaning& rc, const vpf::vpf_row* face, std::int32_t first_ring) {
+  vpf::row_type copy = vpf::row_cpy(face, rc.fac.nfields, rc.fac.header);
+  if (first_ring) xp::put_int(rc.nfac, copy.get(), rc.ring_ptr, first_ring);
+  else if (rc.ring_ptr >= 0) vpf::null_table_element(rc.ring_ptr, copy.get(), rc.nfac);
+  if (vpf::write_next_row(copy.get(), rc.nfac) < 0) rc.written = false;
+}
+
+// The rings of face f, from its ring pointer on while they belong to it
+// (rings are in file order: the rings of a face follow each other); the
+// good ones go to the cleaned tables. Its faults, or -1 when the face row
+// cannot be read.
+int clean_face_rings(ring_cleaning& rc, std::int32_t f) {
+  vpf::row_type frow = vpf::read_row_at(f, rc.fac);
+  if (!frow) return -1;
+  rc.marks.clear_face();
+  const std::int32_t ptr = as_id(rc.fac, frow.get(), rc.ring_ptr);
+  std::int32_t first_good = 0;
+  int faults = 0;
+  for (std::int32_t rr = ptr; rr >= 1 && rr <= rc.rng.nrows; ++rr) {
+    const vpf::ring_rec ring = vpf::get_ring_rec(rc.rng, rr);
+    if (rr != ptr && ring.face != f) break;
+    // The universe face's first ring counts as good unchecked.
+    const bool universe_first = f == 1 && rr == ptr;
+    const int bad = universe_first ? 0 : check_ring(rc.edges, rc.edg_dir, f, ring.edge, rc.marks);
+    faults += bad;
+    if (bad == 0) {
+      write_clean_ring(rc, ++rc.n, ring);
+      if (!first_good) first_good = rc.n;
+    } else {
+      ++rc.dropped;
+    }
+  }
+  // Ids of faces are their row numbers: a face keeps its row even when
+  // its first ring is dropped.
+  write_clean_face(rc, frow.get(), first_good);
+  return faults;
+}
+
+}  // namespace
+
 int clean_rings(std::string_view directory, const ConvCtrl* cc, int* dropped) {
   if (dropped) *dropped = 0;
   const std::string dir = xp::rtrim(std::string(directory));
@@ -410,8 +492,8 @@ int clean_rings(std::string_view directory, const ConvCtrl* cc, int* dropped) {
   if (!fac.fp || !rng.fp || !edg.fp) return -1;
   const std::string rng_tmp = temp_table(dir, "rng"), fac_tmp = temp_table(dir, "fac");
   vpf::table_handle nrng, nfac;
-  if (!rng_tmp.empty()) nrng = vpf::vpf_open_table(rng_tmp, vpf::DISK, "wb", header_text(rng));
-  if (!fac_tmp.empty()) nfac = vpf::vpf_open_table(fac_tmp, vpf::DISK, "wb", header_text(fac));
+  if (!rng_tmp.empty()) nrng = vpf::vpf_open_table(rng_tmp, vpf::DISK, "wb", table_header_string(rng));
+  if (!fac_tmp.empty()) nfac = vpf::vpf_open_table(fac_tmp, vpf::DISK, "wb", table_header_string(fac));
   if (!nrng.fp || !nfac.fp) {
     nrng.close();
     nfac.close();
@@ -419,56 +501,15 @@ int clean_rings(std::string_view directory, const ConvCtrl* cc, int* dropped) {
     if (!fac_tmp.empty()) remove_table_files(fac_tmp);
     return -1;
   }
-  const edge_reader edges(edg);
-  edge_marks marks(edg.nrows);
-  const int fr = vpf::find_column("RING_PTR", fac);
-  const int nr_id = vpf::find_column("ID", nrng), nr_face = vpf::find_column("FACE_ID", nrng),
-            nr_edge = vpf::find_column("START_EDGE", nrng);
-  const std::string edg_dir = dir + "/";
-  std::int32_t n = 0;
+  ring_cleaning rc{edg, fac, rng, nrng, nfac, dir + "/"};
   int total = 0;
-  bool written = true;
-  vpf::row_type out = vpf::row_malloc_init(nrng);
-  auto keep_ring = [&](const vpf::ring_rec& ring) {
-    ++n;
-    xp::null_row(nrng, out.get());
-    xp::put_int(nrng, out.get(), nr_id, n);
-    xp::put_int(nrng, out.get(), nr_face, ring.face);
-    if (ring.edge > 0) xp::put_int(nrng, out.get(), nr_edge, ring.edge);
-    if (vpf::write_next_row(out.get(), nrng) < 0) written = false;
-  };
-  // Rings are read in file order: the rings of a face follow each other.
-  std::int32_t next_ring_row = 1;
   for (std::int32_t f = 1; f <= fac.nrows; ++f) {
-    vpf::row_type frow = vpf::read_row_at(f, fac);
-    if (!frow) break;
-    marks.clear_face();
-    const std::int32_t ptr = as_id(fac, frow.get(), fr);
-    std::int32_t first_good = 0;
-    int faults = 0;
-    for (std::int32_t rr = ptr; rr >= 1 && rr <= rng.nrows; ++rr) {
-      const vpf::ring_rec ring = vpf::get_ring_rec(rng, rr);
-      if (rr != ptr && ring.face != f) break;
-      next_ring_row = rr + 1;
-      const bool universe_first = f == 1 && rr == ptr;
-      const int bad = universe_first ? 0 : check_ring(edges, edg_dir, f, ring.edge, marks);
-      faults += bad;
-      if (bad == 0) {
-        keep_ring(ring);
-        if (!first_good) first_good = n;
-      } else if (dropped) {
-        ++*dropped;
-      }
-    }
+    const int faults = clean_face_rings(rc, f);
+    if (faults < 0) break;
     total += faults;
-    // Ids of faces are their row numbers: a face keeps its row even when
-    // its first ring is dropped.
-    vpf::row_type copy = vpf::row_cpy(frow.get(), fac.nfields, fac.header);
-    if (first_good) xp::put_int(nfac, copy.get(), fr, first_good);
-    else if (fr >= 0) vpf::null_table_element(fr, copy.get(), nfac);
-    if (vpf::write_next_row(copy.get(), nfac) < 0) written = false;
   }
-  (void)next_ring_row;
+  if (dropped) *dropped = rc.dropped;
+  bool written = rc.written;
   fac.close();
   rng.close();
   edg.close();
