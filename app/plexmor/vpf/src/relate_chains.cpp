@@ -462,8 +462,10 @@ std::vector<int32_t> relate_row_list(const vpf_row* row, const fc_relate_chain& 
     for (const int32_t r : found) {
       row_type mr = read_row_at(r, t);
       if (!mr) continue;
+      // Only the start row's key may name another tile; a join row whose
+      // triplet does relates to nothing.
       const int32_t k = key_of(t, mr.get(), r, chain.relate_list[cur].key1, tile, other);
-      if (k > 0) keys.push_back(other ? kOtherTile : k);
+      if (k > 0 && !other) keys.push_back(k);
     }
   }
   const vpf_table_rec& last = chain.table.back();

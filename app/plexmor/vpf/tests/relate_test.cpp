@@ -129,6 +129,42 @@ TEST(VpfRelate, TripletKeysAndTiles) {
   close_feature_class_relate(chain);
 }
 
+// A chain through a join table whose triplet keys point into tiles: the
+// start row's own key is kept whatever it is, but a triplet of another
+// tile met further on relates to nothing.
+TEST(VpfRelate, TripletsOfAnotherTileInAJoinTableRelateToNothing) {
+  TempDir dir;
+  const std::string cov = dir.path();
+  make_table(cov + "/fcs", vpftest::fcs_header(),
+             {{"1", "tunnell", "tunnel.lft", "id", "tunnel.ljt", "tunnel_id"},
+              {"2", "tunnell", "tunnel.ljt", "part_id", "part.lft", "id"}});
+  make_table(cov + "/tunnel.lft", header("Tunnels", {col("nam", "T,8")}), {{"1", "north"}, {"2", "south"}});
+  make_table(cov + "/tunnel.ljt", header("Tunnel join", {col("tunnel_id", "I,1"), col("part_id", "K,1")}),
+             {{"1", "1", "0^1^5"}, {"2", "1", "0^2^6"}, {"3", "2", "0^2^7"}});
+  make_table(cov + "/part.lft", header("Parts", {col("nam", "T,8")}),
+             {{"1", "a"}, {"2", "b"}, {"3", "c"}, {"4", "d"}, {"5", "e"}, {"6", "f"}, {"7", "g"}});
+  std::string path = cov;
+  fc_relate_chain chain = select_feature_class_relate(path, "tunnell", "tunnel.lft", "part.lft", 0);
+  ASSERT_EQ(chain.nchain, 3);
+  ASSERT_EQ(chain.table[2].status, 1);
+  struct Case {
+    int32_t row, tile;
+    std::vector<int32_t> list;
+    int32_t one;
+  };
+  const Case cases[] = {
+      {1, 1, {5}, 5},  // one join row in the tile, one in another
+      {2, 1, {}, -2},  // the only join row is in another tile
+      {2, 2, {7}, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "row " << c.row << " tile " << c.tile);
+    EXPECT_EQ(relate_row_list(start_row(chain, c.row).get(), chain, c.tile), c.list);
+    EXPECT_EQ(relate_one_row(start_row(chain, c.row).get(), chain, c.tile), c.one);
+  }
+  close_feature_class_relate(chain);
+}
+
 TEST(VpfRelate, ChainCountsAndLists) {
   Coverage c;
   vpf_table_rec fcs = vpf_open_table(c.cov + "/fcs", RAM, "rb", "");
