@@ -1,6 +1,7 @@
 // A MERO table to one VPF table.
 #include "mero_export.hpp"
 
+#include <fcntl.h>
 #include <strings.h>
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "record_to_row.hpp"
 #include "vmbase/cforms.hpp"
 #include "vmbase/msg.hpp"
+#include "vmbase/safe_path.hpp"
 #include "vmfeat/mero.hpp"
 #include "vpf/vpf_tidx.hpp"
 #include "vpf/vpf_table.hpp"
@@ -71,8 +73,14 @@ int export_mero(mero_table_rec& handle, std::string_view mero_path, std::string_
   if (status != 0) return -3;
   handle.vpf_definition = header + columns;
 
+  // The table is made new, exclusively: whatever came to be at its name
+  // meanwhile is never written through.
+  if (!vm::base::safe::open_path(vpath, O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK, 0666)) return -3;
   vpf::table_handle table = vpf::vpf_open_table(vpath, vpf::DISK, "w+b", handle.vpf_definition);
-  if (!table.fp) return -3;
+  if (!table.fp) {
+    remove_table(vpath, false);
+    return -3;
+  }
   table.nrows = 0;
   for (vpf::vpf_column_def& c : table.header) c.source_item.clear();
   if (renamed > 0) map_renamed_columns(table, renames, renamed);

@@ -11,6 +11,7 @@
 
 #include "ccf_fixture.hpp"
 #include "mero_fixture.hpp"
+#include "testkit/files.hpp"
 #include "vmbase/msg.hpp"
 #include "vmfeat/mero.hpp"
 #include "vmfix/vmfix.hpp"
@@ -105,6 +106,29 @@ TEST_F(MeroExport, HeaderRowsNullsAndDates) {
        "ratio=1234.56787", "note=b"},
   };
   EXPECT_EQ(rows("t.tab"), want);
+}
+
+// The table is made new: a file or a link found at its name (come there
+// since the run looked) is not written through, and stays as it was.
+TEST_F(MeroExport, WhatIsAtTheTablesNameIsNeverWrittenThrough) {
+  vmfix::TempWorkspace ws("workspace ws\ntable ws!A\n  item V C 2 2 -1\n  rec V=\"a\"\n");
+  ASSERT_TRUE(ws.ok()) << ws.error();
+  const std::string other = ws / "other";
+  testkit::spit(other, "someone's");
+  for (const bool link : {false, true}) {
+    SCOPED_TRACE(link ? "a link" : "a file");
+    const std::string at = ws / "a.tab";
+    fs::remove(at);
+    if (link) fs::create_symlink(other, at);
+    else testkit::spit(at, "someone's");
+    plx::mero_table_rec h;
+    ASSERT_EQ(plx::open_mero(h, ws / "ws!A"), 0);
+    EXPECT_EQ(plx::export_mero(h, ws / "ws!A", at, nullptr), -3);
+    vm::merclsC(static_cast<int>(h.channel));
+    EXPECT_EQ(testkit::slurp(other), "someone's");
+    EXPECT_EQ(fs::is_symlink(at), link);
+    EXPECT_EQ(testkit::slurp(at), "someone's");
+  }
 }
 
 TEST_F(MeroExport, RowIdColumnAndIdItems) {
