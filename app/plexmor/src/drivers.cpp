@@ -1235,14 +1235,36 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
   std::optional<export_guard> made, in_place;
   // The database the export makes is held while it works.
   vm::base::safe::Fd database_held;
-  std::error_code there;
-  if (!std::filesystem::is_directory(db_path, there)) {
-    // Something there that is no folder (a user's file) is not the
-    // export's to write into.
-    if (std::filesystem::symlink_status(db_path, there).type() != std::filesystem::file_type::not_found) {
-      cannot_prepare(db_path, ENOTDIR);
+  // The database is opened as what is at its name, never through a link of
+  // another user: a database that is there is held as what it was checked
+  // to be (another user's folder or link put at its name since is
+  // refused); one that is not is made, exclusively.
+  {
+    vm::base::safe::Walk at = vm::base::safe::open_dir(db_path);
+    struct stat st {};
+    if (!at.link.empty()) {
+      vm::base::safe::report_refusal({at.link, "it is a link of another user"});
       return -1;
     }
+    if (at && ::fstat(at.fd.get(), &st) == 0) {
+      if (const auto no = vm::base::safe::entry_refused(st, db_path)) {
+        vm::base::safe::report_refusal(*no);
+        return -1;
+      }
+      database_held = std::move(at.fd);
+    } else if (at.error != ENOENT) {
+      // Something there that is no folder (a user's file) is not the
+      // export's to write into; another user's is refused as hers.
+      if (::lstat(db_path.c_str(), &st) == 0)
+        if (const auto no = vm::base::safe::entry_refused(st, db_path)) {
+          vm::base::safe::report_refusal(*no);
+          return -1;
+        }
+      cannot_prepare(db_path, at.error);
+      return -1;
+    }
+  }
+  if (!database_held) {
     made.emplace(std::vector<std::string>{db_path});
     if (!made->ready()) {
       cannot_prepare(db_path, made->error());
@@ -1252,20 +1274,6 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
       if (st == -3) return -1;
       vm::mesrtnC("vxcoveC");
       nonftl_text(" Invalid VPF path name: " + std::string(vpf_path) + (tile_in.empty() ? "" : "/" + tile_in + " "));
-      return -1;
-    }
-  } else {
-    // The database that is there is held as what it was checked to be: a
-    // link or folder another user put at its name since is refused.
-    std::optional<vm::base::safe::Refusal> refused;
-    std::vector<std::string> none;
-    database_held = vm::base::safe::make_folders(db_path, true, refused, none);
-    if (refused) {
-      vm::base::safe::report_refusal(*refused);
-      return -1;
-    }
-    if (!database_held) {
-      cannot_prepare(db_path, errno);
       return -1;
     }
   }
