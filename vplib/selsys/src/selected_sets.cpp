@@ -70,17 +70,13 @@ bool rejected(int cls, const char* routine) {
 }
 
 // Reads the bit map of the slot found last into `map` (replacing it). A
-// failure is reported and gives false; the caller treats the set as unsaved.
-bool read_slot_map(int& map, const char* message) {
+// saved bit map that cannot be read ends the run with `message`.
+void read_slot_map(int& map, const char* message) {
   int fresh = 0, st = 0;
   vm::BITRDR(selcmn.temp_channel, 3 * selcmn.saved_index - 1, fresh, st);
-  if (st != 0 || fresh == 0) {
-    vm::NONFTL(std::string(message));
-    return false;
-  }
+  if (st != 0 || fresh == 0) vm::FATAL(std::string(message));
   if (map != 0) vm::BITCLS(map);
   map = fresh;
-  return true;
 }
 
 // Creates the temporary selection file when none is open: 0, or -1.
@@ -308,8 +304,9 @@ void SELMEM(vm::CFStr cover, const int& cls, vm::CFStr subclass, int& nsel, int&
     vok::SELSEK(cover, k, subclass, selcmn.lookup_context, count, largest, f);
     selcmn.selected = count;
     selcmn.largest = largest;
-    found = f == 1 && read_slot_map(current_map(), "CANNOT READ BITMAP FILE (SELMEM)");
+    found = f == 1;
     if (found) {
+      read_slot_map(current_map(), "CANNOT READ BITMAP FILE (SELMEM)");
       selstate.active = 1;
     } else {
       selstate.active = 0;
@@ -357,11 +354,12 @@ void SELRD2(vm::CFStr cover, const int& cls, vm::CFStr subclass, const int& ntot
   selcmn.set_context = selcmn.lookup_context;
   selcmn.cls = cls;
   selstate.in_view = 0;
-  if (f == 1 && read_slot_map(current_map(), "CANNOT READ BITMAP FOR COVERAGE (SELRD2)")) {
+  if (f == 1) {
+    read_slot_map(current_map(), "CANNOT READ BITMAP FOR COVERAGE (SELRD2)");
     selcmn.selected = count;
     selcmn.largest = ntot_hint >= 0 ? ntot_hint : largest;
   } else {
-    // A set without a readable slot starts anew in a slot of its own.
+    // A set without a slot starts anew in a slot of its own.
     selcmn.saved_index = selcmn.saved_count + 1;
     vm::BITCLR(current_map());
     if (ntot_hint >= 0) {
@@ -482,7 +480,8 @@ void SELCL1(vm::CFStr cover, const int& cls, vm::CFStr subclass, int& status) {
 
 namespace {
 
-// Drops every readable slot for which `match` holds of its header words.
+// Drops every saved slot for which `match` holds of its header words; a
+// header that cannot be read ends the run.
 template <class Match>
 void drop_slots(Match match) {
   for (int k = 1; k <= selcmn.saved_count; ++k) {
@@ -491,10 +490,8 @@ void drop_slots(Match match) {
     vm::VREADR(selcmn.temp_channel, 3 * k - 2, w.data(), kHeaderWords, len, st);
     if (st == -2 || st == 1) continue;
     if (st != 0 || len < kHeaderWords) {
-      // An unreadable header counts as a slot not saved.
       vm::MESCHR("(SELCLC)");
-      vm::NONFTL("Error in reading selection file. %1%");
-      continue;
+      vm::FATAL("Error in reading selection file. %1%");
     }
     if (match(w)) drop_slot(k);
   }
@@ -573,7 +570,9 @@ void RBMLM0(vm::CFStr cover, const int& cls, vm::CFStr subclass, int& bitmap, in
     int count = 0, largest = 0, f = 0;
     vok::SELSEK(cover, cls, subclass, selcmn.lookup_context, count, largest, f);
     bitmap = 0;
-    if (f != 1 || !read_slot_map(bitmap, "CANNOT READ BITMAP FOR KEYFILE (RBMLM0)")) {
+    if (f == 1) {
+      read_slot_map(bitmap, "CANNOT READ BITMAP FOR KEYFILE (RBMLM0)");
+    } else {
       vm::BITCRE(bitmap);
       vm::BITNOT(bitmap);
     }

@@ -14,6 +14,8 @@
 
 using namespace sel;
 using vm::CFStr;
+using vm::base::ProcessExit;
+using vm::base::testing::ExitTrap;
 using vm::base::testing::MessageCapture;
 
 namespace {
@@ -190,43 +192,65 @@ TEST_F(SelectedSets, SaveRestoreAndBitMapCopies) {
   EXPECT_EQ(vok::selcmn.value8, 6);
 }
 
-TEST_F(SelectedSets, UnreadableSlotBitMapGivesEveryFeature) {
-  make_set(roads_, 2, "", 10, {2});
-  const int slot = vok::selcmn.saved_index;
-  make_set(parcels_, 3, "", 6, {6});
-  int st = 0;
-  vm::VDELR(vok::selcmn.temp_channel, 3 * slot - 1, st);
-  MessageCapture cap;
-  int nsel = 5, ntot = 5;
-  SELGET(CFStr(roads_), 2, nsel, ntot);
-  EXPECT_TRUE(cap.contains("CANNOT READ BITMAP FILE (SELMEM)"));
-  EXPECT_EQ(nsel, 0);
-  EXPECT_EQ(ntot, 0);
-  EXPECT_EQ(QSELCT(3), 1);
-  SELRD2(CFStr(roads_), 2, CFStr(""), 8, st);
-  EXPECT_EQ(st, 0);
-  EXPECT_TRUE(cap.contains("CANNOT READ BITMAP FOR COVERAGE (SELRD2)"));
-  EXPECT_EQ(vok::selcmn.largest, 8) << "the set starts anew";
-  EXPECT_EQ(QSELCT(8), 1);
+TEST_F(SelectedSets, UnreadableSavedBitMapEndsTheRun) {
+  struct Case {
+    const char* routine;
+    void (*call)(const std::string& cover);
+    const char* message;
+  };
+  const Case cases[] = {
+      {"SELMEM",
+       [](const std::string& cover) {
+         int nsel = 0, ntot = 0;
+         SELGET(CFStr(cover), 2, nsel, ntot);
+       },
+       "CANNOT READ BITMAP FILE (SELMEM)"},
+      {"SELRD2",
+       [](const std::string& cover) {
+         int st = 0;
+         SELRD2(CFStr(cover), 2, CFStr(""), 8, st);
+       },
+       "CANNOT READ BITMAP FOR COVERAGE (SELRD2)"},
+      {"RBMLM0",
+       [](const std::string& cover) {
+         int map = 0, st = 0;
+         RBMLM0(CFStr(cover), 2, CFStr(""), map, st);
+       },
+       "CANNOT READ BITMAP FOR KEYFILE (RBMLM0)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.routine);
+    make_set(roads_, 2, "", 10, {2});
+    const int slot = vok::selcmn.saved_index;
+    make_set(parcels_, 3, "", 6, {6});  // the roads' set is no longer current
+    int st = 0;
+    vm::VDELR(vok::selcmn.temp_channel, 3 * slot - 1, st);
+    MessageCapture cap;
+    ExitTrap trap;
+    EXPECT_THROW(c.call(roads_), ProcessExit);
+    ASSERT_FALSE(cap.messages().empty());
+    EXPECT_EQ(cap.messages().back().severity, vm::base::Severity::Fatal) << cap.text();
+    EXPECT_TRUE(cap.contains(c.message)) << cap.text();
+    SELCLR();
+  }
 }
 
-TEST_F(SelectedSets, UnreadableSlotHeaderIsSkippedWhenDropping) {
-  make_set(roads_, 2, "", 10, {2});
-  make_set(parcels_, 3, "", 6, {6});
+TEST_F(SelectedSets, UnreadableSlotHeaderEndsDropping) {
   const std::int32_t few[3] = {1, 2, 3};
-  int st = 0, len = 0;
-  std::int32_t header[64] = {};
-  vm::VREADR(vok::selcmn.temp_channel, 1, header, 64, len, st);
-  ASSERT_EQ(st, 0);
-  vm::VWRITR(vok::selcmn.temp_channel, 1, few, 3, st);  // slot 1's header cut short
-  MessageCapture cap;
-  SELCLC(CFStr(parcels_));
-  EXPECT_TRUE(cap.contains("Error in reading selection file. (SELCLC)"));
-  // The look-up ends the run on a cut header: slot 1 is mended to look.
-  vm::VWRITR(vok::selcmn.temp_channel, 1, header, len, st);
-  int nsel = 0, ntot = 0;
-  SELGET(CFStr(parcels_), 3, nsel, ntot);
-  EXPECT_EQ(ntot, 0) << "the readable slot of the coverage was dropped";
-  SELCLS(0);
-  EXPECT_TRUE(cap.contains("Error in reading selection file. (SELCLC)"));
+  for (const bool by_cover : {true, false}) {
+    SCOPED_TRACE(by_cover ? "SELCLC" : "SELCLS");
+    make_set(roads_, 2, "", 10, {2});
+    make_set(parcels_, 3, "", 6, {6});
+    int st = 0;
+    vm::VWRITR(vok::selcmn.temp_channel, 1, few, 3, st);  // slot 1's header cut short
+    ASSERT_EQ(st, 0);
+    MessageCapture cap;
+    ExitTrap trap;
+    if (by_cover) EXPECT_THROW(SELCLC(CFStr(parcels_)), ProcessExit);
+    else EXPECT_THROW(SELCLS(0), ProcessExit);
+    ASSERT_FALSE(cap.messages().empty());
+    EXPECT_EQ(cap.messages().back().severity, vm::base::Severity::Fatal) << cap.text();
+    EXPECT_TRUE(cap.contains("Error in reading selection file. (SELCLC)")) << cap.text();
+    SELCLR();
+  }
 }
