@@ -1,15 +1,16 @@
 // Where a run may write, and paths reached without another user's links.
 //
 // The rule (as OpenSSH's StrictModes, git's owner check and systemd's safe
-// path walk have it): before any work, a run checks every folder from "/"
-// down to each of its targets (check_write_place). Each must belong to the
-// running user or to root, and no one else may write it, unless it is
-// sticky (no one may rename or remove another user's entries there) or
-// group-writable for a group whose only member is the folder's owner (a
-// user private group). Because no one else can then change what was
-// checked, the work that follows may go by path; in a sticky folder a run
-// uses only entries of its own (or root's) and names what it makes there
-// so that no one can make the name beforehand.
+// path walk have it): before any work, a run checks its place
+// (check_run_place). Every folder from "/" down to the run's top entry
+// must belong to the running user or to root, and no one else may write
+// it, unless it is sticky (no one may rename or remove another user's
+// entries there) or group-writable for a group whose only member is the
+// folder's owner (a user private group). The top entry and everything
+// below it belong to the user or root, and no folder there may be written
+// by others, sticky or not; a top entry the run makes in a sticky folder
+// it makes exclusively (make_folders). Because no one else can then change
+// what was checked, the work that follows may go by path.
 //
 // Inputs: a link that belongs to another user (not root) is never followed,
 // in any folder:
