@@ -139,6 +139,32 @@ void add_hand_bound(gkscript::Table& t) {
          c.out_array(p);
          c.out(count);
        }},
+      // CLIGET MODE: "NAME" COUNT [KINDS] "TEXT"... [INTEGERS] [REALS]
+      // [DOUBLES] CODE STATUS, the next command's arguments (room for 100;
+      // an argument shows in the list of its kind, 0 or "" elsewhere)
+      {"CLIGET",
+       [](Call& c) {
+         const int mode = c.integer();
+         constexpr std::size_t kRoom = 100;
+         std::string name(256, ' ');
+         std::vector<int> kinds(kRoom), integers(kRoom);
+         std::vector<std::string> texts(kRoom);
+         std::vector<float> reals(kRoom);
+         std::vector<double> doubles(kRoom);
+         int count = 0, code = 0, st = 0;
+         vok::CLIGET(mode, vm::FStr(name.data(), static_cast<int>(name.size())), count, kinds, texts, integers, reals,
+                     doubles, code, st);
+         const auto n = static_cast<std::size_t>(std::clamp(count, 0, static_cast<int>(kRoom)));
+         c.out_text(std::string(vm::CFStr(name).trimmed()));
+         c.out(count);
+         c.out_array(std::vector<int>(kinds.begin(), kinds.begin() + static_cast<std::ptrdiff_t>(n)));
+         for (std::size_t k = 0; k < n; ++k) c.out_text(texts[k]);
+         c.out_array(std::vector<int>(integers.begin(), integers.begin() + static_cast<std::ptrdiff_t>(n)));
+         c.out_array(std::vector<float>(reals.begin(), reals.begin() + static_cast<std::ptrdiff_t>(n)));
+         c.out_array(std::vector<double>(doubles.begin(), doubles.begin() + static_cast<std::ptrdiff_t>(n)));
+         c.out(code);
+         c.out(st);
+       }},
       {"USGFND", bound(&vok::USGFND)},
       {"AIDIDS", bound(&vok::AIDIDS)},
       {"AIDLOG", bound(&vok::AIDLOG)},
@@ -370,6 +396,57 @@ void add_capture_and_placeholders(gkscript::Table& t) {
          const int r = vok::cpposC(c.integer(), &pos);
          c.out(pos);
          c.out(r);
+       }},
+      // the add-on's library services: the feature classes of a coverage
+      // (CODE "SUBCLASS" pairs), an archive's log, the closed transactions
+      // of an archive; each with its status and message
+      {"vs_get_fclass_list",
+       [](Call& c) {
+         std::vector<vok::FClassEntry> list;
+         int count = 0;
+         const vok::VsStatus& st = vok::vs_get_fclass_list(c.text().c_str(), &list, &count);
+         c.out(count);
+         for (const vok::FClassEntry& e : list) {
+           c.out(e.code);
+           c.out_text(e.subclass);
+         }
+         c.out(st.status);
+         c.out_text(st.message);
+       }},
+      // vs_free_fclass_list "COVERAGE": COUNT, the list read and freed again
+      {"vs_free_fclass_list",
+       [](Call& c) {
+         std::vector<vok::FClassEntry> list;
+         int count = 0;
+         vok::vs_get_fclass_list(c.text().c_str(), &list, &count);
+         vok::vs_free_fclass_list(list, count);
+         c.out(count);
+         c.out(static_cast<double>(list.size()));
+       }},
+      {"vs_archive_log_read",
+       [](Call& c) {
+         vok::ArchiveLog log;
+         const vok::VsStatus& st = vok::vs_archive_log_read(c.text().c_str(), log);
+         for (int v : {log.id, log.db_id}) c.out(v);
+         c.out_text(log.object);
+         c.out_text(log.library);
+         for (int v : {log.type, log.purge_t, log.start_t, log.end_t}) c.out(v);
+         c.out(st.status);
+         c.out_text(st.message);
+       }},
+      // vs_transactions_query "ARCHIVE" TYPE "SOURCE" "SECOND" "LIBRARY" FROM TO: [IDS] STATUS "MESSAGE"
+      {"vs_transactions_query",
+       [](Call& c) {
+         const std::string archive = c.text();
+         const int type = c.integer();
+         const std::string source = c.text(), second = c.text(), library = c.text();
+         const auto from = static_cast<long long>(c.num()), to = static_cast<long long>(c.num());
+         vok::TransactionList result;
+         const vok::VsStatus& st = vok::vs_transactions_query(archive.c_str(), type, source.c_str(), second.c_str(),
+                                                              library.c_str(), from, to, result);
+         c.out_array(result.ids);
+         c.out(st.status);
+         c.out_text(st.message);
        }},
       // The database definitions: "NAME" ["ROOT"]
       {"vokstorm_database_get", [](Call& c) { out_database(c, vok::vokstorm_database_get(c.text().c_str())); }},

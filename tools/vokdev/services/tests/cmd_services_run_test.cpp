@@ -115,3 +115,14 @@ TEST(ServicesRun, CaptureFilesReadBackRecordByRecord) {
             "CPREAD -1 0 0 [] -2\n");
   EXPECT_EQ(r.out.substr(0, open), "CPEXIS 0\n");
 }
+
+// The add-on's library services on what is not there: a coverage that does
+// not open gives -38 and no feature class, an archive without its log -40.
+TEST(ServicesRun, AddOnServicesReportWhatIsMissing) {
+  testkit::TempDir dir("services-run-");
+  const testkit::Outcome r = services_run(dir, "vs_get_fclass_list \"nosuch\"\nvs_archive_log_read \"nosuch\"\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "vs_get_fclass_list 0 -38 \"Unable to access coverage nosuch.\"\n"
+            "vs_archive_log_read 0 0 \"\" \"\" 0 0 0 0 -40 \"Unable to open nosuch/archive.log\"\n");
+}
