@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -87,7 +88,9 @@ std::vector<double> points(const vpf::vpf_table_rec& t, const vpf::vpf_row* row,
   return out;
 }
 
-box row_box(const vpf::vpf_table_rec& t, const vpf::vpf_row* row, int cls, const int (&cols)[4], int coord) {
+// The box of one row of a table of boxes: edge and face rectangles (class
+// 1), text shapes and node points (class 3).
+box next_primitive_box(const vpf::vpf_table_rec& t, const vpf::vpf_row* row, int cls, const int (&cols)[4], int coord) {
   box b;
   if (cls == 1 || cls == 2) {
     if (cols[0] < 0 || cols[1] < 0 || cols[2] < 0 || cols[3] < 0) return b;
@@ -138,7 +141,7 @@ box coverage_extent(const std::string& dir) {
         xp::inform(" Error reading row from %1%", path);
         return {};
       }
-      e.add(row_box(t, row.get(), mbr ? 1 : 3, cols, coord));
+      e.add(next_primitive_box(t, row.get(), mbr ? 1 : 3, cols, coord));
     }
   }
   return e;
@@ -255,39 +258,92 @@ std::int32_t bin_index::add(double xmin, double ymin, double xmax, double ymax, 
   return cell;
 }
 
-void bin_index::fold() {
-  const std::size_t slots = counts_.size();
-  auto cnt = [&](std::size_t c) { return c < slots ? std::max(counts_[c], 0) : 0; };
-  for (int depth = levels_ - 2; depth >= 0; --depth) {
+void fold_bins(std::vector<std::int32_t>& counts, int levels) {
+  const std::size_t slots = counts.size();
+  auto cnt = [&](std::size_t c) { return c < slots ? std::max(counts[c], 0) : 0; };
+  for (int depth = levels - 2; depth >= 0; --depth) {
     for (std::size_t n = static_cast<std::size_t>(1) << depth; n < (static_cast<std::size_t>(1) << (depth + 1)); ++n) {
       const std::size_t c = 2 * n;
       if (c + 1 >= slots) continue;
       const int s = cnt(c) + cnt(c + 1);
       bool grand = false;
-      for (std::size_t g = 2 * c; g <= 2 * c + 3 && g < slots; ++g) grand = grand || counts_[g] != 0;
-      if (counts_[n] == 0) {
-        if (counts_[c] == -1 || counts_[c + 1] == -1 || s > 8) {
-          counts_[n] = -1;
+      for (std::size_t g = 2 * c; g <= 2 * c + 3 && g < slots; ++g) grand = grand || counts[g] != 0;
+      if (counts[n] == 0) {
+        if (counts[c] == -1 || counts[c + 1] == -1 || s > 8) {
+          counts[n] = -1;
           continue;
         }
         if (s == 0) continue;
         if (grand) {
-          counts_[n] = -1;
+          counts[n] = -1;
           continue;
         }
-      } else if (counts_[n] >= 8) {
+      } else if (counts[n] >= 8) {
         continue;
       }
       if (cnt(n) + s <= 8 && !grand) {
-        counts_[n] = cnt(n) + s;
-        counts_[c] = counts_[c + 1] = 0;
+        counts[n] = cnt(n) + s;
+        counts[c] = counts[c + 1] = 0;
       }
     }
   }
 }
 
+std::vector<std::int32_t> order_bins(const std::vector<std::int32_t>& counts, int levels) {
+  // Pre-order from cell 1, descending only from cells above the last level;
+  // every cell records the last key handed out so far, so the records of
+  // folded children take their parent's key.
+  std::vector<std::int32_t> key(counts.size(), 0);
+  if (counts.size() < 2) return key;
+  std::int32_t counter = 1, last = 1;
+  std::vector<std::size_t> stack = {1};
+  const std::size_t limit = static_cast<std::size_t>(1) << (levels - 1);
+  while (!stack.empty()) {
+    const std::size_t c = stack.back();
+    stack.pop_back();
+    if (const int k = std::max(counts[c], 0); k > 0) {
+      last = ++counter;
+      if (k > 100) counter += (k - 1) / 100;
+    }
+    key[c] = last;
+    if (c < limit)
+      for (std::size_t ch : {2 * c + 1, 2 * c})
+        if (ch < counts.size()) stack.push_back(ch);
+  }
+  return key;
+}
+
+namespace {
+
+// The primitive records of the scratch file, each under its cell's key,
+// sorted by key and primitive id and written as 8-byte records: false when
+// the scratch file does not give back every record it was given.
+bool recsrt(std::FILE* tmp, const std::vector<std::int32_t>& key, std::int32_t count, std::FILE* out) {
+  std::vector<temp_record> recs;
+  if (tmp) {
+    std::rewind(tmp);
+    temp_record r;
+    while (std::fread(&r, sizeof r, 1, tmp) == 1) {
+      r.cell = r.cell >= 1 && static_cast<std::size_t>(r.cell) < key.size() ? key[static_cast<std::size_t>(r.cell)] : 0;
+      recs.push_back(r);
+    }
+  }
+  if (recs.size() != static_cast<std::size_t>(count)) return false;
+  shellsort(std::span<temp_record>(recs), [](const temp_record& a, const temp_record& b) {
+    return a.cell != b.cell ? a.cell < b.cell : a.id < b.id;
+  });
+  for (const temp_record& r : recs) {
+    const unsigned char b[4] = {r.x1, r.y1, r.x2, r.y2};
+    std::fwrite(b, 1, 4, out);
+    put_le32(out, static_cast<std::uint32_t>(r.id));
+  }
+  return true;
+}
+
+}  // namespace
+
 std::int32_t bin_index::write(const std::string& path) {
-  fold();
+  fold_bins(counts_, levels_);
   std::int32_t ncells = 0;
   for (std::size_t c = counts_.size(); c-- > 1;)
     if (counts_[c] > 0) {
@@ -295,32 +351,7 @@ std::int32_t bin_index::write(const std::string& path) {
       break;
     }
   const std::size_t n = static_cast<std::size_t>(ncells);
-  // Keys in pre-order: a folded child takes its parent's key.
-  std::vector<std::int32_t> key(counts_.size(), 0), own(n + 1, 0);
-  std::int32_t counter = 1, last = 1;
-  std::vector<std::size_t> stack = {1};
-  const std::size_t limit = static_cast<std::size_t>(1) << (levels_ - 1);
-  std::vector<std::int32_t> parent_key(counts_.size(), 1);
-  while (!stack.empty()) {
-    const std::size_t c = stack.back();
-    stack.pop_back();
-    const int k = std::max(counts_[c], 0);
-    if (k > 0) {
-      ++counter;
-      last = counter;
-      if (k > 100) counter += (k - 1) / 100;
-      key[c] = last;
-    } else {
-      key[c] = c == 1 ? 1 : parent_key[c];
-    }
-    if (c < limit) {
-      for (std::size_t ch : {2 * c + 1, 2 * c}) {
-        parent_key[ch] = key[c];
-        stack.push_back(ch);
-      }
-    }
-  }
-  (void)own;
+  const std::vector<std::int32_t> key = order_bins(counts_, levels_);
   // Every box added went through the scratch file: one that could not be
   // written there would be missing from the index.
   if (!tmp_ || std::fflush(tmp_) != 0 || std::ferror(tmp_)) {
@@ -355,26 +386,9 @@ std::int32_t bin_index::write(const std::string& path) {
     put_le32(out.get(), static_cast<std::uint32_t>(offset[c]));
     put_le32(out.get(), static_cast<std::uint32_t>(std::max(counts_[c], 0)));
   }
-  std::vector<temp_record> recs;
-  if (tmp_) {
-    std::rewind(tmp_);
-    temp_record r;
-    while (std::fread(&r, sizeof r, 1, tmp_) == 1) {
-      r.cell = r.cell >= 1 && static_cast<std::size_t>(r.cell) < key.size() ? key[static_cast<std::size_t>(r.cell)] : 0;
-      recs.push_back(r);
-    }
-  }
-  if (recs.size() != static_cast<std::size_t>(count_)) {
+  if (!recsrt(tmp_, key, count_, out.get())) {
     vpf::report_unwritten("spatial index", path, std::ferror(tmp_) ? errno : 0);
     return -1;
-  }
-  std::sort(recs.begin(), recs.end(), [](const temp_record& a, const temp_record& b) {
-    return a.cell != b.cell ? a.cell < b.cell : a.id < b.id;
-  });
-  for (const temp_record& r : recs) {
-    const unsigned char b[4] = {r.x1, r.y1, r.x2, r.y2};
-    std::fwrite(b, 1, 4, out.get());
-    put_le32(out.get(), static_cast<std::uint32_t>(r.id));
   }
   errno = 0;
   bool ok = std::fflush(out.get()) == 0 && !std::ferror(out.get());
@@ -392,6 +406,31 @@ bool primitives_extent(const std::string& dir, std::array<double, 4>& out) {
   if (e.unset()) return false;
   out = {e.xmin, e.ymin, e.xmax, e.ymax};
   return true;
+}
+
+std::unique_ptr<bin_index> init_bin_index(std::int32_t primitives, double xmin, double ymin, double xmax, double ymax) {
+  return std::make_unique<bin_index>(primitives, xmin, ymin, xmax, ymax);
+}
+
+std::int32_t bin_add(bin_index& bins, double xmin, double ymin, double xmax, double ymax, std::int32_t id) {
+  return bins.add(xmin, ymin, xmax, ymax, id);
+}
+
+std::int32_t bin_write(bin_index& bins, int cls, std::string_view directory) {
+  static const char* const kFiles[] = {"", "esi", "fsi", "tsi", "nsi", "csi"};
+  if (cls < 1 || cls > 5) {
+    xp::inform_n(" bin_write::Invalid VPF primitive class <%1%>.", cls);
+    return 0;
+  }
+  return bins.write(xp::joined(std::string(directory), kFiles[cls]));
+}
+
+void free_bin_state(std::unique_ptr<bin_index>& bins) { bins.reset(); }
+
+std::int32_t table_row_count(const std::string& path) {
+  if (!vpf::vpfexist(path)) return -1;
+  vpf::table_handle t = vpf::vpf_open_table(path, vpf::DISK, "rb", "");
+  return t.fp ? t.nrows : -1;
 }
 
 int create_spatial_index(std::string_view vpf_coverage, std::string_view tile, int cls) {
@@ -437,30 +476,24 @@ int create_spatial_index(std::string_view vpf_coverage, std::string_view tile, i
       vm::informC(cls == 3 ? "Invalid txt table, no SHAPE_LINE column."
                            : "Invalid entity/connected_node table, no COORDINATE column.");
   }
-  bin_index bins(t.nrows - (cls == 2 ? 1 : 0), e.xmin, e.ymin, e.xmax, e.ymax);
+  std::unique_ptr<bin_index> bins = init_bin_index(t.nrows - (cls == 2 ? 1 : 0), e.xmin, e.ymin, e.xmax, e.ymax);
   for (std::int32_t i = 1; i <= t.nrows; ++i) {
     vpf::row_type row = vpf::read_row_at(i, t);
     if (!row) break;
     if (cls == 2 && i == 1) continue;
-    const box b = row_box(t, row.get(), mbr ? 1 : 3, cols, coord);
-    bins.add(b.xmin, b.ymin, b.xmax, b.ymax, i);
+    const box b = next_primitive_box(t, row.get(), mbr ? 1 : 3, cols, coord);
+    bin_add(*bins, b.xmin, b.ymin, b.xmax, b.ymax, i);
   }
   t.close();
   // An index of no cell (a table without rows) is written all the same.
-  const std::int32_t cells = bins.write(index);
+  const std::int32_t cells = bin_write(*bins, cls, dir);
+  free_bin_state(bins);
   return cells < 0 ? 0 : std::max(cells, 1);
 }
 
 int create_spatial_indexes(std::string_view coverage, std::string_view vpf_coverage, std::string_view tile) {
   const std::string cov(coverage), dir = xp::prim_dir(vpf_coverage, tile);
-  auto rows = [&](const char* name) -> std::int32_t {
-    const std::string path = xp::joined(dir, name);
-    if (!vpf::vpfexist(path)) return -1;
-    vpf::table_handle t = vpf::vpf_open_table(path, vpf::DISK, "rb", "");
-    if (!t.fp) return -1;
-    const std::int32_t n = t.nrows;
-    return n;
-  };
+  auto rows = [&](const char* name) { return table_row_count(xp::joined(dir, name)); };
   int st = 0;
   auto has_bins = [&](const char* sub, int kind) { return vok::binex2C(cov.c_str(), sub, kind, &st) == 1; };
   // The first index that cannot be made ends the indexing.

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,7 +32,6 @@ class bin_index {
   int levels() const { return levels_; }
 
  private:
-  void fold();
   int levels_;
   std::vector<std::int32_t> counts_;
   std::FILE* tmp_;
@@ -39,6 +40,42 @@ class bin_index {
   std::array<float, 4> extent_;
   std::int32_t count_ = 0;
 };
+
+// The steps of one index. The bins of `primitives` boxes over an extent;
+// one box (id from 1) into its cell; the index file of the class (1 esi,
+// 2 fsi, 3 tsi, 4 nsi, 5 csi) in the directory: its cells, 0 after the
+// report of another class, -1 as bin_index::write; the bins released.
+std::unique_ptr<bin_index> init_bin_index(std::int32_t primitives, double xmin, double ymin, double xmax, double ymax);
+std::int32_t bin_add(bin_index& bins, double xmin, double ymin, double xmax, double ymax, std::int32_t id);
+std::int32_t bin_write(bin_index& bins, int primitive_class, std::string_view directory);
+void free_bin_state(std::unique_ptr<bin_index>& bins);
+// Folds small subtrees (at most 8 primitives together, nothing below)
+// into their parent cell; a cell that cannot hold its children's is -1.
+void fold_bins(std::vector<std::int32_t>& counts, int levels);
+// The sort key of each cell, handed out in pre-order to the cells with
+// primitives (the first gets 2, a cell of more than 100 takes one more for
+// each further 100); an empty cell takes the last key handed out above it.
+std::vector<std::int32_t> order_bins(const std::vector<std::int32_t>& counts, int levels);
+// The rows of a table, or -1 when it is not there or does not open.
+std::int32_t table_row_count(const std::string& path);
+
+// Shell's sort with the gaps 1, 4, 13, 40, ... (each three times the last
+// and one more).
+template <class T, class Less>
+void shellsort(std::span<T> a, Less less) {
+  const std::size_t n = a.size();
+  std::size_t gap = 1;
+  while (3 * gap + 1 < n) gap = 3 * gap + 1;
+  for (; gap >= 1; gap = (gap - 1) / 3) {
+    for (std::size_t i = gap; i < n; ++i) {
+      T spare = a[i];
+      std::size_t j = i;
+      for (; j >= gap && less(spare, a[j - gap]); j -= gap) a[j] = a[j - gap];
+      a[j] = spare;
+    }
+    if (gap == 1) break;
+  }
+}
 
 // 0 on failure, 1 when the file exists already or holds no cell, else the
 // cells written.

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../src/export_common.hpp"
@@ -151,3 +154,33 @@ TEST(SpatialIndexCells, AnIndexFileThatCannotBeWrittenIsReported) {
 }
 
 }  // namespace
+
+// Folding and keys on a tree of three levels (cells 1 to 7): small
+// subtrees move up into their parent, and the keys follow the pre-order of
+// the cells that hold primitives, a full cell taking one key for each 100.
+TEST(SpatialIndexCells, SmallSubtreesFoldUpAndKeysFollowThePreOrder) {
+  const struct {
+    const char* what;
+    std::vector<std::int32_t> counts, folded;
+  } folds[] = {
+      {"three in the two children of an empty root", {0, 0, 2, 1, 0, 0, 0, 0}, {0, 3, 0, 0, 0, 0, 0, 0}},
+      {"more than eight below an empty cell", {0, 0, 5, 4, 0, 0, 0, 0}, {0, -1, 5, 4, 0, 0, 0, 0}},
+      {"a cell of eight keeps its children", {0, 8, 1, 0, 0, 0, 0, 0}, {0, 8, 1, 0, 0, 0, 0, 0}},
+      {"the leaves of both halves fold up to the root", {0, 0, 0, 0, 1, 0, 0, 1}, {0, 2, 0, 0, 0, 0, 0, 0}},
+  };
+  for (const auto& f : folds) {
+    std::vector<std::int32_t> c = f.counts;
+    plx::fold_bins(c, 3);
+    EXPECT_EQ(c, f.folded) << f.what;
+  }
+  // Pre-order 1, 2, 4, 5, 3, 6, 7: cell 2 holds 150 and takes keys 2 and
+  // 3; an empty cell records the last key handed out before it.
+  EXPECT_EQ(plx::order_bins({0, 0, 150, 1, 0, 0, 2, 0}, 3), (std::vector<std::int32_t>{0, 1, 2, 4, 2, 2, 5, 5}));
+
+  std::vector<std::pair<int, int>> v, w;
+  for (int i = 0; i < 1000; ++i) v.emplace_back((i * 7919) % 13, (i * 104729) % 1000);
+  w = v;
+  plx::shellsort(std::span(v), [](const auto& a, const auto& b) { return a < b; });
+  std::sort(w.begin(), w.end());
+  EXPECT_EQ(v, w);
+}
