@@ -35,6 +35,30 @@ void routines_from_img_context_init(Table& into) {
          c.out(vp::img_open_bands(x, path.c_str(), type, r, g, b, kind, o1.c_str(), o2.c_str()));
          out_geometry(c, x);
        }},
+      // The TIFF reader's strip access and row fetchers on the context's open
+      // TIFF image: tiff_read_row_lzw CTX ROW (and _plain, _mh, _g4,
+      // _packbits, _refused), tiff_read_strip CTX STRIP: the strip's bytes,
+      // tiff_read_runs_mh CTX ROW (and _g4): result [runs] [colours]
+      {"tiff_read_row_plain", strip_row(vp::tiff_read_row_plain)},
+      {"tiff_read_row_mh", strip_row(vp::tiff_read_row_mh)},
+      {"tiff_read_row_g4", strip_row(vp::tiff_read_row_g4)},
+      {"tiff_read_row_lzw", strip_row(vp::tiff_read_row_lzw)},
+      {"tiff_read_row_packbits", strip_row(vp::tiff_read_row_packbits)},
+      {"tiff_read_row_refused", strip_row(vp::tiff_read_row_refused)},
+      {"tiff_read_strip", [](Call& c) {
+         ImageContext& x = ctx_of(c);
+         const int s = c.integer();
+         if (!x.raw_row.get()) throw std::runtime_error("no image is open on the context");
+         c.out(vp::tiff_read_strip(x, s));
+       }},
+      {"tiff_read_runs_mh", ctx_runs(vp::tiff_read_runs_mh)},
+      {"tiff_read_runs_g4", ctx_runs(vp::tiff_read_runs_g4)},
+      // tiff_strip_init SAMPLES KIND THREE-BAND: the state of a new image
+      {"tiff_strip_init", [](Call& c) {
+         const int samples = c.integer(), kind = c.integer();
+         vp::tiff_strip_init(samples, kind, c.integer() != 0);
+         c.out(0);
+       }},
       {"img_close_file", ctx_int(vp::img_close_file)},
       {"img_close_bands_file", ctx_int(vp::img_close_bands_file)},
       {"img_close", ctx_int(vp::img_close)},

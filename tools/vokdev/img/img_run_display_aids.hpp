@@ -50,6 +50,35 @@ inline void out_geometry(Call& c, const ImageContext& x) {
   c.out_array(std::vector<double>{double(x.type), double(x.rows), double(x.cols), double(x.bands), double(x.bits),
                                   double(x.win_cols), double(x.win_rows), double(x.out_cols), double(x.out_rows)});
 }
+// CTX ROW: a row fetcher of the context's open image (one that reads the
+// image's strips: the context must have its strip buffer).
+inline gkscript::Routine strip_row(int (*f)(ImageContext&, int)) {
+  return [f](Call& c) {
+    ImageContext& x = ctx_of(c);
+    const int row = c.integer();
+    if (!x.raw_row.get()) throw std::runtime_error("no image is open on the context");
+    c.out(f(x, row));
+  };
+}
+// CTX ROW: a run fetcher: result [runs] [colours].
+inline gkscript::Routine ctx_runs(int (*f)(ImageContext&, int, int&, std::uint16_t*, unsigned char*)) {
+  return [f](Call& c) {
+    ImageContext& x = ctx_of(c);
+    const int row = c.integer();
+    if (!x.raw_row.get()) throw std::runtime_error("no image is open on the context");
+    // A row of COLS pixels has at most COLS + 1 runs.
+    const std::size_t room = static_cast<std::size_t>(std::max(x.cols, 0)) + 2;
+    std::vector<std::uint16_t> runs(room);
+    std::vector<unsigned char> colours(room);
+    int count = 0;
+    c.out(f(x, row, count, runs.data(), colours.data()));
+    const std::size_t n = std::min(static_cast<std::size_t>(std::max(count, 0)), room);
+    runs.resize(n);
+    colours.resize(n);
+    c.out_array(runs);
+    c.out_array(colours);
+  };
+}
 inline gkscript::Routine ctx_int(int (*f)(ImageContext&)) {
   return [f](Call& c) { c.out(f(ctx_of(c))); };
 }

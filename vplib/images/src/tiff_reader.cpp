@@ -283,9 +283,12 @@ std::uint32_t max_strip_bytes(const TiffDescription& d) {
   return m;
 }
 
+}  // namespace
+
 // ---- strip access ----
 
-int read_strip(ImageContext& ctx, std::int64_t s) {
+int tiff_read_strip(ImageContext& ctx, std::int64_t s) {
+  if (!st.tiff || !ctx.raw_row.get()) return -1;  // no image open
   const TiffDescription& d = st.d;
   const std::int64_t per_plane = d.planar_configuration == 2 ? d.strip_count / d.samples_per_pixel : 0;
   std::int64_t index[64];
@@ -316,6 +319,8 @@ int read_strip(ImageContext& ctx, std::int64_t s) {
   return static_cast<int>(total > 0x7fffffff ? 0x7fffffff : total);
 }
 
+namespace {
+
 // Decodes each region of raw_row into its region of second_row.
 int decode_strip(ImageContext& ctx, bool lzw) {
   for (std::size_t j = 0; j < st.plane_bytes.size(); ++j) {
@@ -345,12 +350,14 @@ const unsigned char* row_in(std::size_t region, std::size_t j, int r) {
 
 int convert(ImageContext& ctx, int row);
 
-int read_row_plain(ImageContext& ctx, int row) {
-  if (row < 0 || row >= ctx.rows) return -1;
+}  // namespace
+
+int tiff_read_row_plain(ImageContext& ctx, int row) {
+  if (!st.tiff || row < 0 || row >= ctx.rows) return -1;
   const std::int64_t s = row / st.d.rows_per_strip;
   if (s != st.current_strip) {
     st.current_strip = -1;
-    if (read_strip(ctx, s) < 0) return -1;
+    if (tiff_read_strip(ctx, s) < 0) return -1;
     st.current_strip = s;
   }
   st.strip_data = ctx.raw_row.get();
@@ -358,12 +365,14 @@ int read_row_plain(ImageContext& ctx, int row) {
   return convert(ctx, row);
 }
 
+namespace {
+
 int read_row_decoded(ImageContext& ctx, int row, bool lzw) {
-  if (row < 0 || row >= ctx.rows || row < st.last_row) return -1;
+  if (!st.tiff || row < 0 || row >= ctx.rows || row < st.last_row) return -1;
   const std::int64_t s = row / st.d.rows_per_strip;
   if (s != st.current_strip) {
     st.current_strip = -1;
-    if (read_strip(ctx, s) < 0 || decode_strip(ctx, lzw) < 0) return -1;
+    if (tiff_read_strip(ctx, s) < 0 || decode_strip(ctx, lzw) < 0) return -1;
     st.current_strip = s;
   }
   st.strip_data = ctx.second_row.get();
@@ -374,14 +383,14 @@ int read_row_decoded(ImageContext& ctx, int row, bool lzw) {
 // CCITT strips: the expander keeps its place in the strip and writes the
 // window's pixels itself.
 int ccitt_row(ImageContext& ctx, int row, bool group4, int* run_count, std::uint16_t* runs, unsigned char* colours) {
-  if (row < 0 || row >= ctx.rows || row < st.last_row) return -1;
+  if (!st.tiff || row < 0 || row >= ctx.rows || row < st.last_row) return -1;
   if (ctx.bits != 1 || st.d.samples_per_pixel != 1) return -1;
   const std::int64_t s = row / st.d.rows_per_strip;
   const int r = static_cast<int>(row - s * st.d.rows_per_strip);
   const bool new_strip = s != st.current_strip;
   if (new_strip) {
     st.current_strip = -1;
-    if (read_strip(ctx, s) < 0) return -1;
+    if (tiff_read_strip(ctx, s) < 0) return -1;
     (group4 ? vm::set_g4_strip_bytes : vm::set_g3_strip_bytes)(st.plane_bytes[0]);
   }
   const int invert = (st.strip_mode == 0 || st.d.photometric == 0) ? 1 : 0;
@@ -403,18 +412,22 @@ int ccitt_row(ImageContext& ctx, int row, bool group4, int* run_count, std::uint
   return 0;
 }
 
-int read_row_mh(ImageContext& ctx, int row) { return ccitt_row(ctx, row, false, nullptr, nullptr, nullptr); }
-int read_row_g4(ImageContext& ctx, int row) { return ccitt_row(ctx, row, true, nullptr, nullptr, nullptr); }
-int read_runs_mh(ImageContext& ctx, int row, int& count, std::uint16_t* runs, unsigned char* colours) {
+}  // namespace
+
+int tiff_read_row_mh(ImageContext& ctx, int row) { return ccitt_row(ctx, row, false, nullptr, nullptr, nullptr); }
+int tiff_read_row_g4(ImageContext& ctx, int row) { return ccitt_row(ctx, row, true, nullptr, nullptr, nullptr); }
+int tiff_read_runs_mh(ImageContext& ctx, int row, int& count, std::uint16_t* runs, unsigned char* colours) {
   return runs && colours ? ccitt_row(ctx, row, false, &count, runs, colours) : -1;
 }
-int read_runs_g4(ImageContext& ctx, int row, int& count, std::uint16_t* runs, unsigned char* colours) {
+int tiff_read_runs_g4(ImageContext& ctx, int row, int& count, std::uint16_t* runs, unsigned char* colours) {
   return runs && colours ? ccitt_row(ctx, row, true, &count, runs, colours) : -1;
 }
 
-int read_row_lzw(ImageContext& ctx, int row) { return read_row_decoded(ctx, row, true); }
-int read_row_packbits(ImageContext& ctx, int row) { return read_row_decoded(ctx, row, false); }
-int read_row_refused(ImageContext&, int) { return -1; }
+int tiff_read_row_lzw(ImageContext& ctx, int row) { return read_row_decoded(ctx, row, true); }
+int tiff_read_row_packbits(ImageContext& ctx, int row) { return read_row_decoded(ctx, row, false); }
+int tiff_read_row_refused(ImageContext&, int) { return -1; }
+
+namespace {
 
 // ---- row converters ----
 
@@ -657,7 +670,9 @@ int alloc_strips(ImageContext& ctx, int planes) {
   return 0;
 }
 
-void strip_init(int samples, int kind, bool three_band) {
+}  // namespace
+
+void tiff_strip_init(int samples, int kind, bool three_band) {
   st.three_band = three_band;
   st.samples = samples;
   st.strip_mode = kind;
@@ -665,6 +680,8 @@ void strip_init(int samples, int kind, bool three_band) {
   st.last_row = 0;
   st.strip_data = nullptr;
 }
+
+namespace {
 
 int colour_map(ImageContext& ctx, int kind) {
   const TiffDescription& d = st.d;
@@ -732,18 +749,18 @@ int tiff_open(ImageContext& ctx, const char* path, int band, int kind) {
   const int f = (kind != 0 || d.planar_configuration == 1) ? 1 : static_cast<int>(d.samples_per_pixel);
   if (f > 64) return -1;
   switch (d.compression) {
-    case 1: ctx.read_row = read_row_plain; break;
-    case 3: ctx.read_row = read_row_refused; break;
+    case 1: ctx.read_row = tiff_read_row_plain; break;
+    case 3: ctx.read_row = tiff_read_row_refused; break;
     case 4:
       if (d.t6_options & 2u) {
-        ctx.read_row = read_row_plain;
+        ctx.read_row = tiff_read_row_plain;
         break;
       }
-      ctx.read_row = read_row_g4;
+      ctx.read_row = tiff_read_row_g4;
       break;
-    case 2: ctx.read_row = read_row_mh; break;
-    case 5: ctx.read_row = read_row_lzw; break;
-    case 32773: ctx.read_row = read_row_packbits; break;
+    case 2: ctx.read_row = tiff_read_row_mh; break;
+    case 5: ctx.read_row = tiff_read_row_lzw; break;
+    case 32773: ctx.read_row = tiff_read_row_packbits; break;
     default: vok::img_report("Unknown compression(%d)\n", static_cast<int>(d.compression)); return -1;
   }
   if (alloc_strips(ctx, f) != 0) return -1;
@@ -759,7 +776,7 @@ int tiff_open(ImageContext& ctx, const char* path, int band, int kind) {
   ctx.unpack_row = expanded ? nullptr : convert_hook;
   if (colour_map(ctx, kind) != 0) return -1;
   ctx.cmap.stretch_scale = 0;
-  strip_init(kind ? 1 : static_cast<int>(d.samples_per_pixel), kind, false);
+  tiff_strip_init(kind ? 1 : static_cast<int>(d.samples_per_pixel), kind, false);
   return 0;
 }
 
@@ -780,9 +797,9 @@ int tiff_open_rgb(ImageContext& ctx, const char* path, int red, int green, int b
     return -1;
   }
   switch (d.compression) {
-    case 1: ctx.read_row = read_row_plain; break;
-    case 5: ctx.read_row = read_row_lzw; break;
-    case 32773: ctx.read_row = read_row_packbits; break;
+    case 1: ctx.read_row = tiff_read_row_plain; break;
+    case 5: ctx.read_row = tiff_read_row_lzw; break;
+    case 32773: ctx.read_row = tiff_read_row_packbits; break;
     default: vok::img_report("Compression %d is not supported\n", static_cast<int>(d.compression)); return -1;
   }
   if (alloc_strips(ctx, f) != 0) return -1;
@@ -794,13 +811,13 @@ int tiff_open_rgb(ImageContext& ctx, const char* path, int red, int green, int b
   ctx.cmap.band_scale = {};
   ctx.cmap.stretch_scale = 0;
   ctx.cmap.count = 0;
-  strip_init(3, kind, true);
+  tiff_strip_init(3, kind, true);
   return 0;
 }
 
 int tiff_use_runs(ImageContext& ctx) {
   if (!tiff_has_runs(ctx)) return -1;
-  ctx.read_runs = st.d.compression == 2 ? read_runs_mh : read_runs_g4;
+  ctx.read_runs = st.d.compression == 2 ? tiff_read_runs_mh : tiff_read_runs_g4;
   ctx.unpack_row = nullptr;
   return 1;
 }

@@ -6,11 +6,13 @@
 // known from the files, and arrays too short for what a call reads are
 // refused with a message.
 //
+// The TIFF strip access and row and run fetchers (tiff_read_strip,
+// tiff_strip_init, tiff_read_row_plain ... _refused, tiff_read_runs_mh and
+// _g4) are called in TiffRowFetchersByTheirNames.
+//
 // Not in the table, because they are not calls a script can make:
 // - the row fetchers and converters a reader installs in the context's
-//   read_row and unpack_row (the TIFF strip fetchers tiff_read_row_plain,
-//   _mh, _g4, _lzw, _packbits, _refused and the run fetchers
-//   tiff_read_runs_mh and _g4, rlc_read_row, the GRASS fetchers
+//   read_row and unpack_row (rlc_read_row, the GRASS fetchers
 //   grass_read_row_plain, _packed_v1, _packed and converters
 //   grass_index_row8..32, grass_value_row8..32, the BMP converters
 //   bmp_bits, bmp_nibbles, bmp_pick_band, bmp_split_rgb, bmp_rgb,
@@ -22,7 +24,7 @@
 // - the internal steps of the TIFF reader (tiff_read_directory,
 //   tiff_check_description, tiff_tag_array, tiff_raise_byte_count,
 //   tiff_max_strip_bytes, tiff_default_description, tiff_file_size,
-//   tiff_alloc_bytes/_shorts/_longs, tiff_strip_init, tiff_read_strip), of
+//   tiff_alloc_bytes/_shorts/_longs), of
 //   the LZW decoder (lzw_next_code, lzw_reset_table), of the GRASS colour
 //   tables (grass_colr_add_rule, _insert, _interpolate, _organize,
 //   _lookup_pass, _free_rules, _free_lookup, _read_new, _read_old,
@@ -812,6 +814,36 @@ TEST(ImgRunReach, AnswersOfTheImageFiles) {
                                          "IMGEPD",
                                          "IMGEPG [0 0 0 0 0 0] 0"};
   EXPECT_EQ(out, want);
+}
+
+// The TIFF row fetchers by their names on an LZW copy of the grey image
+// (a strip a row): rows in order are read, a row before the last one read
+// is refused, as every row is by the fetcher of a refused compression; the
+// plain fetcher takes rows in any order; a strip past the last is refused.
+TEST(ImgRunReach, TiffRowFetchersByTheirNames) {
+  testkit::TempDir dir("img-reach-");
+  write_images(dir);
+  const testkit::Outcome cp =
+      testkit::run_shell("tiffcp -c lzw -r 1 '" + dir.file("g.tif") + "' '" + dir.file("l.tif") + "' 2>&1");
+  if (cp.code != 0) GTEST_SKIP() << "tiffcp (libtiff-tools) cannot make an LZW image: " << cp.out;
+  const testkit::Outcome r = run(dir,
+                                 "img_open 1 \"D/l.tif\" 7 1 1 \" \" \" \"\n"
+                                 "img_set_window 1 7 0 0 4 2 1 1 -0.5 -0.5\nimg_alloc_pixel_row 1\n"
+                                 "reset_row_fetch 1\ntiff_read_row_lzw 1 1\ntiff_read_row_lzw 1 0\n"
+                                 "tiff_read_row_refused 1 0\ntiff_read_row_plain 1 0\ntiff_read_strip 1 2\n"
+                                 "img_close 1\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::vector<std::string> want = {"img_open 1 [7 2 4 1 8 0 0 0 0]",
+                                         "img_set_window 1 [7 2 4 1 8 4 2 4 2]",
+                                         "img_alloc_pixel_row 1",
+                                         "reset_row_fetch",
+                                         "tiff_read_row_lzw 0",
+                                         "tiff_read_row_lzw -1",
+                                         "tiff_read_row_refused -1",
+                                         "tiff_read_row_plain 0",
+                                         "tiff_read_strip -1",
+                                         "img_close 0"};
+  EXPECT_EQ(calls(r.out), want);
 }
 
 // The TIFF tag library on the file made here, and a record kept by the

@@ -575,6 +575,24 @@ int tiff_file_byte_order();
 int tiff_clear_open_flag();
 int tiff_close();
 void reverse_bits(std::size_t n, unsigned char* buffer);
+// The strip access of the open image: the strip's bytes (of every plane
+// read) into raw_row, their count or -1; and the state of a new image
+// (SAMPLES planes read together, KIND the strip mode, the three bands of
+// an RGB image).
+int tiff_read_strip(ImageContext& ctx, std::int64_t s);
+void tiff_strip_init(int samples, int kind, bool three_band);
+// The row fetchers tiff_open installs as read_row by the compression: 0,
+// or -1 for a row out of range, a strip that cannot be read or decoded,
+// and (all but plain) a row before the last one read.
+int tiff_read_row_plain(ImageContext& ctx, int row);
+int tiff_read_row_mh(ImageContext& ctx, int row);
+int tiff_read_row_g4(ImageContext& ctx, int row);
+int tiff_read_row_lzw(ImageContext& ctx, int row);
+int tiff_read_row_packbits(ImageContext& ctx, int row);
+int tiff_read_row_refused(ImageContext& ctx, int row);
+// The run fetchers of tiff_use_runs (1-bit CCITT images).
+int tiff_read_runs_mh(ImageContext& ctx, int row, int& count, std::uint16_t* runs, unsigned char* colours);
+int tiff_read_runs_g4(ImageContext& ctx, int row, int& count, std::uint16_t* runs, unsigned char* colours);
 
 // ---- Band-interleaved rows (by line, by pixel, band-sequential) ----
 
