@@ -20,6 +20,7 @@
 #include "vmbase/ftext.hpp"
 #include "vplib/fontidx/fontidx.hpp"
 #include "vplib/oftext/oftext.hpp"
+#include "vplib/rasterizer/build.hpp"
 #include "vplib/rasterizer/engine.hpp"
 #include "vplib/rasterizer/transform.hpp"
 #include "vplib/rasterizer/tt_cmap.hpp"
@@ -114,6 +115,37 @@ void out_transform(Call& c) {
   const vp::fr::Transform& t = vp::fr::fr_transform;
   c.out_array(std::vector<double>{t.m11, t.m12, t.m21, t.m22});
   c.out(t.orientation);
+}
+
+// The points the engine hands its sink while a curve is flattened or
+// turned, the current point set first; the engine's own sink and state are
+// put back after the call.
+std::vector<std::int32_t>& sunk() {
+  static std::vector<std::int32_t> points;
+  return points;
+}
+int sink_line(std::int32_t x, std::int32_t y) {
+  sunk().insert(sunk().end(), {x, y});
+  return 0;
+}
+int sink_cubic(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, std::int32_t x3, std::int32_t y3) {
+  sunk().insert(sunk().end(), {x1, y1, x2, y2, x3, y3});
+  return 0;
+}
+template <class F>
+void through_sink(Call& c, F call) {
+  const vp::fr::EngineState saved = vp::fr::fs_state;
+  vp::fr::fs_state.sink = {};
+  vp::fr::fs_state.sink.line_to = &sink_line;
+  vp::fr::fs_state.sink.cubic_to = &sink_cubic;
+  vp::fr::fs_state.counting = false;
+  vp::fr::fs_state.cur_x = c.integer();
+  vp::fr::fs_state.cur_y = c.integer();
+  sunk().clear();
+  const int r = call();
+  vp::fr::fs_state = saved;
+  c.out(r);
+  c.out_array(sunk());
 }
 
 const gkscript::Table& font_routines() {
@@ -537,6 +569,34 @@ const gkscript::Table& font_routines() {
          std::int16_t shift = 0;
          c.out(vp::fr::fs_float_to_fixed(c.num(), shift));
          c.out(shift);
+       }},
+      // fs_flatten_quad X0 Y0 X1 Y1 X2 Y2, fs_flatten_cubic X0 Y0 X1 Y1 X2
+      // Y2 X3 Y3, fs_resident_arc X0 Y0 AX AY BX BY ZX ZY: result [the
+      // line ends handed on]; fs_quad_to_cubic X0 Y0 CX CY EX EY: result
+      // [the cubic's two controls and end]
+      {"fs_flatten_quad", [](Call& c) {
+         through_sink(c, [&c] {
+           const std::vector<double> v = c.numbers(4);
+           return vp::fr::fs_flatten_quad(int(v[0]), int(v[1]), int(v[2]), int(v[3]));
+         });
+       }},
+      {"fs_flatten_cubic", [](Call& c) {
+         through_sink(c, [&c] {
+           const std::vector<double> v = c.numbers(6);
+           return vp::fr::fs_flatten_cubic(int(v[0]), int(v[1]), int(v[2]), int(v[3]), int(v[4]), int(v[5]));
+         });
+       }},
+      {"fs_resident_arc", [](Call& c) {
+         through_sink(c, [&c] {
+           const std::vector<double> v = c.numbers(6);
+           return vp::fr::fs_resident_arc(int(v[0]), int(v[1]), int(v[2]), int(v[3]), int(v[4]), int(v[5]));
+         });
+       }},
+      {"fs_quad_to_cubic", [](Call& c) {
+         through_sink(c, [&c] {
+           const std::vector<double> v = c.numbers(4);
+           return vp::fr::fs_quad_to_cubic(int(v[0]), int(v[1]), int(v[2]), int(v[3]));
+         });
        }},
       {"fs_trunc_short", [](Call& c) { c.out(vp::fr::fs_trunc_short(c.num())); }},
       {"fs_trunc_long", [](Call& c) { c.out(vp::fr::fs_trunc_long(c.num())); }},

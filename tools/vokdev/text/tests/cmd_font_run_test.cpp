@@ -49,6 +49,11 @@ TEST(FontRun, NumbersAndMatricesOfTheScaler) {
       {"fs_float_to_fixed 0.25", "fs_float_to_fixed 16384 16"},
       {"fs_safe_div 1 0", "fs_safe_div 0"},
       {"fs_trunc_long -2.7", "fs_trunc_long -2"},
+      // a quadratic from (0, 0) through (64, 128) to (128, 0) in four lines,
+      // its middle at (64, 64); the same curve as a cubic, its controls two
+      // thirds of the way to the control point
+      {"fs_flatten_quad 0 0 64 128 128 0", "fs_flatten_quad 0 [32 48 64 64 96 48 128 0]"},
+      {"fs_quad_to_cubic 0 0 30 30 60 0", "fs_quad_to_cubic 0 [20 20 40 20 60 0]"},
       // orientation codes 1 and 6 of a composite part, and one out of range
       {"fr_reorient 1 1 2 3 4", "fr_reorient [3 4 -1 -2]"},
       {"fr_reorient 6 1 2 3 4", "fr_reorient [-1 -2 -3 -4]"},
