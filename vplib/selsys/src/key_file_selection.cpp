@@ -77,10 +77,6 @@ void SELIID(const int& key_table, const int& key_records, const int (&key_def)[4
     status = -1;
     return;
   }
-  if (mode != 1 && mode != 2 && mode != 4) {
-    vm::MESRTN("SELIID");
-    vm::FATAL("Invalid KSEL value");
-  }
   SELOPR(mode);
   int found = 0;
   vm::BITCRE(found);
@@ -98,11 +94,9 @@ void SELIID(const int& key_table, const int& key_records, const int (&key_def)[4
     vm::MERGET(key_table, r, buf.data(), st);
     if (st == -2 && key_set <= 0) continue;
     if (st != 0) {
-      // Reported and refused: the set is left as it was.
+      vm::BITCLS(found);
       vm::MESRTN("SELIID");
-      vm::NONFTL("Error reading MERO file");
-      status = -3;
-      break;
+      vm::FATAL("Error reading MERO file");
     }
     double v = 0;
     char text[321];
@@ -118,6 +112,11 @@ void SELIID(const int& key_table, const int& key_records, const int (&key_def)[4
     vm::BITSET(static_cast<int>(id), 1, found);
   }
   if (status == 0) {
+    if (mode != 1 && mode != 2 && mode != 4) {
+      vm::BITCLS(found);
+      vm::MESRTN("SELIID");
+      vm::FATAL("Invalid KSEL value");
+    }
     int result = 0;
     if (mode == 1) {
       vm::BITOR(bitmap, found, result);

@@ -45,6 +45,8 @@
 #include "voklib/tiling.hpp"
 
 using namespace sel;
+using vm::base::ProcessExit;
+using vm::base::testing::ExitTrap;
 using vm::base::testing::MessageCapture;
 
 namespace {
@@ -695,11 +697,12 @@ TEST_F(LayerSets, KeyTablesAndDirectSets) {
   vm::MEREXI(kch, vm::CFStr("K"), def, ans);
   struct Case {
     std::vector<int> records;
+    int mode;
     int status;
     std::vector<int> want;
   };
-  MessageCapture cap;
-  for (const Case& c : {Case{{2}, 0, {2, 4}}, Case{{1, 2}, -2, {4}}, Case{{2, 3}, -3, {4}}}) {
+  // Selects the records' internal numbers into the set of {4}; gives the set.
+  auto run = [&](const std::vector<int>& records, int mode) {
     select_in(cov, {4});
     int nsel2 = 0, ntot2 = 0;
     SELMEM(vm::CFStr(cov), 1, vm::CFStr(" "), nsel2, ntot2);
@@ -707,16 +710,38 @@ TEST_F(LayerSets, KeyTablesAndDirectSets) {
     SELBIT(set);
     int keys = 0;
     vm::BITCRE(keys);
-    for (const int r : c.records) vm::BITSET(r, 1, keys);
-    SELIID(kch, 3, def, 4, 1, set, keys, st);
+    for (const int r : records) vm::BITSET(r, 1, keys);
+    SELIID(kch, 3, def, 4, mode, set, keys, st);
     vm::BITCLS(keys);
+    return set;
+  };
+  MessageCapture cap;
+  // An internal number out of range stops the walk before the mode is
+  // looked at, so mode 3 gives the same refusal.
+  for (const Case& c : {Case{{2}, 1, 0, {2, 4}}, Case{{1, 2}, 1, -2, {4}}, Case{{1, 2}, 3, -2, {4}}}) {
+    const int set = run(c.records, c.mode);
     EXPECT_EQ(st, c.status);
     std::vector<int> got;
     for (int f = 0; vm::BITNXT(f + 1, f, set) == 1 && f <= 4;) got.push_back(f);
     EXPECT_EQ(got, c.want);
   }
   EXPECT_TRUE(cap.contains("Invalid internal ID (7) in key file"));
-  EXPECT_TRUE(cap.contains("Error reading MERO file"));
+  // A key record that cannot be read, and a mode other than 1, 2 and 4, end
+  // the run.
+  struct Fatal {
+    std::vector<int> records;
+    int mode;
+    const char* message;
+  };
+  for (const Fatal& c : {Fatal{{2, 3}, 1, "Error reading MERO file"}, Fatal{{2}, 3, "Invalid KSEL value"}}) {
+    SCOPED_TRACE(c.message);
+    cap.clear();
+    ExitTrap trap;
+    EXPECT_THROW(run(c.records, c.mode), ProcessExit);
+    ASSERT_FALSE(cap.messages().empty());
+    EXPECT_EQ(cap.messages().back().severity, vm::base::Severity::Fatal) << cap.text();
+    EXPECT_TRUE(cap.contains(c.message)) << cap.text();
+  }
   vm::merclsC(kch);
   vm::BITCLS(only_first);
 
