@@ -14,6 +14,21 @@
 
 namespace zep {
 
+// What GETCHOICE's option parser gathered: the displayed and value texts,
+// the variable, the prompt, the flags (1 -NONE, 2 -OTHER, 4 -SORT), a
+// status and the argument it failed on.
+struct Parsed {
+  std::vector<std::string> display, values;
+  bool has_values = false;
+  std::string variable, prompt;
+  bool has_prompt = false;
+  int flags = 0;
+  int status = 0;
+  std::string offending;
+  bool has_offending = false;
+};
+void getchoice_parse(const std::vector<std::string>& args, Parsed& p);
+
 inline std::string trim_copy(std::string_view v) { return vm::base::trim_field(v); }
 
 // The directory part of a path (blank when there is none) and its last

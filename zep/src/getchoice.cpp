@@ -47,17 +47,6 @@ bool& messages_on() {
   return on;
 }
 
-struct Parsed {
-  std::vector<std::string> display, values;
-  bool has_values = false;
-  std::string variable, prompt;
-  bool has_prompt = false;
-  int flags = 0;
-  int status = 0;
-  std::string offending;
-  bool has_offending = false;
-};
-
 enum Cls { c0, c1, c2, c3, c4, c5, c6, c7, c8 };
 
 constexpr int kNext[13][9] = {
@@ -99,6 +88,8 @@ struct Source {
     if (ch > 0) vm::MERCLS(ch);
   }
 };
+
+}  // namespace
 
 void getchoice_parse(const std::vector<std::string>& args, Parsed& p) {
   int state = 0;
@@ -291,6 +282,8 @@ void getchoice_parse(const std::vector<std::string>& args, Parsed& p) {
     }
   }
 }
+
+namespace {
 
 const char* message_of(int st) {
   switch (st) {

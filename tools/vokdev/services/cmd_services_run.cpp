@@ -165,6 +165,19 @@ void add_hand_bound(gkscript::Table& t) {
          c.out(code);
          c.out(st);
        }},
+      // workspace_external_scan "DIRECTORY": COUNT "COVERAGE"... COUNT
+      // "GRID"... STATUS, what the scan of one directory gathered
+      {"workspace_external_scan",
+       [](Call& c) {
+         vok::ScanBuffer b;
+         int st = 0;
+         vok::workspace_external_scan(c.text().c_str(), b, st);
+         for (const auto* names : {&b.coverages, &b.grids}) {
+           c.out(static_cast<double>(names->size()));
+           for (const std::string& n : *names) c.out_text(n);
+         }
+         c.out(st);
+       }},
       {"USGFND", bound(&vok::USGFND)},
       {"AIDIDS", bound(&vok::AIDIDS)},
       {"AIDLOG", bound(&vok::AIDLOG)},

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "choosers_internal.hpp"
 #include "tin_script_bind.hpp"
 #include "vmbase/baseops.hpp"
 #include "vmbase/cliaids.hpp"
@@ -241,6 +242,21 @@ void add_bound_routines(Table& t) {
          c.out(flags);
          c.out_text(prompt);
          c.out(st);
+       }},
+      // getchoice_parse "ARG"...: STATUS FLAGS "VARIABLE" "PROMPT" COUNT
+      // "DISPLAY"... (then the values, when the options give them)
+      {"getchoice_parse",
+       [](Call& c) {
+         zep::Parsed p;
+         zep::getchoice_parse(rest_texts(c), p);
+         c.out(p.status);
+         c.out(p.flags);
+         c.out_text(p.variable);
+         c.out_text(p.prompt);
+         c.out(static_cast<double>(p.display.size()));
+         for (const std::string& d : p.display) c.out_text(d);
+         if (p.has_values)
+           for (const std::string& v : p.values) c.out_text(v);
        }},
       {"IRDITM", record_text<144>(vm::IRDITM)},
       {"IRDDIR", record_text<380>(vm::IRDDIR)},

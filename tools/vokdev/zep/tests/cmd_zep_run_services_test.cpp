@@ -71,18 +71,21 @@ TEST(ZepRunServices, ParsedOptionsReachTheValidator) {
   EXPECT_EQ(r.out, "FUNSCV 0\nFUNVCV \"nosuch\" -1\n");
 }
 
-// A form field's choice list parsed from its options: three choices, the
-// prompt; the list is then found by its owner and key (the same node each
-// time), and a pair that has none finds nothing.
+// GETCHOICE's option parser gathers the entries, the prompt and the -NONE
+// flag (1). A form field's choice list parsed from its options: three
+// choices, the prompt; the list is then found by its owner and key (the
+// same node each time), and a pair that has none finds nothing.
 TEST(ZepRunServices, FormChoiceListsAreFoundByOwnerAndKey) {
   testkit::TempDir dir("zep-services-");
   const testkit::Outcome r =
       zep_routines(dir,
+                   "getchoice_parse \"a\" \"bb\" \"-PROMPT\" \"Pick one\" \"-NONE\"\n"
                    "zep_choicelist_find 7 1\n"
                    "zep_form_list_set \"a bb c -PROMPT Pick\" 7 1\n"
                    "zep_choicelist_find 7 1\nzep_choicelist_find 7 1\nzep_choicelist_find 8 1\n");
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out,
+            "getchoice_parse 0 1 \"\" \"Pick one\" 2 \"a\" \"bb\"\n"
             "zep_choicelist_find 0\nzep_form_list_set 3 2 [0 0 0 0] 0 \"Pick\" 0\n"
             "zep_choicelist_find @1\nzep_choicelist_find @1\nzep_choicelist_find 0\n");
 }
