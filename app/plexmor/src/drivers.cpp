@@ -293,10 +293,9 @@ int vicoveC(const char* vpf_path_in, const char* coverage_in, const char* ccf, i
   // its end, and only then named by the workspace's directory.
   const std::string coverage = full_name(coverage_in ? coverage_in : "");
   const std::string workspace = dir_of(coverage).empty() ? std::string(".") : dir_of(coverage);
-  // Where the import writes (the workspace, its table folder, the
-  // coverage) no one else may change: checked once, before any work.
-  if (!vm::base::safe::run_place_safe({workspace, {file_of(coverage), file_of(coverage) + "pnt", "mero"}, false}))
-    return -1;
+  // Where the import writes (the workspace and everything in it) no one
+  // else may change: checked once, before any work.
+  if (!vm::base::safe::run_place_safe({workspace, {}, true})) return -1;
   // What it reads: the VPF coverage (and tile), the CCF.
   if (!inputs_reached({vpf_path_in ? vpf_path_in : ""}, ccf)) return -1;
   vm::base::ImportBatch batch(workspace);
@@ -457,7 +456,7 @@ int vicove_steps(const char* vpf_path_in, const std::string& coverage, const cha
   if (!tin.empty()) {
     const std::string tin_path = vm::base::resolve(tin);
     const std::string tin_ws = dir_of(tin_path).empty() ? std::string(".") : dir_of(tin_path);
-    if (!vm::base::safe::run_place_safe({tin_ws, {file_of(tin_path)}, false})) return -1;
+    if (tin_ws != dir_of(coverage) && !vm::base::safe::run_place_safe({tin_ws, {}, true})) return -1;
   }
   // 2. The VPF path: coverage path and tile path.
   std::string cov_path, tile_path;
@@ -688,7 +687,7 @@ int vimero(const char* vpf_table, const char* mero_path, const char* ccf, int ex
   }
   mero_table_rec handle;
   const std::string workspace = *dir ? std::string(dir) : std::string(".");
-  if (!vm::base::safe::run_place_safe({workspace, {"mero"}, false})) return -1;
+  if (!vm::base::safe::run_place_safe({workspace, {}, true})) return -1;
   if (!inputs_reached({vpf_table ? vpf_table : ""}, ccf)) return -1;
   // The workspace's table directory is held until the end, as in a
   // coverage import, so that a failed import gives back the slot it took.
@@ -1498,8 +1497,7 @@ int vxmero(const char* mero_path, const char* vpf_table, const char* ccf, int ex
   if (!read_ccf(ccf, cc)) return -1;
   // The table, its index and its item definitions go into its folder: the
   // folder and everything in it no one else may change.
-  if (vpf_table && !vm::base::safe::run_place_safe({vpf_dir.empty() ? std::string(".") : vpf_dir, {}, false}))
-    return -1;
+  if (vpf_table && !vm::base::safe::run_place_safe({vpf_dir.empty() ? std::string(".") : vpf_dir, {}, true})) return -1;
   const export_lock lock(vpf_dir.empty() ? std::string(".") : vpf_dir);
   if (!lock.held()) {
     vm::meschrC(vpf_dir.c_str());

@@ -172,7 +172,7 @@ void remove_killed_imports(const fs::path& ws) {
 void clear_killed_imports(const fs::path& ws) {
   // Deleted only where the run may write: a workspace it only reads (one
   // of another user's, or one others may change) is left as it is.
-  if (!is_workspace(ws) || base::safe::check_run_place({ws.string(), {std::string(kTableFolder)}, false})) return;
+  if (!is_workspace(ws) || base::safe::check_run_place({ws.string(), {}, true})) return;
   remove_killed_imports(ws);
   // Whole-file rewrites of the table folder that killed runs left part made
   // (each names its process, which no longer runs).

@@ -462,3 +462,25 @@ TEST_F(ImportGuard, HerRecordsInASharedTableFolderRefuseTheImport) {
     EXPECT_TRUE(entries(ws) == before) << tooltest::tree_diff(before, entries(ws));
   }
 }
+
+// Her file deep in another coverage of this user's workspace (put there
+// while that coverage's folder was open to her): every entry below the
+// workspace is looked at, and the import is refused before any work,
+// naming it.
+TEST_F(ImportGuard, HerFileAnywhereInTheWorkspaceRefusesTheImport) {
+  const fs::path ws = shared() / "ws", ref = ws / "ref";
+  fs::create_directory(ws);
+  Outcome r = run_bounded(dir_.path(), cover_import(kLibref, ref.string()));
+  ASSERT_EQ(importtest::last_line(r.out), "status: AOK\n") << r.out;
+  ASSERT_EQ(::chmod(ref.c_str(), 01777), 0);
+  ASSERT_TRUE(as_other([&] { return testkit::spit(ref / "notes", "hers"), 0; }));
+  ASSERT_EQ(::chmod(ref.c_str(), 0755), 0);
+  const auto before = entries(ws);
+  r = run_bounded(dir_.path(), cover_import(kHydro, (ws / "hydro").string()), 60);
+  ASSERT_TRUE(r.in_time) << r.out;
+  EXPECT_EQ(importtest::last_line(r.out), "status: ERROR\n") << r.out;
+  EXPECT_NE(r.out.find("Refused to write at <" + (ref / "notes").string() + ">: it belongs to another user."),
+            std::string::npos)
+      << r.out;
+  EXPECT_TRUE(entries(ws) == before) << tooltest::tree_diff(before, entries(ws));
+}
