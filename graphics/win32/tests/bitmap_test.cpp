@@ -157,12 +157,12 @@ TEST_F(PictureFiles, NetpbmFilesOfAnyWidthGiveNetpbmsPixels) {
 }
 
 TEST_F(PictureFiles, XBitmapBytesAreInvertedAndReversed) {
-  // 0x01 (only the leftmost pixel set) becomes 0x7F; the closing brace may
-  // stand on a line of its own.
+  // 0x01 (only the leftmost pixel set) becomes 0x7F; items past the
+  // bitmap's bytes are read over.
   const std::string file = dir / "one.xbm";
   testkit::spit(file,
                 "#define one_width 16\n#define one_height 2\nstatic char one_bits[] = {\n"
-                "   0x01, 0x80,\n0x00,0xff\n};\n");
+                "   0x01, 0x80,\n0x00,0xff,\n 0x55, 0xaa};\n");
   HBITMAP bitmap = nullptr;
   std::int32_t w = 0, h = 0;
   ASSERT_EQ(LoadBitmapTextFile(file.c_str(), bitmap, w, h), 1);
@@ -194,6 +194,9 @@ TEST_F(PictureFiles, DamagedFilesGiveStatusZero) {
   } cases[] = {
       {"no size words", "#define a 4\n#define b 4\nstatic char a_bits[] = {\n0x00};\n"},
       {"data line without items", "#define a_width 8\n#define a_height 2\nstatic char a_bits[] = {\n0x00,\nzz\n};\n"},
+      {"closing brace on a line of its own",
+       "#define a_width 8\n#define a_height 1\nstatic char a_bits[] = {\n0x00\n};\n"},
+      {"blank line after the items", "#define a_width 8\n#define a_height 1\nstatic char a_bits[] = {\n0x00};\n\n"},
       {"bytes missing", "#define a_width 16\n#define a_height 2\nstatic char a_bits[] = {\n0x00,0x00};\n"},
       {"huge size", "#define a_width 100000\n#define a_height 100000\nstatic char a_bits[] = {\n0x00};\n"},
       {"negative size", "#define a_width -8\n#define a_height 1\nstatic char a_bits[] = {\n0x00};\n"},

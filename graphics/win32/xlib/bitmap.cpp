@@ -72,15 +72,6 @@ struct Bytes {
 // Rows of a monochrome bitmap are whole 16-bit words.
 std::size_t mono_row_bytes(long width) { return static_cast<std::size_t>((width + 15) / 16) * 2; }
 
-bool only_closing(const char* line) {
-  bool brace = false;
-  for (const char* c = line; *c; ++c) {
-    if (*c == '}') brace = true;
-    else if (*c != ';' && !std::isspace(static_cast<unsigned char>(*c))) return false;
-  }
-  return brace;
-}
-
 }  // namespace
 
 std::uint8_t ReverseBits(std::uint8_t b) {
@@ -136,13 +127,11 @@ Status LoadBitmapTextFile(const char* file, HBITMAP& bitmap, std::int32_t& width
     }
   }
   if (stored < count) return 0;
-  // After the last byte only the closing brace may follow.
-  while (read_line(f.get(), line)) {
-    bool blank = true;
-    for (const char* c = line; *c; ++c)
-      if (!std::isspace(static_cast<unsigned char>(*c))) blank = false;
-    if (!blank && !only_closing(line)) return 0;
-  }
+  // Every line is read to the end of the file and must carry an item; items
+  // beyond the bitmap's bytes are not stored. A closing brace on a line of
+  // its own, or a blank line, refuses the file.
+  while (read_line(f.get(), line))
+    if (!std::strstr(line, "0x")) return 0;
   f.reset();
   bitmap = win32::CreateBitmap(static_cast<int>(w), static_cast<int>(h), 1, 1, bytes.p);
   width = static_cast<std::int32_t>(w);
