@@ -23,7 +23,9 @@
 #include "vplib/rasterizer/build.hpp"
 #include "vplib/rasterizer/engine.hpp"
 #include "vplib/rasterizer/transform.hpp"
+#include "resident.hpp"
 #include "vplib/rasterizer/tt_cmap.hpp"
+#include "vplib/rasterizer/type1.hpp"
 
 namespace vokdev {
 
@@ -110,6 +112,16 @@ struct TextCall {
   int kind;
 };
 
+// V UNITS THICKENING BIAS: a design value scaled on an axis of its own.
+void scale_coord(Call& c, std::int32_t (*f)(std::int16_t, const vp::fr::AxisRecord&, int)) {
+  const int v = c.integer();
+  const double units = c.num(), thick = c.num();
+  const int bias = c.integer();
+  if (bias < 0 || bias > 3) throw std::runtime_error("a bias from 0 to 3 was expected");
+  vp::fr::AxisRecord axis;
+  vp::fr::fr_setup_axis(axis, units, thick);
+  c.out(f(static_cast<std::int16_t>(v), axis, bias));
+}
 // The transformation set up: [m11 m12 m21 m22] orientation
 void out_transform(Call& c) {
   const vp::fr::Transform& t = vp::fr::fr_transform;
@@ -597,6 +609,46 @@ const gkscript::Table& font_routines() {
            const std::vector<double> v = c.numbers(4);
            return vp::fr::fs_quad_to_cubic(int(v[0]), int(v[1]), int(v[2]), int(v[3]));
          });
+       }},
+      // fs_t1_decrypt_charstring [BYTES]: [the bytes decrypted]
+      {"fs_t1_decrypt_charstring", [](Call& c) {
+         std::vector<std::uint8_t> b;
+         for (std::int32_t v : c.ints()) b.push_back(static_cast<std::uint8_t>(v & 0xff));
+         vp::fr::fs_t1_decrypt_charstring(b.data(), static_cast<std::uint32_t>(b.size()));
+         c.out_array(b);
+       }},
+      // fs_scale_coord V UNITS THICKENING BIAS (and _std): the design value
+      // scaled through the axis fr_setup_axis makes of UNITS and THICKENING
+      {"fs_scale_coord", [](Call& c) { scale_coord(c, vp::fr::fs_scale_coord); }},
+      {"fs_scale_coord_std", [](Call& c) { scale_coord(c, vp::fr::fs_scale_coord_std); }},
+      {"fs_scale_product", [](Call& c) {
+         const int a = c.integer(), b = c.integer(), d = c.integer();
+         c.out(vp::fr::fs_scale_product(static_cast<std::int16_t>(a), static_cast<std::int16_t>(b),
+                                        static_cast<std::int16_t>(d)));
+       }},
+      // fs_res_box_merge [XMIN YMIN XMAX YMAX] [OTHER] DX DY: [the box grown
+      // by OTHER moved by DX, DY]
+      {"fs_res_box_merge", [](Call& c) {
+         const std::vector<std::int32_t> b = c.ints(), o = c.ints();
+         if (b.size() != 4 || o.size() != 4) throw std::runtime_error("two boxes of four values were expected");
+         const int dx = c.integer(), dy = c.integer();
+         std::array<std::int16_t, 4> box{}, other{};
+         for (std::size_t i = 0; i < 4; ++i) {
+           box[i] = static_cast<std::int16_t>(b[i]);
+           other[i] = static_cast<std::int16_t>(o[i]);
+         }
+         vp::fr::fs_res_box_merge(box.data(), other.data(), static_cast<std::int16_t>(dx),
+                                  static_cast<std::int16_t>(dy));
+         c.out_array(box);
+       }},
+      {"fs_res_part_offset", [](Call& c) {
+         const std::vector<std::int32_t> v = c.ints(4);
+         c.out(vp::fr::fs_res_part_offset(static_cast<std::int16_t>(v[0]), static_cast<std::int16_t>(v[1]),
+                                          static_cast<std::int16_t>(v[2]), static_cast<std::int16_t>(v[3])));
+       }},
+      {"fs_res_to_device", [](Call& c) {
+         const int x = c.integer(), y = c.integer();
+         c.out(vp::fr::fs_res_to_device(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)));
        }},
       {"fs_trunc_short", [](Call& c) { c.out(vp::fr::fs_trunc_short(c.num())); }},
       {"fs_trunc_long", [](Call& c) { c.out(vp::fr::fs_trunc_long(c.num())); }},

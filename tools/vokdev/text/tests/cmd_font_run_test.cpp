@@ -49,6 +49,10 @@ TEST(FontRun, NumbersAndMatricesOfTheScaler) {
       {"fs_float_to_fixed 0.25", "fs_float_to_fixed 16384 16"},
       {"fs_safe_div 1 0", "fs_safe_div 0"},
       {"fs_trunc_long -2.7", "fs_trunc_long -2"},
+      // a charstring of 1 2 3 4 encrypted with the key 4330
+      {"fs_t1_decrypt_charstring [17 143 20 83]", "fs_t1_decrypt_charstring [1 2 3 4]"},
+      {"fs_scale_product 100 50 25", "fs_scale_product 200"},
+      {"fs_res_box_merge [0 0 10 10] [5 5 20 20] 1 -10", "fs_res_box_merge [0 -5 21 10]"},
       // a quadratic from (0, 0) through (64, 128) to (128, 0) in four lines,
       // its middle at (64, 64); the same curve as a cubic, its controls two
       // thirds of the way to the control point
