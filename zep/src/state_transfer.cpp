@@ -269,33 +269,33 @@ void ZEPRC2() {
   }
 }
 
+void ZEPPTF(const int& code) {
+  if (timer.frozen || (code != 1 && code != 2)) return;
+  double cpu = 0, io = 0;
+  int dec = 0;
+  vm::OSCPU(cpu);
+  vm::OSDIO(io, dec);
+  if (code == 1) {
+    timer.saved_cpu = cpu - timer.cpu;
+    timer.saved_io = io - timer.io;
+  } else {
+    timer.cpu = cpu - timer.saved_cpu;
+    timer.io = io - timer.saved_io;
+  }
+}
+
 void ZEPSN3() {
   trace("Writing TIMER environment");
-  Timer t = timer;
-  if (!timer.frozen) {
-    double cpu = 0, io = 0;
-    int dec = 0;
-    vm::OSCPU(cpu);
-    vm::OSDIO(io, dec);
-    t.saved_cpu = cpu - timer.cpu;
-    t.saved_io = io - timer.io;
-  }
-  words::put(&t, 19);
+  ZEPPTF(1);
+  words::put(&timer, 19);
 }
 
 void ZEPRC3() {
   trace("Reading TIMER environment");
   Timer t{};
   need(words::get(&t, 19), "ZEPRC3");
-  if (!t.frozen) {
-    double cpu = 0, io = 0;
-    int dec = 0;
-    vm::OSCPU(cpu);
-    vm::OSDIO(io, dec);
-    t.cpu = cpu - t.saved_cpu;
-    t.io = io - t.saved_io;
-  }
   timer = t;
+  ZEPPTF(2);
 }
 
 void SRCSND(const int& force) {

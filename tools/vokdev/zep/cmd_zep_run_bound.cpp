@@ -35,6 +35,7 @@
 #include "zep/choosers.hpp"
 #include "zep/functions.hpp"
 #include "zep/menus.hpp"
+#include "zep/state_transfer.hpp"
 #include "zep/workers.hpp"
 #include "zep_run.hpp"
 
@@ -258,6 +259,7 @@ void add_bound_routines(Table& t) {
          if (p.has_values)
            for (const std::string& v : p.values) c.out_text(v);
        }},
+      {"ZEPPTF", bound(&zep::ZEPPTF)},
       {"IRDITM", record_text<144>(vm::IRDITM)},
       {"IRDDIR", record_text<380>(vm::IRDDIR)},
       {"QORA_getenv", [](Call& c) { c.out_text(text_or_none(vm::QORA_getenv(c.text().c_str()))); }},

@@ -15,6 +15,11 @@ void ZEPRC1();
 void ZEPSN2(const int& force);
 void ZEPRC2();
 void ZEPSN3();
+// The timer record's continuity across programs: code 1 (before it is
+// sent) turns its bases into the times elapsed since them, code 2 (after
+// it was received) the elapsed times back into bases; nothing while its
+// switch word is set.
+void ZEPPTF(const int& code);
 void ZEPRC3();
 void SRCSND(const int& force);
 void SRCRCV();
