@@ -5,10 +5,12 @@
 #include <grp.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <chrono>
@@ -249,7 +251,72 @@ bool write_setting(const std::string& file, const std::string& value) {
 
 }  // namespace
 
+namespace {
+
+// What the processes that have the protections off share: their ids and
+// the values the first found, which the last one out puts back. The file
+// goes with the last one out; one taken away before it was locked is
+// opened again.
+constexpr const char* kProtectionsState = "/tmp/vok-testkit-link-protections";
+
+int lock_protections_state() {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const int fd = ::open(kProtectionsState, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return -1;
+    struct stat held {
+    }, now{};
+    if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &held) == 0 && ::lstat(kProtectionsState, &now) == 0 &&
+        held.st_dev == now.st_dev && held.st_ino == now.st_ino)
+      return fd;
+    ::close(fd);
+  }
+  return -1;
+}
+
+struct ProtectionsState {
+  std::vector<long> holders;                               // processes that still run
+  std::vector<std::pair<std::string, std::string>> saved;  // file, value
+};
+
+ProtectionsState read_protections_state(int fd) {
+  ProtectionsState s;
+  std::string text;
+  char buf[4096];
+  for (ssize_t n; (n = ::pread(fd, buf, sizeof buf, static_cast<off_t>(text.size()))) > 0;)
+    text.append(buf, static_cast<std::size_t>(n));
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    const std::string line = text.substr(at, end - at);
+    at = end + 1;
+    if (line.rfind("pid ", 0) == 0) {
+      const long pid = std::atol(line.c_str() + 4);
+      if (pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM)) s.holders.push_back(pid);
+    } else if (line.rfind("saved ", 0) == 0) {
+      const std::size_t space = line.find(' ', 6);
+      if (space != std::string::npos) s.saved.emplace_back(line.substr(6, space - 6), line.substr(space + 1));
+    }
+  }
+  return s;
+}
+
+void write_protections_state(int fd, const ProtectionsState& s) {
+  std::string text;
+  for (const long pid : s.holders) text += "pid " + std::to_string(pid) + "\n";
+  for (const auto& [file, value] : s.saved) text += "saved " + file + " " + value + "\n";
+  if (::ftruncate(fd, 0) == 0) (void)!::pwrite(fd, text.data(), text.size(), 0);
+}
+
+}  // namespace
+
 LinkProtectionsOff::LinkProtectionsOff() {
+  const int fd = lock_protections_state();
+  if (fd < 0) {
+    ok_ = false;
+    return;
+  }
+  ProtectionsState s = read_protections_state(fd);
+  if (s.holders.empty()) s.saved.clear();
   for (const char* name : {"symlinks", "hardlinks", "regular", "fifos"}) {
     const std::string file = std::string("/proc/sys/fs/protected_") + name;
     std::string value;
@@ -262,12 +329,28 @@ LinkProtectionsOff::LinkProtectionsOff() {
       ok_ = false;
       continue;
     }
-    saved_.emplace_back(file, value);
+    s.saved.emplace_back(file, value);
   }
+  s.holders.push_back(static_cast<long>(::getpid()));
+  write_protections_state(fd, s);
+  ::close(fd);
+  held_ = true;
 }
 
 LinkProtectionsOff::~LinkProtectionsOff() {
-  for (const auto& [file, value] : saved_) write_setting(file, value);
+  if (!held_) return;
+  const int fd = lock_protections_state();
+  if (fd < 0) return;
+  ProtectionsState s = read_protections_state(fd);
+  const auto me = std::find(s.holders.begin(), s.holders.end(), static_cast<long>(::getpid()));
+  if (me != s.holders.end()) s.holders.erase(me);
+  if (s.holders.empty()) {
+    for (const auto& [file, value] : s.saved) write_setting(file, value);
+    ::unlink(kProtectionsState);
+  } else {
+    write_protections_state(fd, s);
+  }
+  ::close(fd);
 }
 
 }  // namespace testkit

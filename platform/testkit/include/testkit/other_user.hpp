@@ -8,8 +8,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <utility>
-#include <vector>
 
 namespace testkit {
 
@@ -41,9 +39,11 @@ bool make_shared_folder(const std::string& path);
 
 // The kernel's link protections (fs.protected_symlinks, _hardlinks,
 // _regular, _fifos) set to 0 while the object lives, as on a machine that
-// has them off, and put back as they were when it goes: a case of another
-// user's hard link to a file she may not read needs fs.protected_hardlinks
-// off. `ok()` is false when they cannot be set (not root, no /proc/sys).
+// has them off, and put back as they were when the last such object of
+// all test processes goes (tests side by side share them): a case of
+// another user's hard link to a file she may not read needs
+// fs.protected_hardlinks off. `ok()` is false when they cannot be set (not
+// root, no /proc/sys).
 class LinkProtectionsOff {
  public:
   LinkProtectionsOff();
@@ -53,7 +53,7 @@ class LinkProtectionsOff {
   bool ok() const { return ok_; }
 
  private:
-  std::vector<std::pair<std::string, std::string>> saved_;  // file, value
+  bool held_ = false;
   bool ok_ = true;
 };
 
