@@ -132,8 +132,8 @@ void BINSEA(const std::vector<int>& directory, const int& nodes, const double (&
       vm::VREADR(bincmn.channel, r, rec.data(), static_cast<int>(rec.size()), len, st);
       const int pairs = std::min(len / 2, items - done);
       if (st != 0 || r < 2 || pairs < 1) {
-        status = -1;
-        return;
+        BINCLO();
+        vm::FATAL("Cannot read bin record (BINSL2)");
       }
       vm::SWI4TN(rec.data(), 2 * pairs);
       for (int i = 0; i < pairs; ++i) {
@@ -197,7 +197,8 @@ void BINSL22(vm::CFStr cover, vm::CFStr subclass, const int& kind, const double 
   BINHDR(directory, nodes, st);
   if (st != 0) return everything();
   BINSEA(directory, nodes, box, bitmap, count, total, st);
-  // An unreadable item record leaves the index unusable, as a missing one.
+  // An item naming a feature out of range leaves the index unusable, as a
+  // missing one.
   if (st != 0) return everything();
   BINCLO();
 }

@@ -224,11 +224,8 @@ void CTIOPN(vm::CFStr reference, const int& cls, vm::CFStr subclass, vm::CFStr i
   int ch = 1;
   while (ch <= kCrossTileChannels && ctisys()[static_cast<std::size_t>(ch - 1)].open) ++ch;
   if (ch > kCrossTileChannels) {
-    // Reported and refused: the caller still holds the channels it opened.
     vm::MESRTN("CTIOPN");
-    vm::NONFTL("No more free channels.");
-    status = -1;
-    return;
+    vm::FATAL("No more free channels.");
   }
   Template t;
   const int r = find_template(reference, cls, subclass, item, t);

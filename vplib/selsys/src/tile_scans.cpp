@@ -42,12 +42,11 @@ std::string ml_name(const std::string& loc, const std::string& name, int code) {
   return st == 0 ? vm::FStr(path).str() : std::string();
 }
 
-// A pre-selection routine called without a scan: reported, nothing done.
+// A pre-selection routine needs a scan in progress: without one the run ends.
 bool scanning(const char* routine) {
   if (libenv.pos != -1) return true;
   vm::MESRTN(std::string_view(routine));
-  vm::NONFTL("No scan currently in progress.");
-  return false;
+  vm::FATAL("No scan currently in progress.");
 }
 
 void drop_preselection() {

@@ -8,11 +8,14 @@
 #include "selsys/bins.hpp"
 #include "vmbase/bitmap.hpp"
 #include "vmbase/components.hpp"
+#include "vmbase/msg.hpp"
 #include "vmbase/vfile.hpp"
 #include "vmfix/vmfix.hpp"
 
 using namespace sel;
 using vm::CFStr;
+using vm::base::testing::ExitTrap;
+using vm::base::testing::MessageCapture;
 
 namespace {
 
@@ -99,7 +102,7 @@ TEST_F(Bins, WholeDisjointAndMissing) {
   }
 }
 
-TEST_F(Bins, UnreadableItemRecordSelectsEverything) {
+TEST_F(Bins, UnreadableItemRecordEndsTheRun) {
   const std::string file = vm::base::component_file(cov_, "", 46);
   int ch = 0, type = 0, st = 0;
   int info[4] = {};
@@ -109,8 +112,14 @@ TEST_F(Bins, UnreadableItemRecordSelectsEverything) {
   vm::VCLOSE(ch, st);
   int count = 0, total = 0, map = 0;
   const double box[4] = {2, 2, 4, 4};
-  BINSEL(CFStr(cov_), 1, box, map, count, total);
-  EXPECT_EQ(total, 0);
-  EXPECT_EQ(vm::BITGET(200, map), 1);
+  MessageCapture cap;
+  {
+    ExitTrap trap;
+    EXPECT_THROW(BINSEL(CFStr(cov_), 1, box, map, count, total), vm::base::ProcessExit);
+  }
+  ASSERT_FALSE(cap.messages().empty());
+  EXPECT_EQ(cap.messages().back().severity, vm::base::Severity::Fatal) << cap.text();
+  EXPECT_TRUE(cap.contains("Cannot read bin record (BINSL2)")) << cap.text();
+  EXPECT_EQ(bincmn.channel, -1) << "the bin file is closed";
   vm::BITCLS(map);
 }

@@ -151,8 +151,16 @@ TEST_F(CrossTile, RefusalsWithoutEndingTheProgram) {
   std::vector<int> open;
   for (int i = 0; i < kCrossTileChannels; ++i) open.push_back(ctiopnC(".roads", 1, "", "CODE", 1, 0));
   EXPECT_EQ(open.back(), kCrossTileChannels);
-  EXPECT_EQ(ctiopnC(".roads", 1, "", "CODE", 1, 0), -1);
-  EXPECT_TRUE(cap.contains("No more free channels."));
+  {
+    // An eleventh channel ends the run.
+    vm::base::testing::ExitTrap trap;
+    cap.clear();
+    EXPECT_THROW(ctiopnC(".roads", 1, "", "CODE", 1, 0), vm::base::ProcessExit);
+    ASSERT_FALSE(cap.messages().empty());
+    EXPECT_EQ(cap.messages().back().severity, vm::base::Severity::Fatal) << cap.text();
+    EXPECT_EQ(cap.messages().back().routine, "CTIOPN");
+    EXPECT_TRUE(cap.contains("No more free channels.")) << cap.text();
+  }
   cticlsC(3);
   EXPECT_EQ(ctiopnC(".roads", 1, "", "CODE", 1, 0), 3);
   EXPECT_EQ(ctitopC(3), 0);

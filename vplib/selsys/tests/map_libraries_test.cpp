@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "vmfix/vmfix.hpp"
 
 using namespace sel;
+using vm::base::ProcessExit;
 using vm::base::testing::ExitTrap;
 using vm::base::testing::MessageCapture;
 
@@ -193,14 +195,27 @@ TEST_P(Libraries, PreSelectionsWithoutAScanOrABinFile) {
   char text[256];
   libvalC(8, &value, text);
   EXPECT_EQ(value, 0);
-  EXPECT_EQ(libeqsC("ROADS = 'P'", 3, ""), -1);
-  EXPECT_EQ(libkysC(3, "", "ROADS", 0, "ROADS", 0), -1);
+  // A pre-selection without a scan in progress ends the run.
   const double box[4] = {0, 0, 1, 1};
-  libbxsC(box);
   int map = 0;
   vm::BITCRE(map);
-  libubmC(map);
-  EXPECT_TRUE(cap.contains("No scan currently in progress."));
+  const struct {
+    const char* routine;
+    std::function<void()> call;
+  } refused[] = {
+      {"LIBEQS", [] { libeqsC("ROADS = 'P'", 3, ""); }},
+      {"LIBKYS", [] { libkysC(3, "", "ROADS", 0, "ROADS", 0); }},
+      {"LIBEQS", [&] { libbxsC(box); }},
+      {"LIBUBM", [&] { libubmC(map); }},
+  };
+  for (const auto& c : refused) {
+    cap.clear();
+    EXPECT_THROW(c.call(), ProcessExit) << c.routine;
+    ASSERT_FALSE(cap.messages().empty()) << c.routine;
+    EXPECT_EQ(cap.messages().back().severity, vm::base::Severity::Fatal) << c.routine;
+    EXPECT_TRUE(cap.contains("No scan currently in progress.")) << cap.text();
+    EXPECT_EQ(cap.messages().back().routine, c.routine) << cap.text();
+  }
   // The INDEX coverage has no polygon bin file: every tile passes.
   ASSERT_EQ(libstaC("LIB1.RIVERS"), 0);
   libbxsC(box);

@@ -31,7 +31,8 @@ void BINSEL(vm::CFStr cover, const int& kind, const double (&box)[4], int& bitma
 void BINOPN(vm::CFStr file, int& nodes, int& status);
 // The directory: pairs (first item record, item count), one per node.
 void BINHDR(std::vector<int>& directory, const int& nodes, int& status);
-// Status 0, or -1 when an item record cannot be read.
+// Status 0, or -1 when an item names a feature out of range; an item
+// record that cannot be read ends the run.
 void BINSEA(const std::vector<int>& directory, const int& nodes, const double (&box)[4], const int& bitmap, int& count,
             int& total, int& status);
 void BINCLO();
