@@ -90,6 +90,17 @@ void clear_record() {
   }
 }
 
+}  // namespace
+
+bool pd_read_line(const int& unit_code, int& line_counter, int& error, int& end, std::string& line) {
+  char buf[kLine];
+  MNREAD(unit_code, line_counter, error, end, vm::FStr(buf));
+  line.assign(vm::CFStr(buf).trimmed());
+  return error == 0;
+}
+
+namespace {
+
 // ---- the block format ------------------------------------------------------
 
 struct Parse {
@@ -102,13 +113,7 @@ struct Parse {
   int first = 0;  // first-choice flag of the adders
 };
 
-// One logical line without trailing blanks.
-bool read_line(Parse& p) {
-  char buf[kLine];
-  MNREAD(p.unit, p.counter, p.error, p.end, vm::FStr(buf));
-  p.line.assign(vm::CFStr(buf).trimmed());
-  return p.error == 0;
-}
+bool read_line(Parse& p) { return pd_read_line(p.unit, p.counter, p.error, p.end, p.line); }
 
 // Upper-cases each run of letters and punctuation after an "&" outside
 // double quotes.

@@ -223,6 +223,7 @@ void add_menu_routines(Table& t) {
   t["STKPPD"] = bound(zep::STKPPD);
   t["STRVAL"] = bound(zep::STRVAL);
   t["pd_parse_menu"] = bound(zep::pd_parse_menu);
+  t["pd_read_line"] = bound(zep::pd_read_line);
   t["FL2DVL"] = bound(zep::FL2DVL);
   t["FL2GSY"] = bound(zep::FL2GSY);
   t["FL2MSG"] = bound(zep::FL2MSG);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "vmbase/ftext.hpp"
 #include "zep/records.hpp"
@@ -178,6 +179,9 @@ void MNVLID(const int& unit_code, vm::CFStr file, const int& type, int& status);
 void PDREAD(const int& unit_code, const int& type, int& status);
 // The new-format parser; store selector 1 fills the pulldown record, 0 the
 // menu bar of the current form.
+// One logical line of a menu file (MNREAD, 512 characters) without its
+// trailing blanks; true when it was read.
+bool pd_read_line(const int& unit_code, int& line_counter, int& error, int& end, std::string& line);
 void pd_parse_menu(const int& unit_code, int& line_counter, const int& selector, int& error, int& end, int& result);
 void PDHADD(vm::CFStr label, vm::CFStr reference, const int& entry_type, int& first_choice, int& status);
 void PDCADD(vm::CFStr label, vm::CFStr reference, vm::CFStr action, const int& entry_type, int& first_choice,

@@ -53,3 +53,20 @@ TEST(WinMenuStore, MenuBuilderCallbacksReadThePulldownRecord) {
             std::string::npos)
       << r.out;
 }
+
+// A menu file read line by line: each line without its trailing blanks and
+// the line counter advanced; past the last line the end flag is set.
+TEST(WinMenuStore, MenuFileLinesReadWithoutTrailingBlanks) {
+  testkit::TempDir dir("win-menu-store-");
+  testkit::spit(dir / "m.menu", "1\nfirst line   \n\n&END\n");
+  testkit::spit(dir / "s.txt", "MNOPEN \"" + (dir / "m.menu") +
+                                   "\" ? ?\npd_read_line 10 0 ? ? ?\npd_read_line 10 1 ? ? ?\npd_read_line 10 2 ? ? ?\n"
+                                   "pd_read_line 10 3 ? ? ?\npd_read_line 10 4 ? ? ?\n");
+  const testkit::Outcome r = testkit::run_program({testkit::vokdev(), "win", "run", dir / "s.txt"}, dir);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("pd_read_line -> 1 10 1 0 0 \"1\"\npd_read_line -> 1 10 2 0 0 \"first line\"\n"
+                       "pd_read_line -> 1 10 3 0 0 \"\"\npd_read_line -> 1 10 4 0 0 \"&END\"\n"
+                       "pd_read_line -> 1 10 4 0 1 \"\"\n"),
+            std::string::npos)
+      << r.out;
+}
