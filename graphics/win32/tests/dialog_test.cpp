@@ -143,6 +143,19 @@ TEST_F(Dialogs, AlwaysOnTopFollowsTheFlagAndTheSystemMenu) {
   }
 }
 
+TEST_F(Dialogs, AlwaysOnTopCountsOnlyAnExactlyCheckedItemAsChecked) {
+  // A checked item that is also greyed reads as unchecked: the command
+  // checks it and puts the dialog on top rather than taking it off.
+  DlgSetPlacementFlag(1);
+  HWND w = open(12);
+  HMENU system = win32::GetSystemMenu(w, FALSE);
+  win32::EnableMenuItem(system, kAlwaysOnTopCommand, win32::MF_BYCOMMAND | win32::MF_GRAYED);
+  SetWindowTopmost(w, 0);
+  win32::SendMessage(w, win32::WM_SYSCOMMAND, kAlwaysOnTopCommand, 0);
+  EXPECT_NE(win32::GetMenuState(system, kAlwaysOnTopCommand, win32::MF_BYCOMMAND) & win32::MF_CHECKED, 0u);
+  EXPECT_NE(win32::GetWindowLong(w, win32::GWL_EXSTYLE) & win32::WS_EX_TOPMOST, 0);
+}
+
 TEST_F(Dialogs, ClosingOneLeavesTheOthersDisabledAndReportsTheClose) {
   HWND a = open(1);
   HWND b = open(2);

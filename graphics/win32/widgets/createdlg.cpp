@@ -541,7 +541,9 @@ LRESULT DlgWndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     case win32::WM_SYSCOMMAND:
       if (win32::LOWORD(wparam) == kAlwaysOnTopCommand) {
         HMENU system = win32::GetSystemMenu(window, FALSE);
-        const bool checked = win32::GetMenuState(system, kAlwaysOnTopCommand, win32::MF_BYCOMMAND) & win32::MF_CHECKED;
+        // Checked means exactly checked: a checked item that is also greyed
+        // counts as unchecked, as for the message dialog and the popup list.
+        const bool checked = win32::GetMenuState(system, kAlwaysOnTopCommand, win32::MF_BYCOMMAND) == win32::MF_CHECKED;
         win32::CheckMenuItem(system, kAlwaysOnTopCommand,
                              win32::MF_BYCOMMAND | (checked ? win32::MF_UNCHECKED : win32::MF_CHECKED));
         SetWindowTopmost(window, checked ? 0 : 1);
