@@ -720,9 +720,9 @@ TEST_F(Bridge, FileInTheMessageWindowFromItsStartAndItsReadError) {
   EXPECT_TRUE(vm::base::unit_is_open(unit));
   vm::ACLOSE(unit);
 
-  // A unit that cannot be read (a directory) shows the error line.
+  // A unit that cannot be read (one opened for writing) shows the error line.
   vm::LUNGET(unit);
-  ASSERT_EQ(vm::base::unit_open(unit, dir_.path(), vm::base::UnitMode::Read), 0);
+  ASSERT_EQ(vm::base::unit_open(unit, dir_ / "written.txt", vm::base::UnitMode::Create), 0);
   EXPECT_EQ(shown_file(path, unit, status), (std::vector<std::string>{"********** ERROR READING FILE *********"}));
   EXPECT_EQ(status, -4);
   vm::base::unit_close(unit);

@@ -141,7 +141,7 @@ TEST(VpfRelate, TripletsOfAnotherTileInAJoinTableRelateToNothing) {
   make_table(cov + "/tunnel.lft", header("Tunnels", {col("nam", "T,8")}), {{"1", "north"}, {"2", "south"}});
   make_table(cov + "/tunnel.ljt", header("Tunnel join", {col("tunnel_id", "I,1"), col("part_id", "K,1")}),
              {{"1", "1", "0^1^5"}, {"2", "1", "0^2^6"}, {"3", "2", "0^2^7"}});
-  make_table(cov + "/part.lft", header("Parts", {col("nam", "T,8")}),
+  make_table(cov + "/part.lft", header("Pieces", {col("nam", "T,8")}),
              {{"1", "a"}, {"2", "b"}, {"3", "c"}, {"4", "d"}, {"5", "e"}, {"6", "f"}, {"7", "g"}});
   std::string path = cov;
   fc_relate_chain chain = select_feature_class_relate(path, "tunnell", "tunnel.lft", "part.lft", 0);
