@@ -16,6 +16,7 @@
 #include "vplib/shade.hpp"
 #include "vplib/symbols/line_symbols.hpp"
 #include "vplib/symbols/marker_buffer.hpp"
+#include "vmbase/msg.hpp"
 #include "vmbase/random.hpp"
 
 namespace mc {
@@ -65,15 +66,20 @@ void segment(float x0, float y0, float x1, float y1) {
   vp::DRAW(x1, y1);
 }
 
+// The most crossings one hatch line may have.
+constexpr std::size_t kMaxSlices = 2000;
+
 // The crossings of the line v = VL with the polygon's segments, in
 // descending order, with pairs closer than 1e-4 dropped (a line through a
-// vertex, and the island connections, which are passed twice).
+// vertex, and the island connections, which are passed twice). More than
+// kMaxSlices crossings end the run.
 void slices(std::span<const double> u, std::span<const double> v, double vl, std::vector<double>& kept,
             std::vector<double>& work) {
   work.clear();
   for (std::size_t i = 0; i + 1 < u.size(); ++i) {
     const double ua = u[i], va = v[i], ub = u[i + 1], vb = v[i + 1];
     if (!((va <= vl && vl < vb) || (vb <= vl && vl < va))) continue;
+    if (work.size() == kMaxSlices) vm::FATAL("Slice array overflow");
     work.push_back(va == vb ? (ua + ub) / 2.0 : ua - (va - vl) * (ua - ub) / (va - vb));
   }
   std::stable_sort(work.begin(), work.end(), std::greater<>());

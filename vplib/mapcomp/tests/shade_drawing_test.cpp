@@ -176,10 +176,12 @@ TEST_F(ShadeDrawing, HatchSpansMatchTheGeometryLibrary) {
   }
 }
 
-TEST_F(ShadeDrawing, ACombOfManyCrossingsIsHatched) {
-  // 1050 teeth: the hatch line through them crosses the outline 2100 times.
-  std::vector<double> x{1.0}, y{1.0};
-  const int teeth = 1050;
+namespace {
+
+// A comb of `teeth` teeth: the hatch line y = 2 crosses its outline twice
+// per tooth.
+void comb(int teeth, std::vector<double>& x, std::vector<double>& y) {
+  x = {1.0}, y = {1.0};
   const double pitch = 8.0 / teeth, width = pitch / 2;
   for (int i = 0; i < teeth; ++i) {
     const double left = 1.0 + i * pitch;
@@ -189,6 +191,13 @@ TEST_F(ShadeDrawing, ACombOfManyCrossingsIsHatched) {
   }
   x.push_back(9.0), y.push_back(1.0);
   x.push_back(1.0), y.push_back(1.0);
+}
+
+}  // namespace
+
+TEST_F(ShadeDrawing, TwoThousandCrossingsAreHatchedAndOneMoreEndsTheRun) {
+  std::vector<double> x, y;
+  comb(1000, x, y);  // 2000 crossings
   const std::vector<std::string> segs = hatch(x, y, 0.0f, 0.5f);
   int at_two = 0;
   for (const std::string& s : segs) {
@@ -197,8 +206,14 @@ TEST_F(ShadeDrawing, ACombOfManyCrossingsIsHatched) {
     in >> x0 >> y0;
     at_two += std::fabs(y0 - 2.0) < 1e-4;
   }
-  EXPECT_EQ(at_two, teeth);
+  EXPECT_EQ(at_two, 1000);
   EXPECT_TRUE(messages.text().empty()) << messages.text();
+
+  comb(1001, x, y);  // 2002 crossings
+  EXPECT_THROW(hatch(x, y, 0.0f, 0.5f), vm::base::ProcessExit);
+  ASSERT_FALSE(messages.messages().empty());
+  EXPECT_EQ(messages.messages().back().severity, vm::base::Severity::Fatal) << messages.text();
+  EXPECT_EQ(messages.messages().back().text, "Slice array overflow");
 }
 
 TEST_F(ShadeDrawing, DegenerateInputAndZeroPeriodsDrawNothing) {
