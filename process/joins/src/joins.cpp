@@ -101,16 +101,6 @@ std::int32_t symbol_window_set(std::int32_t kind, const char* text, std::int32_t
   mc::SYWSET(kind, text ? std::string_view(text) : std::string_view(), mode, numbering, canvas, status);
   return status;
 }
-void symbol_current(std::int32_t& canvas, std::int32_t& symbol, std::int32_t& status) {
-  int st = 0;
-  mc::SYWBOX(canvas, symbol, st);
-  status = st;
-}
-void symbol_picked(std::int32_t& canvas, std::int32_t& symbol, std::int32_t& status) {
-  int st = 0;
-  mc::SYWSEL(canvas, symbol, st);
-  status = st;
-}
 
 // The digitizer's positioning feedback on the current canvas.
 void position_start(double x, double y) { wsys::STARTPOSITION(x, y); }
@@ -176,6 +166,17 @@ int colour_by_name(const char* name, double tint, std::int16_t (&fields)[6]) {
 
 }  // namespace
 
+void zw_draw_symbol(std::int32_t& canvas, std::int32_t& symbol, std::int32_t& status) {
+  int st = 0;
+  mc::SYWBOX(canvas, symbol, st);
+  status = st;
+}
+void zw_draw_symbol_set(std::int32_t& canvas, std::int32_t& symbol, std::int32_t& status) {
+  int st = 0;
+  mc::SYWSEL(canvas, symbol, st);
+  status = st;
+}
+
 void link_subsystems() { set_subsystem_slots({&start_subsystems, &join_and_list, &leave_subsystems}); }
 
 void start_subsystems() {
@@ -194,8 +195,8 @@ void join_subsystems(StartUp kind) {
   wsys::WidgetBridge& b = wsys::bridge();
   b.sywopn = &symbol_window_open;
   b.sywset = &symbol_window_set;
-  b.drawSymbol = &symbol_current;
-  b.drawSymbolSet = &symbol_picked;
+  b.drawSymbol = &zw_draw_symbol;
+  b.drawSymbolSet = &zw_draw_symbol_set;
   mc::install_symbol_window_callbacks();
   // The digitizer shows the points it streams on the current canvas.
   vok::set_position_feedback({&position_start, &position_update, &position_end});

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "process/joins.hpp"
 #include "zep/encoded.hpp"
 #include "zep/forms.hpp"
 #include "zep/lifecycle.hpp"
@@ -224,6 +225,8 @@ void add_menu_routines(Table& t) {
   t["STRVAL"] = bound(zep::STRVAL);
   t["pd_parse_menu"] = bound(zep::pd_parse_menu);
   t["pd_read_line"] = bound(zep::pd_read_line);
+  t["zw_draw_symbol"] = bound(vok::zw_draw_symbol);
+  t["zw_draw_symbol_set"] = bound(vok::zw_draw_symbol_set);
   t["FL2DVL"] = bound(zep::FL2DVL);
   t["FL2GSY"] = bound(zep::FL2GSY);
   t["FL2MSG"] = bound(zep::FL2MSG);

@@ -4,6 +4,7 @@
 // draws, lists and waits with the same routines.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,11 @@ void start_subsystems();
 // layer choosers). AENTER runs it last; a program that does not start
 // through AENTER runs it itself.
 void join_subsystems(StartUp kind);
+// The forms' symbol controls on a canvas: the symbol made current and boxed
+// (SYWBOX) and the picked symbol of a pick list set (SYWSEL); status 0 on
+// success.
+void zw_draw_symbol(std::int32_t& canvas, std::int32_t& symbol, std::int32_t& status);
+void zw_draw_symbol_set(std::int32_t& canvas, std::int32_t& symbol, std::int32_t& status);
 // Releases what the joins hold (the map libraries' scratch index).
 void leave_subsystems();
 
