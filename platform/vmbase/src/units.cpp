@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -53,7 +54,13 @@ int unit_open(int unit, const std::string& path, UnitMode mode, unsigned perms) 
   int fd = -1;
   const char* fmode = "r";
   switch (mode) {
-    case UnitMode::Read: fd = safe::open_input(path).fd.release(); break;
+    case UnitMode::Read: {
+      // An input, or a folder (whose reads then fail as they did).
+      safe::Walk in = safe::open_input(path);
+      if (!in && in.error == EINVAL) in = safe::open_input(path, true);
+      fd = in.fd.release();
+      break;
+    }
     case UnitMode::Create:
       fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, perms);
       fmode = "w";

@@ -29,7 +29,7 @@ enum class UnitMode { Read, Create, Append, ReadOwn };
 // link, failing when one exists); Append opens an existing file at its end;
 // ReadOwn reads a regular file of this user's, never through a symbolic link;
 // Read reads an input as safe::open_input takes one (a regular file, no link
-// of another user on the way).
+// of another user on the way), or a folder (its reads fail).
 // Returns 0, or -1.
 int unit_open(int unit, const std::string& path, UnitMode mode, unsigned perms = 0666);
 // Reads the next line (without its line end; a CR before the LF is dropped).
