@@ -286,10 +286,8 @@ void OVFTXT(int id, double x, double y, vm::CFStr text, int nchar) {
   int scratch = 0, status = 0;
   vp::CTXSCR(scratch, status);
   if (status != 0) {
-    // Reported, and the label is left out; the run goes on.
     vm::MESRTN("OVFTXT");
-    vm::NONFTL("NO FREE SCRATCH TEXT SYMBOLS");
-    return;
+    vm::FATAL("NO FREE SCRATCH TEXT SYMBOLS");
   }
   vp::CTXCPY(saved, scratch, status);
   if (status != 0) {

@@ -212,17 +212,19 @@ TEST_F(OverflowText, ListedLabelsGetANumberAtTheFeatureAndOneListLine) {
   vm::BITCLS(o.listed);
 }
 
-TEST_F(OverflowText, NoFreeScratchSymbolIsReportedAndNothingListed) {
+TEST_F(OverflowText, NoFreeScratchSymbolEndsTheRun) {
   for (int s = vp::kFirstScratchSymbol; s <= vp::kLastScratchSymbol; ++s) {
     int status = 0;
     vp::ctx_define_template(s, status);
     ASSERT_EQ(status, 0);
   }
   mc::record_calls(true);
-  mc::OVFTXT(5, 2.0, 3.0, "RIVER", 5);
+  EXPECT_THROW(mc::OVFTXT(5, 2.0, 3.0, "RIVER", 5), vm::base::ProcessExit);
   EXPECT_TRUE(texts().empty());
+  ASSERT_FALSE(messages.messages().empty());
+  EXPECT_EQ(messages.messages().back().severity, vm::base::Severity::Fatal) << messages.text();
   EXPECT_TRUE(messages.contains("NO FREE SCRATCH TEXT SYMBOLS")) << messages.text();
-  EXPECT_EQ(vp::VALCTX(5), 4.0);
+  EXPECT_EQ(vp::VALCTX(5), 4.0) << "the current symbol is not changed";
   for (int s = vp::kFirstScratchSymbol; s <= vp::kLastScratchSymbol; ++s) vp::CTXDEL(s);
 }
 
