@@ -167,14 +167,20 @@ int COLOR1041OPEN(int mode, int colours, int cube, int free, int& status) {
   d.device_colours = colours;
   if (colours == 2) {
     d.mode = kMonochrome;
-    vp::clrm_init(0, 0, 2, 0, 2);
+    if (vp::clrm_init(0, 0, 2, 0, 2) < 0) {
+      status = -1;
+      return 0;
+    }
     vp::clrm_define(0, 255, 255, 255);
     vp::clrm_define(1, 0, 0, 0);
     send_slots(0, 2);
   } else if (d.mode == kPalette) {
     int total = cube + free + kFixedColours;
     if (total < 1 || total > colours) total = colours;
-    vp::clrm_init(kFixedColours, cube, total, 0, colours);
+    if (vp::clrm_init(kFixedColours, cube, total, 0, colours) < 0) {
+      status = -1;
+      return 0;
+    }
     vp::clrm_define(0, 255, 255, 255);
     vp::clrm_define(1, 0, 0, 0);
     const vp::ColourMapLayout& m = vp::colour_map();
