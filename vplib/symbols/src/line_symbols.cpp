@@ -10,6 +10,7 @@
 #include "vmfeat/geometry.hpp"
 #include "voklib/page_state.hpp"
 #include "vplib/kernel.hpp"
+#include "vplib/shade.hpp"
 #include "vplib/symbols/pattern.hpp"
 
 namespace vp {
@@ -49,7 +50,7 @@ void CLNDEL(int sym) {
   if (sym < 1 || sym > kLineSymbols || t.first(sym) == 0) return;
   for (int r = t.first(sym); r <= t.row_count && t.row(r).symbol == sym; ++r) t.row(r).record.type = 0;
   t.first(sym) = 0;
-  // This system has no line-symbol windows to mark for redraw.
+  SYWMRK(1, sym);  // line-symbol windows showing it draw again
   if (t.batched == sym) t.batched = 0;
 }
 

@@ -5,10 +5,13 @@
 #include <numbers>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "kernel_fixture.hpp"
 #include "drawn.hpp"
 #include "vmbase/msg.hpp"
+#include "vplib/shade.hpp"
 #include "vplib/symbols/line_symbols.hpp"
 #include "vplib/symbols/pattern.hpp"
 
@@ -48,9 +51,15 @@ TEST_F(LineSymbols, DeletedRowsStayUntilCompactionWhichRenumbersTheFirstRows) {
   ASSERT_EQ(vp::define_line_symbol(9, three), 0);
   EXPECT_EQ(t.row_count, 6);
   t.batched = 7;
+  static std::vector<std::pair<int, int>> marks;
+  marks.clear();
+  vp::set_sywmrk([](int kind, int symbol) { marks.emplace_back(kind, symbol); });
   for (const int ignored : {0, -3, 1061, 8}) vp::CLNDEL(ignored);
   EXPECT_EQ(t.row_count, 6);
+  EXPECT_TRUE(marks.empty());
   vp::CLNDEL(7);
+  vp::set_sywmrk(nullptr);
+  EXPECT_EQ(marks, (std::vector<std::pair<int, int>>{{1, 7}}));  // the windows showing it redraw
   EXPECT_EQ(t.first(7), 0);
   EXPECT_EQ(t.batched, 0);
   EXPECT_EQ(t.row_count, 6);
