@@ -92,9 +92,25 @@ int begin_segment(CgmContext& ctx) {
     ctx.metafile_state = 128;
   }
   (void)cgx_picture_body_start(ctx);
+  // A segment is drawn with the identity transform; the picture's own comes
+  // back at END SEGMENT. A nested BEGIN SEGMENT keeps the picture's, not the
+  // identity of the segment around it.
+  if (!ctx.segment_saved_xf) ctx.segment_saved_xf = ctx.xf;
+  ctx.xf = VdcTransform{};
   float id = 0;
   const int got = read_parameters(ctx, kName, 1, &id);
   if (got != 1) return got < 0 ? got : 0;
+  // The host gets the attributes in force before the segment's contents.
+  const std::pair<bool, int (*)(CgmContext&)> groups[] = {{ctx.line_changed, cgx_deliver_line},
+                                                          {ctx.marker_changed, cgx_deliver_marker},
+                                                          {ctx.text_changed, cgx_deliver_text},
+                                                          {ctx.fill_changed, cgx_deliver_fill},
+                                                          {ctx.edge_changed, cgx_deliver_edge}};
+  for (const auto& [changed, deliver] : groups) {
+    if (!changed) continue;
+    const int st = deliver(ctx);
+    if (st) return st;
+  }
   CgmCell args[2] = {CgmCell::of_int(kind), CgmCell::of_int(static_cast<std::int64_t>(id))};
   return cgx_call(ctx, 73, args);
 }
@@ -103,6 +119,10 @@ int end_segment(CgmContext& ctx) {
   if (ctx.segment_depth == 1 && ctx.metafile_state == 128) {
     ctx.segment_depth = 0;
     ctx.metafile_state = ctx.segment_saved_state;
+  }
+  if (ctx.segment_saved_xf) {
+    ctx.xf = *ctx.segment_saved_xf;
+    ctx.segment_saved_xf.reset();
   }
   return cgx_call(ctx, 74, {});
 }

@@ -102,7 +102,7 @@ TEST(CgmDump, ElementsReachTheHostWithTheirValues) {
         "slot 11 1 0.501961 0 0\n"}},
       {"mdr_defaults", 0, {"slot 69 6 0 0 2000 1000\n", "slot 70 3 \"pic\"", "slot 70 3 \"second\""}},
       {"pattern_table", 0, {"slot 59 3 2 2 @ 0 1 2 3 15\n"}},
-      {"segments", 0, {"slot 73 2 5\n", "slot 74\n"}},
+      {"segments", 0, {"slot 57 ", "slot 58 ", "slot 60 ", "slot 56 ", "slot 55 ", "slot 73 2 5\n", "slot 74\n"}},
       {"long_string", 0, {"slot 70 1 \"" + std::string(1023, 'L') + "\"\n", "slot 68 2 \"" + std::string(1023, 'D') + "\"\n"}},
   };
   // clang-format on

@@ -421,6 +421,30 @@ TEST(CgmPrimitives, PointsReachTheHostInDeviceCoordinates) {
   EXPECT_THAT(r.statuses, testing::Contains(-35));
 }
 
+TEST(CgmPrimitives, SegmentsDrawInDeviceCoordinatesAndRestoreThePicture) {
+  // VDC 0..1000 on the unit square; inside a segment the points pass as they
+  // are, a nested BEGIN SEGMENT included, and END SEGMENT brings back the
+  // picture's transform.
+  Cgm c;
+  c.begin();
+  c.p(0, 0).p(1000, 500).el(4, 1);
+  c.i16(7).el(0, 6);  // BEGIN SEGMENT 7
+  c.p(0, 0).p(3, 4).el(4, 1);
+  c.i16(8).el(0, 6);  // nested
+  c.p(1, 2).p(5, 6).el(4, 1);
+  c.el(0, 7);  // END SEGMENT
+  c.p(0, 0).p(500, 1000).el(4, 1);
+  c.el(0, 7);  // END SEGMENT without a segment restores nothing
+  c.p(200, 0).p(1000, 0).el(4, 1);
+  c.end();
+  const Recorder r = run(c.out);
+  const std::vector<std::vector<double>> want = {
+      {0, 0, 1, 0.5}, {0, 0, 3, 4}, {1, 2, 5, 6}, {0, 0, 0.5, 1}, {0.2, 0, 1, 0}};
+  ASSERT_EQ(r.calls.size(), want.size());
+  for (std::size_t k = 0; k < want.size(); ++k)
+    EXPECT_THAT(r.calls[k].xy, testing::Pointwise(testing::DoubleNear(1e-6), want[k])) << k;
+}
+
 TEST(CgmPrimitives, MarkersEdgesAndPolygonSets) {
   Cgm c;
   c.begin();

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -421,6 +422,7 @@ struct CgmContext {
   bool vdc_is_real = false;
   int line_width_mode = 1, marker_size_mode = 1, edge_width_mode = 1;
   int segment_depth = 0, segment_saved_state = 0;
+  std::optional<VdcTransform> segment_saved_xf;  // the picture's transform while a segment is open
   bool drawing_enabled = true;
   Rgb background;
   bool background_changed = false;
