@@ -87,8 +87,6 @@ void MARKER(float x, float y, int number) {
   int in1 = 0, in2 = 0, out = 0;
   CLIP2(cx1, cy1, cx2, cy2, in1, in2, out);
   if (out != 0) return;
-  const float w = s.marker_size[0] != 0.0f ? s.marker_size[0] : s.text_size[0];
-  const float h = s.marker_size[0] != 0.0f ? s.marker_size[1] : s.text_size[1];
   // The character is set as text in the marker's font, colour, mask, size
   // and angle, centred, and the text environment is put back afterwards.
   std::array<float, 128> saved{};
@@ -105,6 +103,9 @@ void MARKER(float x, float y, int number) {
     TX2GDU(1, tw, th, s.marker_angle * s.angle_factor, 0.0f, tw, th, ta, ts);
   }
   s.text_size = {tw, th};
+  // The marker's box: its own size, or the default text size as set above.
+  const float w = sized ? s.marker_size[0] : tw;
+  const float h = sized ? s.marker_size[1] : th;
   s.text_changed = 1;
   TXANGL(s.marker_angle);
   const int justification = s.text_justification;

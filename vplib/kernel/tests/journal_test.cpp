@@ -301,6 +301,23 @@ TEST_F(Journal, MarkersAreJournalledAndKeepTheCaptureBounds) {
   EXPECT_EQ(std::search(got.begin(), got.end(), unjournalled.begin(), unjournalled.end()), got.end());
 }
 
+// Without a marker size the box that the capture bounds take is the
+// default text height, not whatever text size was current.
+TEST_F(Journal, AMarkerWithoutASizeBoundsItsBoxByTheDefaultTextHeight) {
+  vp::WINDOW(0, 100, 0, 100);
+  vp::CLIP();
+  vp::DRAW(50, 60);
+  vp::MRKSIZ(0, 0);
+  vp::iglsta.text_size = {30.0f, 30.0f};
+  const float d = vp::iglsta.character_metrics[1];
+  ASSERT_GT(d, 0.0f);
+  ASSERT_NE(d, 30.0f);
+  vp::MARKER(50, 60, 7);
+  float b[4];
+  vok::CPBNDC(b[0], b[1], b[2], b[3]);
+  EXPECT_EQ((std::array{b[0], b[1], b[2], b[3]}), (std::array{50 - d / 2, 60 - d / 2, 50 + d / 2, 60 + d / 2}));
+}
+
 // A marker of a font of the outline engine is journalled like one of a
 // stroke font 0..19, and the clip edges it found are kept as they were.
 TEST_F(Journal, AMarkerOfAnOutlineFontIsJournalled) {
