@@ -314,6 +314,8 @@ void cgx_restore_defaults(CgmContext& ctx) {
   ctx.prec.vdc_frac = d.prec.vdc_frac;
   ctx.prec.vdc_whole = d.prec.vdc_whole;
   ctx.prec.vdc_real_is_floating = d.prec.vdc_real_is_floating;
+  ctx.vdc_exp_flag = d.vdc_exp_flag;
+  ctx.vdc_default_exp = d.vdc_default_exp;
   std::memcpy(ctx.clip, d.clip, sizeof ctx.clip);
   ctx.clip_indicator = d.clip_indicator;
   ctx.attr = d.attr;

@@ -164,6 +164,7 @@ int cgx_control_element(CgmContext& ctx) {
         ctx.vdc_limits[1] = cgx_int(v[1]);
         ctx.vdc_default_exp = std::clamp(cgx_int(v[2]), -1024, 1024);
         ctx.vdc_exp_flag = e;
+        if (mdr) d.vdc_exp_flag = e, d.vdc_default_exp = ctx.vdc_default_exp;
         return 0;
       }
       got = read_enum(ctx, e);

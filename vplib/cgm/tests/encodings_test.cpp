@@ -157,6 +157,36 @@ TEST(CgmCharacter, BasicFormats) {
   }
 }
 
+TEST(CgmCharacter, VdcRealPrecisionOfThePictureDefaults) {
+  // VDC REAL PRECISION (10, -10, default exponent, exponent form): given in
+  // the defaults replacement it holds for every picture; given in a picture
+  // it ends with the picture.
+  Reader r(char_file("\x33\x21\x4a\x5a\x43\x40"
+                     "\x33\x21\x4a\x5a\x45\x41\x30\x21"),
+           2);
+  int st = 0;
+  r.ctx.in_mdr = true;
+  r.ctx.metafile_state = 4;
+  char_read_opcode(r.ctx, st);
+  ASSERT_EQ(st, 0);
+  EXPECT_EQ(cgx_control_element(r.ctx), 0);
+  r.ctx.in_mdr = false;
+  cgx_restore_defaults(r.ctx);
+  EXPECT_EQ(r.ctx.vdc_default_exp, 3);
+  EXPECT_EQ(r.ctx.vdc_exp_flag, 0);
+
+  r.ctx.metafile_state = 32;
+  cgx_end_element(r.ctx, false, st);
+  char_read_opcode(r.ctx, st);
+  ASSERT_EQ(st, 0);
+  EXPECT_EQ(cgx_control_element(r.ctx), 0);
+  EXPECT_EQ(r.ctx.vdc_default_exp, 5);
+  EXPECT_EQ(r.ctx.vdc_exp_flag, 1);
+  cgx_restore_defaults(r.ctx);
+  EXPECT_EQ(r.ctx.vdc_default_exp, 3);
+  EXPECT_EQ(r.ctx.vdc_exp_flag, 0);
+}
+
 // Codes of an incremental point list, six bits a data byte, padded with
 // zero bits.
 std::string incremental_bytes(std::string bits) {

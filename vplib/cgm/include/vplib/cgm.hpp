@@ -198,6 +198,7 @@ struct PictureDefaults {
   Rgb aux_rgb;
   int aux_index = 1;
   int ct_int_min = -32767, ct_int_max = 32767;
+  int vdc_exp_flag = 1, vdc_default_exp = -10;  // VDC REAL PRECISION of the character encoding
 };
 
 // ---------------------------------------------------------------------------
