@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "vmbase/msg.hpp"
 #include "vplib/kernel.hpp"
 #include "voklib/page_state.hpp"
 
@@ -297,7 +298,14 @@ void install_builtin_workstations() {
 }
 
 void PICMCH(int drawn) { g_drawn = drawn != 0 ? 1 : 0; }
-int VALPIC(int code) { return code == 7 ? g_drawn : 0; }
+float VALPIC(int code) {
+  if (code < 1 || code > 8) vm::FATAL("BAD KINFO (VALPIC)");
+  if (code == 6) return 999.0f;
+  if (code == 7) return g_drawn != 0 ? 1.0f : 0.0f;
+  // The picture system's integer item (1) and five real items (2..5, 8):
+  // nothing in this system sets them.
+  return 0.0f;
+}
 
 void DVISIZ(int& count, std::array<int, 3>& values) {
   count = 0;

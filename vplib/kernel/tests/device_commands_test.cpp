@@ -1,4 +1,7 @@
+#include <utility>
+
 #include "kernel_fixture.hpp"
+#include "vmbase/msg.hpp"
 #include "vplib/workstations.hpp"
 
 namespace {
@@ -52,6 +55,16 @@ TEST_F(DeviceCommands, DetectionDeviceNoticesADraw) {
   EXPECT_EQ(vp::VALPIC(7), 0);
   vp::DRAW(20, 20);
   EXPECT_EQ(vp::VALPIC(7), 1);
+}
+
+TEST_F(DeviceCommands, PictureQueriesAnswerEveryCodeAndEndTheRunOutsideThem) {
+  vp::PICMCH(1);
+  const std::pair<int, float> cases[] = {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 999}, {7, 1}, {8, 0}};
+  for (const auto& [code, want] : cases) EXPECT_EQ(vp::VALPIC(code), want) << code;
+  vp::PICMCH(0);
+  EXPECT_EQ(vp::VALPIC(7), 0.0f);
+  vm::base::testing::ExitTrap trap;
+  for (const int code : {0, 9, -1}) EXPECT_THROW(vp::VALPIC(code), vm::base::ProcessExit) << code;
 }
 
 TEST_F(DeviceCommands, NewdevClosesTheOpenDevice) {

@@ -84,9 +84,11 @@ void FDWPLT(std::string_view name, float scale, float xoff, float yoff, float fa
 void install_builtin_workstations();
 
 // ---- picture system services ----
-// PICMCH(1) sets the drawn flag, PICMCH(0) clears it; VALPIC(7) reads it.
+// PICMCH(1) sets the drawn flag, PICMCH(0) clears it. VALPIC answers the
+// picture queries: 1 the integer item, 2..5 and 8 the real items (all 0),
+// 6 999.0, 7 1.0 when the drawn flag is set; other codes end the run.
 void PICMCH(int drawn);
-int VALPIC(int code);
+float VALPIC(int code);
 // Closes the journal's capture file when one is open.
 void CLOCAP();
 // The saved display size: COUNT units per inch and three integers, the
