@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <istream>
 #include <map>
 #include <stdexcept>
@@ -323,6 +324,14 @@ class Call {
 
 using Routine = std::function<void(Call&)>;
 using Table = std::map<std::string, Routine>;
+
+// The tables PARTS joined into one, in order; a name given twice keeps the
+// routine of its first table.
+inline Table joined(std::initializer_list<Table> parts) {
+  Table all;
+  for (const Table& part : parts) all.insert(part.begin(), part.end());
+  return all;
+}
 
 // The graphics kernel's routines.
 const Table& kernel_routines();

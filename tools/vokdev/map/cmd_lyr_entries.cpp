@@ -146,9 +146,11 @@ void shape_entry(Call& c, bool filter) {
   }
 }
 
-const Table& entries() {
+// The layer itself: its creation, lock, description, queries, feature
+// selection and the records put and drawn.
+Table layer_entries() {
   // clang-format off
-  static const Table table{
+  return {
       {"LYREND", [](Call& c) { int st = 0; c.out(vp::LYREND(st)); }},
       // LYRCRE NAME KIND SOURCE SERVER CLASS
       {"LYRCRE", [](Call& c) {
@@ -232,6 +234,15 @@ const Table& entries() {
          int st = 0;
          c.out(vp::LYRDFT(name, c.integer(), st));
        }},
+  };
+  // clang-format on
+}
+
+// The extent, the selection files, the loads into a layer and the
+// connection to its dataset.
+Table selection_and_load_entries() {
+  // clang-format off
+  return {
       // LYREXT NAME: [box] zmin zmax mmin mmax
       {"LYREXT", [](Call& c) {
          double box[4] = {}, zmin = 0, zmax = 0, mmin = 0, mmax = 0;
@@ -394,6 +405,15 @@ const Table& entries() {
          c.out(vp::LYRKCR(dataset, layer, cov, cls, grid, keyword, count, old_names.data(), new_names.data(), st));
        }},
       {"LYRKLY", name_text<vp::LYRKLY>},
+  };
+  // clang-format on
+}
+
+// Reading a layer: its shapes, items, values, queries and the lists of
+// layers, items and datasets.
+Table read_entries() {
+  // clang-format off
+  return {
       // LYRSSH NAME RELATION DISTANCE KIND COUNT [X Y ...];  LYRFSH ... TRUTH
       {"LYRSSH", [](Call& c) { shape_entry(c, false); }},
       {"LYRFSH", [](Call& c) { shape_entry(c, true); }},
@@ -556,6 +576,14 @@ const Table& entries() {
          vp::LYRMTY(type, width, target, def);
          c.out_array(std::vector<int>(def, def + 5));
        }},
+  };
+  // clang-format on
+}
+
+// The relates, and the layer list file and load by the manager's own names.
+Table relate_entries() {
+  // clang-format off
+  return {
       // The relates: LYRROP "RELATE" MODE: mode "key item" handle status
       {"LYRROP", [](Call& c) {
          const std::string relate = c.text();
@@ -607,6 +635,11 @@ const Table& entries() {
        }},
   };
   // clang-format on
+}
+
+const Table& entries() {
+  static const Table table =
+      gkscript::joined({layer_entries(), selection_and_load_entries(), read_entries(), relate_entries()});
   return table;
 }
 

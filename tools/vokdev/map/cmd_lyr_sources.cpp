@@ -236,10 +236,10 @@ vp::ElementList& elements() {
   return list;
 }
 
-const Table& sources() {
+// The driver operations of a layer kind.
+Table driver_entries() {
   // clang-format off
-  static const Table table{
-      // ---- the driver operations of a layer kind ----
+  return {
       {"init", [](Call& c) { c.out(driver(c).init()); }},
       {"term", [](Call& c) { c.out(driver(c).term()); }},
       {"exists", [](Call& c) {
@@ -374,8 +374,14 @@ const Table& sources() {
          c.out(db ? vp::kivrasrc_log_count(file, count) : kNoOperation);
          c.out(count);
        }},
+  };
+  // clang-format on
+}
 
-      // ---- the coverage source ----
+// The coverage source, the shape-file source and the shape-file selection.
+Table coverage_and_shape_entries() {
+  // clang-format off
+  return {
       {"covsrc_init", [](Call& c) { c.out(vp::covsrc_init()); }},
       {"covsrc_term", [](Call& c) { c.out(vp::covsrc_term()); }},
       {"covsrc_exists", [](Call& c) { c.out(vp::covsrc_exists(c.text())); }},
@@ -561,8 +567,14 @@ const Table& sources() {
          c.out(value);
        }},
       {"SHPFRE", [](Call& c) { vp::SHPFRE(elements()); c.out(0); }},
+  };
+  // clang-format on
+}
 
-      // ---- the database source ----
+// The database source.
+Table database_entries() {
+  // clang-format off
+  return {
       {"kivrasrc_connect", [](Call& c) {
          const std::string server = c.text(), instance = c.text(), user = c.text(), password = c.text();
          c.out(vp::kivrasrc_connect(server, instance, user, password));
@@ -713,8 +725,14 @@ const Table& sources() {
          const std::vector<std::string> o = names(c.text()), n = names(c.text());
          c.out(vp::kivrasrc_create_layer(dataset, l, cov, cls, grid, keyword, count, o, n));
        }},
+  };
+  // clang-format on
+}
 
-      // ---- the gap code ----
+// The gap code.
+Table gap_entries() {
+  // clang-format off
+  return {
       // GAPLYR INDEX BAND YSEP ANGLE YOFF PEN: status rotated-xmin
       {"GAPLYR", [](Call& c) {
          const int index = c.integer();
@@ -892,6 +910,11 @@ const Table& sources() {
       {"GAPCLR", [](Call& c) { vp::GAPCLR(); c.out(0); }},
   };
   // clang-format on
+}
+
+const Table& sources() {
+  static const Table table =
+      gkscript::joined({driver_entries(), coverage_and_shape_entries(), database_entries(), gap_entries()});
   return table;
 }
 

@@ -109,10 +109,12 @@ struct CoverRef {
 
 }  // namespace
 
-const gkscript::Table& feature_drawing_routines() {
+namespace {
+
+// Feature drawing.
+gkscript::Table feature_entries() {
   // clang-format off
-  static const gkscript::Table table = {
-      // ---- feature drawing ----
+  return {
       {"FDWARC", drawer<vp::FDWARC>},
       {"FDWPNT", drawer<vp::FDWPNT>},
       {"FDWPOL", [](Call& c) {
@@ -193,8 +195,14 @@ const gkscript::Table& feature_drawing_routines() {
          c.out(started);
          c.out(st);
        }},
+  };
+  // clang-format on
+}
 
-      // ---- routes and sections ----
+// Routes and sections.
+gkscript::Table route_entries() {
+  // clang-format off
+  return {
       {"SMSTAT", [](Call& c) { c.out(vp::SMSTAT()); }},
       {"SWOPEN", [](Call& c) { int st = 0; recorded([&] { vp::SWOPEN(st); }); c.out(st); }},
       {"SWINIT", [](Call& c) {
@@ -280,8 +288,14 @@ const gkscript::Table& feature_drawing_routines() {
          c.out(st);
        }},
       {"CLACLS", [](Call& c) { vp::CLACLS(c.integer()); c.out(0); }},
+  };
+  // clang-format on
+}
 
-      // ---- capture ----
+// Capture.
+gkscript::Table capture_entries() {
+  // clang-format off
+  return {
       // cap_init SCALE [XMIN YMIN XMAX YMAX]
       {"cap_init", [](Call& c) {
          const int scale = c.integer();
@@ -375,8 +389,14 @@ const gkscript::Table& feature_drawing_routines() {
          c.out(scale);
          c.out(st);
        }},
+  };
+  // clang-format on
+}
 
-      // ---- display lists ----
+// Display lists.
+gkscript::Table display_list_entries() {
+  // clang-format off
+  return {
       {"CreateDisplayList", [](Call& c) {
          const vp::Rect r = rect_of(c);
          const int windows = c.integer();
@@ -476,5 +496,12 @@ const gkscript::Table& feature_drawing_routines() {
        }},
   };
   // clang-format on
+}
+
+}  // namespace
+
+const gkscript::Table& feature_drawing_routines() {
+  static const gkscript::Table table =
+      gkscript::joined({feature_entries(), route_entries(), capture_entries(), display_list_entries()});
   return table;
 }

@@ -137,10 +137,13 @@ vp::Bitmap* bitmap_of(Call& c) {
 
 }  // namespace
 
-const gkscript::Table& symbol_entry_routines() {
+namespace {
+
+// Line symbols, leaders, markers, graph limits, route classes, shade
+// setters and overposting blocks.
+gkscript::Table symbol_entries() {
   // clang-format off
-  static const gkscript::Table table = {
-      // ---- line symbols ----
+  return {
       {"CLNDEL", [](Call& c) { vp::CLNDEL(c.integer()); c.out(0); }},
       {"CLNFIX", [](Call& c) { vp::CLNFIX(); c.out(0); }},
       {"CLNGCL", [](Call& c) { vp::Colour w{}; vp::CLNGCL(w); out_colour(c, w); }},
@@ -255,7 +258,14 @@ const gkscript::Table& symbol_entry_routines() {
          vp::OVPBLK(static_cast<int>(xs.size()), xs.data(), ys.data());
          c.out(0);
        }},
-      // ---- the figure generator ----
+  };
+  // clang-format on
+}
+
+// The figure generator and the colour models.
+gkscript::Table figure_entries() {
+  // clang-format off
+  return {
       // DASHER [BREAKS] [X Y ...] [MAP]
       {"DASHER", [](Call& c) {
          const std::vector<std::int32_t> b = c.ints();
@@ -316,7 +326,14 @@ const gkscript::Table& symbol_entry_routines() {
          out_colour(c, w);
          c.out(st);
        }},
-      // ---- marker primitive buffer ----
+  };
+  // clang-format on
+}
+
+// The marker primitive buffer and marker clipping.
+gkscript::Table marker_entries() {
+  // clang-format off
+  return {
       {"MRKCPON", [](Call& c) {
          int d1 = 0, d2 = 0;
          vp::MRKCPON(d1, d2);
@@ -453,7 +470,14 @@ const gkscript::Table& symbol_entry_routines() {
          const std::vector<vp::RingRange> rings = ring_ranges(c, static_cast<int>(xs.size()));
          c.out(vp::mrkclip_polygon(ring, static_cast<int>(xs.size()), xs, ys, rings, static_cast<int>(rings.size())));
        }},
-      // ---- pattern bitmaps ----
+  };
+  // clang-format on
+}
+
+// Pattern bitmaps and the colour map.
+gkscript::Table bitmap_entries() {
+  // clang-format off
+  return {
       // bitmap_alloc WIDTH HEIGHT UNIT [BYTES]: result @bitmap
       {"bitmap_alloc", [](Call& c) {
          const int w = c.integer(), h = c.integer(), unit = c.integer();
@@ -593,5 +617,12 @@ const gkscript::Table& symbol_entry_routines() {
        }},
   };
   // clang-format on
+}
+
+}  // namespace
+
+const gkscript::Table& symbol_entry_routines() {
+  static const gkscript::Table table =
+      gkscript::joined({symbol_entries(), figure_entries(), marker_entries(), bitmap_entries()});
   return table;
 }

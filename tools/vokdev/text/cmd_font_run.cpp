@@ -160,10 +160,10 @@ void through_sink(Call& c, F call) {
   c.out_array(sunk());
 }
 
-const gkscript::Table& font_routines() {
+// The font index and the code set.
+gkscript::Table font_index_entries() {
   // clang-format off
-  static const gkscript::Table table{
-      // ---- the font index and the code set ----
+  return {
       {"fontidx_read", [](Call& c) { c.out(vp::fontidx_read(c.text())); }},
       {"codeset_read", [](Call& c) { c.out(vp::codeset_read(c.text())); }},
       {"fontidx_build_typeface_table", [](Call& c) {
@@ -273,8 +273,14 @@ const gkscript::Table& font_routines() {
          c.out(length);
          c.out_text(t.str());
        }},
+  };
+  // clang-format on
+}
 
-      // ---- the outline text engine ----
+// The outline text engine's state, metrics and outlines.
+gkscript::Table outline_text_entries() {
+  // clang-format off
+  return {
       {"of_open", [](Call& c) { c.out(vp::of_open(c.integer())); }},
       {"of_set_resolution", [](Call& c) {
          const int x = c.integer();
@@ -405,6 +411,14 @@ const gkscript::Table& font_routines() {
          c.out(vp::of_char_bitmap(value, x, y, c.integer(), b));
          for (int v : {b.left, b.right, b.top, b.bottom}) c.out(v);
        }},
+  };
+  // clang-format on
+}
+
+// The outline text engine's entries.
+gkscript::Table outline_engine_entries() {
+  // clang-format off
+  return {
       // The engine's entries.
       {"OFOPEN", [](Call& c) { int st = 0; vp::OFOPEN(st); c.out(st); }},
       {"OFCLOS", [](Call& c) { int st = 0; vp::OFCLOS(st); c.out(st); }},
@@ -522,8 +536,15 @@ const gkscript::Table& font_routines() {
          vp::OFSSTA(mode, halo, a1, a2, back, text, unit, height, device);
          c.out(vp::of_background().mode);
        }},
+  };
+  // clang-format on
+}
 
-      // ---- the font transformation set-up ----
+// The font transformation set-up, the scaler's numbers and the TrueType
+// character map.
+gkscript::Table transformation_entries() {
+  // clang-format off
+  return {
       // fr_setup_axis UNITS THICKENING: result units shift mantissa half
       {"fr_setup_axis", [](Call& c) {
          const double units = c.num(), thick = c.num();
@@ -677,6 +698,11 @@ const gkscript::Table& font_routines() {
        }},
   };
   // clang-format on
+}
+
+const gkscript::Table& font_routines() {
+  static const gkscript::Table table = gkscript::joined(
+      {font_index_entries(), outline_text_entries(), outline_engine_entries(), transformation_entries()});
   return table;
 }
 
