@@ -30,31 +30,26 @@ struct HostState {
 };
 HostState g_host;
 
-struct DeviceRecord {
-  unsigned options = 0;
-  std::FILE* stream = nullptr;
-};
+using DeviceRecord = CgmDeviceRecord;
 
-DeviceRecord* device_create(int& status) {
-  void* mem = cgx_alloc(sizeof(DeviceRecord));
-  if (!mem) {
-    status = -28;
-    return nullptr;
-  }
-  status = 0;
-  return new (mem) DeviceRecord();
+// The device record routines in the form of table slots; the record is the
+// first cell, the options routine takes the flags and the stream next.
+void slot_device_init(void*, std::span<CgmCell> a, int& status) {
+  cgmimp_device_init(static_cast<DeviceRecord*>(const_cast<void*>(a[0].p)), status);
 }
-void device_init(DeviceRecord* d, int& status) {
-  d->options &= ~0xfu;
-  d->stream = stdout;
-  status = 0;
+void slot_device_close(void*, std::span<CgmCell> a, int& status) {
+  cgmimp_device_close(static_cast<DeviceRecord*>(const_cast<void*>(a[0].p)), status);
 }
-void device_destroy(DeviceRecord* d, int& status) {
-  if (d) {
-    d->~DeviceRecord();
-    cgx_free(d);
-  }
-  status = 0;
+void slot_device_create(void*, std::span<CgmCell> a, int& status) {
+  a[0] = CgmCell::of_addr(cgmimp_device_create(status));
+}
+void slot_device_destroy(void*, std::span<CgmCell> a, int& status) {
+  cgmimp_device_destroy(static_cast<DeviceRecord*>(const_cast<void*>(a[0].p)), status);
+}
+void slot_device_options(void*, std::span<CgmCell> a, int& status) {
+  auto* stream = static_cast<std::FILE*>(const_cast<void*>(a[2].p));
+  a[2] = CgmCell::of_addr(cgmimp_device_options(static_cast<DeviceRecord*>(const_cast<void*>(a[0].p)),
+                                                static_cast<int>(a[1].i), stream, status));
 }
 
 // The kernel's three colour words from six values, each pair exchanged and
@@ -176,7 +171,11 @@ void finish(CgmContext* ctx, std::FILE* stream, DeviceRecord* dev, bool close_fi
   CgmCell none[1];
   if (close_first) cgx_control(ctx, 4, argc, none, st);
   if (stream) std::fclose(stream);
-  device_destroy(dev, st);
+  if (dev) {
+    cgmimp_device_detach(dev, st);
+    cgmimp_device_close(dev, st);
+  }
+  cgmimp_device_destroy(dev, st);
   argc = 1;
   CgmCell c[1] = {CgmCell::of_addr(stderr)};
   cgx_control(ctx, 6, argc, c, st);
@@ -184,6 +183,45 @@ void finish(CgmContext* ctx, std::FILE* stream, DeviceRecord* dev, bool close_fi
 }
 
 }  // namespace
+
+CgmDeviceRecord* cgmimp_device_create(int& status) {
+  void* mem = cgx_alloc(sizeof(CgmDeviceRecord));
+  if (!mem) {
+    status = -28;
+    return nullptr;
+  }
+  status = 0;
+  return new (mem) CgmDeviceRecord();
+}
+
+void cgmimp_device_init(CgmDeviceRecord* d, int& status) {
+  d->options &= ~0xfu;
+  d->stream = stdout;
+  status = 0;
+}
+
+std::FILE* cgmimp_device_options(CgmDeviceRecord* d, int flags, std::FILE* value, int& status) {
+  constexpr std::pair<int, unsigned> kBits[] = {{1, 1u << 0}, {2, 1u << 2}, {4, 1u << 3}, {8, 1u << 1}};
+  for (const auto& [flag, bit] : kBits) {
+    if (flags & flag) d->options |= bit;
+    else d->options &= ~bit;
+  }
+  d->stream = value;
+  status = 0;
+  return value;
+}
+
+void cgmimp_device_close(CgmDeviceRecord*, int& status) { status = 0; }
+void cgmimp_device_detach(CgmDeviceRecord*, int& status) { status = 0; }
+void cgmimp_device_name(CgmDeviceRecord*, const char*, int& status) { status = 0; }
+
+void cgmimp_device_destroy(CgmDeviceRecord* d, int& status) {
+  if (d) {
+    d->~CgmDeviceRecord();
+    cgx_free(d);
+  }
+  status = 0;
+}
 
 void cgmimp_colour_words(const Rgb& rgb, int index, std::int16_t v[6]) {
   for (int k = 0; k < 6; ++k) v[k] = 0;
@@ -237,17 +275,22 @@ int cgmimp_draw(const char* path, double scale, double xoff, double yoff, double
     finish(ctx, nullptr, nullptr, false);
     return 2;
   }
-  DeviceRecord* dev = device_create(status);
+  DeviceRecord* dev = cgmimp_device_create(status);
   if (!dev) {
     finish(ctx, nullptr, nullptr, false);
     return 3;
   }
-  device_init(dev, status);
+  cgmimp_device_init(dev, status);
   if (status) {
     finish(ctx, nullptr, dev, false);
     return 4;
   }
   h.callbacks = CgmHostCallbacks{};
+  h.callbacks.slot[0] = &slot_device_init;
+  h.callbacks.slot[1] = &slot_device_close;
+  h.callbacks.slot[2] = &slot_device_create;
+  h.callbacks.slot[3] = &slot_device_destroy;
+  h.callbacks.slot[8] = &slot_device_options;
   h.callbacks.slot[14] = &slot_colour;
   h.callbacks.slot[19] = &slot_update;
   h.callbacks.slot[23] = &slot_polygon;
@@ -256,6 +299,11 @@ int cgmimp_draw(const char* path, double scale, double xoff, double yoff, double
   h.callbacks.slot[44] = &slot_colour_capability;
   h.callbacks.slot[72] = &slot_extent;
 
+  cgmimp_device_name(dev, "Default", status);
+  if (status) {
+    finish(ctx, nullptr, dev, false);
+    return 6;
+  }
   argc = 5;
   cells[0] = CgmCell::of_text(cgx_version(status));
   cells[1] = CgmCell::of_addr(&h.callbacks);

@@ -690,6 +690,35 @@ TEST(CgmCanvas, TwoPicturesAtTheCallersScaleAndMeasuring) {
   EXPECT_EQ(x2, 0);
 }
 
+TEST(CgmCanvas, DeviceRecordOptionBits) {
+  int st = -1;
+  CgmDeviceRecord* d = cgmimp_device_create(st);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(d->options, 0u);
+  d->options = 0xff;
+  cgmimp_device_init(d, st);
+  EXPECT_EQ(d->options, 0xf0u);  // only the four option bits are cleared
+  EXPECT_EQ(d->stream, stdout);
+  // Flags 1, 2, 4 and 8 stand for option bits 0, 2, 3 and 1; an unset flag
+  // clears its bit.
+  const struct {
+    int flags;
+    unsigned bits;
+  } cases[] = {{1, 0xf1}, {2, 0xf4}, {4, 0xf8}, {8, 0xf2}, {15, 0xff}, {0, 0xf0}, {5, 0xf9}};
+  for (const auto& c : cases) {
+    d->options = 0xf0 | (~c.bits & 0xf);
+    EXPECT_EQ(cgmimp_device_options(d, c.flags, stderr, st), stderr);
+    EXPECT_EQ(d->options, c.bits) << c.flags;
+    EXPECT_EQ(d->stream, stderr);
+  }
+  st = -1;
+  cgmimp_device_name(d, "Default", st);
+  EXPECT_EQ(st, 0);
+  cgmimp_device_destroy(d, st);
+  EXPECT_EQ(st, 0);
+}
+
 TEST(CgmCanvas, ColourWordsAndResults) {
   std::int16_t v[6];
   cgmimp_colour_words(Rgb{1, 1, 1}, 1, v);

@@ -791,4 +791,23 @@ int cgmimp_draw(const char* path, double scale, double xoff, double yoff, double
 // index, as six 16-bit values before the pair exchange.
 void cgmimp_colour_words(const Rgb& rgb, int index, std::int16_t out[6]);
 
+// The host's device record: four option bits and an output stream. The
+// interpreter keeps the record as its host data and never calls these.
+struct CgmDeviceRecord {
+  unsigned options = 0;
+  std::FILE* stream = nullptr;
+};
+// A zeroed record, or null with -28.
+CgmDeviceRecord* cgmimp_device_create(int& status);
+// Clears the option bits; the stream becomes standard output.
+void cgmimp_device_init(CgmDeviceRecord* d, int& status);
+// Flag 1 sets option bit 0, 2 bit 2, 4 bit 3 and 8 bit 1, each cleared when
+// its flag is off; the stream becomes value, which is returned.
+std::FILE* cgmimp_device_options(CgmDeviceRecord* d, int flags, std::FILE* value, int& status);
+// Close, detach and name have nothing to do.
+void cgmimp_device_close(CgmDeviceRecord* d, int& status);
+void cgmimp_device_detach(CgmDeviceRecord* d, int& status);
+void cgmimp_device_name(CgmDeviceRecord* d, const char* name, int& status);
+void cgmimp_device_destroy(CgmDeviceRecord* d, int& status);
+
 }  // namespace vp::cgm
