@@ -12,6 +12,7 @@
 #include "mapcomp/mapcomp.hpp"
 #include "mapcomp/overposting.hpp"
 #include "projectsys/prjcmn.hpp"
+#include "vplib/symbols/pattern.hpp"
 #include "vmbase/msg.hpp"
 #include "vplib/kernel.hpp"
 #include "vplib/shade.hpp"
@@ -99,6 +100,7 @@ void install_symbol_drawing() {
   vp::set_line_entry(&line_entry);
   vp::set_polygon_entry(&polygon_entry);
   vp::set_generator_tap(&note_generator);
+  vp::set_marker_rotation([] { return VALCMK(5); });
 }
 
 // ---- draping hooks ----

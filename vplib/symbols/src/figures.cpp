@@ -14,6 +14,12 @@
 namespace vp {
 
 namespace {
+MarkerRotationFn* marker_rotation = nullptr;
+}  // namespace
+
+void set_marker_rotation(MarkerRotationFn* fn) { marker_rotation = fn; }
+
+namespace {
 
 constexpr int kBandChunk = 1024;  // points of one band chunk
 constexpr int kArcPoints = 370;
@@ -349,7 +355,7 @@ void dots(int nbx, std::span<const int> ib, std::span<const double> xy, int npt)
 // what it was however the pattern ends.
 void markers(int nb, int nbx, std::span<const int> ib, std::span<const double> xy, int npt) {
   const Dlscmn& st = dlscmn;
-  const float rotation = iglsta.marker_angle;
+  const float rotation = marker_rotation != nullptr ? marker_rotation() : iglsta.marker_angle;
   struct Restore {
     float angle;
     ~Restore() { MRKANG(angle); }

@@ -349,6 +349,16 @@ TEST_F(LineSymbols, MarkersAreTurnedAlongTheLineAndTheAngleSetBack) {
   r.parameter = 5;
   vp::CLNDRW(r, 4, line);
   EXPECT_EQ(vp::iglsta.marker_angle, 33.0f);
+  // With the map composition's query the angle goes back to the marker
+  // symbol's rotation, whatever the kernel's angle was before the line.
+  vp::set_marker_rotation([] { return 12.5f; });
+  lines.clear();
+  vp::CLNDRW(r, 4, line);
+  vp::set_marker_rotation(nullptr);
+  EXPECT_EQ(vp::iglsta.marker_angle, 12.5f);
+  vp::MRKANG(33.0f);
+  lines.clear();
+  vp::CLNDRW(r, 4, line);
   EXPECT_EQ(vp::dlscmn.marker, 5);
   // One marker per distinct vertex: the repeated first vertex gives one.
   const auto moves = [&] {

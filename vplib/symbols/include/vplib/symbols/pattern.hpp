@@ -48,6 +48,11 @@ void set_pattern(Dlscmn& state, std::string_view text);
 void INTADJ(double& interval, int total, double tolerance, int n, std::span<const double> xy);
 // Places the breaks and drives GENOUT.
 void GENLIN(int n, std::span<const double> xy);
+// The rotation of the current marker symbol, which a marker line leaves as
+// the marker angle when it ends; the map composition installs its query.
+// Without one the marker angle found at the start is put back.
+using MarkerRotationFn = float();
+void set_marker_rotation(MarkerRotationFn* fn);
 // Draws one chunk of a line with its breaks (the figure generator).
 void GENOUT(int nb, std::span<int> ib, std::span<const double> xy);
 // Draws the dash pattern along a line whose vertex map is MAP.
