@@ -87,8 +87,12 @@ void factors(const char* p, FontConfigEntry& e) {
   }
 }
 
-// Parses one entry line after its first word: 0, or -44 for a syntax
-// error or a keyword line without words.
+// A keyword line without words ends the reading with -44 but is not
+// reported as a syntax error.
+constexpr int kNoKeywordWords = 1;
+
+// Parses one entry line after its first word: 0, -44 for a syntax error or
+// kNoKeywordWords.
 int parse_entry(const char* p, FontConfigEntry& e) {
   switch (e.kind) {
     case 0:
@@ -111,7 +115,8 @@ int parse_entry(const char* p, FontConfigEntry& e) {
         }
       }
       if (!word.empty()) e.words.push_back(vm::base::upper(word));
-      if (e.words.empty() || e.words.size() > 33) return -44;
+      if (e.words.empty()) return kNoKeywordWords;
+      if (e.words.size() > 33) return -44;
       p = q;
       if (!quoted(p, e.font)) return -44;
       break;
@@ -182,7 +187,12 @@ void cgx_read_font_config(CgmContext& ctx, const char* name, int& status) {
     const std::string word = line.substr(start, end == std::string::npos ? std::string::npos : end - start);
     FontConfigEntry e;
     e.kind = cgx_keyword(kConfigKinds, word);
-    if (e.kind < 0 || parse_entry(line.c_str() + (end == std::string::npos ? line.size() : end), e) != 0) {
+    const int parsed = e.kind < 0 ? -44 : parse_entry(line.c_str() + (end == std::string::npos ? line.size() : end), e);
+    if (parsed == kNoKeywordWords) {
+      status = -44;
+      return;
+    }
+    if (parsed != 0) {
       error_line = number;
       break;
     }

@@ -170,12 +170,14 @@ TEST(CgmFontConfig, MissingAndBrokenFiles) {
   // A file the host names must exist.
   cgx_read_font_config(*ctx, "mine.cfg", st);
   EXPECT_EQ(st, -59);
+  // Syntax errors name the file and the line; a keyword line without words
+  // ends the reading with the same status but no message (line 0 here).
   struct Case {
     const char* text;
     int line;
   } cases[] = {
       {"index 1 \"A\"\nsize 3\n", 2}, {"index x \"A\"\n", 1}, {"match \"A\" \"B\n", 1},
-      {"keyword \"A\"\n", 1},         {"default A\n", 1},     {"# c\n\nkeyword , \"B\"\n", 3},
+      {"keyword \"A\"\n", 0},         {"default A\n", 1},     {"# c\n\nkeyword , \"B\"\n", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -184,9 +186,16 @@ TEST(CgmFontConfig, MissingAndBrokenFiles) {
     cgx_read_font_config(*ctx, "bad.cfg", st);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(st, -44);
-    EXPECT_EQ(out, "Syntax error in font configuration file " + inst.cgm() + "/bad.cfg at line " +
-                       std::to_string(c.line) + "\n");
+    EXPECT_EQ(out, c.line == 0 ? std::string()
+                               : "Syntax error in font configuration file " + inst.cgm() + "/bad.cfg at line " +
+                                     std::to_string(c.line) + "\n");
   }
+  // The entries before a keyword line without words stay.
+  inst.text("bad.cfg", "index 1 \"Roman\"\nkeyword \"A\"\nindex 2 \"Swiss\"\n");
+  cgx_read_font_config(*ctx, "bad.cfg", st);
+  EXPECT_EQ(st, -44);
+  ASSERT_EQ(ctx->font_config.size(), 1u);
+  EXPECT_EQ(ctx->font_config[0].font, "Roman");
   destroy(ctx);
 }
 
