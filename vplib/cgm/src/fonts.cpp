@@ -601,9 +601,12 @@ void char_metrics(const CgmContext& ctx, int code, int& left, int& right, int& s
   if (ctx.font_kind == 2) {
     strokes = glyph_count(g);
     if (strokes == 0 && code >= 'a' && code <= 'z' && code - 32 >= f->first) {
+      // A missing small letter is its capital, extents included.
       g = code - 32 - f->first;
       strokes = glyph_count(g);
+      if (strokes != 0) i = g;
     }
+    // A character missing altogether draws glyph 0 within its own extents.
     if (strokes == 0) {
       g = 0;
       strokes = glyph_count(0);

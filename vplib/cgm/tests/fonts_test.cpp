@@ -358,6 +358,53 @@ TEST(CgmStrokeFonts, FontKindFromTheBaseVector) {
   destroy(ctx);
 }
 
+TEST(CgmGlyphs, MissingSmallLetterTakesItsCapitalsExtents) {
+  // B is narrow (0..6) and b is missing: b is drawn as B within B's extents.
+  FontSpec spec;
+  spec.narrow = 'B';
+  Installation inst;
+  inst.font("mdl03.fnt", spec);
+  CgmContext* ctx = new_context();
+  ctx->font_kind = 2;
+  ctx->text_rec.font_name = "X";
+  int st = 0;
+  select_stroke_font(*ctx, st);
+  ASSERT_EQ(st, 0);
+  int l = -1, r = -1, s = -1, f = -1;
+  char_metrics(*ctx, 'b', l, r, s, f);
+  EXPECT_EQ(r, 6);
+  EXPECT_EQ(s, 1);
+  int bl = -1, br = -1, bs = -1, bf = -1;
+  char_metrics(*ctx, 'B', bl, br, bs, bf);
+  EXPECT_EQ(f, bf);
+  EXPECT_EQ(char_width(*ctx, 'b'), 6.0);
+  char_metrics(*ctx, 'q', l, r, s, f);
+  EXPECT_EQ(r, 10);
+  EXPECT_EQ(s, 0);
+  destroy(ctx);
+}
+
+TEST(CgmGlyphs, MissingLetterWithoutCapitalKeepsItsOwnExtents) {
+  // Only A is drawn and Y is narrow: y, whose capital is missing too, is
+  // glyph 0 within its own extents, not Y's.
+  FontSpec spec;
+  spec.drawn = "A";
+  spec.narrow = 'Y';
+  Installation inst;
+  inst.font("mdl03.fnt", spec);
+  CgmContext* ctx = new_context();
+  ctx->font_kind = 2;
+  ctx->text_rec.font_name = "X";
+  int st = 0;
+  select_stroke_font(*ctx, st);
+  ASSERT_EQ(st, 0);
+  int l = -1, r = -1, s = -1, f = -1;
+  char_metrics(*ctx, 'y', l, r, s, f);
+  EXPECT_EQ(r, 10);
+  EXPECT_EQ(s, 0);
+  destroy(ctx);
+}
+
 TEST(CgmGlyphs, MetricsOfPresentAndMissingCharacters) {
   Installation inst;
   inst.font("mdl03.fnt");
