@@ -14,6 +14,7 @@
 #include "gk_script.hpp"
 #include "map_script.hpp"
 #include "mapcomp/mapcomp.hpp"
+#include "vplib/ctxplot/text_plot.hpp"
 #include "vplib/kernel.hpp"
 #include "vplib/ldrsys/leader.hpp"
 #include "vplib/picdir.hpp"
@@ -301,7 +302,7 @@ gkscript::Table figure_entries() {
        }},
       {"CTXPLT", [](Call& c) {
          const std::string t = c.text();
-         mc::CTXPLT(static_cast<int>(t.size()), t);
+         vp::CTXPLT(static_cast<int>(t.size()), t);
          c.out(0);
        }},
       // ---- colour models ----

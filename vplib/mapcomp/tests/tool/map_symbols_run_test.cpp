@@ -138,3 +138,22 @@ TEST_F(MapSymbolsRun, OverflowTextAtTheFeatureIsPlottedInFull) {
 }
 
 }  // namespace
+
+namespace {
+
+// The script's CTXPLT is the text plotting of the symbol library: it sets
+// up the map transformation again before the text is written, where the
+// map composition's own least form writes the text alone.
+TEST_F(MapSymbolsRun, TextPlottingIsTheSymbolLibrarysRoutine) {
+  testkit::spit(dir / "script.txt", "CTXSYM 1\nCMOVE 2 2\nCTXPLT \"AB\"\n");
+  const testkit::Outcome o = testkit::run_program(
+      {kVokdev, "map", "run", "--device", "test,cm=2.54,width=1000,height=750", dir / "script.txt"}, dir);
+  const std::size_t moved = o.out.find("CMOVE\n");
+  ASSERT_NE(moved, std::string::npos) << o.out;
+  const std::size_t text = o.out.find("DEV O 1 2 65 66", moved);
+  ASSERT_NE(text, std::string::npos) << o.out;
+  EXPECT_NE(o.out.substr(moved, text - moved).find("DEV G 54 4 0 1000 0 750"), std::string::npos) << o.out;
+  EXPECT_THAT(o.out, HasSubstr("CTXPLT 0"));
+}
+
+}  // namespace
