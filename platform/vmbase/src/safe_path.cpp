@@ -97,8 +97,8 @@ const char* input_entry_refused(const struct stat& st, const struct stat& folder
   if (S_ISDIR(st.st_mode)) return folder_wanted ? nullptr : kNotRegular;
   if (!S_ISREG(st.st_mode)) return folder_wanted ? kNotFolder : kNotRegular;
   if (folder_wanted) return kNotFolder;
-  const uid_t me = ::geteuid();
-  if (st.st_nlink > 1 && st.st_uid != folder.st_uid && folder.st_uid != me && folder.st_uid != 0) return kSeveralLinks;
+  if (st.st_nlink > 1 && st.st_uid != folder.st_uid && folder.st_uid != ::geteuid() && folder.st_uid != 0)
+    return kSeveralLinks;
   return nullptr;
 }
 
@@ -106,11 +106,17 @@ const char* input_entry_refused(const struct stat& st, const struct stat& folder
 // input: see open_input.
 Walk take_input(Walk w, int dir, const std::string& name, const struct stat& seen, const std::string& shown,
                 bool folder_wanted) {
+  // The folder is looked at only for a file of several links (the one
+  // case in which its owner counts): an input open is the commonest call
+  // of a run, and each look costs a call of the kernel.
   struct stat folder {};
-  if (::fstat(dir, &folder) != 0) {
-    w.error = errno;
-    return w;
-  }
+  auto folder_of = [&](const struct stat& entry) -> const struct stat* {
+    if (S_ISREG(entry.st_mode) && entry.st_nlink > 1 && folder.st_ino == 0 && ::fstat(dir, &folder) != 0) {
+      w.error = errno;
+      return nullptr;
+    }
+    return &folder;
+  };
   auto refuse = [&](const char* why) {
     w.fd = Fd();
     w.refused = shown;
@@ -119,7 +125,9 @@ Walk take_input(Walk w, int dir, const std::string& name, const struct stat& see
     return std::move(w);
   };
   // Looked at before it is opened: a FIFO or a device is never opened.
-  if (const char* why = input_entry_refused(seen, folder, folder_wanted)) return refuse(why);
+  const struct stat* seen_folder = folder_of(seen);
+  if (!seen_folder) return w;
+  if (const char* why = input_entry_refused(seen, *seen_folder, folder_wanted)) return refuse(why);
   Fd fd(
       ::openat(dir, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | (folder_wanted ? O_DIRECTORY : 0)));
   struct stat st {};
@@ -128,8 +136,10 @@ Walk take_input(Walk w, int dir, const std::string& name, const struct stat& see
     return w;
   }
   // What was opened, should it have been put there since it was looked at.
-  if (const char* why = input_entry_refused(st, folder, folder_wanted)) return refuse(why);
-  if (!folder_wanted) ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+  const struct stat* opened_folder = folder_of(st);
+  if (!opened_folder) return w;
+  if (const char* why = input_entry_refused(st, *opened_folder, folder_wanted)) return refuse(why);
+  // O_NONBLOCK stays: it changes nothing for a regular file or a folder.
   w.fd = std::move(fd);
   return w;
 }
@@ -154,18 +164,19 @@ bool binding_settled(const struct stat& folder, const struct stat& entry) {
 // already made: what it holds no other user can change.
 class SettledFolders {
  public:
-  // A descriptor (dup) of the folder held for `dir`, or none.
-  Fd find(const std::string& dir) {
+  // The descriptor of the folder held for `dir`, or -1: lent to the walk
+  // that asked, which ends before the next note() can replace it.
+  int find(const std::string& dir) {
     for (Entry& e : entries_) {
       if (!e.fd || e.path != dir) continue;
       struct stat now {};
       if (::lstat(dir.c_str(), &now) != 0 || now.st_dev != e.dev || now.st_ino != e.ino) {
         e = Entry{};
-        return Fd();
+        return -1;
       }
-      return Fd(::fcntl(e.fd.get(), F_DUPFD_CLOEXEC, 0));
+      return e.fd.get();
     }
-    return Fd();
+    return -1;
   }
   void note(const std::string& dir, int fd) {
     struct stat st {};
@@ -194,6 +205,27 @@ SettledFolders& settled_folders() {
   return s;
 }
 
+// The folder a walk stands in: one it opened, or one the settled folders
+// lend it.
+class WalkDir {
+ public:
+  int get() const { return lent_ >= 0 ? lent_ : own_.get(); }
+  explicit operator bool() const { return get() >= 0; }
+  WalkDir& operator=(Fd&& fd) {
+    own_ = std::move(fd);
+    lent_ = -1;
+    return *this;
+  }
+  void lend(int fd) {
+    own_ = Fd();
+    lent_ = fd;
+  }
+
+ private:
+  Fd own_;
+  int lent_ = -1;
+};
+
 // Walks `path` as open_path describes. For `check`, nothing is opened at
 // the end and a component that is not there ends the walk well.
 Walk walk(std::string_view path, int flags, mode_t mode, Purpose purpose) {
@@ -213,12 +245,12 @@ Walk walk(std::string_view path, int flags, mode_t mode, Purpose purpose) {
       std::none_of(todo.begin(), todo.end(), [](const std::string& n) { return n == "." || n == ".."; })) {
     for (std::size_t i = 0; i + 1 < todo.size(); ++i) folder_key += "/" + todo[i];
   }
-  Fd cur;
+  WalkDir cur;
   std::string shown;
   std::size_t steps_left = todo.size();  // the folder of the last component reached at 1
   if (!folder_key.empty()) {
-    if (Fd held = settled_folders().find(folder_key)) {
-      cur = std::move(held);
+    if (const int held = settled_folders().find(folder_key); held >= 0) {
+      cur.lend(held);
       shown = folder_key;
       todo.erase(todo.begin(), todo.end() - 1);
       steps_left = 0;  // nothing to note
