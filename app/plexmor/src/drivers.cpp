@@ -1085,6 +1085,14 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
   if (!database_held) {
     made.emplace(std::vector<std::string>{db_path});
     if (!made->ready()) {
+      // Another user's entry put at the database's name meanwhile is what
+      // stopped it: refused as hers.
+      struct stat st {};
+      if (::lstat(db_path.c_str(), &st) == 0)
+        if (const auto no = vm::base::safe::entry_refused(st, db_path)) {
+          vm::base::safe::report_refusal(*no);
+          return -1;
+        }
       cannot_prepare(db_path, made->error());
       return -1;
     }
