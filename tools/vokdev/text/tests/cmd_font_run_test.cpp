@@ -68,6 +68,7 @@ TEST(FontRun, NumbersAndMatricesOfTheScaler) {
       {"fr_pool_alloc 0 100", "fr_pool_alloc @1 69888"},
       {"fr_pool_alloc 0 1", "fr_pool_alloc @2 69872"},
       {"fr_pool_free 0 @1", "fr_pool_free 69984"},
+      {"fr_pool_free 0 @2", "fr_pool_free 70000"},
       {"fr_join_path \"/fonts\" \"a.ttf\"", "fr_join_path \"/fonts/a.ttf\""},
       {"fr_request_copy 5 12 10 300 200", "fr_request_copy 5 12 10 300 200 1"},
   };
