@@ -81,10 +81,17 @@ bool IndexedFile::open(const std::filesystem::path& path, int reclen, int mode) 
   close();
   if (reclen <= 0) return false;
   // Read only, an input: as safe::open_input takes one.
-  fd_ = mode == 2 ? ::open(path.c_str(), O_RDWR | O_CLOEXEC) : safe::open_input(path.string()).fd.release();
-  if (fd_ < 0) return false;
   struct stat sb {};
-  if (::fstat(fd_, &sb) != 0 || !S_ISREG(sb.st_mode)) {
+  if (mode == 2) {
+    fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd_ >= 0 && ::fstat(fd_, &sb) != 0) sb.st_mode = 0;
+  } else {
+    safe::Walk in = safe::open_input(path.string());
+    sb = in.st;
+    fd_ = in.fd.release();
+  }
+  if (fd_ < 0) return false;
+  if (!S_ISREG(sb.st_mode)) {
     close();
     return false;
   }

@@ -3,10 +3,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/openat2.h>
 #include <pwd.h>
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/random.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -141,14 +143,37 @@ Walk take_input(Walk w, int dir, const std::string& name, const struct stat& see
   if (const char* why = input_entry_refused(st, *opened_folder, folder_wanted)) return refuse(why);
   // O_NONBLOCK stays: it changes nothing for a regular file or a folder.
   w.fd = std::move(fd);
+  w.st = st;
   return w;
+}
+
+// The commonest input, in one call of the kernel: a path with no link on
+// it at all, opened as a whole without following one (openat2 with
+// RESOLVE_NO_SYMLINKS) and without blocking, that is a regular file of
+// one link (a folder, when `folder_wanted`). True when it was taken so;
+// false for anything else (a link on the way, a FIFO, a file of several
+// links, a kernel without openat2...), which the walk step by step then
+// takes or refuses with the same rule.
+bool quick_input(std::string_view path, bool folder_wanted, Walk& w) {
+  struct open_how how {};
+  how.flags = O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | (folder_wanted ? O_DIRECTORY : 0);
+  how.resolve = RESOLVE_NO_SYMLINKS;
+  const std::string p(path);
+  const long got = ::syscall(SYS_openat2, AT_FDCWD, p.c_str(), &how, sizeof how);
+  if (got < 0) return false;
+  Fd fd(static_cast<int>(got));
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return false;
+  if (folder_wanted ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode) || st.st_nlink != 1) return false;
+  w.fd = std::move(fd);
+  w.st = st;
+  return true;
 }
 
 // Whether no one but this user or root can change what `name` names in
 // the folder `folder`: the folder is theirs and no one else may write it,
 // or it is sticky and the entry (`entry`) is theirs.
-bool binding_settled(const struct stat& folder, const struct stat& entry) {
-  const uid_t me = ::geteuid();
+bool binding_settled(const struct stat& folder, const struct stat& entry, uid_t me) {
   if (folder.st_uid != me && folder.st_uid != 0) return false;
   if (!others_may_write(folder)) return true;
   return (folder.st_mode & S_ISVTX) != 0 && (entry.st_uid == me || entry.st_uid == 0);
@@ -234,6 +259,7 @@ Walk walk(std::string_view path, int flags, mode_t mode, Purpose purpose) {
     w.error = ENOENT;
     return w;
   }
+  if (purpose == Purpose::input && quick_input(path, (flags & O_DIRECTORY) != 0, w)) return w;
   const bool absolute = path.front() == '/';
   std::deque<std::string> todo;
   split_into(path, todo, false);
@@ -267,6 +293,13 @@ Walk walk(std::string_view path, int flags, mode_t mode, Purpose purpose) {
     shown = absolute ? "/" : "";
     if (settled && ::fstat(cur.get(), &cur_st) != 0) settled = false;
   }
+  // This user, asked of the kernel once, when first needed.
+  uid_t me_known = 0;
+  bool me_asked = false;
+  const auto me = [&] {
+    if (!me_asked) me_known = ::geteuid(), me_asked = true;
+    return me_known;
+  };
   const bool caller_nofollow = (flags & O_NOFOLLOW) != 0;
   const int last_flags = flags | O_NOFOLLOW | O_CLOEXEC;
   int links = 0;
@@ -343,7 +376,7 @@ Walk walk(std::string_view path, int flags, mode_t mode, Purpose purpose) {
       todo.push_front(name);
       continue;
     }
-    settled = settled && binding_settled(cur_st, now);
+    settled = settled && binding_settled(cur_st, now, me());
     cur = std::move(next);
     cur_st = now;
     shown = join(shown, name);
@@ -556,13 +589,17 @@ bool group_of_owner_only(gid_t gid, uid_t owner) {
 // The answers of group_of_owner_only for one walk below a run's top entry,
 // which meets one group on many folders (each answer reads the user data
 // base).
-using GroupAnswers = std::map<std::pair<gid_t, uid_t>, bool>;
+// The walk's user, asked of the kernel once, goes with them.
+struct GroupAnswers {
+  std::map<std::pair<gid_t, uid_t>, bool> answers;
+  uid_t me = ::geteuid();
+};
 
 bool group_of_owner_only(gid_t gid, uid_t owner, GroupAnswers* known) {
   if (known == nullptr) return group_of_owner_only(gid, owner);
   const auto key = std::make_pair(gid, owner);
-  if (const auto it = known->find(key); it != known->end()) return it->second;
-  return known->emplace(key, group_of_owner_only(gid, owner)).first->second;
+  if (const auto it = known->answers.find(key); it != known->answers.end()) return it->second;
+  return known->answers.emplace(key, group_of_owner_only(gid, owner)).first->second;
 }
 
 // Why a run may not write below the folder `st` (at `shown`), or nothing.
@@ -745,7 +782,7 @@ std::optional<Refusal> entry_refused(const struct stat& st, const std::string& s
 namespace {
 
 std::optional<Refusal> entry_refused(const struct stat& st, const std::string& shown, GroupAnswers* known) {
-  const uid_t me = ::geteuid();
+  const uid_t me = known != nullptr ? known->me : ::geteuid();
   const bool at = !S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode);
   if (st.st_uid != me && st.st_uid != 0)
     return Refusal{shown, S_ISLNK(st.st_mode) ? "it is a link of another user" : "it belongs to another user", at};

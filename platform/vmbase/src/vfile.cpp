@@ -93,7 +93,15 @@ bool RecordFile::open(const std::filesystem::path& path, int access) {
   close();
   error_.clear();
   // Read only, an input: as safe::open_input takes one.
-  fd_ = access == 2 ? ::open(path.c_str(), O_RDWR | O_CLOEXEC) : safe::open_input(path.string()).fd.release();
+  struct stat sb {};
+  if (access == 2) {
+    fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd_ >= 0 && ::fstat(fd_, &sb) != 0) sb.st_mode = 0;
+  } else {
+    safe::Walk in = safe::open_input(path.string());
+    sb = in.st;
+    fd_ = in.fd.release();
+  }
   if (fd_ < 0) {
     error_ = "cannot open";
     return false;
@@ -106,8 +114,7 @@ bool RecordFile::open(const std::filesystem::path& path, int access) {
     fd_ = -1;
     return false;
   };
-  struct stat sb {};
-  if (::fstat(fd_, &sb) != 0 || !S_ISREG(sb.st_mode)) return fail("not a file");
+  if (!S_ISREG(sb.st_mode)) return fail("not a file");
   const std::int64_t size = sb.st_size;
   unsigned char h[kHeaderSize];
   if (size < kHeaderSize || !pread_all(fd_, reinterpret_cast<char*>(h), kHeaderSize, 0))

@@ -454,9 +454,8 @@ bool DirRecords::load(const fs::path& dirfile, int* tail, bool copy) {
   if (!in && !folder_at(dirfile)) return false;
   if (in) {
     const int fd = in.fd.get();
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && st.st_size > 0)
-      own_.reserve(static_cast<std::size_t>(std::min<long long>(st.st_size, (kMaxTables + 2LL) * kDirRecord)));
+    if (in.st.st_size > 0)
+      own_.reserve(static_cast<std::size_t>(std::min<long long>(in.st.st_size, (kMaxTables + 2LL) * kDirRecord)));
     char block[65536];
     for (;;) {
       const ssize_t n = ::read(fd, block, sizeof block);

@@ -618,13 +618,11 @@ bool table_item_file(int ch, std::string& records, int& nitems) {
   Table* t = table_of(ch);
   if (!t) return false;
   const fs::path nit = table_file(t->merodir, t->user, t->number, "nit");
-  const int fd = base::safe::open_input(nit.string()).fd.release();
-  if (fd < 0) return false;
-  struct stat sb {};
-  if (::fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode)) {
-    ::close(fd);
-    return false;
-  }
+  base::safe::Walk in = base::safe::open_input(nit.string());
+  if (!in) return false;
+  // A regular file (open_input takes no other), as it was opened.
+  const struct stat sb = in.st;
+  const int fd = in.fd.release();
   nitems = t->nitems;
   // The whole records of the size found, in as few reads as the system
   // allows; a read that fails ends them.

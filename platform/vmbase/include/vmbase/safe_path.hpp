@@ -175,6 +175,8 @@ struct Walk {
   // it, and why ("it is not a regular file", ...).
   std::string refused;
   std::string why;
+  // An input taken (open_input): what was opened, as fstat gives it.
+  struct stat st {};
   explicit operator bool() const { return static_cast<bool>(fd); }
   // Why the walk failed, for a report: "<link> is a link of another user",
   // "<entry> WHY", or the system's text for `error`.
@@ -200,8 +202,9 @@ std::optional<std::string> refused_link(std::string_view path);
 //  - its path is walked as open_path does, so that a link of another user
 //    (not root) on the way, the last component's included, is refused;
 //  - it must be a regular file (a folder, for a folder a run reads files
-//    of), looked at before it is opened and opened without blocking: a
-//    FIFO, device or socket is refused without being opened for reading;
+//    of), opened without blocking and looked at once opened: a FIFO,
+//    device or socket is refused, never read (a path with no link on it
+//    is opened in one call of the kernel, the others step by step);
 //  - a regular file with more than one link whose owner is not the owner
 //    of its folder, in a folder of another user, is not read: that user
 //    may have linked there a file she cannot read herself.
