@@ -32,6 +32,7 @@
 #include "tool_run.hpp"
 #include "vmfeat/mero.hpp"
 #include "vmfix/vmfix.hpp"
+#include "vpf/vpf_prop.hpp"
 #include "vpf/vpf_table.hpp"
 
 namespace {
@@ -1043,11 +1044,12 @@ TEST_F(DamagedRuns, AnExportWhoseStageWouldMakeItsPathsTooLongWritesInPlace) {
   EXPECT_EQ(lib_after.st_ino, lib_before.st_ino);
 }
 
-// An export writing in place that is killed leaves the library naming a
-// coverage it had not finished, until the next export puts it back: an
-// import from that library in between ends ERROR, saying so, and makes
-// nothing; after the next export it imports. The export is held at its
-// narrative, read from a pipe, and killed there.
+// An export writing in place that is killed leaves the library as it was
+// written so far until the next export puts it back: its coverage table
+// names no coverage that is not there whole, and an import from that
+// library in between ends ERROR, saying so, and makes nothing; after the
+// next export it imports. The export is held at its narrative, read from
+// a pipe, and killed there.
 TEST_F(DamagedRuns, AnImportFromALibraryThatAKilledExportWroteInPlaceEndsError) {
   const std::size_t above = 100 - work().string().size() - 3;
   ASSERT_GT(above, 0u);
@@ -1073,6 +1075,12 @@ TEST_F(DamagedRuns, AnImportFromALibraryThatAKilledExportWroteInPlaceEndsError) 
   ::waitpid(pid, &status, 0);
   ::close(fd);
   fs::remove(pipe);
+  const auto named = [&] {
+    std::int32_t count = 0;
+    const std::vector<std::string> names = vpf::library_coverage_names((work() / db / "lib").string(), count);
+    return std::set<std::string>(names.begin(), names.end());
+  };
+  EXPECT_EQ(named(), std::set<std::string>{"net"});
   const std::vector<std::string> import{"plexmor", "VPFIMPORT", "COVER", db + "/lib/net", "imp/net", "", "0"};
   const auto before = tree(work() / "imp");
   const Outcome r = vokrun(import);
@@ -1083,6 +1091,7 @@ TEST_F(DamagedRuns, AnImportFromALibraryThatAKilledExportWroteInPlaceEndsError) 
   const Outcome again = vokrun({"plexmor", "VPFEXPORT", "COVER", "ws/tables", db + "/lib/tables", "", "", "0", "0"});
   ASSERT_EQ(last_line(again.out), "status: AOK\n") << again.out;
   EXPECT_EQ(vpf_props(work() / db), 0);
+  EXPECT_EQ(named(), (std::set<std::string>{"net", "tables"}));
   const Outcome imported = vokrun(import);
   EXPECT_EQ(last_line(imported.out), "status: AOK\n") << imported.out;
 }
