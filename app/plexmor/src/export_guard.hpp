@@ -68,7 +68,8 @@ void undo_killed_exports_near(const std::string& dir);
 // The record that an export into `library` (or into its database) left
 // when it was killed after it began to write in place, which the next
 // export puts back; empty when there is none of this user's. Until then
-// the library's tables may name a coverage that is not there whole.
+// the library holds what that export wrote of its coverage (which its
+// coverage attribute table does not name).
 std::string killed_export_record(const std::string& library);
 
 class export_guard {
