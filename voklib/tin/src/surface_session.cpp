@@ -158,7 +158,11 @@ void ZRESET() {
 void ZOPTIN(vm::CFStr surface, int& status) {
   status = 0;
   TINOPI(surface, status);
-  if (status != 0) return;
+  if (status != 0) {
+    // The interpolation TIN has been ended: no value is read from it.
+    if (zinter.tinFlag != 0) forget_surface();
+    return;
+  }
   SetSurfaceZLimits(TinItemFloat(9), TinItemFloat(10));
 }
 
@@ -269,7 +273,9 @@ void ZINI(vm::CFStr surface, const int& kind, const int& method, float& zfactor,
   status = 0;
   if (method < -4 || method > 4 || method == 0) vm::fatalC("Invalid interpolation option (ZINI).");
   const int m = std::abs(method);
-  if ((kind == 1 && m > 2) || (kind == 2 && m < 3)) {
+  // A TIN with a positive lattice method ends in ZRDTIN; the other pairings
+  // would read a surface of the other kind.
+  if ((kind == 1 && method < -2) || (kind == 2 && m < 3)) {
     vm::MESINT(method);
     vm::nonftlC(kind == 1 ? "Interpolation method %1% is not one for a TIN (ZINI)."
                           : "Interpolation method %1% is not one for a lattice (ZINI).");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "vmbase/hashtab.hpp"
 #include "vmbase/msg.hpp"
 #include "vmfeat/mero.hpp"
 
@@ -106,10 +107,13 @@ void NewTin(const char* name, int& handle, const int& density, int& status) {
 }
 
 void OpenScratchTin(int& handle, const int& density, int& status) {
-  // An in-memory TIN: the name only labels it and nothing is made on disk.
-  static int serial = 0;
-  const std::string name = "tin-scratch-" + std::to_string(::getpid()) + "-" + std::to_string(++serial);
-  NewTin(name.c_str(), handle, density, status);
+  // The scratch name only labels an in-memory TIN: the empty file that
+  // reserved the name is given back at once, so nothing stays on disk.
+  char name[128];
+  int st = 0;
+  vm::scrnamC(name, sizeof name, st);
+  if (st == 0) ::unlink(name);
+  NewTin(name, handle, density, status);
 }
 
 void OpenNewTin(vm::CFStr name, int& handle, const int& density, int& status) {

@@ -235,9 +235,9 @@ void TINCLS(int& status) {
 }
 
 void TINOPI(vm::CFStr name, int& status) {
+  // The status of the open is passed on, not consulted: a TIN that cannot
+  // be opened leaves slot 1 empty, the TIN that was there ended.
   TINOPN(name, 0, status);
-  // A TIN that cannot be opened leaves the interpolation TIN as it was.
-  if (status != 0) return;
   if (ldtin.currentSlot == 1) return;
   if (ldtin.handle[0] > 0) EndTin(ldtin.handle[0]);
   ldtin.name[0] = ldtin.name[at(ldtin.currentSlot)];

@@ -538,8 +538,8 @@ TEST_F(Surface, SessionsRefuseWhatTheyCannotOpen) {
   } cases[] = {
       {lat, 2, 1, -3, "Interpolation method 1 is not one for a lattice (ZINI)."},
       {lat, 2, -2, -3, "Interpolation method -2 is not one for a lattice (ZINI)."},
-      {tin, 1, 3, -3, "Interpolation method 3 is not one for a TIN (ZINI)."},
-      {tin, 1, 4, -3, "Interpolation method 4 is not one for a TIN (ZINI)."},
+      {tin, 1, -3, -3, "Interpolation method -3 is not one for a TIN (ZINI)."},
+      {tin, 1, -4, -3, "Interpolation method -4 is not one for a TIN (ZINI)."},
       {tmp_.path + "/nothing", 1, 1, -1, "does not exist."},
       {tmp_.path + "/nothing", 2, 3, -1, "Unable to open lattice"},
   };
@@ -557,21 +557,39 @@ TEST_F(Surface, SessionsRefuseWhatTheyCannotOpen) {
     EXPECT_EQ(ZINT(5, 5), 1.0f);
     ZEND();
   }
-  // A TIN that cannot be opened leaves the open one's z range alone.
+  // A TIN that cannot be opened leaves the z range alone; the interpolation
+  // TIN it was to replace is ended, and the session holds no surface.
   ZRESET();
   open(tin, 1, 2);
   const double low = bccenv.zlow;
   float f = 1;
   int st = 0;
-  MessageCapture cap;
-  ZOPTIN(vm::CFStr(tmp_.path + "/nothing"), st);
+  {
+    MessageCapture cap;
+    ZOPTIN(vm::CFStr(tmp_.path + "/nothing"), st);
+  }
   EXPECT_NE(st, 0);
   EXPECT_EQ(bccenv.zlow, low);
-  EXPECT_EQ(ZINT(5, 5), 1.0f);
-  MessageCapture fatal;
-  ExitTrap trap;
-  EXPECT_THROW(ZINI(vm::CFStr(tin), 1, 5, f, st), ProcessExit);
-  EXPECT_TRUE(fatal.contains("Invalid interpolation option (ZINI)."));
+  EXPECT_EQ(ldtin.handle[0], 0);
+  EXPECT_EQ(ZINFO(11), 0.0);
+  {
+    ExitTrap trap;
+    EXPECT_NO_THROW(ZEND());
+  }
+  struct Fatal {
+    int method;
+    const char* message;
+  } fatals[] = {{5, "Invalid interpolation option (ZINI)."},
+                {3, "Bad interpolation parameter set (ZRDTIN)."},
+                {4, "Bad interpolation parameter set (ZRDTIN)."}};
+  for (const Fatal& c : fatals) {
+    ZRESET();
+    MessageCapture fatal;
+    ExitTrap trap;
+    EXPECT_THROW(ZINI(vm::CFStr(tin), 1, c.method, f, st), ProcessExit);
+    EXPECT_TRUE(fatal.contains(c.message)) << c.method << ": " << fatal.text();
+  }
+  ZRESET();
 }
 
 // A surface that cannot be loaded in place of an open one, which has already

@@ -42,6 +42,22 @@ TEST(TinHandles, TheTableGrowsAndReusesHandles) {
   EXPECT_EQ(CurrentTin(), nullptr);
 }
 
+TEST(TinHandles, AScratchTinIsNamedByTheScratchNamesAndLeavesNothingOnDisk) {
+  EndTin(0);
+  int h = 0, st = -5;
+  OpenScratchTin(h, 1, st);
+  ASSERT_EQ(st, 0);
+  EXPECT_EQ(h, 1);
+  const std::filesystem::path path = CurrentTin()->path;
+  EXPECT_EQ(path.filename().string().rfind("scr-", 0), 0u) << path;
+  EXPECT_FALSE(std::filesystem::exists(path)) << path;
+  int again = 0;
+  OpenScratchTin(again, 1, st);
+  EXPECT_EQ(again, 2);
+  EXPECT_NE(CurrentTin()->path, path.string());
+  EndTin(0);
+}
+
 TEST(TinHandles, InvalidHandlesEndTheRun) {
   EndTin(0);
   new_tin();

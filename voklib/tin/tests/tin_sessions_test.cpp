@@ -120,6 +120,31 @@ TEST_F(TinSlots, OpenCloseAndTheInterpolationSlot) {
   EXPECT_EQ(ldtin.name[1], folded("c"));
 }
 
+TEST_F(TinSlots, AnInterpolationTinThatCannotBeOpenedEmptiesSlotOne) {
+  int st = 0;
+  TINOPI(vm::CFStr(at("a")), st);
+  ASSERT_EQ(st, 0);
+  const int a = ldtin.handle[0];
+  ASSERT_NE(TinOfHandle(a), nullptr);
+  TINOPN(vm::CFStr(at("b")), 0, st);
+  ASSERT_EQ(ldtin.slotsInUse, 2);
+  {
+    MessageCapture cap;
+    TINOPI(vm::CFStr(at("none")), st);
+    EXPECT_TRUE(cap.contains("TIN " + at("none") + " does not exist."));
+  }
+  EXPECT_EQ(st, -1);
+  // The TIN that was in slot 1 is ended; slot 1 is current and empty; b stays.
+  EXPECT_EQ(TinOfHandle(a), nullptr);
+  EXPECT_EQ(ldtin.currentSlot, 1);
+  EXPECT_EQ(ldtin.handle[0], 0);
+  EXPECT_TRUE(ldtin.name[0].empty());
+  EXPECT_EQ(ldtin.slotsInUse, 2);
+  EXPECT_EQ(ldtin.name[1], folded("b"));
+  TINSEL();
+  EXPECT_EQ(ldtin.currentSlot, 0);
+}
+
 TEST_F(TinSlots, TheFirstSlotOfASessionEndsWithItsClose) {
   int st = 0;
   TINOPN(vm::CFStr(at("a")), 0, st);

@@ -197,12 +197,16 @@ TEST(VokdevSurface, ValuesItemsAndTheirRefusals) {
     const char* surface;
     const char* kind;
     const char* method;
-  } refusals[] = {{"t", "tin", "3"}, {"t", "tin", "-4"}, {"missing_tin", "tin", "1"}};
+  } refusals[] = {{"t", "tin", "-4"}, {"missing_tin", "tin", "1"}};
   for (const Refusal& c : refusals) {
     const auto r = vokdev(dir, {"surface", "value", dir / c.surface, c.kind, c.method});
     EXPECT_EQ(r.code, 1) << c.method << r.err;
     EXPECT_NE(r.err.find("cannot be opened"), std::string::npos) << c.method;
   }
+  // A TIN loaded with a lattice method ends the run.
+  const auto lattice_method = vokdev(dir, {"surface", "value", dir / "t", "tin", "3"});
+  EXPECT_EQ(lattice_method.code, 3) << lattice_method.err;
+  EXPECT_NE(lattice_method.err.find("Bad interpolation parameter set (ZRDTIN)."), std::string::npos);
   EXPECT_EQ(vokdev(dir, {"surface", "value", dir / "t", "tin", "9"}).code, 2);
 }
 
