@@ -15,6 +15,7 @@
 #include "vplib/clrsys.hpp"
 #include "vplib/hardcopy/devopt.hpp"
 #include "vplib/hardcopy/postscript.hpp"
+#include "vplib/oftext/oftext.hpp"
 #include "vplib/picsys.hpp"
 #include "pstcmn.hpp"
 
@@ -504,9 +505,11 @@ void PSTHDR(int& status) {
   if (!d.ucr) write_all("/ucrem {} def");
   if (d.negative) write_all("gsave 1 setgray clippath fill grestore");
   if (d.filter) {
-    const int dd = trunc_int(d.mark_distance);
-    const int mx1 = bx1 + d.margin_x - dd, my1 = by1 + d.margin_y - dd;
-    const int mx2 = bx2 - d.margin_x + dd, my2 = by2 - d.margin_y + dd;
+    // The mark distance is points with a fraction: each corner is truncated
+    // after it is added.
+    const double dd = d.mark_distance;
+    const int mx1 = trunc_int(bx1 + d.margin_x - dd), my1 = trunc_int(by1 + d.margin_y - dd);
+    const int mx2 = trunc_int(bx2 - d.margin_x + dd), my2 = trunc_int(by2 - d.margin_y + dd);
     auto mark = [](int x, int y, const char* op) { write_all(std::to_string(x) + " " + std::to_string(y) + " " + op); };
     if (d.registration) {
       mark(mx1 - 14, my1 + 36, "regmrk");
@@ -594,6 +597,7 @@ void PSTEND() {
   }
   if (d.vokpress) psimg_side_close();
   if (!d.model.empty()) lay_close();
+  OFSDEV(0);
 }
 
 void PSTINC(vm::CFStr name, int selector, int& status) {

@@ -20,6 +20,7 @@
 #include "vplib/hardcopy/devopt.hpp"
 #include "vplib/hardcopy/metafile.hpp"
 #include "vplib/hardcopy/postscript.hpp"
+#include "vplib/oftext/oftext.hpp"
 #include "vplib/symbols/colour.hpp"
 
 namespace {
@@ -230,16 +231,19 @@ TEST_F(Document, TypeThreeNamesTheIllustrationProcSetsAndHasNoPage) {
   EXPECT_EQ(*(all.end() - 2), "Adobe_packedarray /terminate get exec");
 }
 
-TEST_F(Document, FilterModeTakesTheInputExtentMarksAndMargins) {
-  testkit::spit(dir_ / "in.eps", "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 144 72\nshowpage\n");
-  options("INPUT " + (dir_ / "in.eps") + "\nREGISTRATION\nCROP\nBAR\nINFORMATION\n");
+// A filter-mode document of a 2 x 1 inch input graphic with the options
+// MORE, written to the standard output, caught in a file for the test.
+std::vector<std::string> filter_document(const testkit::TempDir& dir, const std::string& more) {
+  testkit::spit(dir / "in.eps", "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 144 72\nshowpage\n");
+  vp::opt_clear();
+  testkit::spit(dir / "o.opt", "INPUT " + (dir / "in.eps") + "\n" + more);
+  if (vp::opt_read_file((dir / "o.opt").c_str()) != 0) return {};
   int status = 0;
   vp::UPDOPN(2, vm::CFStr(std::string()), status);
-  ASSERT_EQ(status, 0);
-  // The standard output is caught in a file for the test.
+  if (status != 0) return {};
   std::fflush(stdout);
   const int saved = ::dup(1);
-  std::FILE* f = std::fopen((dir_ / "stdout.ps").c_str(), "w");
+  std::FILE* f = std::fopen((dir / "stdout.ps").c_str(), "w");
   ::dup2(::fileno(f), 1);
   vp::DeviceValues v{};
   vp::UPDBGN(v);
@@ -248,7 +252,11 @@ TEST_F(Document, FilterModeTakesTheInputExtentMarksAndMargins) {
   ::dup2(saved, 1);
   ::close(saved);
   std::fclose(f);
-  const auto all = lines_of(testkit::slurp(dir_ / "stdout.ps"));
+  return lines_of(testkit::slurp(dir / "stdout.ps"));
+}
+
+TEST_F(Document, FilterModeTakesTheInputExtentMarksAndMargins) {
+  const auto all = filter_document(dir_, "REGISTRATION\nCROP\nBAR\nINFORMATION\n");
   // 2 x 1 inches and margins of 18 + 24 points each side.
   EXPECT_EQ(count(all, "%%BoundingBox: 0 0 228 156"), 1);
   EXPECT_EQ(count(all, "10 60 regmrk"), 1);
@@ -259,6 +267,23 @@ TEST_F(Document, FilterModeTakesTheInputExtentMarksAndMargins) {
                           [](auto& l) { return l.size() > 7 && l.substr(l.size() - 7) == " regmrk"; }),
             8);
   EXPECT_EQ(vm::CFStr(vp::updcmn.input, 128).str(), dir_ / "in.eps");
+}
+
+TEST_F(Document, MarkCornersAreTruncatedAfterTheFractionalMarkDistance) {
+  // 0.3 inch is 21.6 points, margins trunc(45.6) = 45, box 0 0 234 162:
+  // the lower left corner is trunc(45 - 21.6) = 23, the upper right
+  // trunc(234 - 45 + 21.6) = 210 and trunc(162 - 45 + 21.6) = 138.
+  const auto all = filter_document(dir_, "CROP\nMARKDISTANCE 0.3\n");
+  EXPECT_EQ(count(all, "%%BoundingBox: 0 0 234 162"), 1);
+  EXPECT_EQ(count(all, "22 22 crpmrk_ll"), 1);
+  EXPECT_EQ(count(all, "211 139 crpmrk_ur"), 1);
+}
+
+TEST_F(Document, TheEndGivesTheOutlineBitmapsBackFromThePostScriptDriver) {
+  open(2);
+  EXPECT_EQ(vp::of_background().driver, 1);
+  close();
+  EXPECT_EQ(vp::of_background().driver, 0);
 }
 
 TEST_F(Document, MissingLayoutAndProcSetAreReportedAndTheDocumentGoesOn) {
