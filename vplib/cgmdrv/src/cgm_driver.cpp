@@ -61,8 +61,9 @@ void reset_text_caches() {
 void prologue() {
   CgmKit& k = kit();
   if (k.CGMBeginMetafile(g.output, g.encoding, 0, "", 40000, stderr) != 0) {
-    // The run ends through the system's error path, which writes the status.
-    vm::ERROR(vm::CFStr("Unable to open CGM metafile"));
+    // No metafile can be written: the run ends here with exit code 1.
+    vm::nonftlC("Unable to open CGM metafile");
+    vm::EXIT(1);
   }
   const bool ct = clear_text(), binary = g.encoding == CgmKit::kBinary;
   k.CGMMetafileVersion(1);

@@ -3,6 +3,8 @@
 // ISO 8632-3 and 8632-4 (not the system's own interpreter).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -14,6 +16,7 @@
 #include "testkit/temp_dir.hpp"
 #include "vmbase/msg.hpp"
 #include "voklib/page_state.hpp"
+#include "vplib/hardcopy/cgm_driver.hpp"
 #include "vplib/hardcopy/devopt.hpp"
 #include "vplib/hardcopy/metafile.hpp"
 #include "vplib/symbols/colour.hpp"
@@ -234,6 +237,20 @@ TEST_F(CgmDriver, BinaryAndClearTextHoldTheSameElements) {
   EXPECT_EQ(of(txt, 4, 9).size(), 3u);
   // The begin reports the page in 1/400 inch.
   EXPECT_FLOAT_EQ(begin_values[2], 400.0f);
+}
+
+TEST_F(CgmDriver, AMetafileThatCannotBeBegunEndsTheRunWithCodeOne) {
+  vp::opt_clear();
+  const std::string name = dir_ / "no/such/folder/out.cgm";
+  EXPECT_EXIT(
+      {
+        vm::MESON();
+        ::dup2(2, 1);  // the run's messages, where the death test reads them
+        vp::cgm_open(6, vm::CFStr(name));
+        vp::DeviceValues v{};
+        vp::cgm_begin(v);
+      },
+      ::testing::ExitedWithCode(1), "Unable to open CGM metafile");
 }
 
 TEST_F(CgmDriver, PrecisionsAndTheCharacterEncoding) {
