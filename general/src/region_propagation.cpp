@@ -212,26 +212,27 @@ class RegionWriter {
     vm::MEMDEL(index_);
   }
 
-  // The records of one region in arc order (RXAWT).
-  void write(std::vector<RegionArc>& recs, int region_as_read) {
-    struct Kept {
-      int arc, from, to, direction;
-    };
-    std::vector<Kept> kept;
-    std::vector<std::pair<int, int>> pairs;  // component, kept index
-    int prev_arc = 0;
-    for (const RegionArc& r : recs) {
-      if (kept.empty() || r.arc != prev_arc) {
-        kept.push_back({r.arc, r.node_a, r.node_b, r.direction});
-        pairs.emplace_back(r.component, static_cast<int>(kept.size()) - 1);
-      } else {
-        // The arc lies between two polygons of the region.
-        REG_ALIAS(r.component, pairs.back().first);
-        kept.pop_back();
-        pairs.pop_back();
-      }
-      prev_arc = r.arc;
+  // One record of the region in hand, in arc order: a record of the arc
+  // before it lies between two polygons of the region, which join.
+  void take(const RegionArc& r) {
+    if (kept_.empty() || r.arc != prev_arc_) {
+      kept_.push_back({r.arc, r.node_a, r.node_b, r.direction});
+      pairs_.emplace_back(r.component, static_cast<int>(kept_.size()) - 1);
+    } else {
+      REG_ALIAS(r.component, pairs_.back().first);
+      kept_.pop_back();
+      pairs_.pop_back();
     }
+    prev_arc_ = r.arc;
+  }
+
+  // After the region's last record: its polygon and attribute records.
+  void finish(int region_as_read) {
+    std::vector<std::pair<int, int>> pairs = std::move(pairs_);
+    const std::vector<Kept> kept = std::move(kept_);
+    pairs_.clear();
+    kept_.clear();
+    prev_arc_ = 0;
     double box[4];
     vm::BOXEMP(box);
     double area = 0, perimeter = 0;
@@ -331,12 +332,40 @@ class RegionWriter {
     return number;
   }
 
+  struct Kept {
+    int arc, from, to, direction;
+  };
   int arcs_, pal_;
   int ring_in_ = 0, ring_out_ = 0, usage_ = 0, index_ = 0;
   std::vector<std::int32_t> entries_;
+  // The region in hand: its kept entries and their (component, entry) pairs.
+  std::vector<Kept> kept_;
+  std::vector<std::pair<int, int>> pairs_;
+  int prev_arc_ = 0;
 };
 
+// The region whose arc records RXAWT receives: the writer of REGPLT, the
+// region's number as read, its record count and the records taken so far.
+struct RegionInHand {
+  RegionWriter* writer = nullptr;
+  int region = 0, count = 0, taken = 0;
+} g_in_hand;
+
 }  // namespace
+
+void RXAWT(const int& size, const int* record) {
+  if (g_in_hand.writer == nullptr || size != 6 || record == nullptr) {
+    vm::MESRTN("RXAWT");
+    fatal("Cannot read region arc entry");
+  }
+  g_in_hand.writer->take({record[0], record[1], record[2], record[3], record[4], record[5]});
+  if (++g_in_hand.taken == g_in_hand.count) {
+    g_in_hand.writer->finish(g_in_hand.region);
+    g_in_hand.taken = 0;
+  }
+}
+
+bool rxawt_region_in_hand() { return g_in_hand.writer != nullptr; }
 
 void SRTPAI(const int& channel, const int& n) {
   std::vector<std::array<std::int32_t, 2>> v(static_cast<std::size_t>(std::max(n, 0)));
@@ -465,7 +494,19 @@ void REGPLT(vm::CFStr input, vm::CFStr overlay, vm::CFStr output, vm::CFStr subc
       for (int k = 0; k < count; ++k) region[static_cast<std::size_t>(k)] = get_region_arc(region_channel, k + 1);
       std::stable_sort(region.begin(), region.end(),
                        [](const RegionArc& a, const RegionArc& b) { return a.arc < b.arc; });
-      writer.write(region, number);
+      if (region.empty()) {
+        writer.finish(number);
+      } else {
+        // The region is let go however its writing ends.
+        struct InHand {
+          InHand(RegionWriter& w, int region, int n) { g_in_hand = {&w, region, n, 0}; }
+          ~InHand() { g_in_hand = {}; }
+        } in_hand(writer, number, count);
+        for (const RegionArc& r : region) {
+          const int w[6] = {r.component, r.arc, r.node_a, r.node_b, r.direction, r.region};
+          RXAWT(6, w);
+        }
+      }
       count = 0;
     }
   }

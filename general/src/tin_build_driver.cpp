@@ -58,10 +58,9 @@ std::vector<int> TinInsertionOrder(int n, bool numberOrder) {
 }
 
 int TinBuildIndexDensity(int n) {
-  // The walks of each insertion start from the nearest parked cursor; a cell
-  // for every few nodes keeps them short. The index only picks the start of
-  // a walk: the triangles made are the same for any density.
-  return std::max(std::min(n / 20, 5000), n / 4);
+  // One cell for every twenty nodes, at most 5000. The index only picks the
+  // start of a walk: the triangles made are the same for any density.
+  return std::min(n / 20, 5000);
 }
 
 void TINGEN(const int& n, int& start) {

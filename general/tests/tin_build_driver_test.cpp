@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "general/tin_build_driver.hpp"
@@ -69,9 +70,10 @@ TEST(TinBuildDriver, InsertionOrders) {
     std::sort(o.begin(), o.end());
     for (int i = 0; i < n; ++i) ASSERT_EQ(o[static_cast<std::size_t>(i)], i + 1);
   }
-  // The box index has a cell for every four nodes, however large the TIN.
-  EXPECT_EQ(TinBuildIndexDensity(3000), 750);
-  EXPECT_GE(TinBuildIndexDensity(1000000), 5000);
+  // The box index has a cell for every twenty nodes, at most 5000.
+  for (const auto& [n, density] :
+       std::vector<std::pair<int, int>>{{1999, 99}, {3000, 150}, {100000, 5000}, {1000000, 5000}})
+    EXPECT_EQ(TinBuildIndexDensity(n), density) << n;
 }
 
 TEST(TinBuildDriver, FrameStartMasksTheFrameAndCountsTheData) {

@@ -33,6 +33,16 @@ void CLSRPT(vm::CFStr output, vm::CFStr subclass);
 // positive with its nodes moved and its direction negated.
 void ADNODE(const int& channel, const int& record, const int& node);
 
+// The output routine of the sort of a region's arc records (SIZE words
+// each, 6: component, arc, node A, node B, direction, region), in arc order:
+// a record of the same arc as the one before joins the components of its
+// two polygons and drops the arc; after the region's last record the
+// region's polygon record and attribute record are written. It works only
+// inside REGPLT, which gives it the region's files and its record count;
+// rxawt_region_in_hand tells whether a region is being written.
+void RXAWT(const int& size, const int* record);
+bool rxawt_region_in_hand();
+
 // Sorts records 1..N of a channel of 2-word records (component, entry) in
 // ascending order of their first word.
 void SRTPAI(const int& channel, const int& n);

@@ -353,6 +353,16 @@ void routines_from_natint(gkscript::Table& into) {
          if (rec < 1) throw std::runtime_error("ADNODE: a record number of 1 or more was expected");
          gen::ADNODE(ch, rec, node);
        }},
+      // RXAWT [6 words]: the output routine of REGPLT's sort of a region's
+      // arc records; it writes into the region's files, which only REGPLT
+      // holds open, so a script's call is refused outside it.
+      {"RXAWT", [](Call& c) {
+         if (!gen::rxawt_region_in_hand())
+           throw std::runtime_error("RXAWT takes the arc records of a region that REGPLT is writing");
+         int w[6];
+         for (int& v : w) v = c.integer();
+         gen::RXAWT(6, w);
+       }},
       {"REG_ALCRE", bound(gen::REG_ALCRE)},
       {"REG_ALNEW", bound(gen::REG_ALNEW)},
       {"REG_ALGET", bound(gen::REG_ALGET)},

@@ -112,3 +112,12 @@ TEST(TinRunChannels, RegionArcRecordsAreCompleted) {
   EXPECT_NE(r.out.find("MEMGET [3 5 9 7 1 2] 0\nMEMGET [3 5 7 9 -1 2] 0\n"), std::string::npos) << r.out;
   EXPECT_NE(r.err.find("ADNODE completes a channel of 6-word records"), std::string::npos) << r.err;
 }
+
+// The output routine of a region's sort is taken by name; outside the
+// region propagation that holds its files it is refused.
+TEST(TinRunChannels, RegionSortOutputOutsideRegionPropagationIsRefused) {
+  testkit::TempDir dir("tin-rxawt-");
+  const testkit::Outcome r = tin_run(dir, "RXAWT 1 5 7 9 -1 2\n");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("RXAWT takes the arc records of a region that REGPLT is writing"), std::string::npos) << r.err;
+}
