@@ -113,8 +113,6 @@ struct Parse {
   int first = 0;  // first-choice flag of the adders
 };
 
-bool read_line(Parse& p) { return pd_read_line(p.unit, p.counter, p.error, p.end, p.line); }
-
 // Upper-cases each run of letters and punctuation after an "&" outside
 // double quotes.
 void upper_keywords(std::string& s) {
@@ -136,20 +134,7 @@ void upper_keywords(std::string& s) {
   }
 }
 
-// The next line holding more than blanks, tabs, backspaces and line feeds;
-// at the end of the file an empty line. False on a read failure.
-bool next_line(Parse& p) {
-  for (;;) {
-    if (!read_line(p)) return false;
-    if (p.end != 0) {
-      p.line.clear();
-      return true;
-    }
-    if (p.line.find_first_not_of(" \t\b\n") != std::string::npos) break;
-  }
-  upper_keywords(p.line);
-  return true;
-}
+bool next_line(Parse& p) { return pd_next_line(p.unit, p.counter, p.error, p.end, p.line); }
 
 bool has(const std::string& s, std::string_view key) { return s.find(key) != std::string::npos; }
 
@@ -189,12 +174,12 @@ std::string action_of(const std::string& s, std::size_t close, std::size_t perce
 void add_entry(Parse& p, bool header, const std::string& label, const std::string& ref, const std::string& action,
                int type, int& status) {
   if (p.selector == 0) {
-    if (header) FMRHDR(label, ref, type, p.first, status);
-    else FMRCHC(label, ref, action, type, p.first, status);
+    if (header) pd_add_form_header(label, ref, type, p.first, status);
+    else pd_add_form_choice(label, ref, action, type, p.first, status);
     return;
   }
-  if (header) PDHADD(label, ref, type, p.first, status);
-  else PDCADD(label, ref, action, type, p.first, status);
+  if (header) pd_add_header(label, ref, type, p.first, status);
+  else pd_add_choice(label, ref, action, type, p.first, status);
 }
 
 int parse_block(Parse& p, int depth);
@@ -250,6 +235,37 @@ int parse_block(Parse& p, int depth) {
 }
 
 }  // namespace
+
+bool pd_next_line(const int& unit_code, int& line_counter, int& error, int& end, std::string& line) {
+  for (;;) {
+    if (!pd_read_line(unit_code, line_counter, error, end, line)) return false;
+    if (end != 0) {
+      line.clear();
+      return true;
+    }
+    if (line.find_first_not_of(" \t\b\n") != std::string::npos) break;
+  }
+  upper_keywords(line);
+  return true;
+}
+
+void pd_add_header(vm::CFStr label, vm::CFStr reference, const int& entry_type, int& first_choice, int& status) {
+  PDHADD(label, reference, entry_type, first_choice, status);
+}
+
+void pd_add_choice(vm::CFStr label, vm::CFStr reference, vm::CFStr action, const int& entry_type, int& first_choice,
+                   int& status) {
+  PDCADD(label, reference, action, entry_type, first_choice, status);
+}
+
+void pd_add_form_header(vm::CFStr label, vm::CFStr reference, const int& entry_type, int& first_choice, int& status) {
+  FMRHDR(label, reference, entry_type, first_choice, status);
+}
+
+void pd_add_form_choice(vm::CFStr label, vm::CFStr reference, vm::CFStr action, const int& entry_type,
+                        int& first_choice, int& status) {
+  FMRCHC(label, reference, action, entry_type, first_choice, status);
+}
 
 void PDHADD(vm::CFStr label, vm::CFStr reference, const int& entry_type, int& first_choice, int& status) {
   first_choice = 0;

@@ -336,17 +336,19 @@ void SMGDAL(const int& lines) {
   if (dclass("SMGDAL") == 2) SM2DAL(lines);
 }
 
-void SMGGIN(int& device, int& status) {
-  if (dclass("SMGGIN") != 2) return;
+void SM2GIN(int& device, int& status) {
   device = 1;
   status = 0;
 }
 
-void SMGLOC(const int&, double& x, double& y, int& status) {
-  if (dclass("SMGLOC") != 2) return;
-  (void)x;
-  (void)y;
-  status = -1;
+void SMGGIN(int& device, int& status) {
+  if (dclass("SMGGIN") == 2) SM2GIN(device, status);
+}
+
+void SM2LOC(const int&, double&, double&, int& status) { status = -1; }
+
+void SMGLOC(const int& code, double& x, double& y, int& status) {
+  if (dclass("SMGLOC") == 2) SM2LOC(code, x, y, status);
 }
 
 // ---- the terminal device -------------------------------------------------------------------

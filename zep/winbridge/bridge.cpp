@@ -12,6 +12,7 @@
 #include "driver/bmscroll.hpp"
 #include "vmbase/baseops.hpp"
 #include "vmbase/msg.hpp"
+#include "vmbase/showbuf.hpp"
 #include "widgets/bridge.hpp"
 #include "widgets/createdlg.hpp"
 #include "widgets/dlgctl.hpp"
@@ -61,9 +62,8 @@ HWND dialog_window(int window) {
   return w;
 }
 
-// The class the window system made the control with; a symbol list counts
-// as 20, the window's status line as 11 and an icon button it does not list
-// as 5.
+}  // namespace
+
 int zw_control_kind(int window, int control) {
   const std::int32_t k = wsys::DlgControlKind(window, s16(control));
   if (k == wsys::kBitmapScroll) return 20;
@@ -74,6 +74,8 @@ int zw_control_kind(int window, int control) {
   if (wsys::IconCtlFind(window, s16(control), icon) == 1) return 5;
   return -1;
 }
+
+namespace {
 
 // Copies a NUL-terminated result into the caller's text, unpadded.
 void hand_back(const char* result, vm::FStr text, int& n) {
@@ -190,8 +192,12 @@ void zw_np_choice_get(std::int32_t& number, std::int32_t& code, char* text, std:
   store_entry<FMGCHC>(number, code, text, length, state, size);
 }
 
+void zw_shwfre() { vm::SHWFRE(); }
+
 void zw_install() {
   wsys::WidgetBridge& b = wsys::bridge();
+  b.gridButtonRect = zw_grid_button_rect;
+  b.shwfre = zw_shwfre;
   b.pdHeaderGet = zw_pd_header_get;
   b.pdChoiceGet = zw_pd_choice_get;
   b.npHeaderGet = zw_np_header_get;

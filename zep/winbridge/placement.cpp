@@ -168,8 +168,6 @@ void zw_place_window(int window, const Placement& placement, WindowSize& size, i
   rect[3] = b;
 }
 
-namespace {
-// Moves a pixel rectangle back onto the screen and the window there.
 void zw_keep_on_screen(HWND window, RECT rect) {
   const int sw = win32::GetSystemMetrics(win32::SM_CXSCREEN), sh = win32::GetSystemMetrics(win32::SM_CYSCREEN);
   const int w = rect.right - rect.left, h = rect.bottom - rect.top;
@@ -179,6 +177,23 @@ void zw_keep_on_screen(HWND window, RECT rect) {
   rect.top = std::max(rect.top, 0);
   if (window) win32::MoveWindow(window, rect.left, rect.top, w, h, TRUE);
 }
+
+// Rows are one character height apart plus a gap of 0.63 of it.
+wsys::Status zw_grid_button_rect(std::int32_t dialog_id, std::int32_t column, std::int32_t row, std::int32_t width,
+                                 std::int32_t lines, RECT& rect) {
+  win32::HFONT font = nullptr;
+  std::int16_t bx = 0, by = 0;
+  if (const wsys::Status st = wsys::DlgGetFontUnits(dialog_id, font, bx, by); st != 1) return st;
+  const auto gap = static_cast<std::int32_t>(static_cast<float>(by) * 0.63f);
+  const std::int32_t x = bx * (column - 1);
+  const std::int32_t y = (row - 1) * by + row * gap;
+  const std::int32_t w = width * bx;
+  const std::int32_t h = gap * (lines - 1) + lines * by;
+  rect = wsys::PixelsToDlgUnits(bx, by, RECT{x, y, x + w, y + h});
+  return 1;
+}
+
+namespace {
 
 bool client_has_height(HWND window) {
   RECT c{};

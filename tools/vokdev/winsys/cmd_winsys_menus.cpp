@@ -137,10 +137,60 @@ void add_menu_store(Table& t) {
                  }};
 }
 
+// The per-kind wrappers of the menu store: identifiers in and out.
+void add_kind_wrappers(Table& t) {
+  t["PDINI"] = bound(zep::PDINI);
+  t["PDQIT"] = bound(zep::PDQIT);
+  t["PDSTOR"] = bound(zep::PDSTOR);
+  t["PDLOAD"] = bound(zep::PDLOAD);
+  t["PDSAVE"] = bound(zep::PDSAVE);
+  t["PDCOPY"] = bound(zep::PDCOPY);
+  t["PDUSED"] = bound(zep::PDUSED);
+  t["PDQLOA"] = bound(zep::PDQLOA);
+  t["PDFREE"] = bound(zep::PDFREE);
+  t["PDNAME"] = bound(zep::PDNAME);
+  t["PDSND"] = bound(zep::PDSND);
+  t["PDRCV"] = bound(zep::PDRCV);
+  t["MXINI"] = bound(zep::MXINI);
+  t["MXQIT"] = bound(zep::MXQIT);
+  t["MXSTOR"] = bound(zep::MXSTOR);
+  t["MXLOAD"] = bound(zep::MXLOAD);
+  t["MXSAVE"] = bound(zep::MXSAVE);
+  t["MXCOPY"] = bound(zep::MXCOPY);
+  t["MXUSED"] = bound(zep::MXUSED);
+  t["MXQLOA"] = bound(zep::MXQLOA);
+  t["MXFREE"] = bound(zep::MXFREE);
+  t["MXNAME"] = bound(zep::MXNAME);
+  t["MXSND"] = bound(zep::MXSND);
+  t["MXRCV"] = bound(zep::MXRCV);
+  t["KYINI"] = bound(zep::KYINI);
+  t["KYQIT"] = bound(zep::KYQIT);
+  t["KYSTOR"] = bound(zep::KYSTOR);
+  t["KYLOAD"] = bound(zep::KYLOAD);
+  t["KYSAVE"] = bound(zep::KYSAVE);
+  t["KYCOPY"] = bound(zep::KYCOPY);
+  t["KYUSED"] = bound(zep::KYUSED);
+  t["KYQLOA"] = bound(zep::KYQLOA);
+  t["KYFREE"] = bound(zep::KYFREE);
+  t["KYSND"] = bound(zep::KYSND);
+  t["KYRCV"] = bound(zep::KYRCV);
+  t["FMINI"] = bound(zep::FMINI);
+  t["FMQIT"] = bound(zep::FMQIT);
+  t["FMSTOR"] = bound(zep::FMSTOR);
+  t["FMLOAD"] = bound(zep::FMLOAD);
+  t["FMSAVE"] = bound(zep::FMSAVE);
+  t["FMCOPY"] = bound(zep::FMCOPY);
+  t["FMUSED"] = bound(zep::FMUSED);
+  t["FMQLOA"] = bound(zep::FMQLOA);
+  t["FMNAME"] = bound(zep::FMNAME);
+  t["FMSND"] = bound(zep::FMSND);
+}
+
 }  // namespace
 
 void add_menu_routines(Table& t) {
   add_menu_store(t);
+  add_kind_wrappers(t);
   t["ENCOPN"] = bound(zep::ENCOPN);
   t["FL2ANA"] = bound(zep::FL2ANA);
   t["FL2DRW"] = bound(zep::FL2DRW);
@@ -216,6 +266,8 @@ void add_menu_routines(Table& t) {
   t["SMGDEV"] = bound(zep::SMGDEV);
   t["SMGEND"] = bound(zep::SMGEND);
   t["SMGGIN"] = bound(zep::SMGGIN);
+  t["SM2GIN"] = bound(zep::SM2GIN);
+  t["SM2LOC"] = bound(zep::SM2LOC);
   t["SMGINI"] = bound(zep::SMGINI);
   t["SMGLOC"] = bound(zep::SMGLOC);
   t["SMGRSP"] = bound(zep::SMGRSP);
@@ -225,6 +277,17 @@ void add_menu_routines(Table& t) {
   t["STRVAL"] = bound(zep::STRVAL);
   t["pd_parse_menu"] = bound(zep::pd_parse_menu);
   t["pd_read_line"] = bound(zep::pd_read_line);
+  t["pd_next_line"] = bound(zep::pd_next_line);
+  t["pd_add_header"] = bound(zep::pd_add_header);
+  t["pd_add_choice"] = bound(zep::pd_add_choice);
+  t["pd_add_form_header"] = bound(zep::pd_add_form_header);
+  t["pd_add_form_choice"] = bound(zep::pd_add_form_choice);
+  t["MX2INI"] = bound(zep::MX2INI);
+  t["PD2INI2"] = bound(zep::PD2INI2);
+  t["zw_shwfre"] = bound(zep::zw_shwfre);
+  t["zw_control_kind"] = bound(zep::zw_control_kind);
+  t["zw_keep_on_screen"] = bound(zep::zw_keep_on_screen);
+  t["zw_grid_button_rect"] = bound(zep::zw_grid_button_rect);
   t["zw_draw_symbol"] = bound(vok::zw_draw_symbol);
   t["zw_draw_symbol_set"] = bound(vok::zw_draw_symbol_set);
   t["FL2DVL"] = bound(zep::FL2DVL);

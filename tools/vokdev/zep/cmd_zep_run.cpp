@@ -1073,6 +1073,15 @@ void add_screen(Table& t) {
     zep::SMGPOP(count, width, flags, {p[0], p[1], p[2], p[3]}, prompt, pick);
     c.out(pick);
   };
+  // SM2POP COUNT FLAGS [4 positions] "TITLE": PICK, the screen's own list
+  t["SM2POP"] = [](Call& c) {
+    const int count = c.integer(), flags = c.integer();
+    const std::vector<int> p = ints_of(c, 4, "SM2POP position");
+    const std::string title = c.text();
+    int pick = 0;
+    zep::SM2POP(count, flags, {p[0], p[1], p[2], p[3]}, title, pick);
+    c.out(pick);
+  };
   t["SMGPOA"] = [](Call& c) {
     std::vector<std::string> texts;
     while (c.next_is_text()) texts.push_back(c.text());

@@ -182,6 +182,18 @@ void PDREAD(const int& unit_code, const int& type, int& status);
 // One logical line of a menu file (MNREAD, 512 characters) without its
 // trailing blanks; true when it was read.
 bool pd_read_line(const int& unit_code, int& line_counter, int& error, int& end, std::string& line);
+// The next logical line holding more than blanks, tabs, backspaces and
+// line feeds, its "&" keywords upper-cased (empty at the end of the file);
+// false on a read failure.
+bool pd_next_line(const int& unit_code, int& line_counter, int& error, int& end, std::string& line);
+// The block parser's adders: into the pulldown record (PDHADD, PDCADD) or
+// into the current form's menu bar (FMRHDR, FMRCHC).
+void pd_add_header(vm::CFStr label, vm::CFStr reference, const int& entry_type, int& first_choice, int& status);
+void pd_add_choice(vm::CFStr label, vm::CFStr reference, vm::CFStr action, const int& entry_type, int& first_choice,
+                   int& status);
+void pd_add_form_header(vm::CFStr label, vm::CFStr reference, const int& entry_type, int& first_choice, int& status);
+void pd_add_form_choice(vm::CFStr label, vm::CFStr reference, vm::CFStr action, const int& entry_type,
+                        int& first_choice, int& status);
 void pd_parse_menu(const int& unit_code, int& line_counter, const int& selector, int& error, int& end, int& result);
 void PDHADD(vm::CFStr label, vm::CFStr reference, const int& entry_type, int& first_choice, int& status);
 void PDCADD(vm::CFStr label, vm::CFStr reference, vm::CFStr action, const int& entry_type, int& first_choice,

@@ -29,6 +29,9 @@ void SMGTIM(vm::CFStr text, const int& seconds, const int& mode);
 void SMGDAL(const int& lines);
 void SMGGIN(int& device, int& status);
 void SMGLOC(const int& code, double& x, double& y, int& status);
+// The screen's graphic input device (1) and locator (none: status -1).
+void SM2GIN(int& device, int& status);
+void SM2LOC(const int& code, double& x, double& y, int& status);
 // The terminal device: only "9999", the screen; status 0, -1 unknown name,
 // or the window system's failed start lowered by 10.
 void SM2DEV(vm::CFStr name, int& status);

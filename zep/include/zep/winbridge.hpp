@@ -16,6 +16,7 @@
 #include <string>
 
 #include "vmbase/ftext.hpp"
+#include "xlib/error.hpp"
 
 namespace zep {
 
@@ -35,6 +36,12 @@ inline constexpr int kDummyWindow = 56, kMessageWindow = 2500, kMessageText = 25
 // Makes the window system call back into the menu stores, the symbol
 // windows and the enabling by name. Idempotent.
 void zw_install();
+// The class the window system made a control with; a symbol list counts as
+// 20, the window's status line as 11 and an icon button it does not list as
+// 5; -1 for no such control.
+int zw_control_kind(int window, int control);
+// Frees the base library's show buffer once a choice or list was made from it.
+void zw_shwfre();
 // The menu builder's callbacks: entry NUMBER (advanced) of the current
 // pulldown record's headers and choices, and of the current form's menu
 // bar: its code, label (blank-padded to SIZE, LENGTH used) and state.
@@ -129,6 +136,15 @@ void ZWPLACE(const int& flag);
 void zw_place_window(int window, const Placement& placement, WindowSize& size, int rect[4]);
 // Fits a pulldown window with automatic sizing to its one-line menu bar.
 void zw_fit_menu_bar(int window);
+// Moves a pixel rectangle back onto the screen (a right or bottom edge
+// beyond it moves the window left or up, a negative left or top edge
+// becomes 0) and the window there.
+void zw_keep_on_screen(win32::HWND window, win32::RECT rect);
+// The cell of a matrix window's button grid at COLUMN, ROW, WIDTH characters
+// by LINES rows, in the dialog's units; 1 on success, else the window
+// system's status.
+wsys::Status zw_grid_button_rect(std::int32_t dialog_id, std::int32_t column, std::int32_t row, std::int32_t width,
+                                 std::int32_t lines, win32::RECT& rect);
 // Forgets the cascade position, the kept placement and title (for tests).
 void zw_reset_for_test();
 

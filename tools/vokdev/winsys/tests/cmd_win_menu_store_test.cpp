@@ -70,3 +70,41 @@ TEST(WinMenuStore, MenuFileLinesReadWithoutTrailingBlanks) {
             std::string::npos)
       << r.out;
 }
+
+// The pulldown store by identifiers: a store takes the lowest free record,
+// a use query answers 1 or -1, and a lookup by file finds the stored record
+// whatever the case of the name.
+TEST(WinMenuStore, KindWrappersTakeIdentifiers) {
+  testkit::TempDir dir("win-menu-store-");
+  testkit::spit(dir / "m.txt", "1\n");
+  testkit::spit(dir / "s.txt",
+                "PDINI\n"
+                "PDSTOR \"\" \"first\" ?\n"
+                "PDSTOR \"m.txt\" \"second\" ?\n"
+                "PDSTOR \"\" \"third\" ?\n"
+                "PDFREE 1\n"
+                "PDSTOR \"\" \"fourth\" ?\n"
+                "PDUSED 1 1000001 ?\n"
+                "PDUSED 0 1000001 ?\n"
+                "PDUSED 0 1000003 ?\n"
+                "PDQLOA \"M.TXT\" ?\n"
+                "PDQLOA \"n.txt\" ?\n"
+                "SM2GIN 0 ?\n"
+                "SM2LOC 0 1.5 2.5 ?\n");
+  const testkit::Outcome r = testkit::run_program({testkit::vokdev(), "win", "run", dir / "s.txt"}, dir);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "PDINI -> 0\n"
+            "PDSTOR -> 0 \"\" \"first\" 1000001\n"
+            "PDSTOR -> 0 \"m.txt\" \"second\" 1000002\n"
+            "PDSTOR -> 0 \"\" \"third\" 1000003\n"
+            "PDFREE -> 0 1\n"
+            "PDSTOR -> 0 \"\" \"fourth\" 1000001\n"
+            "PDUSED -> 0 1 1000001 0\n"
+            "PDUSED -> 0 0 1000001 1\n"
+            "PDUSED -> 0 0 1000003 -1\n"
+            "PDQLOA -> 0 \"M.TXT\" 1000002\n"
+            "PDQLOA -> 0 \"n.txt\" 0\n"
+            "SM2GIN -> 0 1 0\n"
+            "SM2LOC -> 0 0 1.5 2.5 -1\n");
+}
