@@ -5,6 +5,7 @@
 #include "handler_words.hpp"
 #include "vmbase/cliaids.hpp"
 #include "vmbase/cmdusage.hpp"
+#include "zep/host_graphics.hpp"
 
 namespace zep {
 namespace {
@@ -44,6 +45,13 @@ void trace_point(const char* tmpl) {
 }
 
 bool graphics() { return zepcmn.p.graphics != 0; }
+
+// Whether the kernel's current device can give points: models below 2 and
+// 1039 cannot.
+bool graphic_device() {
+  const int d = graphics_device();
+  return d >= 2 && d != 1039;
+}
 
 // The push request of the &GETPOINT that is suspended.
 word& push_request() { return zepcmn.m.w.rsv56; }
@@ -103,6 +111,10 @@ void ADGETP(int& status) {
     else push_request() = 1;
   }
   words::release_line();
+  if (!graphic_device()) {
+    status = words::fail("Not a graphic device");
+    return;
+  }
   fault.space = space;
   fault.device = source_device;
   suspend(108, kRead, 301);
@@ -195,6 +207,10 @@ void ADGETL(int& status) {
   words::release_line();
   if (extra) {
     status = words::usage(24);
+    return;
+  }
+  if (!graphic_device()) {
+    status = words::fail("Not a graphic device");
     return;
   }
   fault.key = 9999;

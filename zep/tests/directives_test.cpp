@@ -20,6 +20,7 @@
 #include "show.hpp"
 #include "zep/sources.hpp"
 #include "zep/state_transfer.hpp"
+#include "zep/host_graphics.hpp"
 #include "zep/lifecycle.hpp"
 #include "vmbase/sfile.hpp"
 
@@ -133,6 +134,8 @@ struct PointOwner {
     std::tie(x, y, key) = stack.back();
   }
   static int graphics_input() { return 1; }
+  static inline int device = 9999;
+  static int graphics_device() { return device; }
 };
 
 class Points : public Directives {
@@ -146,12 +149,15 @@ class Points : public Directives {
     h.last = &PointOwner::last;
     h.graphics_input = &PointOwner::graphics_input;
     set_fault_hooks(h);
+    PointOwner::device = 9999;
+    set_graphics_device_query(&PointOwner::graphics_device);
     PointOwner::stack.clear();
     PointOwner::reads = 0;
     ZEPGRA();
   }
   void TearDown() override {
     set_fault_hooks(FaultHooks{});
+    set_graphics_device_query(nullptr);
     Directives::TearDown();
   }
 };
@@ -208,6 +214,23 @@ TEST_F(Points, RefusalsOfThePointDirectives) {
     run(f, 0);
     EXPECT_TRUE(cap_.contains(r.message)) << r.line << "\n" << text();
   }
+  // A device model below 2, or 1039, gives no points: &GETPOINT and
+  // &GETLASTPOINT refuse before asking for one; &PUSHPOINT still pushes.
+  for (const int device : {0, 1, 1039}) {
+    PointOwner::device = device;
+    for (const char* line : {"&GETPOINT &MAP &MOUSE", "&GETLASTPOINT"}) {
+      cap_.clear();
+      testkit::spit(f, std::string(line) + "\n");
+      run(f, 0);
+      EXPECT_TRUE(cap_.contains("Not a graphic device")) << device << " " << line << "\n" << text();
+    }
+    cap_.clear();
+    testkit::spit(f, "&PUSHPOINT 1 2 3\n");
+    run(f);
+    EXPECT_FALSE(cap_.contains("Not a graphic device")) << text();
+  }
+  EXPECT_EQ(PointOwner::stack.size(), 3u);
+  PointOwner::device = 9999;
   // Without graphics every point directive but &FLUSHPOINTS refuses at once.
   zepcmn.p.graphics = 0;
   for (const char* line : {"&GETPOINT", "&PUSHPOINT 1 2 3", "&GETLASTPOINT"}) {
