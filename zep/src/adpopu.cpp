@@ -1,6 +1,7 @@
 // &POPUP file [p1 [p2 [p3 [p4]]]]: shows a text file in a popup window.
 #include "handler_words.hpp"
 #include "vmbase/cmdusage.hpp"
+#include "vmbase/zepentry.hpp"
 #include "zep/encoded.hpp"
 
 namespace zep {
@@ -26,8 +27,11 @@ void ADPOPU(int& status) {
     status = words::usage(59);
     return;
   }
-  // No screen shows the popup yet.
-  status = words::fail("Cannot open file %1%", words::shown(file.text));
+  // The message window takes the first positioning value.
+  int st = 0;
+  vm::SMGFIL(vm::CFStr(file.text), 0, p[0], st);
+  if (st == -1) status = words::fail("Cannot open file %1%", words::shown(file.text));
+  else if (st == -2) status = words::fail("Invalid positioning parameters");
 }
 
 }  // namespace zep

@@ -40,6 +40,7 @@
 #include "zep/workers.hpp"
 #include "zep/registration.hpp"
 #include "zep/reader.hpp"
+#include "../src/line_text.hpp"
 #include "zep/screenforms.hpp"
 #include "zep/services.hpp"
 #include "zep/smgsys.hpp"
@@ -730,6 +731,44 @@ TEST_F(Bridge, FileInTheMessageWindowFromItsStartAndItsReadError) {
 
   EXPECT_EQ(shown_file(dir_ / "none.txt", 0, status), std::vector<std::string>{});
   EXPECT_NE(status, 0) << "the open's failure is returned";
+}
+
+// &POPUP shows its file in the message window; a file that cannot be opened
+// fails the directive.
+TEST_F(Bridge, PopupDirectiveShowsItsFile) {
+  int reg = 0;
+  ZEPREG(reg);
+  smgsys.display_class = 2;
+  zepcmn.m.w.termset = 1;
+  const std::string path = dir_ / "popup.txt";
+  testkit::spit(path, "one\ntwo\n");
+  auto popup = [](const std::string& line, int& status) {
+    text::set_current_line(line);
+    ZEPDIR(status);
+  };
+  std::vector<std::string> lines;
+  win32::input::set_script("");
+  win32::input::set_exhausted_handler([&](const std::string&) {
+    HWND w = wsys::MessageDialogWindow();
+    const auto n = win32::SendDlgItemMessage(w, 1001, win32::LB_GETCOUNT, 0, 0);
+    for (int i = 0; i < n; ++i) {
+      char buf[256] = {};
+      win32::SendDlgItemMessage(w, 1001, win32::LB_GETTEXT, static_cast<win32::WPARAM>(i),
+                                reinterpret_cast<win32::LPARAM>(buf));
+      lines.emplace_back(buf);
+    }
+    win32::SendMessage(w, win32::WM_COMMAND, 1004, 0);
+  });
+  int status = 7;
+  popup("&POPUP " + path + " 1 2", status);
+  EXPECT_EQ(lines, (std::vector<std::string>{"one", "two"}));
+  EXPECT_FALSE(cap_.contains("Cannot open file")) << text();
+  EXPECT_EQ(vm::base::open_file_count(), 0);
+  lines.clear();
+  popup("&POPUP " + std::string(dir_ / "none.txt"), status);
+  EXPECT_TRUE(lines.empty());
+  EXPECT_TRUE(cap_.contains("Cannot open file")) << text();
+  zepcmn.m.w.termset = 0;
 }
 
 }  // namespace
