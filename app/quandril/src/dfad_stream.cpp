@@ -185,7 +185,7 @@ void write_lone_word(word36 word, dfad_stream& s) {
 int write_checksum_word(word36 sum, dfad_stream& s) {
   if (s.paired != 0) {
     write_word(sum, s);
-    if (s.status == kStatusOk) write_word(0, s);
+    write_word(0, s);
     return 72;
   }
   write_lone_word(sum, s);

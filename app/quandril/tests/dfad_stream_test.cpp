@@ -163,10 +163,14 @@ TEST(DfadWordStream, WriteFailuresAreReported) {
 TEST(DfadWordStream, ChecksumWordsFollowTheStreamForm) {
   TempDir dir;
   const std::string path = dir.file("sum.dfad");
+  // The status left by an earlier record (a refused value) does not keep the
+  // checksum word's pair from being written.
   for (int paired = 0; paired <= 1; ++paired) {
     auto w = dfad_stream_open(path.c_str(), "wb");
     w->paired = static_cast<std::int16_t>(paired);
+    w->status = kStatusRefused;
     EXPECT_EQ(write_checksum_word(0xF00000003, *w), paired ? 72 : 40);
+    EXPECT_EQ(w->status, kStatusOk);
     ASSERT_EQ(dfad_stream_close(std::move(w)), 0);
     const Bytes expected = paired ? Bytes{0xF0, 0, 0, 0, 0x30, 0, 0, 0, 0} : Bytes{0xF0, 0, 0, 0, 0x30};
     EXPECT_EQ(read_bytes(path), expected);
