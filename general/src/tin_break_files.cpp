@@ -169,11 +169,11 @@ int BFLNTY(const int& code) {
 }
 
 void BreakCodeTable(std::string_view file, std::string& table, std::string& keyItem) {
-  // The last "." of the file's own name, not of its folders.
+  // The first "." of the file's own name, not of its folders.
   const std::size_t slash = file.find_last_of('/');
   const std::size_t base = slash == std::string_view::npos ? 0 : slash + 1;
-  const std::size_t dot = file.find_last_of('.');
-  const bool hasDot = dot != std::string_view::npos && dot >= base;
+  const std::size_t dot = file.find('.', base);
+  const bool hasDot = dot != std::string_view::npos;
   if (hasDot) {
     table = std::string(file.substr(0, dot + 1)) + "code";
     keyItem = std::string(file.substr(base, dot - base)) + "-ID";
@@ -579,8 +579,9 @@ void BFREAD(const int& channel, int& id, std::span<double> xy, std::span<float> 
     if (c.kind == 1) {
       BFRLIN(channel, id, xy, z, npts, selected, status);
       // The selection is settled first: a rejected one-vertex line is
-      // passed over like any other rejected line.
-      if (status == 0 && npts == 1 && selected != 0) {
+      // passed over like any other rejected line. A failure counts as
+      // selected.
+      if (npts == 1 && (selected != 0 || status != 0)) {
         vm::MESDBL(xy[0], 4);
         vm::MESDBL(xy[1], 4);
         vm::MESDBL(static_cast<double>(z[0]), 3);

@@ -82,7 +82,8 @@ TEST(BreakFiles, CodeTablesAreNamedFromTheFilesOwnName) {
                {"../d/brk.gen", "../d/brk.code", "brk-ID"},
                {"/a.b/brk.gen", "/a.b/brk.code", "brk-ID"},
                {"x/noext", "x/noext.code", "noext-ID"},
-               {"a.b.gen", "a.b.code", "a.b-ID"}};
+               {"a.b.gen", "a.code", "a-ID"},
+               {"/a.b/c.d.gen", "/a.b/c.code", "c-ID"}};
   for (const Case& c : cases) {
     std::string table, key;
     BreakCodeTable(c.file, table, key);
@@ -250,6 +251,30 @@ TEST(BreakFiles, CodeTablesGiveTypesAndSelectFeatures) {
     EXPECT_EQ(open, c.status) << c.expr;
     EXPECT_TRUE(cap.contains(c.message)) << cap.text();
   }
+}
+
+// A line that ends in a failure after its first vertex comes back with the
+// one-vertex warning and two equal vertices, its status kept.
+TEST(BreakFiles, AOneVertexLineThatFailsComesBackDoubled) {
+  const testkit::TempDir dir("bf_");
+  testkit::spit(dir / "cut.gen", "7\n5 6 1.5\n");
+  BFINIT();
+  std::string sftype(128, ' ');
+  int ch = 0, st = 0;
+  BFOPEN(ch, vm::CFStr(dir / "cut.gen"), 1, vm::FStr(sftype, 128), vm::CFStr(""), st);
+  ASSERT_EQ(st, 0);
+  Buffers b;
+  int id = 0, n = 0;
+  MessageCapture cap;
+  BFREAD(ch, id, b.xy, b.z, n, st);
+  EXPECT_EQ(st, -6);
+  EXPECT_EQ(n, 2);
+  EXPECT_EQ(b.xy[2], 5.0);
+  EXPECT_EQ(b.xy[3], 6.0);
+  EXPECT_EQ(b.z[1], 1.5f);
+  EXPECT_TRUE(cap.contains("Error while reading generate file (BFRLIN).")) << cap.text();
+  EXPECT_TRUE(cap.contains("Break line with one point (BFREAD): 5.0000, 6.0000, 1.500")) << cap.text();
+  BFCLOS(ch);
 }
 
 TEST(BreakFiles, WrittenRecordsReadBackTheSameCoordinates) {
