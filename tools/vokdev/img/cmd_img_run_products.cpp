@@ -1,5 +1,6 @@
 // "vokdev img run" (img_run.hpp): the raster product handlers, NITF files,
 // RPF frames, GRASS maps, ADRG files, JFIF and BMP files.
+#include <csetjmp>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -11,6 +12,7 @@
 #include "voklib/bmp.hpp"
 #include "voklib/grass.hpp"
 #include "voklib/jfif.hpp"
+#include "voklib/jpeg_errors.hpp"
 #include "voklib/nitf.hpp"
 #include "voklib/nitf_products.hpp"
 #include "voklib/raster_products.hpp"
@@ -31,6 +33,24 @@ Slots<vok::RpfFrame> frames("RPF frame");
 Slots<vok::GrassCellHead> cellhds("cell header");
 Slots<vok::GrassReclass> reclasses("reclass");
 Slots<vok::GrassColors> colours("colour table");
+
+// The decoder's error exit on a decoder made here, with the return point
+// saved here: libjpeg's message for its code CODE, then 1 once the exit has
+// come back to that point. The frame holds no objects with destructors.
+int error_exit_returns(int code) {
+  vok::JpegErrorManager e;
+  jpeg_decompress_struct d{};
+  vok::jpeg_install_errors(e);
+  d.err = &e.pub;
+  jpeg_create_decompress(&d);
+  if (setjmp(e.back)) {
+    jpeg_destroy_decompress(&d);
+    return 1;
+  }
+  e.pub.msg_code = code;
+  vok::jfif_error_exit(reinterpret_cast<j_common_ptr>(&d));
+  return 0;
+}
 
 // The summary's numbers: type bits rows columns bands colours lowest highest.
 void out_summary(Call& c, const vok::RasterProductSummary& s) {
@@ -701,6 +721,8 @@ void routines_from_grass_format_dms(Table& into) {
          c.out(vok::jfif_write_mapped_row(v, buf, count, r, g, b));
        }},
       {"jfif_close_write", [](Call& c) { c.out(vok::jfif_close_write()); }},
+      // jfif_error_exit CODE: 1 when the exit returned to the saved point
+      {"jfif_error_exit", [](Call& c) { c.out(error_exit_returns(c.integer())); }},
 
       // BMP files: the header as [width height planes bits compression
       // image_size x_res y_res colours data_offset].

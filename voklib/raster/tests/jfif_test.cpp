@@ -120,13 +120,27 @@ TEST(Jfif, MappedRowsAndWritingFailures) {
   EXPECT_NEAR(row[8], 215, 3);
   EXPECT_NEAR(row[16], 60, 3);
   jfif_close_read();
+}
 
-  // Closing an image before all its rows were written is a libjpeg error:
-  // a failure with its message, and the process goes on.
-  File f(std::fopen((d / "short.jpg").c_str(), "wb"));
-  const std::int32_t header[6] = {8, 8, 1, 8, 1, 0};
-  ASSERT_EQ(jfif_open_write(f.get(), header), 0);
-  EXPECT_EQ(jfif_close_write(), -1);
+// An error while writing is left to libjpeg's standard handler: its
+// message on the error output, and the process ends with status 1.
+TEST(JfifDeathTest, WritingErrorsEndTheProcess) {
+  testkit::TempDir d;
+  const auto short_image = [&] {
+    File f(std::fopen((d / "short.jpg").c_str(), "wb"));
+    const std::int32_t header[6] = {8, 8, 1, 8, 1, 0};
+    if (jfif_open_write(f.get(), header) != 0) std::exit(3);
+    jfif_close_write();  // before all its rows were written
+    std::exit(0);
+  };
+  EXPECT_EXIT(short_image(), testing::ExitedWithCode(1), "Application transferred too few scanlines");
+  const auto empty_image = [&] {
+    File f(std::fopen((d / "empty.jpg").c_str(), "wb"));
+    const std::int32_t header[6] = {0, 8, 3, 8, 1, 0};
+    jfif_open_write(f.get(), header);
+    std::exit(0);
+  };
+  EXPECT_EXIT(empty_image(), testing::ExitedWithCode(1), "Empty JPEG image");
 }
 
 TEST(Jfif, DamagedFilesFail) {

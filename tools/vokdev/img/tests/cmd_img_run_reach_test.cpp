@@ -20,7 +20,6 @@
 //   bil_scale_rgb16/32 and the remap, stretch, device and colour-row hooks:
 //   callbacks, reached through read_row and unpack_row of a context opened
 //   here and through the drawing loop;
-// - jfif_error_exit: the decoder's error callback;
 // - the internal steps of the TIFF reader (tiff_read_directory,
 //   tiff_check_description, tiff_tag_array, tiff_raise_byte_count,
 //   tiff_max_strip_bytes, tiff_default_description, tiff_file_size,
@@ -262,6 +261,7 @@ const Row kRows[] = {
     {"jfif_open_read", "\"D/j.jpg\" 0"},
     {"jfif_read_rows", "0 0 2"},
     {"jfif_close_read", ""},
+    {"jfif_error_exit", "1"},
     // BMP files.
     {"bmp_read_header", "\"D/g.bmp\" 18761"},
     {"bmp_read_palette", "\"D/g.bmp\" 54 2"},
@@ -844,6 +844,16 @@ TEST(ImgRunReach, TiffRowFetchersByTheirNames) {
                                          "tiff_read_strip -1",
                                          "img_close 0"};
   EXPECT_EQ(calls(r.out), want);
+}
+
+// The decoder's error exit by its name: libjpeg's message for the code,
+// then back at the point saved before it, so the run goes on.
+TEST(ImgRunReach, JfifErrorExitReturnsToTheSavedPoint) {
+  testkit::TempDir dir("img-reach-");
+  const testkit::Outcome r = run(dir, "jfif_error_exit 999\njfif_error_exit 999\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(calls(r.out), (std::vector<std::string>{"Bogus message code 999", "jfif_error_exit 1",
+                                                    "Bogus message code 999", "jfif_error_exit 1"}));
 }
 
 // The TIFF tag library on the file made here, and a record kept by the

@@ -20,7 +20,9 @@ int jfif_close_read();
 // Whether the file being read ended before its image data did: libjpeg
 // then says "Premature end of JPEG file" and makes up the rows it lacks.
 bool jfif_read_cut();
-// Fewer than 3 components write grey-scale. -1 with libjpeg's message on failure.
+// Fewer than 3 components write grey-scale. A libjpeg error while writing
+// is the library's standard one: its message, and the process ends with
+// status 1. -1 only for a missing stream.
 int jfif_open_write(std::FILE* stream, std::span<const std::int32_t, 6> header);
 int jfif_write_row(std::span<const std::int32_t> samples, std::span<unsigned char> buffer, int step, int count);
 int jfif_write_mapped_row(std::span<const std::int32_t> samples, std::span<unsigned char> buffer, int count,

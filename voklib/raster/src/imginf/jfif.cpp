@@ -1,7 +1,8 @@
 // JPEG reading and writing through libjpeg. The library reports errors
-// through an exit routine that must not return; ours shows the message and
-// jumps back to the operation that is running, which then fails. The frames
-// that set a return point hold no objects with destructors.
+// through an exit routine that must not return; the decoder's shows the
+// message and jumps back to the operation that is running, which then
+// fails. The frames that set a return point hold no objects with
+// destructors. The encoder keeps the library's standard handler.
 #include "voklib/jfif.hpp"
 
 #include <csetjmp>
@@ -15,7 +16,7 @@
 #include <immintrin.h>
 #endif
 
-#include "jpeg_errors.hpp"
+#include "voklib/jpeg_errors.hpp"
 #include "vmbase/msg.hpp"
 
 namespace vok {
@@ -33,8 +34,8 @@ void jfif_output_message(j_common_ptr info) {
 
 }  // namespace
 
-// The error exit of every decoder and encoder: the message, then back to
-// the saved point.
+// The error exit of every decoder: the message, then back to the saved
+// point.
 extern "C" void jfif_error_exit(j_common_ptr info) {
   (*info->err->output_message)(info);
   std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->back, 1);
@@ -69,7 +70,7 @@ struct ReadState {
 
 struct WriteState {
   jpeg_compress_struct info{};
-  ErrorManager error{};
+  ErrorManager error{};  // its pub only: the library's standard handler
   bool open = false;
 } g_write;
 
@@ -248,13 +249,10 @@ int jfif_close_read() {
 
 int jfif_open_write(std::FILE* stream, std::span<const std::int32_t, 6> header) {
   end_write();
-  if (!stream || header[0] <= 0 || header[1] <= 0) return -1;
-  install(g_write.error);
-  g_write.info.err = &g_write.error.pub;
-  if (setjmp(g_write.error.back)) {
-    end_write();
-    return -1;
-  }
+  if (!stream) return -1;
+  // Errors while writing are the library's own: its message, and the
+  // process ends with status 1.
+  g_write.info.err = jpeg_std_error(&g_write.error.pub);
   jpeg_create_compress(&g_write.info);
   g_write.open = true;
   jpeg_stdio_dest(&g_write.info, stream);
@@ -273,10 +271,6 @@ namespace {
 int write_line(std::span<unsigned char> buffer) {
   if (!g_write.open) return -1;
   JSAMPROW rows[1] = {buffer.data()};
-  if (setjmp(g_write.error.back)) {
-    end_write();
-    return -1;
-  }
   jpeg_write_scanlines(&g_write.info, rows, 1);
   return 0;
 }
@@ -321,10 +315,6 @@ int jfif_write_mapped_row(std::span<const std::int32_t> samples, std::span<unsig
 
 int jfif_close_write() {
   if (!g_write.open) return 0;
-  if (setjmp(g_write.error.back)) {
-    end_write();
-    return -1;
-  }
   jpeg_finish_compress(&g_write.info);
   end_write();
   return 0;

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <vector>
 
-#include "../imginf/jpeg_errors.hpp"
+#include "voklib/jpeg_errors.hpp"
 #include "voklib/nitf.hpp"
 
 namespace vok {

@@ -22,4 +22,9 @@ struct JpegErrorManager {
 // The standard error manager with our exit and message routines.
 void jpeg_install_errors(JpegErrorManager& e);
 
+// The exit routine that jpeg_install_errors puts in: the library's message,
+// then a jump back to `back` of the JpegErrorManager that the object's
+// error manager is.
+extern "C" void jfif_error_exit(j_common_ptr info);
+
 }  // namespace vok
