@@ -82,14 +82,7 @@ bool IndexedFile::open(const std::filesystem::path& path, int reclen, int mode) 
   if (reclen <= 0) return false;
   // Read only, an input: as safe::open_input takes one.
   struct stat sb {};
-  if (mode == 2) {
-    fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd_ >= 0 && ::fstat(fd_, &sb) != 0) sb.st_mode = 0;
-  } else {
-    safe::Walk in = safe::open_input(path.string());
-    sb = in.st;
-    fd_ = in.fd.release();
-  }
+  fd_ = safe::open_own_or_input(path.string(), mode == 2, sb);
   if (fd_ < 0) return false;
   if (!S_ISREG(sb.st_mode)) {
     close();

@@ -480,6 +480,18 @@ Walk open_input(std::string_view path, bool folder) {
   return walk(path, folder ? O_RDONLY | O_DIRECTORY : O_RDONLY, 0, Purpose::input);
 }
 
+int open_own_or_input(const std::string& path, bool update, struct stat& st) {
+  st = {};
+  if (!update) {
+    Walk in = open_input(path);
+    st = in.st;
+    return in.fd.release();
+  }
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd >= 0 && ::fstat(fd, &st) != 0) st.st_mode = 0;
+  return fd;
+}
+
 bool read_input(std::string_view path, std::string& text, std::size_t max) {
   text.clear();
   const Walk w = open_input(path);

@@ -94,14 +94,7 @@ bool RecordFile::open(const std::filesystem::path& path, int access) {
   error_.clear();
   // Read only, an input: as safe::open_input takes one.
   struct stat sb {};
-  if (access == 2) {
-    fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd_ >= 0 && ::fstat(fd_, &sb) != 0) sb.st_mode = 0;
-  } else {
-    safe::Walk in = safe::open_input(path.string());
-    sb = in.st;
-    fd_ = in.fd.release();
-  }
+  fd_ = safe::open_own_or_input(path.string(), access == 2, sb);
   if (fd_ < 0) {
     error_ = "cannot open";
     return false;

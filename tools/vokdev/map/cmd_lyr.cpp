@@ -47,6 +47,7 @@
 #include <vector>
 
 #include "driver/driver.hpp"
+#include "lyr_script.hpp"
 #include "mapcomp/mapcomp.hpp"
 #include "projectsys/prjcmn.hpp"
 #include "vmbase/msg.hpp"
@@ -61,12 +62,6 @@
 #include "vplib/layers/manager.hpp"
 #include "vplib/layers/shpwrite.hpp"
 #include "vplib/layers/shapes.hpp"
-
-namespace vokdev::lyr_script {
-int routine_line(const std::string& line);
-vp::ShapeRef shape_of_wkt(const std::string& wkt);
-std::string wkt_of_shape(const vp::LayerShape& shape);
-}  // namespace vokdev::lyr_script
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gk_script.hpp"
+#include "lyr_script.hpp"
 #include "relates.hpp"
 #include "vmbase/ftext.hpp"
 #include "vmfeat/coverage.hpp"
@@ -306,14 +307,7 @@ Table selection_and_load_entries() {
       // LYRLSH NAME [X Y ...]: the point list of one arc record
       {"LYRLSH", [](Call& c) {
          const std::string name = c.text();
-         const std::vector<double> xy = c.array();
-         if (xy.size() % 2 != 0) throw std::runtime_error("an x without its y");
-         if (xy.size() > 2 * static_cast<std::size_t>(vm::kArcMaxVertices))
-           throw std::runtime_error("more than " + std::to_string(vm::kArcMaxVertices) + " points");
-         auto rec = std::make_unique<vm::ArcRecord>();
-         *rec = {};
-         rec->n = static_cast<std::int32_t>(xy.size() / 2);
-         std::copy(xy.begin(), xy.end(), rec->xy);
+         const std::unique_ptr<vm::ArcRecord> rec = arc_record(c);
          int out = 0, st = 0;
          c.out(vp::LYRLSH(name, rec.get(), out, st));
          c.out(out);

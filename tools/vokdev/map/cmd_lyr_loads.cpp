@@ -13,15 +13,13 @@
 #include <vector>
 
 #include "gk_script.hpp"
+#include "lyr_script.hpp"
 #include "vmfeat/coverage.hpp"
 #include "vplib/layers/manager.hpp"
 #include "vplib/layers/shapes.hpp"
 #include "vplib/layers/shpwrite.hpp"
 
 namespace vokdev::lyr_script {
-
-vp::ShapeRef shape_of_wkt(const std::string& wkt);
-std::string wkt_of_shape(const vp::LayerShape& shape);
 
 namespace {
 
@@ -30,10 +28,7 @@ using gkscript::Table;
 
 // The first N names of an "A,B,..." list.
 std::vector<std::string> first_names(int n, const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string w; std::getline(in, w, ',');)
-    if (!w.empty()) out.push_back(w);
+  std::vector<std::string> out = names(text);
   if (n < 0 || static_cast<std::size_t>(n) > out.size()) throw std::runtime_error("fewer names than COUNT");
   out.resize(static_cast<std::size_t>(n));
   return out;
@@ -115,14 +110,7 @@ const Table& load_routines() {
       {"load_polygon", three_load(vp::lyr_load_polygon)},
       // load_shape [X Y ...]: the point list of one arc record
       {"load_shape", [](Call& c) {
-         const std::vector<double> xy = c.array();
-         if (xy.size() % 2 != 0) throw std::runtime_error("an x without its y");
-         if (xy.size() > 2 * static_cast<std::size_t>(vm::kArcMaxVertices))
-           throw std::runtime_error("more than " + std::to_string(vm::kArcMaxVertices) + " points");
-         auto rec = std::make_unique<vm::ArcRecord>();
-         *rec = {};
-         rec->n = static_cast<std::int32_t>(xy.size() / 2);
-         std::copy(xy.begin(), xy.end(), rec->xy);
+         const std::unique_ptr<vm::ArcRecord> rec = arc_record(c);
          int st = 0;
          c.out(vp::lyr_load_shape(loading(), rec.get(), st));
          c.out(st);

@@ -8,33 +8,17 @@
 #include <vector>
 
 #include "gk_script.hpp"
+#include "lyr_script.hpp"
 #include "vplib/layers/lyrlist.hpp"
 #include "vplib/layers/manager.hpp"
 
 namespace vokdev::lyr_script {
-
-vp::ShapeRef shape_of_wkt(const std::string& wkt);
-std::string wkt_of_shape(const vp::LayerShape& shape);
-// The loads, search shapes and shape-file writer (cmd_lyr_loads.cpp).
-const gkscript::Table& load_routines();
-// The fixed-width-text entries and the relates (cmd_lyr_entries.cpp).
-const gkscript::Table& entry_routines();
-// The source drivers' own routines, the shape-file selection and the gap
-// code, and the driver operations of a layer kind (cmd_lyr_sources.cpp).
-const gkscript::Table& source_routines();
 
 namespace {
 
 using gkscript::Call;
 using gkscript::Table;
 
-std::vector<std::string> names(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string n; std::getline(in, n, ',');)
-    if (!n.empty()) out.push_back(n);
-  return out;
-}
 vp::ShapeRef shape(Call& c) {
   vp::ShapeRef s = shape_of_wkt(c.text());
   if (!s) throw std::runtime_error("a POINT, LINESTRING or POLYGON was expected");

@@ -13,6 +13,7 @@
 
 #include "covsrc.hpp"
 #include "gk_script.hpp"
+#include "lyr_script.hpp"
 #include "shpsel.hpp"
 #include "shpsrc.hpp"
 #include "vmbase/ftext.hpp"
@@ -23,13 +24,6 @@
 
 namespace vokdev::lyr_script {
 
-std::string wkt_of_shape(const vp::LayerShape& shape);
-
-namespace {
-
-using gkscript::Call;
-using gkscript::Table;
-
 std::vector<std::string> names(const std::string& text) {
   std::vector<std::string> out;
   std::istringstream in(text);
@@ -37,6 +31,23 @@ std::vector<std::string> names(const std::string& text) {
     if (!n.empty()) out.push_back(n);
   return out;
 }
+
+std::unique_ptr<vm::ArcRecord> arc_record(gkscript::Call& c) {
+  const std::vector<double> xy = c.array();
+  if (xy.size() % 2 != 0) throw std::runtime_error("an x without its y");
+  if (xy.size() > 2 * static_cast<std::size_t>(vm::kArcMaxVertices))
+    throw std::runtime_error("more than " + std::to_string(vm::kArcMaxVertices) + " points");
+  auto rec = std::make_unique<vm::ArcRecord>();
+  *rec = {};
+  rec->n = static_cast<std::int32_t>(xy.size() / 2);
+  std::copy(xy.begin(), xy.end(), rec->xy);
+  return rec;
+}
+
+namespace {
+
+using gkscript::Call;
+using gkscript::Table;
 vp::LayerRecord& layer(Call& c) {
   vp::LayerRecord* l = vp::lyr_find(c.text());
   if (!l) throw std::runtime_error("no such layer");
@@ -53,18 +64,6 @@ void out_value(Call& c, const vp::ItemValue& v) {
   c.out(v.type);
   c.out(v.number);
   c.out_text(v.text ? std::string(v.text, static_cast<std::size_t>(std::max(v.length, 0))) : std::string());
-}
-// The arc record of a point list [X Y ...].
-std::unique_ptr<vm::ArcRecord> arc_record(Call& c) {
-  const std::vector<double> xy = c.array();
-  if (xy.size() % 2 != 0) throw std::runtime_error("an x without its y");
-  if (xy.size() > 2 * static_cast<std::size_t>(vm::kArcMaxVertices))
-    throw std::runtime_error("more than " + std::to_string(vm::kArcMaxVertices) + " points");
-  auto rec = std::make_unique<vm::ArcRecord>();
-  *rec = {};
-  rec->n = static_cast<std::int32_t>(xy.size() / 2);
-  std::copy(xy.begin(), xy.end(), rec->xy);
-  return rec;
 }
 // A text output of WIDTH characters.
 struct Out {

@@ -213,6 +213,10 @@ std::optional<std::string> refused_link(std::string_view path);
 // sets `link` (EACCES) or `refused` and `why` (EINVAL: not a regular file
 // or folder; EACCES: a file of several links).
 Walk open_input(std::string_view path, bool folder = false);
+// A record file of the run's own opened for reading and writing as it is
+// (`update`), or for reading as an input (open_input): the descriptor, -1
+// when it cannot be opened, and in `st` what was opened.
+int open_own_or_input(const std::string& path, bool update, struct stat& st);
 // Reads the input `path` (open_input) into `text`: its first `max` bytes
 // at most. False (errno set) when it cannot be opened or read.
 bool read_input(std::string_view path, std::string& text, std::size_t max = static_cast<std::size_t>(-1));
