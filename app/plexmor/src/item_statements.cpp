@@ -332,9 +332,7 @@ int edit_itemdef(const ccf_statement* s, const vpf::vpf_column_def& c, std::stri
   Defaults d{};
   const bool known = default_item(c, d);
   if (!known && c.type != 'X') {
-    char text[64];
-    std::snprintf(text, sizeof text, "  edit_itemdef: invalid field type <%c>.", c.type);
-    vm::informC(text);
+    vm::informC("  edit_itemdef: invalid field type <%1>.");
     return -1;
   }
   // A column without a default item (X) keeps what the caller had.

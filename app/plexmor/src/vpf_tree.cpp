@@ -419,8 +419,7 @@ int apply_header_sets(std::string_view table_name, const vpf::vpf_table_rec& tab
     const std::string value = s.args[2].substr(0, 1023);
     const int index = vpf::find_column(column, table);
     if (index < 0) {
-      vm::mesintC(s.line);
-      report2("  SET, line %1%: Can't find column <%2%> in <%3%>", column, table_name);
+      report2("  SET: Can't find column <%1%> in <%2%>", column, table_name);
       continue;
     }
     if (iequal(column, "ID")) {

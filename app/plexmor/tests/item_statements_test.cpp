@@ -164,6 +164,10 @@ TEST(ItemStatements, DefaultItemsAndColumnBecomes) {
   EXPECT_TRUE(cap.contains(" get_colbecome: Null statement pointer."));
   EXPECT_EQ(plx::get_colbecome(col("a", 'I', 1), &invalid, name, t, w, o, d), -1);
   EXPECT_TRUE(cap.contains(" get_colbecome: Invalid COLUMNBECOMES statement."));
+  // An unknown column type: the message as the system words it, whatever
+  // the letter.
+  EXPECT_EQ(plx::edit_itemdef(nullptr, col("a", 'Q', 1), name, t, w, o, d), -1);
+  EXPECT_TRUE(cap.contains("  edit_itemdef: invalid field type <%1>.")) << cap.text();
 }
 
 TEST(ItemStatements, StatementLookupsOfTheImportSide) {

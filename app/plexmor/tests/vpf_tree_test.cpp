@@ -122,7 +122,6 @@ TEST(VpfTree, SetStatementsOfHeaderTables) {
     const int f = vpf::find_column(col, lht);
     return std::string(reinterpret_cast<const char*>(row[static_cast<std::size_t>(f)].value.data()));
   };
-  cc.export_statements[2].line = 7;
   for (bool existed : {false, true}) {
     MessageCapture cap;
     vpf::row_type row = vpf::row_alloc(lht);
@@ -130,7 +129,7 @@ TEST(VpfTree, SetStatementsOfHeaderTables) {
     EXPECT_EQ(plx::apply_header_sets("LHT", lht, row.get(), &cc, existed, -1), 0);
     EXPECT_EQ(text(*row, "library_name").substr(0, 6), existed ? "N/A   " : "newlib");
     EXPECT_EQ(text(*row, "description").substr(0, 9), "A library");
-    EXPECT_TRUE(cap.contains("  SET, line 7: Can't find column <nosuch> in <LHT>"));
+    EXPECT_TRUE(cap.contains("  SET: Can't find column <nosuch> in <LHT>"));
     EXPECT_TRUE(cap.contains("  SET LHT ID to 5 not allowed."));
     EXPECT_EQ(cap.contains("LHT table exists: discard SET LHT library_name newlib"), existed);
   }
