@@ -198,6 +198,9 @@ void POLSCN(vm::CFStr first, vm::CFStr second, vm::CFStr output, const int& labe
       std::memcpy(target, &cur, sizeof cur);
     } else if (kind == 2) {
       if (g.labels < kLabelRoom) {
+        // A work array too small for the labels' room ends the run as a
+        // full one does, before a word outside it is touched.
+        if (size - 1 - g.labels < 4 * g.entries) vm::ERROR("Statistics array limit (POLSCN)");
         work[size - 1 - g.labels] = rec[1];
         ++g.labels;
       } else {

@@ -146,14 +146,13 @@ void list_datasets(int kind, const std::string& dir, const std::string& pattern,
     int st = 0;
     fetch(kind, dir, position, names, st);
     count = static_cast<int>(names.size());
-    // An empty batch after a full one only ends a listing whose size was a
-    // multiple of the batch: it is no sign of an empty workspace.
-    if (st != 0 || (first && count == 0)) {
+    // Every batch that fails or brings no names says so, the empty one
+    // after a full batch too.
+    if (st != 0 || count == 0) {
       out.write("   ** NONE **");
       vm::MESBEL();
       return;
     }
-    if (count == 0) break;
     std::vector<int> order;
     if (first) {
       CHRSRT(names, order);

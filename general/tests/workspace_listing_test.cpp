@@ -75,8 +75,9 @@ TEST_F(Listing, LargeWorkspacesListEveryCoverageOnceSortedFirst) {
   struct Case {
     int coverages;
     bool warned;
+    int nones;  // a full batch is followed by another, empty at 200
   };
-  for (const Case c : {Case{450, true}, Case{200, false}, Case{7, false}}) {
+  for (const Case c : {Case{450, true, 0}, Case{200, false, 1}, Case{7, false, 0}}) {
     SCOPED_TRACE(c.coverages);
     fs::remove_all(ws_);
     int st = 0;
@@ -103,7 +104,10 @@ TEST_F(Listing, LargeWorkspacesListEveryCoverageOnceSortedFirst) {
       EXPECT_EQ(*(warning - 1), "");
       EXPECT_EQ(*(warning + 1), "");
     }
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "   ** NONE **"), 0);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "   ** NONE **"), c.nones);
+    if (c.nones > 0) {
+      EXPECT_EQ(lines.back(), "   ** NONE **");
+    }
   }
 }
 

@@ -35,8 +35,9 @@ testkit::Outcome vokdev(const testkit::TempDir& dir, std::vector<std::string> ar
 // Left out here (the walk hooks and step callbacks, DERIV1 and DERIV2,
 // REGREP's table writers and ADNODE, and the memory channels as objects
 // have tests of their own, tools/vokdev/tin/tests/cmd_tin_run_channels_test.cpp):
-//  - the internal writers of BINCOV (bincov_write) and REGREP's sort output
-//    RXAWT, which no unit outside them declares;
+//  - the internal writer of BINCOV (bincov_write), which no unit outside
+//    it declares, and REGREP's sort output RXAWT, which writes only inside
+//    REGPLT (its refusal outside is tested with the channels);
 //  - the base library's SRTFIL that PITSRT hands its callbacks to;
 //  - the services of other subsystems these routines call (the projection
 //    library's PRJDIR, PRJPNT, PRJBOX, CALLPRJGET, P23WRT; the lattice

@@ -39,6 +39,37 @@ coverage ws/none precision=double
   EXPECT_EQ(vokdev(dir, {"measure", dir / "ws/loop", "2"}), "area 0 perimeter 0 sx 0.5 sy 0.5 box 0.5 0.5 0.5 0.5\n");
 }
 
+// A polygon report whose work array cannot hold a polygon's labels ends
+// with the array's limit, never writing outside it: three labels of a
+// polygon without cross-references, in work arrays of 1 and 2 words, and a
+// coverage's report (a cross-reference entry before its labels) in 5.
+TEST(TopologyTools, PolygonReportWithinItsWorkArray) {
+  testkit::TempDir dir;
+  std::string error;
+  ASSERT_TRUE(vmfix::build(R"(workspace ws
+coverage ws/sq precision=double
+  tic 1 0 0
+  arc 1 from=1 to=2 left=1 right=2 : 0 0, 0 10
+  arc 2 from=2 to=3 left=1 right=2 : 0 10, 10 10
+  arc 3 from=3 to=4 left=1 right=2 : 10 10, 10 0
+  arc 4 from=4 to=1 left=1 right=2 : 10 0, 0 0
+  label 1 : 5 5
+)",
+                           dir.path(), error))
+      << error;
+  const std::string labels =
+      "CCREAT \"ws/out\" 2\nPOLCRE \"ws/out\"\nPOLARC 2 1 1 1 1 100 40 0 0 [0 0 10 10]\n"
+      "POLLAB 2 1\nPOLLAB 2 2\nPOLLAB 2 3\nPOLCLS\nPOLREP \"ws/sq\" \"\" \"ws/out\" 1 1 1 1 1 ";
+  for (const std::string& script : {labels + "1", labels + "2", std::string("COVPAL \"ws/sq\" 5")}) {
+    SCOPED_TRACE(script);
+    testkit::spit(dir / "s.txt", script + "\n");
+    const testkit::Outcome r = testkit::run_program({testkit::vokdev(), "tin", "run", dir / "s.txt"}, dir);
+    EXPECT_NE(r.code, 0);
+    EXPECT_NE((r.out + r.err).find("Statistics array limit (POLSCN)"), std::string::npos) << r.out << r.err;
+    std::filesystem::remove_all(dir / "ws/out");
+  }
+}
+
 TEST(TopologyTools, ArcpalTest) {
   testkit::TempDir dir;
   struct Case {
