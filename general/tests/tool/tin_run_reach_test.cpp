@@ -53,18 +53,18 @@ struct RoutineGroup {
 const std::vector<RoutineGroup> kRoutineGroups = {
     {"TIN object and its stored form",
      "tin",
-     {"TIN_OpenTin",   "TIN_SaveTin",     "TIN_CloseTin",    "TIN_Exists",         "TIN_CheckLayout",
-      "TIN_PutHeader", "TIN_CreateMSK",   "TIFEXI",          "TIN_GetNodeXY",      "TIN_PutNodeXY",
-      "TIN_GetNodeZ",  "TIN_PutNodeZ",    "TIN_UpdateNodeZ", "TIN_GetTriangle",    "TIN_PutTriangle",
-      "TIN_GetEdges",  "TIN_PutEdges",    "TIN_GetHull",     "TIN_PutHull",        "TIN_PutAux",
-      "TIN_GetAux",    "TIN_Unmasked",    "TIN_SetMask",     "TIN_SelectTriangle", "TIN_UnselectTriangle",
-      "TIN_Selected",  "TIN_NoDataValue", "TIN_IsNoData",    "TIN_AddPoint",       "TIN_InsertNode",
-      "TIN_GetParam",  "TIN_SetParam",    "TIN_SetOptions"}},
+     {"TIN_OpenTin",          "TIN_SaveTin",   "TIN_CloseTin",    "TIN_Exists",      "TIN_CheckLayout",
+      "TIN_ConvertMaskEdges", "TIN_PutHeader", "TIN_CreateMSK",   "TIFEXI",          "TIN_GetNodeXY",
+      "TIN_PutNodeXY",        "TIN_GetNodeZ",  "TIN_PutNodeZ",    "TIN_UpdateNodeZ", "TIN_GetTriangle",
+      "TIN_PutTriangle",      "TIN_GetEdges",  "TIN_PutEdges",    "TIN_GetHull",     "TIN_PutHull",
+      "TIN_PutAux",           "TIN_GetAux",    "TIN_Unmasked",    "TIN_SetMask",     "TIN_SelectTriangle",
+      "TIN_UnselectTriangle", "TIN_Selected",  "TIN_NoDataValue", "TIN_IsNoData",    "TIN_AddPoint",
+      "TIN_InsertNode",       "TIN_GetParam",  "TIN_SetParam",    "TIN_SetOptions"}},
     {"TIN cursors and point location",
      "tin",
      {"TIN_NewCursor", "TIN_FreeCursor", "TIN_MoveCursor", "TIN_LocateCursor", "TIN_LocateDefault",
       "TIN_MoveWorkCursor", "TIN_SetCursorHooks", "TIN_TakeCursorHooks", "TIN_RefreshCursor", "TIN_VertexOpen",
-      "TIN_CursorZ"}},
+      "TIN_CursorZ", "TIN_ResolveEdgeHit"}},
     {"TIN box index",
      "tin",
      {"TIN_CreateBattery", "TIN_PrimeBattery", "TIN_FreeBattery", "TIN_BoxOfPoint", "TIN_LocateInBattery",
@@ -478,6 +478,7 @@ MEMDEL @m2
 TIN_Exists "t"
 TIN_OpenTin "t" [0 2] 1 @t
 TIN_CheckLayout @t
+TIN_ConvertMaskEdges @t
 TIN_GetParam @t 0
 TIN_GetParam @t 3
 TIN_GetParam @t 7
@@ -517,6 +518,7 @@ TIN_CursorZ @k
 TIN_VertexOpen @k 1
 TIN_RefreshCursor @k
 TIN_SnapCursorToVertex @k
+TIN_ResolveEdgeHit @k 1
 TIN_LocateCursor @t [25 30] @d
 TIN_LocateDefault @t [25 30]
 TIN_MoveWorkCursor @t [25 30] [60 40]

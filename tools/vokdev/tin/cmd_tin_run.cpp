@@ -645,6 +645,12 @@ void routines_from_mem_openchannel(gkscript::Table& into) {
          const std::string path = c.text();
          c.out(vm::MEM_SaveChannel(ch, path, c.integer()));
        }},
+      // MEM_SaveVrecord @N "PATH" FIRST: RESULT
+      {"MEM_SaveVrecord", [](Call& c) {
+         vm::MemChannel* ch = channel_of(c);
+         const std::string path = c.text();
+         c.out(vm::MEM_SaveVrecord(ch, path, c.integer()));
+       }},
       // MEM_CloseChannel @N MODE: RESULT (the handle is gone after it)
       {"MEM_CloseChannel", [](Call& c) {
          vm::MemChannel* p = c.release<vm::MemChannel>();

@@ -291,6 +291,7 @@ void routines_from_tin_opentin(gkscript::Table& into) {
        }},
       {"TIN_Exists", bound(vok::TIN_Exists)},
       {"TIN_CheckLayout", bound(vok::TIN_CheckLayout)},
+      {"TIN_ConvertMaskEdges", bound(vok::TIN_ConvertMaskEdges)},
       {"TIN_PutHeader", bound(vok::TIN_PutHeader)},
       {"TIN_CreateMSK", bound(vok::TIN_CreateMSK)},
       {"TIFEXI", bound(vok::TIFEXI)},
@@ -446,6 +447,12 @@ void routines_from_tin_opentin(gkscript::Table& into) {
          c.out_text(name_of(hooks().moves, h.post));
        }},
       {"TIN_RefreshCursor", [](Call& c) { c.out(vok::TIN_RefreshCursor(cursor_of(c))); }},
+      {"TIN_ResolveEdgeHit", [](Call& c) {
+         vok::TinCursor* k = cursor_of(c);
+         const int edge = c.integer();
+         if (edge < 1 || edge > 3) throw std::runtime_error("an edge is 1, 2 or 3");
+         c.out(vok::TIN_ResolveEdgeHit(k, edge));
+       }},
       {"TIN_VertexOpen", [](Call& c) {
          vok::TinCursor* k = cursor_of(c);
          const int v = c.integer();

@@ -55,6 +55,26 @@ TEST(TinRunChannels, ChannelsAreHandlesFromOpenToClose) {
   EXPECT_NE(r.err.find("line 20: MEM_Get: @1 holds nothing"), std::string::npos) << r.err;
 }
 
+// A channel saved into a record file from a given record opens again over
+// that file from the same record, the records before it left as zeros.
+TEST(TinRunChannels, ARecordFileChannelSavesFromItsFirstRecord) {
+  testkit::TempDir dir("tin-channels-");
+  const testkit::Outcome r = tin_run(dir,
+                                     "MEM_OpenChannel \"\" 0 4\n"
+                                     "MEM_Put @1 1 [5]\n"
+                                     "MEM_Put @1 2 [6]\n"
+                                     "MEM_SaveVrecord @1 \"m.bin\" 2\n"
+                                     "MEM_OpenVrecord \"m.bin\" 2 2 4\n"
+                                     "MEM_Get @2 2\n"
+                                     "MEM_OpenVrecord \"m.bin\" 1 2 4\n"
+                                     "MEM_Get @3 1\n"
+                                     "MEM_Get @3 3\n");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "MEM_OpenChannel @1\nMEM_Put 0\nMEM_Put 0\nMEM_SaveVrecord 0\nMEM_OpenVrecord @2\nMEM_Get [6] 0\n"
+            "MEM_OpenVrecord @3\nMEM_Get [0] 0\nMEM_Get [6] 0\n");
+}
+
 // A record of the wrong length and a byte out of range are refused.
 TEST(TinRunChannels, RecordsOfTheWrongShapeAreRefused) {
   testkit::TempDir dir("tin-channels-");
