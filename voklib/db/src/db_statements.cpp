@@ -175,9 +175,8 @@ void dbi_executeC(int& cursor, vm::CFStr database, vm::CFStr statement, int& cou
   cur_close(c);
   if (kind == csa::kKindParamQuery || kind == csa::kKindParamInsert || kind == csa::kKindParamUpdate ||
       kind == csa::kKindParamDelete) {
+    // Reported as an error; the status stays 0 (the cursor is closed).
     dbrep::nonftl("Parameterized statement not allowed");
-    // Refused, so not a success: the cursor is already closed.
-    status = -1;
     return;
   }
   dbrep::notice("DBMSEXECUTE successful");

@@ -96,11 +96,13 @@ TEST_P(DbStatements, DbmsExecuteRunsSelectsAndStatementsAndRefusesParameters) {
       log);
   EXPECT_NE(out.find("execute: 100 0 2\nrow: 5|Five\nrow: 9|Nine\nrows: 100 2\n"), std::string::npos) << out;
   EXPECT_NE(out.find("execute: 0 0 0 DBMSEXECUTE successful\n"), std::string::npos) << out;
-  EXPECT_EQ(lines_of(out, "execute: -1 0 0 Parameterized"),
-            "execute: -1 0 0 Parameterized statement not allowed\n"
-            "execute: -1 0 0 Parameterized statement not allowed\n")
+  // A parameterized statement is reported as an error, its status 0.
+  EXPECT_EQ(lines_of(out, "execute: 0 "),
+            "execute: 0 0 0 DBMSEXECUTE successful\n"
+            "execute: 0 0 0 Parameterized statement not allowed\n"
+            "execute: 0 0 0 Parameterized statement not allowed\n")
       << out;
-  EXPECT_NE(out.find("execute: -1 0 0 "), out.rfind("execute: -1 0 0 Param")) << out;
+  EXPECT_NE(out.find("execute: -1 0 0 "), std::string::npos) << "the statement on no table fails: " << out;
   EXPECT_EQ(b_.oracle("select name from t where k = 5;"), "MiXeD\n");
   // As sent: folded outside quotes, behind one blank or in brackets, the
   // statement's own leading blanks kept.
