@@ -281,16 +281,7 @@ void PITSRT(const int& option, const int& in, const int& out, vm::CFStr coverage
     };
     // PITCMP's order for this file: polygon, second word, and for file 1
     // the third.
-    const auto by_three = [](const std::int32_t* x, const std::int32_t* y) {
-      if (x[0] != y[0]) return x[0] < y[0];
-      if (x[1] != y[1]) return x[1] < y[1];
-      return x[2] < y[2];
-    };
-    const auto by_two = [](const std::int32_t* x, const std::int32_t* y) {
-      if (x[0] != y[0]) return x[0] < y[0];
-      return x[1] < y[1];
-    };
-    const bool ok = f == 0 ? sort_file(by_three) : sort_file(by_two);
+    const bool ok = sort_file([](const std::int32_t* x, const std::int32_t* y) { return PITCMP(x, y) < 0; });
     if (!ok) fatal("PITSRT", "Sort work file error (PITSRT)");
     int st = 0;
     vm::VCLOSE(polrtn.units[in][f], st);

@@ -288,11 +288,15 @@ void RECLAB(const int& polygon, const double& cx, const double& cy, const int* l
       vm::LabRecord lab{};
       if (!read_label(labels[i], lab)) fatal("RECLAB", "CANNOT READ LABEL (RECLAB)");
       const int rec_poly = recorded_polygon(lab, labels[i]);
-      if (reccmn.label_mode >= 2 && rec_poly != (labels[i] < 0 ? key_b : key_a)) continue;
+      // Filtered by the key, every label read gives the source polygon.
+      if (reccmn.label_mode >= 2) {
+        source = rec_poly;
+        if (rec_poly != (labels[i] < 0 ? key_b : key_a)) continue;
+      }
       const int own_id = lab.id;
-      const bool first = list.empty();
       write_label(polygon, lab, label_box, list);
-      if (first) {
+      // The first label of the list, when it is written, gives the user id.
+      if (i == 0) {
         user_id = reccmn.label_rule == 2 ? key_a : own_id;
         source = rec_poly;
       }

@@ -70,6 +70,37 @@ coverage ws/sq precision=double
   }
 }
 
+// Labels filtered by the polygon's key (label mode 2): only the first
+// label of the list sets the label user id when it is written; a later one
+// written leaves the id of the look-up (0 under KXREF 2), and every label
+// read gives the source polygon.
+TEST(TopologyTools, LabelsFilteredByTheKey) {
+  testkit::TempDir dir;
+  std::string error;
+  ASSERT_TRUE(vmfix::build(R"(workspace ws
+coverage ws/in precision=double
+  tic 1 0 0
+  label 11 poly=5 : 1 1
+  label 12 poly=3 : 2 2
+coverage ws/out precision=double
+  tic 1 0 0
+)",
+                           dir.path(), error))
+      << error;
+  testkit::spit(dir / "s.txt",
+                "RECINI \"ws/in\" \"\" \"ws/out\" 2 2 1 1\n"
+                "RECLAB 2 5 5 [1 2] 2 3 0 [0 0 0 0]\n"
+                "RECLAB 3 5 5 [1 2] 2 5 0 [0 0 0 0]\n"
+                "RECLAB 4 5 5 [1 2] 2 7 0 [0 0 0 0]\n"
+                "RECEND\n");
+  EXPECT_EQ(vokdev(dir, {"tin", "run", dir / "s.txt"}),
+            "RECINI\n"
+            "RECLAB 0 3 [0 0 2 2]\n"   // label 1 skipped, label 2 written second
+            "RECLAB 11 3 [0 0 1 1]\n"  // label 1 written first, label 2 read after it
+            "RECLAB 0 3 [0 0 0 0]\n"   // neither written
+            "RECEND\n");
+}
+
 TEST(TopologyTools, ArcpalTest) {
   testkit::TempDir dir;
   struct Case {
