@@ -20,6 +20,7 @@
 #include "vmbase/dirservices.hpp"
 #include "vmbase/envsect.hpp"
 #include "vmbase/text.hpp"
+#include "win32/kernel.hpp"
 #include "functions.hpp"
 #include "zep/records.hpp"
 #include "zep/services.hpp"
@@ -406,14 +407,15 @@ void zep_mb_indexF(vm::CFStr text, int text_width, vm::CFStr pattern, int patter
 // ---- [SHOW &OS] and menu extremes -------------------------------------------
 
 void zep_show_os(vm::FStr result) {
+  // The version is the one the Windows layer answers; the processor is the
+  // machine's.
+  win32::OSVERSIONINFOA v{};
+  v.dwOSVersionInfoSize = sizeof v;
+  const bool known = win32::GetVersionExA(&v) != 0;
+  const unsigned build = known ? v.dwBuildNumber : 0, major = known ? v.dwMajorVersion : 0,
+                 minor = known ? v.dwMinorVersion : 0;
   utsname u{};
-  std::string system = "Unknown", machine;
-  int build = 0, major = 0, minor = 0;
-  if (::uname(&u) == 0) {
-    system = u.sysname;
-    machine = u.machine;
-    std::sscanf(u.release, "%d.%d.%d", &major, &minor, &build);
-  }
+  const std::string machine = ::uname(&u) == 0 ? u.machine : "";
   std::string arch = "Unknown";
   if (machine == "x86_64" || machine == "amd64" ||
       (machine.size() == 4 && machine[0] == 'i' && machine.substr(2) == "86"))
@@ -421,15 +423,10 @@ void zep_show_os(vm::FStr result) {
   else if (machine.rfind("mips", 0) == 0) arch = "Mips";
   else if (machine.rfind("alpha", 0) == 0) arch = "Alpha";
   else if (machine.rfind("ppc", 0) == 0 || machine.rfind("powerpc", 0) == 0) arch = "PowerPC";
-  std::string host = "Unknown";
-  if (const char* c = std::getenv("COMPUTERNAME"); c && *c) {
-    host = c;
-  } else {
-    char h[256] = {};
-    if (::gethostname(h, sizeof h - 1) == 0 && h[0]) host = h;
-  }
+  const char* c = std::getenv("COMPUTERNAME");
+  const std::string host = c ? c : "Unknown";
   char buf[1200];
-  std::snprintf(buf, sizeof buf, "%s,%d,%d.%d,%s,%s", system.c_str(), build, major, minor, arch.c_str(), host.c_str());
+  std::snprintf(buf, sizeof buf, "%s,%u,%u.%u,%s,%s", "Windows_NT", build, major, minor, arch.c_str(), host.c_str());
   result.assign(buf);
 }
 

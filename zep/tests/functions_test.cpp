@@ -17,6 +17,7 @@
 #include "vmbase/envsect.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/text.hpp"
+#include "win32/kernel.hpp"
 #include "functions.hpp"
 #include "zep/nametab.hpp"
 #include "zep/reader.hpp"
@@ -405,12 +406,26 @@ TEST_F(Functions, AccessTakesTheModeWordOnEitherSide) {
   EXPECT_EQ(a, ".TRUE. .TRUE. .FALSE.");
 }
 
+// The system word, the Windows layer's build and version, the processor and
+// the computer's name, "Unknown" without one.
 TEST_F(Functions, TheOperatingSystemTextHasItsShape) {
+  win32::OSVERSIONINFOA v{};
+  v.dwOSVersionInfoSize = sizeof v;
+  ASSERT_TRUE(win32::GetVersionExA(&v));
+  const std::string version = "Windows_NT," + std::to_string(v.dwBuildNumber) + "," + std::to_string(v.dwMajorVersion) +
+                              "." + std::to_string(v.dwMinorVersion) + ",";
+  const char* was = std::getenv("COMPUTERNAME");
+  const std::string saved = was ? was : "";
   char os[1024];
+  ::setenv("COMPUTERNAME", "station7", 1);
   zep_show_os(os);
-  EXPECT_TRUE(
-      std::regex_match(vm::CFStr(os).str(), std::regex(R"([^,]+,\d+,\d+\.\d+,(Intel|Mips|Alpha|PowerPC|Unknown),.+)")))
-      << vm::CFStr(os).str();
+  const std::string named = vm::CFStr(os).str();
+  ::unsetenv("COMPUTERNAME");
+  zep_show_os(os);
+  const std::string unnamed = vm::CFStr(os).str();
+  if (was) ::setenv("COMPUTERNAME", saved.c_str(), 1);
+  EXPECT_TRUE(std::regex_match(named, std::regex(version + "(Intel|Mips|Alpha|PowerPC|Unknown),station7"))) << named;
+  EXPECT_TRUE(std::regex_match(unnamed, std::regex(version + "[A-Za-z]+,Unknown"))) << unnamed;
 }
 
 TEST_F(Functions, MultiByteCharactersAreCountedByTheCodeSet) {

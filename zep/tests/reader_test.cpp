@@ -18,6 +18,7 @@
 #include "vmbase/msg.hpp"
 #include "vmbase/sfile.hpp"
 #include "vmbase/cliaids.hpp"
+#include "zep/functions.hpp"
 #include "zep/bindings.hpp"
 #include "zep/sources.hpp"
 #include "zep/reader.hpp"
@@ -440,8 +441,12 @@ TEST_F(Reading, UnitSettingAndFunctionBindingsAnswerNulTerminated) {
   char big[64];
   len = sizeof big;
   EXPECT_EQ(zepshoC("&OS", big, &len), 0);
-  EXPECT_STREQ(big, "Linux,0,7.3,Intel,vm");
-  EXPECT_EQ(len, 20);
+  char os[1024];
+  zep_show_os(os);
+  const std::string expected = vm::CFStr(os).str();
+  EXPECT_TRUE(expected.starts_with("Windows_NT,")) << expected;
+  EXPECT_EQ(std::string(big), expected);
+  EXPECT_EQ(len, static_cast<int>(expected.size()));
   char small[4];
   len = sizeof small;
   EXPECT_EQ(zepshoC("&OS", small, &len), -1);  // does not fit: nothing
