@@ -135,6 +135,8 @@ void add_bound_routines(Table& t) {
       {"EJOIN", bound(&vm::EJOIN)},
       {"ENAME", bound(&vm::ENAME)},
       {"ESUB", bound(&vm::ESUB)},
+      // FATAL "TEMPLATE" COUNT: the message, and the program ends
+      {"FATAL", bound(&vm::FATAL)},
       {"FNDLST", bound(&vm::FNDLST)},
       {"ICLOSE", bound(&vm::ICLOSE)},
       {"INFORM", bound(&vm::INFORM)},
