@@ -382,7 +382,16 @@ void FL2SET(const int& field, std::string_view text, int& status) {
     vm::MESCHR(value);
     ZEPMSG(kTrace, "set value %1%");
   }
-  if (type(field) == kCheckbox) value = checkbox(value);
+  if (type(field) == kCheckbox) {
+    const std::string c = checkbox(value);
+    if (tracing() && c != vm::base::upper(vm::base::trim_end(value))) {
+      vm::MESCHR(value);
+      vm::MESCHR(c);
+      vm::MESINT(field);
+      ZEPMSG(kTrace, "changed %1% to %2% for checkbox field %3%");
+    }
+    value = c;
+  }
   const std::string own_listvar = listvar(field);
   auto pass = [&](const std::string& v, bool first) {
     for (int i = 1; i <= fields(); ++i) {
@@ -420,7 +429,13 @@ void FL2SET(const int& field, std::string_view text, int& status) {
         }
       } else if (t == kCheckbox) {
         trace("updating checkbox field %1%", i);
-        store(kVal, i, checkbox(v));
+        const std::string c = checkbox(v);
+        if (tracing() && c != vm::base::upper(vm::base::trim_end(v))) {
+          vm::MESCHR(v);
+          vm::MESINT(i);
+          ZEPMSG(kTrace, "changed %1% to .FALSE. for checkbox field %2%");
+        }
+        store(kVal, i, c);
       }
       FL2DRW(0, i);
     }
@@ -452,6 +467,10 @@ void FL2SET(const int& field, std::string_view text, int& status) {
 
 void FL2PSC(const int& position, const int& field, std::string_view text, int& status) {
   trace("fl2psc - field %1%", field);
+  if (tracing()) {
+    vm::MESCHR(text);
+    ZEPMSG(kTrace, "setting value to %1%");
+  }
   status = 0;
   if (position <= 0) {
     const std::string shown = FL2DVL(field, text);

@@ -164,6 +164,26 @@ TEST_F(BuiltIn, SliderValuesSnapToTheirStepWithinTheRange) {
   FMFREE(id - kFmOffset);
 }
 
+// A checkbox set to anything but .TRUE. or .FALSE. takes .FALSE., and the
+// screen trace says so; .true. is only upper-cased.
+TEST_F(BuiltIn, CheckboxValuesOtherThanTrueOrFalseAreTracedAsChanged) {
+  int id = 0;
+  FMRSP("p", 1, "", 0, 1, id);
+  FMLOAD(id);
+  fm(kType, 2) = kCheckbox;
+  debug.men = 1;
+  int status = 0;
+  FL2SET(2, "yes", status);
+  EXPECT_NE(text().find("changed yes to .FALSE. for checkbox field 2"), std::string::npos) << text();
+  EXPECT_EQ(value(kVal, 2).substr(0, 7), ".FALSE.");
+  cap_.clear();
+  FL2SET(2, ".true.", status);
+  EXPECT_EQ(text().find("changed"), std::string::npos) << text();
+  EXPECT_EQ(value(kVal, 2).substr(0, 6), ".TRUE.");
+  debug.men = 0;
+  FMFREE(id - kFmOffset);
+}
+
 TEST_F(BuiltIn, NextFieldTakesTheFirstTypeInFieldWhenTheStartCannotTakeIt) {
   int id = 0;
   FMRSP("Question", 8, "", 0, 1, id);
