@@ -23,6 +23,7 @@
 #include "widgets/fit.hpp"
 #include "widgets/formctl.hpp"
 #include "widgets/formloop.hpp"
+#include "driver/canvas.hpp"
 #include "widgets/mdidlg.hpp"
 #include "widgets/menus.hpp"
 #include "widgets/msgdlg.hpp"
@@ -316,6 +317,46 @@ TEST_F(Bridge, AutomaticPulldownFitsItsMenuBar) {
     ZWPDCLOSE(kPdOffset + 3);
   }
   ::unsetenv("VMW32_VERSION");
+}
+
+// In a multiple-document frame a pulldown's bar becomes the frame's menu;
+// its window, not shown, takes the rectangle measured on the dummy window,
+// which is gone afterwards. A sidebar still gets its buttons and is shown.
+TEST_F(Bridge, PulldownInTheFrameGivesTheFrameItsBar) {
+  wsys::canvas_options().mdiApplication = 1;
+  ASSERT_EQ(wsys::CreateMdiFrame(), 1);
+  ASSERT_NE(wsys::GetMdiFrame(), nullptr);
+  ZWPDHEADER("File", 0, 4, 1, 1);
+  ZWPDHEADER("Edit", 1, 4, 1, 2);
+  ZWPDITEM("Open", 0, 4);
+  ZWPDITEM("Copy", 1, 4);
+  Placement place;
+  place.mode = -99999;
+  WindowSize size;
+  int st = -7;
+  ZWPDOPEN(1, kPdOffset + 4, "Bar", 3, place, size, st);
+  ASSERT_EQ(st, 0);
+  EXPECT_EQ(wsys::GetFrameMenuOwner(), kPdOffset + 4);
+  EXPECT_EQ(win32::GetMenuItemCount(win32::GetMenu(wsys::GetMdiFrame())), 2);
+  HWND dummy = nullptr;
+  EXPECT_NE(wsys::DlgGetHwnd(kDummyWindow, dummy), 1) << "the dummy is closed";
+  HWND w = nullptr;
+  ASSERT_EQ(wsys::DlgGetHwnd(kPdOffset + 4, w), 1);
+  EXPECT_NE(size.width, 0) << "the size record is filled on the dummy";
+  EXPECT_NE(size.height, 0);
+  EXPECT_EQ(win32::GetMenuItemCount(win32::GetMenu(wsys::GetMdiFrame())), 2) << "the bar outlives the dummy";
+  EXPECT_EQ(win32::GetMenu(w), nullptr);
+  ZWPDCLOSE(kPdOffset + 4);
+
+  ZWPDHEADER("Draw", 0, 4, 0, 0);
+  size = WindowSize{};
+  ZWPDOPEN(2, kPdOffset + 5, "Side", 4, place, size, st);
+  ASSERT_EQ(st, 0);
+  ASSERT_EQ(wsys::DlgGetHwnd(kPdOffset + 5, w), 1);
+  EXPECT_TRUE(win32::IsWindowVisible(w));
+  ZWPDCLOSE(kPdOffset + 5);
+  wsys::DestroyMdiFrame();
+  wsys::canvas_options().mdiApplication = 0;
 }
 
 TEST_F(Bridge, CascadeAndAnchoredPlacement) {

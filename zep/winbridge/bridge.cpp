@@ -20,6 +20,7 @@
 #include "widgets/formloop.hpp"
 #include "widgets/iconbtn.hpp"
 #include "widgets/menus.hpp"
+#include "widgets/mdidlg.hpp"
 #include "widgets/msgdlg.hpp"
 #include "widgets/statline.hpp"
 #include "xlib/keyedlist.hpp"
@@ -471,23 +472,39 @@ void open_pulldown(bool new_format, const int& kind, const int& window, vm::CFSt
                    Placement& placement, WindowSize& size, int& status) {
   const int height = win32::GetSystemMetrics(win32::SM_CYCAPTION) + win32::GetSystemMetrics(win32::SM_CYFRAME);
   const bool bar = kind == (new_format ? 8 : 1);
+  // In a multiple-document frame a pulldown's bar is the frame's menu, and
+  // the window takes the rectangle measured for it.
+  const bool frame_bar = bar && wsys::GetMdiFrame() != nullptr;
+  int rect[4] = {0, 0, 0, 0};
+  if (frame_bar) {
+    win32::HMENU menu = nullptr;
+    if (new_format) wsys::MenuBuildNewPulldown(0, menu);
+    else wsys::MenuBuildBar(0, menu);
+    wsys::SetFrameMenu(window, menu);
+    zw_menu_bar_size(menu, placement, size, rect);
+  }
   if (wsys::DlgCreate(window, zw_text_arg(title, n).c_str(), nullptr, 0, 0, RECT{0, 0, 2, height}) != 1) {
     wsys::MenuDiscardDefinition();
     status = 10;
     return;
   }
-  const wsys::Status st =
-      new_format ? wsys::DlgAttachNewMenu(window, bar ? 0 : 1, 0) : wsys::DlgAttachMenu(window, bar ? 0 : 1);
-  if (st != 1) {
-    status = 10;
-    return;
+  if (!frame_bar) {
+    const wsys::Status st =
+        new_format ? wsys::DlgAttachNewMenu(window, bar ? 0 : 1, 0) : wsys::DlgAttachMenu(window, bar ? 0 : 1);
+    if (st != 1) {
+      status = 10;
+      return;
+    }
   }
   const bool automatic = size.width == 0 && size.height == 0;
-  int rect[4];
-  zw_place_window(window, placement, size, rect);
+  if (!frame_bar) zw_place_window(window, placement, size, rect);
   move_to_units(window, rect);
-  if (automatic && bar) zw_fit_menu_bar(window);
-  show_and_focus(window);
+  if (frame_bar) {
+    wsys::FormSetWindowFocus(window);
+  } else {
+    if (automatic && bar) zw_fit_menu_bar(window);
+    show_and_focus(window);
+  }
   status = 0;
 }
 }  // namespace

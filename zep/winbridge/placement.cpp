@@ -6,6 +6,8 @@
 #include "driver/canvas.hpp"
 #include "widgets/createdlg.hpp"
 #include "widgets/dlgctl.hpp"
+#include "widgets/formctl.hpp"
+#include "widgets/mdidlg.hpp"
 #include "zep/winbridge.hpp"
 
 namespace zep {
@@ -255,6 +257,36 @@ void zw_fit_menu_bar(int window) {
     px.bottom = last.bottom + win32::GetSystemMetrics(win32::SM_CYFRAME);
   }
   zw_keep_on_screen(w, px);
+}
+
+void zw_menu_bar_size(win32::HMENU menu, const Placement& placement, WindowSize& size, int rect[4]) {
+  // The dummy is a window of its own, not a child of the frame.
+  HWND frame = wsys::GetMdiFrame(), client = wsys::GetMdiClient();
+  wsys::SetMdiFrame(nullptr);
+  wsys::SetMdiClient(nullptr);
+  const int height = win32::GetSystemMetrics(win32::SM_CYCAPTION) + win32::GetSystemMetrics(win32::SM_CYFRAME);
+  rect[0] = rect[1] = rect[2] = rect[3] = 0;
+  if (wsys::DlgCreate(kDummyWindow, "Dummy", nullptr, 0, 0, RECT{0, 0, 2, height}) == 1) {
+    HWND w = nullptr;
+    wsys::DlgGetHwnd(kDummyWindow, w);
+    if (w) win32::SetMenu(w, menu);
+    const bool automatic = size.width == 0 && size.height == 0;
+    zw_place_window(kDummyWindow, placement, size, rect);
+    wsys::DlgSetRect(kDummyWindow, RECT{rect[0], rect[1], rect[2], rect[3]});
+    if (automatic) widen_to_bar(kDummyWindow);
+    RECT r{};
+    if (wsys::DlgGetRect(kDummyWindow, r) == 1) {
+      rect[0] = r.left;
+      rect[1] = r.top;
+      rect[2] = r.right;
+      rect[3] = r.bottom;
+    }
+    // The menu is the frame's: it must outlive the dummy.
+    if (w) win32::SetMenu(w, nullptr);
+    wsys::FormCloseWindow(kDummyWindow);
+  }
+  wsys::SetMdiFrame(frame);
+  wsys::SetMdiClient(client);
 }
 
 void zw_reset_for_test() {

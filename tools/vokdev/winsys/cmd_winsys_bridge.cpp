@@ -127,6 +127,16 @@ void add_bridge_routines(Table& t) {
                             return std::string("0");
                           }};
   t["zw_fit_menu_bar"] = bound(zep::zw_fit_menu_bar);
+  // zw_menu_bar_size MENU PLACEMENT SIZE ?: the rectangle the bar needs
+  t["zw_menu_bar_size"] = {4, [](HWND w, std::vector<Arg>& a) {
+                             const zep::Placement p = bind_detail::Val<zep::Placement>::get(w, a[1]);
+                             zep::WindowSize s = bind_detail::Val<zep::WindowSize>::get(w, a[2]);
+                             int rect[4] = {0, 0, 0, 0};
+                             zep::zw_menu_bar_size(bind_detail::Val<HMENU>::get(w, a[0]), p, s, rect);
+                             bind_detail::Val<zep::WindowSize>::put(a[2], s);
+                             a[3].set_list({double(rect[0]), double(rect[1]), double(rect[2]), double(rect[3])});
+                             return std::string("0");
+                           }};
 }
 
 }  // namespace vokdev::winsys::script

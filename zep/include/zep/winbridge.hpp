@@ -136,6 +136,10 @@ void ZWPLACE(const int& flag);
 void zw_place_window(int window, const Placement& placement, WindowSize& size, int rect[4]);
 // Fits a pulldown window with automatic sizing to its one-line menu bar.
 void zw_fit_menu_bar(int window);
+// The rectangle, in dialog units, of a window that holds exactly MENU as its
+// menu bar, placed and sized as PLACEMENT and SIZE say (a hidden window 56
+// "Dummy" outside the multiple-document frame is measured and closed).
+void zw_menu_bar_size(win32::HMENU menu, const Placement& placement, WindowSize& size, int rect[4]);
 // Moves a pixel rectangle back onto the screen (a right or bottom edge
 // beyond it moves the window left or up, a negative left or top edge
 // becomes 0) and the window there.
