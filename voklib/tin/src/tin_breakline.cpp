@@ -399,18 +399,6 @@ int TIN_AddLine(TIN_Object* tin, const TinPoint& S, const TinPoint& E, TinLineKi
   line.startNode = TIN_AddPoint(tin, S);
   if (startNode) *startNode = line.startNode;
   if (endNode) *endNode = line.endNode;
-  // The walks aim at the nodes themselves (a point may have joined a node
-  // within the tolerance); the z values stay those of the line.
-  if (line.endNode > 0) {
-    const TinPoint e = node_point(tin, line.endNode);
-    line.E.x = e.x;
-    line.E.y = e.y;
-  }
-  if (line.startNode > 0) {
-    const TinPoint s = node_point(tin, line.startNode);
-    line.S.x = s.x;
-    line.S.y = s.y;
-  }
   force_pieces(tin, S.x, S.y, E.x, E.y);
   return 1;
 }

@@ -80,6 +80,25 @@ TEST(TinBreakline, SegmentsAlongSidesOnlyMarkThem) {
   }
 }
 
+// Ends that fall on nodes within the walk's tolerance join those nodes; the
+// walk toward the given end arrives at its node, and only the side between
+// them is marked.
+TEST(TinBreakline, EndsWithinTheToleranceOfNodesEndAtThoseNodes) {
+  for (const int swap : {0, 1}) {
+    SCOPED_TRACE(swap);
+    TIN_Object* tin = tintest::square();
+    tin->swapOption = swap;
+    int a = 0, b = 0;
+    TIN_AddLine(tin, TinPoint{5e-10, 5e-10, 1}, TinPoint{1 - 5e-10, 1 - 5e-10, 3}, TIN_LineKindOf(1, 0), &a, &b);
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 3);
+    EXPECT_EQ(tin->nodeCount, 4);
+    EXPECT_EQ(entries(tin, 1)[0], -5 - H);
+    EXPECT_EQ(entries(tin, 2)[1], -1 - H);
+    TIN_CloseTin(tin);
+  }
+}
+
 TEST(TinBreakline, SegmentWithCoincidentEndsAddsOneNode) {
   TIN_Object* tin = tintest::square();
   int a = 0, b = 0;
