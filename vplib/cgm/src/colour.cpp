@@ -222,6 +222,10 @@ int cgx_pattern_table(CgmContext& ctx) {
   if (status) return status;
   // More cells in the element than the pattern has.
   if (ctx.encoding == 1 && binary_bits_left(ctx) >= comps * width) return -21;
+  if (ctx.encoding != 1) {
+    float extra[4];
+    if (read_parameters(ctx, kCellList, static_cast<int>(comps + 1), extra) > 0) return -21;
+  }
   std::vector<PatternEntry>& table = ctx.in_mdr ? ctx.defaults.patterns : ctx.patterns;
   auto it = std::find_if(table.begin(), table.end(),
                          [&](const PatternEntry& p) { return p.used() && p.index == entry.index; });
@@ -234,8 +238,29 @@ int cgx_pattern_table(CgmContext& ctx) {
     *it = std::move(entry);
     slot = &*it;
   }
+  // The cells as the host takes colours (its colour capability): direct
+  // colours as RGB or as device indices, indices as device indices or as
+  // their RGB; the mode handed says which (1 RGB, 0 indices).
+  std::vector<double> host;
+  int host_mode = slot->mode;
+  if (direct && ctx.colour_cap.flag_b == 0) {
+    host_mode = 0;
+    for (std::size_t k = 0; k + 2 < slot->cells.size(); k += 3)
+      host.push_back(cgx_resolve_rgb(ctx, {slot->cells[k], slot->cells[k + 1], slot->cells[k + 2]}));
+  } else if (!direct && ctx.colour_cap.flag_a != 0) {
+    for (const double c : slot->cells) host.push_back(cgx_resolve_index(ctx, cgx_int(c)));
+  } else if (!direct) {
+    host_mode = 1;
+    for (const double c : slot->cells) {
+      Rgb rgb;
+      (void)cgx_lookup_colour(ctx, cgx_int(c), rgb);
+      host.insert(host.end(), {rgb.r, rgb.g, rgb.b});
+    }
+  } else {
+    host = slot->cells;
+  }
   CgmCell args[5] = {CgmCell::of_int(slot->index), CgmCell::of_int(slot->nx), CgmCell::of_int(slot->ny),
-                     CgmCell::of_addr(slot->cells.data()), CgmCell::of_int(slot->mode)};
+                     CgmCell::of_addr(host.data()), CgmCell::of_int(host_mode)};
   slot->sent = true;
   return cgx_call(ctx, 59, args);
 }

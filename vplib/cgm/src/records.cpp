@@ -45,37 +45,65 @@ void set_real(R& rec, double& field, double value, std::uint32_t bit) {
   field = value;
 }
 
-// The colour of a record: an index resolved through the colour table, or a
-// direct colour resolved to a device slot.
+// A colour given to the host as RGB: the host's colour hook may change it.
+int host_rgb(CgmContext& ctx, Rgb& rgb) {
+  if (!cgx_has(ctx, 51)) return 0;
+  CgmCell args[3] = {CgmCell::of_real(rgb.r), CgmCell::of_real(rgb.g), CgmCell::of_real(rgb.b)};
+  const int st = cgx_call(ctx, 51, args);
+  rgb = {args[0].r, args[1].r, args[2].r};
+  return st;
+}
+
+// The device index and RGB a colour goes to the host with, by the colour
+// selection mode and what the host takes (its colour capability): an
+// index as a device index, or as its RGB from the colour table; a direct
+// colour as RGB, or as a device index. `device` is negative for an unset
+// colour, which leaves the record as it was.
+int host_colour(CgmContext& ctx, int index, const Rgb& rgb, int& device, Rgb& value) {
+  value = rgb;
+  device = 1;
+  if (ctx.colour_mode != 1) {
+    if (ctx.colour_cap.flag_a != 0) {
+      device = cgx_resolve_index(ctx, index);
+      return 0;
+    }
+    (void)cgx_lookup_colour(ctx, index, value);
+    return host_rgb(ctx, value);
+  }
+  if (ctx.colour_cap.flag_b != 0) return host_rgb(ctx, value);
+  device = cgx_resolve_rgb(ctx, rgb);
+  return 0;
+}
+
+// The colour of a record: the bundle's colour index with its RGB from the
+// colour table, or the attribute's own index and RGB.
 template <typename R>
-void set_colour(CgmContext& ctx, R& rec, std::uint32_t bit, bool from_bundle, int index, Rgb rgb) {
+int set_colour(CgmContext& ctx, R& rec, std::uint32_t bit, bool from_bundle, int index, Rgb rgb) {
+  if (from_bundle) (void)cgx_lookup_colour(ctx, index, rgb);
   int device = -1;
   Rgb value;
-  if (ctx.colour_mode == 1 && !from_bundle) {
-    if (rgb.r < 0) (void)cgx_lookup_colour(ctx, 1, rgb);
-    device = cgx_resolve_rgb(ctx, rgb);
-    value = rgb;
-  } else {
-    device = cgx_resolve_index(ctx, index);
-    (void)cgx_lookup_colour(ctx, index, value);
-  }
+  if (const int st = host_colour(ctx, index, rgb, device, value)) return st;
+  if (device < 0) return 0;
   if (rec.colour_index != device || !(rec.rgb == value)) rec.changed_bits |= bit;
   rec.colour_index = device;
   rec.rgb = value;
+  return 0;
 }
 
 template <typename R>
-void set_aux(CgmContext& ctx, R& rec, std::uint32_t aux_bit, std::uint32_t transparency_bit) {
-  Rgb aux = ctx.aux_rgb;
-  int index = ctx.aux_index;
-  if (ctx.colour_mode != 1) (void)cgx_lookup_colour(ctx, index, aux);
-  else index = -1;
-  if (rec.aux_index != index || !(rec.aux_rgb == aux)) rec.changed_bits |= aux_bit;
-  rec.aux_index = index;
-  rec.aux_rgb = aux;
+int set_aux(CgmContext& ctx, R& rec, std::uint32_t aux_bit, std::uint32_t transparency_bit) {
+  int device = -1;
+  Rgb aux;
+  if (const int st = host_colour(ctx, ctx.aux_index, ctx.aux_rgb, device, aux)) return st;
+  if (device >= 0) {
+    if (rec.aux_index != device || !(rec.aux_rgb == aux)) rec.changed_bits |= aux_bit;
+    rec.aux_index = device;
+    rec.aux_rgb = aux;
+  }
   const unsigned char t = ctx.transparency ? 1 : 0;
   if (rec.transparency != t) rec.changed_bits |= transparency_bit;
   rec.transparency = t;
+  return 0;
 }
 
 // The common steps of line width, edge width and marker size.
@@ -127,7 +155,7 @@ int cgx_deliver_line(CgmContext& ctx) {
   const Attributes& a = ctx.attr;
   const double* b = ctx.defaults.bundles.line[bundle_of(a.line_bundle, 5)];
   const bool bc = bundled(ctx, kLineColour);
-  set_colour(ctx, r, 0x1, bc, bc ? static_cast<int>(b[2]) : a.line_colour, a.line_rgb);
+  if (const int cst = set_colour(ctx, r, 0x1, bc, bc ? static_cast<int>(b[2]) : a.line_colour, a.line_rgb)) return cst;
   int type = bundled(ctx, kLineType) ? static_cast<int>(b[0]) : a.line_type;
   int st = hook(ctx, 62, type);
   if (st) return st;
@@ -135,7 +163,7 @@ int cgx_deliver_line(CgmContext& ctx) {
   set_size(ctx, r, r.width_scale, r.width, 0x4, bundled(ctx, kLineWidth), b[1], ctx.line_width_mode, a.line_width_scale,
            a.line_width_vdc, ctx.line_dev);
   set_int(r, r.join, a.line_join, 0x10);
-  set_aux(ctx, r, 0x20, 0x8);
+  if (const int cst = set_aux(ctx, r, 0x20, 0x8)) return cst;
   st = record_callback(ctx, 57, &r);
   if (st) return st;
   ctx.line_changed = false;
@@ -147,14 +175,15 @@ int cgx_deliver_marker(CgmContext& ctx) {
   const Attributes& a = ctx.attr;
   const double* b = ctx.defaults.bundles.marker[bundle_of(a.marker_bundle, 5)];
   const bool bc = bundled(ctx, kMarkerColour);
-  set_colour(ctx, r, 0x1, bc, bc ? static_cast<int>(b[2]) : a.marker_colour, a.marker_rgb);
+  if (const int cst = set_colour(ctx, r, 0x1, bc, bc ? static_cast<int>(b[2]) : a.marker_colour, a.marker_rgb))
+    return cst;
   int type = bundled(ctx, kMarkerType) ? static_cast<int>(b[0]) : a.marker_type;
   int st = hook(ctx, 65, type);
   if (st) return st;
   set_int(r, r.type, type, 0x2);
   set_size(ctx, r, r.size_scale, r.size, 0x4, bundled(ctx, kMarkerSize), b[1], ctx.marker_size_mode,
            a.marker_size_scale, a.marker_size_vdc, ctx.marker_dev);
-  set_aux(ctx, r, 0x10, 0x8);
+  if (const int cst = set_aux(ctx, r, 0x10, 0x8)) return cst;
   st = record_callback(ctx, 58, &r);
   if (st) return st;
   ctx.marker_changed = false;
@@ -169,7 +198,7 @@ int cgx_deliver_edge(CgmContext& ctx) {
   r.visibility = vis;
   const double* b = ctx.defaults.bundles.edge[bundle_of(a.edge_bundle, 5)];
   const bool bc = bundled(ctx, kEdgeColour);
-  set_colour(ctx, r, 0x2, bc, bc ? static_cast<int>(b[2]) : a.edge_colour, a.edge_rgb);
+  if (const int cst = set_colour(ctx, r, 0x2, bc, bc ? static_cast<int>(b[2]) : a.edge_colour, a.edge_rgb)) return cst;
   int type = bundled(ctx, kEdgeType) ? static_cast<int>(b[0]) : a.edge_type;
   int st = hook(ctx, 63, type);
   if (st) return st;
@@ -177,7 +206,7 @@ int cgx_deliver_edge(CgmContext& ctx) {
   set_size(ctx, r, r.width_scale, r.width, 0x8, bundled(ctx, kEdgeWidth), b[1], ctx.edge_width_mode, a.edge_width_scale,
            a.edge_width_vdc, ctx.edge_dev);
   set_int(r, r.join, a.edge_join, 0x20);
-  set_aux(ctx, r, 0x40, 0x10);
+  if (const int cst = set_aux(ctx, r, 0x40, 0x10)) return cst;
   st = record_callback(ctx, 55, &r);
   if (st) return st;
   ctx.edge_changed = false;
@@ -189,7 +218,7 @@ int cgx_deliver_fill(CgmContext& ctx) {
   const Attributes& a = ctx.attr;
   const double* b = ctx.defaults.bundles.fill[bundle_of(a.fill_bundle, 5)];
   const bool bc = bundled(ctx, kFillColour);
-  set_colour(ctx, r, 0x1, bc, bc ? static_cast<int>(b[1]) : a.fill_colour, a.fill_rgb);
+  if (const int cst = set_colour(ctx, r, 0x1, bc, bc ? static_cast<int>(b[1]) : a.fill_colour, a.fill_rgb)) return cst;
   int style = bundled(ctx, kInteriorStyle) ? static_cast<int>(b[0]) : a.interior_style;
   int hatch = bundled(ctx, kHatchIndex) ? static_cast<int>(b[2]) : a.hatch;
   int pattern = bundled(ctx, kPatternIndex) ? static_cast<int>(b[3]) : a.pattern;
@@ -215,7 +244,7 @@ int cgx_deliver_fill(CgmContext& ctx) {
   cgx_transform_vector(ctx, ps[0], ps[1]);
   cgx_transform_vector(ctx, ps[2], ps[3]);
   for (int k = 0; k < 4; ++k) set_real(r, r.pattern_size[k], ps[k], 0x10);
-  set_aux(ctx, r, 0x80, 0x40);
+  if (const int cst = set_aux(ctx, r, 0x80, 0x40)) return cst;
   if (r.changed_bits != 0) {
     const int st = record_callback(ctx, 56, &r);
     if (st) return st;
@@ -229,7 +258,7 @@ int cgx_deliver_text(CgmContext& ctx) {
   const Attributes& a = ctx.attr;
   const double* b = ctx.defaults.bundles.text[bundle_of(a.text_bundle, 2)];
   const bool bc = bundled(ctx, kTextColour);
-  set_colour(ctx, r, 0x1, bc, bc ? static_cast<int>(b[4]) : a.text_colour, a.text_rgb);
+  if (const int cst = set_colour(ctx, r, 0x1, bc, bc ? static_cast<int>(b[4]) : a.text_colour, a.text_rgb)) return cst;
   int font = bundled(ctx, kTextFont) ? static_cast<int>(b[0]) : a.text_font;
   int precision = bundled(ctx, kTextPrecision) ? static_cast<int>(b[1]) : a.text_precision;
   // The host font and its size factors from the font configuration.
@@ -260,7 +289,7 @@ int cgx_deliver_text(CgmContext& ctx) {
   (void)before;
   set_int(r, r.char_set, a.char_set, 0x200);
   set_int(r, r.alt_char_set, a.alt_char_set, 0x200);
-  set_aux(ctx, r, 0x800, 0x400);
+  if (const int cst = set_aux(ctx, r, 0x800, 0x400)) return cst;
   int st = record_callback(ctx, 60, &r);
   if (st) return st;
   // The font for the record: the host's, or the interpreter's stroke fonts.

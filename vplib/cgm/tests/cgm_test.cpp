@@ -383,6 +383,62 @@ TEST(CgmElements, PictureSeekAndListing) {
   }
 }
 
+// A colour reaches the host's line record by the colour selection mode and
+// what the host's colour capability takes: an index as a device index or
+// as its RGB from the colour table (device index 1); a direct colour as RGB
+// (device index 1, the host's colour hook may change it) or as a device
+// index; an unset direct colour that the host would take as a device index
+// leaves the record as it was.
+void dim_colour(void*, std::span<CgmCell> a, int& status) {
+  status = 0;
+  for (int k = 0; k < 3; ++k) a[static_cast<std::size_t>(k)] = CgmCell::of_real(a[static_cast<std::size_t>(k)].r / 2);
+}
+
+TEST(CgmColour, RecordsTakeColoursAsTheHostTakesThem) {
+  struct Case {
+    const char* what;
+    int mode, flag_a, flag_b;
+    bool hook;
+    Rgb rgb;
+    int device;    // expected colour index of the record; -2: the one the colour table resolves
+    Rgb expected;  // expected RGB of the record
+  };
+  const Rgb mine{0.2, 0.4, 0.6}, unset{-1, 0, 0}, held{0.9, 0.9, 0.9};
+  const std::vector<Case> cases = {
+      {"index as device index", 0, 1, 1, false, mine, -2, mine},
+      {"index as its RGB", 0, 0, 1, false, mine, 1, {}},
+      {"direct as RGB", 1, 1, 1, false, mine, 1, mine},
+      {"direct as RGB through the hook", 1, 1, 1, true, mine, 1, {0.1, 0.2, 0.3}},
+      {"direct as device index", 1, 1, 0, false, mine, -3, mine},
+      {"unset direct as device index", 1, 1, 0, false, unset, 77, held},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto r = interpret("attributes");
+    CgmContext& ctx = *r->ctx;
+    ctx.colour_mode = c.mode;
+    ctx.colour_cap.flag_a = c.flag_a;
+    ctx.colour_cap.flag_b = c.flag_b;
+    ctx.host.slot[51] = c.hook ? &dim_colour : nullptr;
+    ctx.attr.asf.fill(0);
+    ctx.attr.line_colour = 5;
+    ctx.attr.line_rgb = c.rgb;
+    ctx.line_rec.colour_index = 77;
+    ctx.line_rec.rgb = held;
+    ctx.line_changed = true;
+    ASSERT_EQ(cgx_deliver_line(ctx), 0);
+    Rgb table5;
+    ASSERT_EQ(cgx_lookup_colour(ctx, 5, table5), 5);
+    const Rgb want = c.device == 1 && c.mode == 0 ? table5 : c.expected;
+    if (c.device == -2) EXPECT_EQ(ctx.line_rec.colour_index, ctx.colour_table[5].device);
+    else if (c.device == -3) EXPECT_GE(ctx.line_rec.colour_index, 1);
+    else EXPECT_EQ(ctx.line_rec.colour_index, c.device);
+    EXPECT_NEAR(ctx.line_rec.rgb.r, want.r, 1e-12);
+    EXPECT_NEAR(ctx.line_rec.rgb.g, want.g, 1e-12);
+    EXPECT_NEAR(ctx.line_rec.rgb.b, want.b, 1e-12);
+  }
+}
+
 TEST(CgmControl, SetOutputDescribesWorkstations) {
   int argc = 1, st = 0;
   CgmCell cells[12];
