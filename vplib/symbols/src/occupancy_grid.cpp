@@ -161,39 +161,6 @@ std::vector<std::unique_ptr<OccupancyGrid>>& ovpgrid_list() {
 
 bool ovpgrid_template_flag() { return g_template; }
 
-void PNTPLY(std::span<const float> x, std::span<const float> y, int count, float px, float py, int& result) {
-  result = 99;
-  count = std::min<int>(count, static_cast<int>(std::min(x.size(), y.size())));
-  if (count > 1 && x[count - 1] == x[0] && y[count - 1] == y[0]) --count;
-  if (count < 3) return;
-  for (int i = 0; i < count; ++i) {
-    if (x[i] == px && y[i] == py) {
-      result = 3;
-      return;
-    }
-  }
-  int crossings = 0;
-  for (int i = 0; i < count; ++i) {
-    const double x1 = static_cast<double>(x[i]) - px, y1 = static_cast<double>(y[i]) - py;
-    const int j = (i + 1) % count;
-    const double x2 = static_cast<double>(x[j]) - px, y2 = static_cast<double>(y[j]) - py;
-    if (std::fabs(x1) > 1e20 || std::fabs(y1) > 1e20) return;
-    // On the edge: collinear with it and between its ends.
-    const double cross = x1 * y2 - x2 * y1;
-    if (cross == 0 && x1 * x2 <= 0 && y1 * y2 <= 0) {
-      result = 4;
-      return;
-    }
-    // The upward ray along x = 0, with the half-open rule for vertices on it:
-    // a boundary that touches the line and turns back counts twice or not.
-    if ((x1 > 0) != (x2 > 0)) {
-      const double h = y1 + (0 - x1) * (y2 - y1) / (x2 - x1);
-      if (h > 0) ++crossings;
-    }
-  }
-  result = crossings % 2 == 1 ? 1 : 2;
-}
-
 void ovpgrid_init() { ovpgrid_list().clear(); }
 
 void ovpgrid_create(std::string_view name, float xmin, float ymin, float xmax, float ymax, float cell, int& status,

@@ -196,19 +196,25 @@ TEST_F(Grids, RandomRectanglesAgreeWithACellModel) {
     // Corners on the centres of cells c0..c1 and r0..r1.
     const float x0 = c0 + 0.5f, x1 = c1 + 0.5f, y0 = r0 + 0.5f, y1 = r1 + 0.5f;
     const Reals xs{x0, x1, x1, x0, x0}, ys{y0, y0, y1, y1, y0};
+    // A rectangle of no width or height has fewer than 3 distinct vertices:
+    // no cell centre can be decided against it, so it covers every cell of
+    // its box widened by one cell.
+    const bool flat = c0 == c1 || r0 == r1;
+    const std::array<int, 4> cover{std::max(flat ? c0 - 1 : c0, 0), std::max(flat ? r0 - 1 : r0, 0),
+                                   std::min(flat ? c1 + 1 : c1, kCells - 1), std::min(flat ? r1 + 1 : r1, kCells - 1)};
     int want = 0;
     if (x0 > kCells || x1 < 0 || y0 > kCells || y1 < 0) want = 4;
     else if (c0 < 0 || r0 < 0 || c1 >= kCells || r1 >= kCells) want = 5;
     else
-      for (int c = c0; c <= c1 && want == 0; ++c)
-        for (int r = r0; r <= r1 && want == 0; ++r)
+      for (int c = cover[0]; c <= cover[2] && want == 0; ++c)
+        for (int r = cover[1]; r <= cover[3] && want == 0; ++r)
           if (occupied.count({c, r}) != 0) want = 5;
     ASSERT_EQ(test("R", xs, ys), want) << k << ": " << c0 << " " << r0 << " " << c1 << " " << r1;
     if (want != 0 || k % 3 == 0) continue;
     ASSERT_EQ(mark("R", xs, ys), 0);
-    for (int c = c0; c <= c1; ++c)
-      for (int r = r0; r <= r1; ++r) occupied.insert({c, r});
-    placed.push_back({c0, r0, c1, r1});
+    for (int c = cover[0]; c <= cover[2]; ++c)
+      for (int r = cover[1]; r <= cover[3]; ++r) occupied.insert({c, r});
+    placed.push_back(cover);
   }
   for (std::size_t a = 0; a < placed.size(); ++a)
     for (std::size_t b = a + 1; b < placed.size(); ++b) {
@@ -218,6 +224,21 @@ TEST_F(Grids, RandomRectanglesAgreeWithACellModel) {
       EXPECT_TRUE(apart) << a << " " << b;
     }
   EXPECT_GT(placed.size(), 50u);
+}
+
+// The cells are decided by the point-in-polygon test of overposted text:
+// the same answers for the same polygon, a polygon of two distinct points
+// (a label box of no height) among them.
+TEST_F(Grids, CellsAreDecidedByTheTextOverpostingTest) {
+  ASSERT_EQ(create("G", 0, 0, 10, 10, 1), 0);
+  const Reals fx{2.5f, 6.5f, 6.5f, 2.5f, 2.5f}, fy{4.5f, 4.5f, 4.5f, 4.5f, 4.5f};
+  int r = 0;
+  vp::PNTPLY(fx.data(), fy.data(), 5, 4.5f, 3.5f, r);
+  EXPECT_EQ(r, 99);
+  ASSERT_EQ(mark("G", fx, fy), 0);
+  for (int row = 0; row < 10; ++row)
+    for (int c = 0; c < 10; ++c)
+      EXPECT_EQ(grid(0).occupied(row, c), row >= 3 && row <= 5 && c >= 1 && c <= 7) << row << " " << c;
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // that the grids use.
 #pragma once
 
+#include "vplib/symbols/point_in_polygon.hpp"
+
 namespace vp {
 
 // The text polygon of COUNT points (1..5, map units) in X and Y, by the
@@ -11,10 +13,5 @@ namespace vp {
 // more than 5 points (nothing is done).
 void OVPTXT(const int& count, double* x, double* y, int& status);
 void OVPTX2(const int& count, double* x, double* y, int& status);
-
-// Where (PX, PY) lies against the polygon of COUNT vertices X, Y: 1
-// inside, 2 outside, 3 on a vertex, 4 on an edge, 99 not decidable (fewer
-// than 3 distinct vertices, or coordinates too large).
-void PNTPLY(const float* x, const float* y, const int& count, const float& px, const float& py, int& result);
 
 }  // namespace vp

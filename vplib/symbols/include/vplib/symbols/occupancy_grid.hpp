@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "vplib/symbols/point_in_polygon.hpp"
+
 namespace vp {
 
 struct OccupancyGrid {
@@ -26,10 +28,6 @@ struct OccupancyGrid {
 // The grids in order of creation.
 std::vector<std::unique_ptr<OccupancyGrid>>& ovpgrid_list();
 bool ovpgrid_template_flag();
-
-// Point in polygon: 1 inside, 2 outside, 3 on a vertex, 4 on an edge, 99 not
-// decidable. The last vertex is dropped when it repeats the first.
-void PNTPLY(std::span<const float> x, std::span<const float> y, int count, float px, float py, int& result);
 
 // Names are matched on their first `length` characters.
 void ovpgrid_init();
