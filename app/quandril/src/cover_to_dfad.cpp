@@ -499,6 +499,17 @@ int read_pair_description(const coverage_pair& pair, dsh_record& dsh, dsi_record
     nonftl1("Error reading description file: %1%", table);
     return 0;
   }
+  // The ACC record has 14 vertex slots a subregion; a description may hold
+  // a 15th, which is left out.
+  for (std::size_t k = 0; k < acc.subregions.size(); ++k) {
+    acc_subregion& r = acc.subregions[k];
+    if (r.vertices.size() <= static_cast<std::size_t>(kMaxOutlineVertices)) continue;
+    r.vertices.resize(static_cast<std::size_t>(kMaxOutlineVertices));
+    r.vertex_count = static_cast<std::int16_t>(kMaxOutlineVertices);
+    vm::MESINT(static_cast<int>(k + 1));
+    vm::MESCHR(table);
+    vm::INFORM("Subregion %1% of %2% has more than 14 vertices: the first 14 are written.");
+  }
   return 1;
 }
 

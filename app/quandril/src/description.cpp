@@ -17,7 +17,9 @@ namespace {
 constexpr int kIdentifierWidth = 20;
 constexpr int kValueWidth = 30;
 // Room the table gives a subregion outline; the ACC record holds 14.
-constexpr std::size_t kOutlineRoom = kMaxOutlineVertices;
+// A description holds up to 15 vertices a subregion, one more than the ACC
+// record's slots.
+constexpr std::size_t kOutlineRoom = kMaxOutlineVertices + 1;
 
 // The DSI fields the description carries: the text fields, without the
 // corner coordinates, which the writer of DFAD files computes.

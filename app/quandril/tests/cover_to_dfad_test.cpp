@@ -117,6 +117,34 @@ TEST(Header, BoxesOfThePair) {
   EXPECT_TRUE(messages.contains("Error reading BND file for " + (w / "ws/CL"))) << messages.text();
 }
 
+// A description may hold 15 vertices in a subregion; the ACC record has 14
+// slots, so the 15th is left out of the manuscript, and said.
+TEST(Header, AFifteenthOutlineVertexOfTheDescriptionIsLeftOut) {
+  std::string d =
+      "workspace ws\n"
+      "coverage ws/AL precision=double\n  bnd 0 0 1 1\n"
+      "table ws!AL.DES\n  item IDENTIFIER C 20 20 -1\n  item VALUE C 30 30 -1\n"
+      "  rec IDENTIFIER=\"ABSHACC1\" VALUE=\"20\"\n";
+  for (int i = 1; i <= 15; ++i)
+    d += "  rec IDENTIFIER=\"COORD1\" VALUE=\"45" + std::string(i < 10 ? "0" : "") + std::to_string(i) +
+         "00.0N 0100000.0E\"\n";
+  vmfix::TempWorkspace w(d);
+  ASSERT_TRUE(w.ok()) << w.error();
+  dsh_record dsh;
+  dsi_record dsi;
+  acc_record acc;
+  vm::base::testing::MessageCapture messages;
+  ASSERT_EQ(read_pair_description(coverage_pair{true, false, w / "ws/AL", ""}, dsh, dsi, acc), 1);
+  ASSERT_EQ(acc.subregion_count, 1);
+  const acc_subregion& r = acc.subregions[0];
+  EXPECT_EQ(r.ABSHACC, 20);
+  EXPECT_EQ(r.vertex_count, 14);
+  ASSERT_EQ(r.vertices.size(), 14u);
+  EXPECT_EQ(r.vertices.back().lat_minutes, 14);
+  EXPECT_TRUE(messages.contains("Subregion 1 of al.des has more than 14 vertices: the first 14 are written."))
+      << messages.text();
+}
+
 TEST(Header, DegreesToUnitsRoundOnlyWhatCameFromUnits) {
   struct Case {
     double degrees;

@@ -163,7 +163,7 @@ TEST(DescriptionTable, RowsAreRecognisedByIdentifierAndBadRowsSkipped) {
       {"COORD12", "010203.0S 0040506.0W"},
       {"NOSUCH", "x"},
   };
-  for (int i = 0; i < 15; ++i) r.emplace_back("COORD1", "450000.0N 0100000.0E");  // the 15th is one too many
+  for (int i = 0; i < 16; ++i) r.emplace_back("COORD1", "450000.0N 0100000.0E");  // the 16th is one too many
   make_table(w / "ws", "T.DES", r);
   dsh_record dsh;
   dsi_record dsi;
@@ -175,7 +175,7 @@ TEST(DescriptionTable, RowsAreRecognisedByIdentifierAndBadRowsSkipped) {
   EXPECT_EQ(std::string(dsi.SECDESC), std::string("A SECURITY TEXT OF MORE THAN 27 CHARACTERS").substr(0, 27));
   EXPECT_EQ(dsi.SECURITY, 'C');
   ASSERT_EQ(acc.subregion_count, 2);
-  EXPECT_EQ(acc.subregions[0].vertex_count, 14);
+  EXPECT_EQ(acc.subregions[0].vertex_count, 15);
   EXPECT_EQ(acc.subregions[1].ABSHACC, 15);
   EXPECT_EQ(acc.subregions[1].vertices, std::vector<acc_vertex>{vertex(1, 2, 3, 'S', 4, 5, 6, 'W')});
   for (const char* line : {"Invalid identifier string in DFAD description file: security c\n",
