@@ -113,9 +113,8 @@ int bincov_add(int feature, const double (&box)[4]) {
   return 0;
 }
 
-namespace {
-
 int bincov_write(const std::string& file, int code, int precision) {
+  if (g.counts.empty()) return -1;  // nothing set up since the last write
   std::vector<int>& c = g.counts;
   const int slots = static_cast<int>(c.size());
   auto grandchild = [&](int k) {
@@ -253,6 +252,8 @@ int bincov_write(const std::string& file, int code, int precision) {
   g = BinState{};
   return 0;
 }
+
+namespace {
 
 bool extent_of(vm::CFStr cov, float (&e)[4]) {
   double box[4];

@@ -38,10 +38,10 @@ std::vector<std::int32_t> words(int ch, int n) {
   return w;
 }
 
-Index read_index(const std::string& cov, int code, const std::string& subclass = "") {
+Index read_index_file(const std::string& file) {
   Index x;
   int ch = 0, info[4], st = 0;
-  vm::VOPEN(vm::base::component_file(cov, subclass, code), 1, 0, ch, x.kind, info, st);
+  vm::VOPEN(file, 1, 0, ch, x.kind, info, st);
   if (st != 0) return x;
   const int n = vm::VNREC(ch);
   x.header = words(ch, n);
@@ -51,6 +51,10 @@ Index read_index(const std::string& cov, int code, const std::string& subclass =
   for (int r = 2; r < n; ++r) x.records[r] = words(ch, r);
   vm::VCLOSE(ch, st);
   return x;
+}
+
+Index read_index(const std::string& cov, int code, const std::string& subclass = "") {
+  return read_index_file(vm::base::component_file(cov, subclass, code));
 }
 
 std::string labels_at(const std::vector<std::pair<double, double>>& pts, const char* precision) {
@@ -97,6 +101,33 @@ TEST(BinIndex, DepthAndBinsTest) {
   // at the other side.
   const double beyond[4] = {300, -40, 310, -30};
   EXPECT_EQ(gen::bincov_bins(beyond, unit), (255u << 24) | (0u << 16) | (255u << 8) | 0u);
+}
+
+// The writer of BINWRT on its own: nothing filed since the last write
+// gives -1 and no file; what was filed is written with the kind word and
+// header of its precision, and the build's state goes with the write.
+TEST(BinIndex, WriterOfWhatWasFiledTest) {
+  testkit::TempDir dir;
+  const std::string file = dir / "arc.adf", none = dir / "none.adf";
+  EXPECT_EQ(gen::bincov_write(none, 47, 1), -1);
+  EXPECT_FALSE(std::filesystem::exists(none));
+  const float extent[4] = {0, 0, 255, 255};
+  ASSERT_EQ(gen::bincov_init(2, extent), 0);
+  const double a[4] = {1, 1, 2, 2}, b[4] = {200, 200, 201, 201};
+  gen::bincov_add(1, a);
+  gen::bincov_add(2, b);
+  ASSERT_EQ(gen::bincov_write(file, 47, 2), 0);
+  const Index x = read_index_file(file);
+  EXPECT_EQ(x.kind, -47);
+  ASSERT_EQ(x.header.size(), 9u);
+  EXPECT_EQ(x.header[0], 2);
+  std::vector<std::int32_t> features;
+  for (const auto& [rec, w] : x.records)
+    for (std::size_t i = 1; i < w.size(); i += 2) features.push_back(w[i]);
+  std::sort(features.begin(), features.end());
+  EXPECT_EQ(features, (std::vector<std::int32_t>{1, 2}));
+  EXPECT_EQ(gen::bincov_write(none, 47, 1), -1);
+  EXPECT_FALSE(std::filesystem::exists(none));
 }
 
 TEST(BinIndex, FoldingTest) {

@@ -11,6 +11,8 @@
 // (4-byte reals, or 8-byte reals for double precision). Words big-endian.
 #pragma once
 
+#include <string>
+
 #include "vmbase/ftext.hpp"
 
 namespace gen {
@@ -42,6 +44,10 @@ void BINREG(vm::CFStr coverage, const float (&extent)[4], int& status);
 int bincov_init(int count, const float (&extent)[4]);
 int bincov_add(int feature, const double (&box)[4]);
 void BINWRT(vm::CFStr coverage, vm::CFStr subclass, const int& kind, int& status);
+// BINWRT's writer: the index file FILE of kind word CODE (negated for
+// PRECISION 2) from the features filed since bincov_init; 0, or -1 when
+// nothing was set up or the file cannot be made or written.
+int bincov_write(const std::string& file, int code, int precision);
 
 // Tree depth for a feature count (10 to 17).
 int bincov_depth(int count);

@@ -35,9 +35,8 @@ testkit::Outcome vokdev(const testkit::TempDir& dir, std::vector<std::string> ar
 // Left out here (the walk hooks and step callbacks, DERIV1 and DERIV2,
 // REGREP's table writers and ADNODE, and the memory channels as objects
 // have tests of their own, tools/vokdev/tin/tests/cmd_tin_run_channels_test.cpp):
-//  - the internal writer of BINCOV (bincov_write), which no unit outside
-//    it declares, and REGREP's sort output RXAWT, which writes only inside
-//    REGPLT (its refusal outside is tested with the channels);
+//  - REGREP's sort output RXAWT, which writes only inside REGPLT (its
+//    refusal outside is tested with the channels);
 //  - the base library's SRTFIL that PITSRT hands its callbacks to;
 //  - the services of other subsystems these routines call (the projection
 //    library's PRJDIR, PRJPNT, PRJBOX, CALLPRJGET, P23WRT; the lattice
@@ -196,7 +195,8 @@ const std::vector<RoutineGroup> kRoutineGroups = {
       "NATBLD", "NATBLS", "NATDLG", "build_node_arc_tables", "ndagetC", "ptngetC", "natdelC"}},
     {"Coverage spatial bin index",
      "tin",
-     {"BINCOV", "bincovC", "bincov_init", "bincov_add", "BINWRT", "BINLAB", "BINARC", "BINPAL", "BINANN", "BINREG"}},
+     {"BINCOV", "bincovC", "bincov_init", "bincov_add", "BINWRT", "bincov_write", "BINLAB", "BINARC", "BINPAL",
+      "BINANN", "BINREG"}},
     {"Topology building by sub-programs", "tin", {"BUILD", "buildC", "FC2COD"}},
     {"Region propagation",
      "tin",
@@ -674,6 +674,7 @@ bincovC "ws/sq" 2
 bincov_init 1 [0 0 10 10]
 bincov_add 1 [0 0 10 10]
 BINWRT "ws/sq" "" 2
+bincov_write "ws/sq/none.adf" 47 2
 BINLAB "ws/sq" [0 0 10 10]
 BINARC "ws/sq" [0 0 10 10]
 BINPAL "ws/sq" [0 0 10 10]

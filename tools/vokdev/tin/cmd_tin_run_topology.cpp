@@ -327,6 +327,12 @@ void routines_from_natint(gkscript::Table& into) {
       {"bincov_init", bound(gen::bincov_init)},
       {"bincov_add", bound(gen::bincov_add)},
       {"BINWRT", bound(gen::BINWRT)},
+      // bincov_write "FILE" CODE PRECISION: the index file of what was filed
+      {"bincov_write", [](Call& c) {
+         const std::string file = c.text();
+         const int code = c.integer(), precision = c.integer();
+         c.out(gen::bincov_write(file, code, precision));
+       }},
       // the builders of one kind: "COVERAGE" [EXTENT]: STATUS
       {"BINLAB", bound(gen::BINLAB)},
       {"BINARC", bound(gen::BINARC)},
