@@ -39,21 +39,24 @@ inline std::string dir_part(std::string_view path) {
   return vm::CFStr(d, vm::kPathWidth).str();
 }
 inline std::string file_part(std::string_view path) {
-  const std::string p = trim_copy(path);
-  const auto slash = p.rfind('/');
-  return slash == std::string::npos ? p : p.substr(slash + 1);
+  char f[1024];
+  vm::EFILE(std::string(path), vm::FStr(f, sizeof f));
+  return vm::CFStr(f, sizeof f).str();
 }
 // A name without its extension.
 inline std::string stem_of(std::string_view name) {
-  const std::string f(name);
-  const auto dot = f.rfind('.');
-  return dot == std::string::npos || dot == 0 ? f : f.substr(0, dot);
+  char n[1024];
+  vm::ENAME(std::string(name), vm::FStr(n, sizeof n));
+  return vm::CFStr(n, sizeof n).str();
 }
+// NAME in DIR; a name from the root stays as it is.
 inline std::string join_path(std::string_view dir, std::string_view name) {
-  const std::string d = trim_copy(dir), n = trim_copy(name);
-  if (d.empty()) return n;
+  const std::string n = trim_copy(name);
   if (!n.empty() && n[0] == '/') return n;
-  return d.back() == '/' ? d + n : d + "/" + n;
+  char p[1024];
+  int st = 0;
+  vm::EJOIN(std::string(dir), n, vm::FStr(p, sizeof p), st);
+  return vm::CFStr(p, sizeof p).str();
 }
 
 // The position of WORD among ENTRIES of WIDTH characters (unique
