@@ -264,6 +264,15 @@ int cgx_deliver_text(CgmContext& ctx) {
   // The host font and its size factors from the font configuration.
   double wf = 1.0, hf = 1.0;
   std::string name = cgx_resolve_font(ctx, font, wf, hf);
+  // The host may change the font index, name and precision.
+  if (cgx_has(ctx, 66)) {
+    CgmCell args[3] = {CgmCell::of_int(font), CgmCell::of_text(name.c_str()), CgmCell::of_int(precision)};
+    const int st = cgx_call(ctx, 66, args);
+    if (st) return st;
+    font = static_cast<int>(args[0].i);
+    if (args[1].p != name.c_str()) name = args[1].p ? static_cast<const char*>(args[1].p) : "";
+    precision = static_cast<int>(args[2].i);
+  }
   if (r.font != font || r.font_name != name) r.changed_bits |= 0x2;
   r.font = font;
   r.font_name = name;
@@ -275,18 +284,26 @@ int cgx_deliver_text(CgmContext& ctx) {
   cgx_transform_vector(ctx, o[0], o[1]);
   cgx_transform_vector(ctx, o[2], o[3]);
   for (int k = 0; k < 4; ++k) set_real(r, r.orientation[k], o[k], 0x80);
-  set_int(r, r.path, a.text_path, 0x20);
-  // NORMAL alignments become those of the path.
-  static constexpr int kNormalH[4] = {1, 3, 2, 2}, kNormalV[4] = {4, 4, 4, 1};
+  // The text capability's flags: the four text paths, then the horizontal
+  // alignments NORMAL to CONTINUOUS (5), then the vertical ones (7). What
+  // the host cannot draw the interpreter draws as stroke text.
+  const auto can = [&](int flag) { return flag >= 0 && flag < 16 && ctx.text_cap.flags[flag] != 0; };
   const int path = (a.text_path >= 0 && a.text_path <= 3) ? a.text_path : 0;
-  const int h = a.halign == 0 ? kNormalH[path] : a.halign;
-  const int v = a.valign == 0 ? kNormalV[path] : a.valign;
-  std::uint32_t before = r.changed_bits;
+  if (!can(a.text_path >= 0 && a.text_path <= 3 ? a.text_path : -1)) ctx.stroke_text |= 1;
+  set_int(r, r.path, a.text_path, 0x20);
+  // A NORMAL alignment the host cannot draw itself becomes the path's.
+  static constexpr int kNormalH[4] = {1, 3, 2, 2}, kNormalV[4] = {4, 4, 4, 1};
+  int h = a.halign == 0 && !can(4) ? kNormalH[path] : a.halign;
+  int v = a.valign == 0 && !can(9) ? kNormalV[path] : a.valign;
+  if (!(h >= 0 && h <= 4 && can(4 + h)) || !(v >= 0 && v <= 6 && can(9 + v))) {
+    ctx.stroke_text |= 1;
+    h = 1;
+    v = 4;
+  }
   set_int(r, r.halign, h, 0x100);
   set_int(r, r.valign, v, 0x100);
   set_real(r, r.cont_halign, a.cont_halign, 0x100);
   set_real(r, r.cont_valign, a.cont_valign, 0x100);
-  (void)before;
   set_int(r, r.char_set, a.char_set, 0x200);
   set_int(r, r.alt_char_set, a.alt_char_set, 0x200);
   if (const int cst = set_aux(ctx, r, 0x800, 0x400)) return cst;

@@ -439,6 +439,55 @@ TEST(CgmColour, RecordsTakeColoursAsTheHostTakesThem) {
   }
 }
 
+// The text record by the host's text capability: a NORMAL alignment the
+// host draws stays NORMAL, one it does not becomes the path's; a path or an
+// alignment it cannot draw makes the interpreter draw the text (LEFT and
+// BASE); the font hook may change the font.
+void font_seven(void*, std::span<CgmCell> a, int& status) {
+  status = 0;
+  a[0] = CgmCell::of_int(7);
+  a[1] = CgmCell::of_text("HOSTFONT");
+}
+
+TEST(CgmText, RecordsFollowTheHostsTextCapability) {
+  struct Case {
+    const char* what;
+    int path, halign, valign;
+    std::vector<int> off;  // text capability flags off
+    int want_h, want_v;
+    bool stroke;
+  };
+  const std::vector<Case> cases = {
+      {"NORMAL the host draws", 0, 0, 0, {}, 0, 0, false},
+      {"NORMAL it does not, path LEFT", 1, 0, 0, {4, 9}, 3, 4, false},
+      {"NORMAL it does not, path DOWN", 3, 0, 0, {4, 9}, 2, 1, false},
+      {"a path it cannot draw", 2, 2, 3, {2}, 2, 3, true},
+      {"an alignment it cannot draw", 0, 3, 1, {4 + 3}, 1, 4, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto r = interpret("attributes");
+    CgmContext& ctx = *r->ctx;
+    ctx.text_cap = TextCapability{};
+    for (const int f : c.off) ctx.text_cap.flags[f] = 0;
+    ctx.stroke_text = 0;
+    ctx.attr.text_path = c.path;
+    ctx.attr.halign = c.halign;
+    ctx.attr.valign = c.valign;
+    ctx.text_changed = true;
+    ASSERT_EQ(cgx_deliver_text(ctx), 0);
+    EXPECT_EQ(ctx.text_rec.halign, c.want_h);
+    EXPECT_EQ(ctx.text_rec.valign, c.want_v);
+    EXPECT_EQ((ctx.stroke_text & 1) != 0, c.stroke || ctx.font_kind == 2);
+  }
+  auto r = interpret("attributes");
+  r->ctx->host.slot[66] = &font_seven;
+  r->ctx->text_changed = true;
+  ASSERT_EQ(cgx_deliver_text(*r->ctx), 0);
+  EXPECT_EQ(r->ctx->text_rec.font, 7);
+  EXPECT_EQ(r->ctx->text_rec.font_name, "HOSTFONT");
+}
+
 TEST(CgmControl, SetOutputDescribesWorkstations) {
   int argc = 1, st = 0;
   CgmCell cells[12];
