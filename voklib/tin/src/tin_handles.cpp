@@ -276,8 +276,8 @@ int LocateTinPoint(const double& x, const double& y, int& triangle, int& vertex,
 
 void GetTinZ(const double& x, const double& y, float& z) {
   const double p[2] = {x, y};
+  lastCursor = current->locate(current, p);
   z = TIN_PointZ(current, p);
-  lastCursor = current->defaultCursor.get();
 }
 
 void TinStepStop(TinCursor*, int* status, double, double, double, int, int) {

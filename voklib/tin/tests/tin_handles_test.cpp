@@ -178,6 +178,17 @@ TEST(TinHandles, LocatingRemembersTheCursor) {
   double z1, z2, z3;
   GetTinCursorState(t, v, z1, z2, z3);
   EXPECT_EQ(t, 2);
+  // With a box index the point is located by a cell's cursor: that cursor
+  // is the one remembered.
+  TinBuildIndex(9);
+  GetTinZ(0.75, 0.25, z);
+  EXPECT_FLOAT_EQ(z, 3.0f);
+  GetTinCursorState(t, v, z1, z2, z3);
+  EXPECT_EQ(t, 2);
+  GetTinZ(0.25, 0.75, z);
+  GetTinCursorState(t, v, z1, z2, z3);
+  EXPECT_EQ(t, 1);
+  EXPECT_EQ(z1 + z2 + z3, 6.0);  // nodes (0,0,1), (0,1,2), (1,1,3)
   EndTin(0);
 }
 
