@@ -391,15 +391,17 @@ int export_primitives(std::string_view coverage, std::string_view coverage_path,
   for (const std::string& raw : names) {
     std::string name = raw.substr(0, 19);
     subclasses.push_back({name, 0});
-    std::string first = "0";
     const std::string trimmed = xp::rtrim(name);
+    // An exported subclass starts at the next text id, also when it holds
+    // no text; one the control file keeps out stays at 0.
+    std::int32_t first = 0;
     if (primitive_needed(kPrimTxt, cc, cov, trimmed, level)) {
+      first = next;
       const int written = export_text(cov, trimmed, coverage_path, tile, def, cc);
       if (written < 0) return -1;
-      if (written > 0) first = std::to_string(next);
       next += written;
     }
-    subclasses.back() = {trimmed, std::stoi(first)};
+    subclasses.back() = {trimmed, first};
   }
   subclass_count = static_cast<int>(subclasses.size());
   return 0;

@@ -12,7 +12,7 @@
 namespace plx {
 
 // An annotation subclass of the coverage and the id of its first txt row
-// (0 when it was not exported).
+// (0 when the control file kept it out).
 struct text_subclass {
   std::string name;
   std::int32_t first_id = 0;
