@@ -14,6 +14,7 @@
 #include "vmbase/datenum.hpp"
 #include "vmbase/datetext.hpp"
 #include "vmbase/msg.hpp"
+#include "vmbase/path.hpp"
 #include "vmbase/scratch.hpp"
 #include "vmbase/text.hpp"
 #include "vmbase/zepaids.hpp"
@@ -208,6 +209,20 @@ void FUNAII(std::span<const std::string> args, ItemInfoArgs& a, int& status) {
   a.kind = classify_feature_name(a.name, a.kind);
 }
 
+namespace {
+
+// Whether the index file of ITEM of the table on channel CH is there.
+bool index_file_exists(int ch, const std::string& item) {
+  char name[1024];
+  int st = 0;
+  vm::MERCNM(ch, vm::MERORD(ch, vm::CFStr(item)), vm::FStr(name, sizeof name), st);
+  if (st != 0) return false;
+  vm::MEXIST(vm::CFStr(name, sizeof name), st);
+  return st == 0;
+}
+
+}  // namespace
+
 void FUNITI(const ItemInfoArgs& a, std::string& value, int& status) {
   value.clear();
   status = 0;
@@ -243,7 +258,7 @@ void FUNITI(const ItemInfoArgs& a, std::string& value, int& status) {
   } else if (a.code == 2) {
     value = (ans == 2 || ans == 102) ? ".TRUE." : ".FALSE.";
   } else if (a.code == 3) {
-    value = ans > 100 ? ".TRUE." : ".FALSE.";
+    value = ans > 100 || (a.kind == 27 && index_file_exists(t.ch, item)) ? ".TRUE." : ".FALSE.";
   } else {
     value = ".TRUE.";
   }

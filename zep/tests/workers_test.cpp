@@ -22,6 +22,9 @@
 #include "zep/records.hpp"
 #include "zep/state_transfer.hpp"
 #include "vmbase/sfile.hpp"
+#include "vmbase/path.hpp"
+#include "vmfeat/mero.hpp"
+#include "zep/choosers.hpp"
 #include "zep/workers.hpp"
 
 namespace zep {
@@ -349,6 +352,25 @@ TEST_F(Exists, WorkspacesAndTablesAreCopiedRenamedAndGivenScratchNames) {
       {"[PATHNAME ws!Codes.LUT -MERO]", vm::base::lower(dir->path().string()) + "/ws!vok!codes.lut"},
   };
   for (const auto& [line, want] : rows) EXPECT_EQ(expand(line), want) << line;
+}
+
+// ITEMINFO -INDEXED of a VokStorm layer also answers true when the item's
+// index file is there.
+TEST_F(Exists, ItemOfAVokStormLayerIsIndexedWhenItsIndexFileIsThere) {
+  const std::string line =
+      "[ITEMINFO db.parcels.owners -LINE LENGTH -INDEXED] [ITEMINFO ws/roads -LINE LENGTH -INDEXED]";
+  EXPECT_EQ(expand(line), ".FALSE. .FALSE.");
+  int ch = 0, st = 0;
+  FUNOTB("db.parcels.owners", " ", 27, 2, ch, st);
+  ASSERT_EQ(st, 0);
+  char name[1024];
+  vm::MERCNM(ch, vm::MERORD(ch, vm::CFStr("LENGTH")), vm::FStr(name, sizeof name), st);
+  vm::MERCLS(ch);
+  ASSERT_EQ(st, 0);
+  const std::string index = vm::CFStr(name, sizeof name).str();
+  testkit::spit(index, "x");
+  EXPECT_EQ(expand(line), ".TRUE. .FALSE.");
+  fs::remove(index);
 }
 
 TEST_F(Exists, AnImpossibleKindCodeIsFatal) {
