@@ -67,6 +67,20 @@ using gkscript::real_text;
 using gkscript::Routine;
 using gkscript::tokenise;
 
+// LINSIZ and LINSIZ2: N [CODES] MAXLEN, the count that fits and the length.
+template <class F>
+Routine measure_run(F f) {
+  return [f](Call& c) {
+    const int n = c.integer();
+    const auto codes = c.ints();
+    int nfit = 0;
+    float len = 0;
+    f(n, codes, c.real(), nfit, len);
+    c.out(nfit);
+    c.out(len);
+  };
+}
+
 void routines_from_iglerr(std::map<std::string, Routine>& into) {
   // clang-format off
   into.insert({
@@ -329,14 +343,8 @@ void routines_from_text(std::map<std::string, Routine>& into) {
          vp::TXTENT(n, c.text(), x1, y1, x2, y2);
          c.out(x1); c.out(y1); c.out(x2); c.out(y2);
        }},
-      {"LINSIZ", [](Call& c) {
-         const int n = c.integer();
-         const auto codes = c.ints();
-         int nfit = 0;
-         float len = 0;
-         vp::LINSIZ(n, codes, c.real(), nfit, len);
-         c.out(nfit); c.out(len);
-       }},
+      {"LINSIZ", measure_run(vp::LINSIZ)},
+      {"LINSIZ2", measure_run(vp::LINSIZ2)},
       {"ATEXT", [](Call& c) { const int n = c.integer(); vp::ATEXT(n, c.ints()); }},
       {"EMTEXT", [](Call& c) { const int n = c.integer(); vp::EMTEXT(n, c.ints()); }},
       {"TXLEFT", [](Call&) { vp::TXLEFT(); }},

@@ -3,6 +3,7 @@
 // (rectclip_*) on polygons given as [x y x y ...] pairs, rings as pairs and
 // [ring starts ... end]; the trapezoid decomposition (trapezoids_*) with each
 // trapezoid's corners collected; the display's picture entries (picture_*).
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -54,6 +55,35 @@ struct Corners {
   std::vector<std::int32_t> xs, ys;
   int count = 0;
 };
+// The rings of a clean-up: the count, the lengths used, then the x and y
+// coordinates of the points kept.
+template <class T>
+void ring_result(Call& c, int r, const std::vector<int>& lens, const std::vector<T>& x, const std::vector<T>& y) {
+  const std::size_t rings = static_cast<std::size_t>(std::max(r, 0));
+  std::size_t points = 0;
+  for (std::size_t k = 0; k < rings && k < lens.size(); ++k) points += static_cast<std::size_t>(std::max(lens[k], 0));
+  points = std::min(points, x.size());
+  c.out(r);
+  c.out_array(std::vector<int>(lens.begin(), lens.begin() + static_cast<std::ptrdiff_t>(std::min(rings, lens.size()))));
+  c.out_array(std::vector<T>(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(points)));
+  c.out_array(std::vector<T>(y.begin(), y.begin() + static_cast<std::ptrdiff_t>(points)));
+}
+
+template <class T, class F, class Read>
+Routine clean_rings(F f, Read read) {
+  return [f, read](Call& c) {
+    std::vector<T> xy = (c.*read)(0);
+    const int n = static_cast<int>(xy.size() / 2);
+    std::array<int, 4> sw{};
+    for (int& v : sw) v = c.integer();
+    int r = 0;
+    std::vector<int> lens(static_cast<std::size_t>(n / 3 + 1), 0);
+    std::vector<T> x(static_cast<std::size_t>(n + n / 3 + 1), T{}), y(x);
+    f(n, xy, r, lens, x, y, sw[0], sw[1], sw[2], sw[3]);
+    ring_result(c, r, lens, x, y);
+  };
+}
+
 void collect(int count, const std::int32_t* xs, const std::int32_t* ys, void* data) {
   auto* c = static_cast<Corners*>(data);
   ++c->count;
@@ -106,6 +136,10 @@ const Table& callback_routines() {
          vp::polydice_shade(&arg, st);
          c.out(st);
        }},
+      // ringclean_int [PAIRS] DEDUP KEEPCLOSE OUTERFIRST ORIENT (and
+      // ringclean_real): the ring count, the lengths, the x and y arrays.
+      {"ringclean_int", clean_rings<std::int32_t>(vp::ringclean_int, &Call::ints)},
+      {"ringclean_real", clean_rings<float>(vp::ringclean_real, &Call::reals)},
       // rectclip_polygon [PAIRS] BOX REUSE: the clipped polygon, or "null".
       {"rectclip_polygon", [](Call& c) {
          vp::DicePolygon p = dice_polygon(c.array());

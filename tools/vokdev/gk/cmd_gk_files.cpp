@@ -226,6 +226,24 @@ const Table& kernel_more_routines() {
        }},
       {"UTDCTL", [](Call& c) { const int code = c.integer(); int n = 0; const auto v = words(c, n); vp::UTDCTL(code, n, v); }},
       {"IMGREP", [](Call& c) { vp::IMGREP(c.integer()); }},
+      {"UTDGRA", [](Call& c) { const int code = c.integer(); int n = 0; const auto v = words(c, n); vp::UTDGRA(code, n, v); }},
+      // UTDINP TYPE COUNT: the characters read and the points, then the read and moved counts
+      {"UTDINP", [](Call& c) {
+         const int type = c.integer(), count = c.integer();
+         int read = 0, moved = 0;
+         std::vector<std::int32_t> chars(static_cast<std::size_t>(std::clamp(count, 0, 1024)) + 1, 0);
+         std::vector<float> points(2 * chars.size(), 0.0f);
+         vp::UTDINP(type, count, read, chars, points, moved);
+         c.out(read); c.out(moved);
+       }},
+      // UTDOUT FUNCTION N [INTS] [REALS]
+      {"UTDOUT", [](Call& c) {
+         const int function = c.integer(), n = c.integer();
+         const auto ints = c.ints();
+         const auto reals = c.reals();
+         vp::UTDOUT(function, n, ints, reals);
+       }},
+      {"UTDSND", [](Call&) { vp::UTDSND(); }},
   };
   // clang-format on
   return table;

@@ -129,7 +129,7 @@ int gk_polygons(const std::vector<std::string>& args) {
     } else if (tool == "ringclean") {
       const std::size_t n = static_cast<std::size_t>(buf.count);
       std::vector<float> xy(buf.pairs.begin(), buf.pairs.begin() + 2 * static_cast<std::ptrdiff_t>(n));
-      std::vector<float> x(n + 1), y(n + 1);
+      std::vector<float> x(n + n / 3 + 1), y(n + n / 3 + 1);
       std::vector<int> lens(n / 3 + 1);
       int r = 0;
       vp::ringclean_real(static_cast<int>(n), xy, r, lens, x, y, 1, 1, 1, 1);

@@ -152,7 +152,10 @@ int trapezoid_method(const DicePolygon& p, const ClipBox* clip, int limit) {
     const int n = std::min<int>(p.count, static_cast<int>(p.pairs.size() / 2));
     if (n <= 0) return 0;
     std::vector<float> xy(p.pairs.begin(), p.pairs.begin() + 2 * static_cast<std::ptrdiff_t>(n));
-    std::vector<float> x(static_cast<std::size_t>(n) + 1), y(static_cast<std::size_t>(n) + 1);
+    // Rings in a row that share their closing point each add that point
+    // again: N + N/3 + 1 points hold every ring.
+    const std::size_t room = static_cast<std::size_t>(n) + static_cast<std::size_t>(n) / 3 + 1;
+    std::vector<float> x(room), y(room);
     std::vector<int> lens(static_cast<std::size_t>(n) / 3 + 1);
     int r = 0;
     ringclean_real(n, xy, r, lens, x, y, 1, 1, 1, 1);

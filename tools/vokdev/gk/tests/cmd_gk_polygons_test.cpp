@@ -67,6 +67,16 @@ TEST_F(GkPolygons, ToolsPrintPolygonsAndTheirPieces) {
   EXPECT_GT(pieces, 1);
 }
 
+// Rings in a row that share their closing point each give that point again:
+// three triangles round one corner are three rings, none left out for room.
+TEST_F(GkPolygons, RingsInARowAreAllKept) {
+  const testkit::Outcome r = run({"ringclean"}, "POLYGON ((0 0, 0 4, 4 0, 0 0, 0 -4, -4 0, 0 0, -4 1, -1 4, 0 0))\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(lines_of(r.out), (std::vector<std::string>{"polygon 1", "ring 4 POLYGON ((0 0, 0 4, 4 0, 0 0))",
+                                                       "ring 4 POLYGON ((0 0, -4 0, 0 -4, 0 0))",
+                                                       "ring 4 POLYGON ((0 0, -1 4, -4 1, 0 0))"}));
+}
+
 TEST_F(GkPolygons, BadLinesAndArguments) {
   const testkit::Outcome r = run({"dice"}, std::string("POLYGON ((0 0, 1 1))\n") + kHoled + "LINESTRING (0 0, 1 1)\n");
   EXPECT_EQ(r.code, 1);

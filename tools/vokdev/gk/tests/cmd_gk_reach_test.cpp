@@ -204,6 +204,13 @@ const Row kRows[] = {
     {"DG014", "1 2 [0.5 0.5]"},
     {"UTDLOD", "1 1"},
     {"UTDCTL", "17 0 []"},
+    {"UTDGRA", "2 2 [0.5 0.5]"},
+    {"UTDOUT", "1 0 [] []"},
+    {"UTDINP", "1 1"},
+    {"UTDSND", ""},
+    {"LINSIZ2", "3 [65 66 67] -1"},
+    {"ringclean_int", "[0 0 1 0 1 1 0 0] 1 1 1 1"},
+    {"ringclean_real", "[0 0 1 0 1 1 0 0] 1 1 1 1"},
     {"IMGREP", "1"},
     {"polydice_begin", ""},
     {"polydice_addpt", "0 0"},
@@ -254,6 +261,40 @@ TEST(GkRunReach, ArgumentsInTheRoutinesForms) {
   const testkit::Outcome b = testkit::run_program({kVokdev, "gk", "run", dir / "bad.txt"}, dir);
   EXPECT_EQ(b.code, 1);
   EXPECT_NE(b.err.find("fewer codes than N"), std::string::npos) << b.err;
+}
+
+// The ring clean-up on the lists a polygon arrives in: a square with a
+// square hole linked back to the first point gives the outer ring first
+// and clockwise, the hole counter-clockwise; a triangle keeps or drops its
+// closing point; a ring given twice is two rings (the second, not the
+// outer one, turned counter-clockwise); a list that never
+// returns gives none; a repeated point is removed, or without the removal
+// is a loop of one point and dropped; of boxes 10 x 2 and 5 x 5 the
+// strictly taller second becomes the outer ring.
+TEST(GkRunReach, RingCleanUpCutsOrdersAndOrientsRings) {
+  struct Case {
+    std::string line, want;
+  } cases[] = {
+      {"ringclean_int [0 0 0 10 10 10 10 0 0 0 2 2 8 2 8 8 2 8 2 2 0 0] 1 1 1 1",
+       "ringclean_int 2 [5 5] [0 0 10 10 0 2 8 8 2 2] [0 10 10 0 0 2 2 8 8 2]"},
+      {"ringclean_int [0 0 0 4 4 0 0 0] 1 1 1 1", "ringclean_int 1 [4] [0 0 4 0] [0 4 0 0]"},
+      {"ringclean_int [0 0 0 4 4 0 0 0] 1 0 1 1", "ringclean_int 1 [3] [0 0 4] [0 4 0]"},
+      {"ringclean_int [0 0 0 4 4 0 0 0 0 4 4 0 0 0] 1 1 1 1",
+       "ringclean_int 2 [4 4] [0 0 4 0 0 4 0 0] [0 4 0 0 0 0 4 0]"},
+      {"ringclean_int [0 0 1 0 2 0] 1 1 1 1", "ringclean_int 0 [] [] []"},
+      {"ringclean_int [0 0 0 4 0 4 4 0 0 0] 1 1 1 1", "ringclean_int 1 [4] [0 0 4 0] [0 4 0 0]"},
+      {"ringclean_int [0 0 0 4 0 4 4 0 0 0] 0 1 1 1", "ringclean_int 1 [4] [0 0 4 0] [0 4 0 0]"},
+      {"ringclean_real [0 0 0 2 10 2 10 0 0 0 20 0 20 5 25 5 25 0 20 0] 1 1 1 1",
+       "ringclean_real 2 [5 5] [20 20 25 25 20 0 10 10 0 0] [0 5 5 0 0 0 0 2 2 0]"},
+  };
+  testkit::TempDir dir("gk-reach-");
+  std::string script;
+  std::vector<std::string> want;
+  for (const Case& c : cases) script += c.line + "\n", want.push_back(c.want);
+  testkit::spit(dir / "script.txt", script);
+  const testkit::Outcome r = testkit::run_program({kVokdev, "gk", "run", dir / "script.txt"}, dir);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(calls(r.out), want);
 }
 
 // The polygon interfaces' answers: the dicer's statuses, a square clipped

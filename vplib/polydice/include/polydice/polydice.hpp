@@ -63,8 +63,8 @@ void rectclip_orient(DicePolygon& p);
 
 // ---- ring clean-up ----
 // Consumes the N points of XY (interleaved). Writes R rings: their lengths
-// to LENS, their points to XOUT and YOUT (room for N points and N/3 + 1
-// rings is enough).
+// to LENS, their points to XOUT and YOUT (room for N + N/3 + 1 points and
+// N/3 + 1 rings is enough; a ring without room is left out).
 void ringclean_real(int n, std::span<float> xy, int& r, std::span<int> lens, std::span<float> xout,
                     std::span<float> yout, int dedup, int keepclose, int outerfirst, int orient);
 void ringclean_int(int n, std::span<std::int32_t> xy, int& r, std::span<int> lens, std::span<std::int32_t> xout,
