@@ -67,6 +67,23 @@ void destroy(CgmContext* ctx) {
   cgx_free(ctx);
 }
 
+}  // namespace
+
+int cgx_describe_workstations(CgmContext& ctx) {
+  ctx.primary_workstation = nullptr;
+  for (WorkstationDescription* w : ctx.workstations) {
+    const std::int32_t type = w->type;
+    *w = WorkstationDescription{};
+    w->type = type;
+    CgmCell args[2] = {CgmCell::of_int(w->type), CgmCell::of_addr(w)};
+    if (const int st = cgx_call(ctx, 43, args)) return st;
+    if (!ctx.primary_workstation && (w->kind == 0 || w->kind == 1)) ctx.primary_workstation = w;
+  }
+  return 0;
+}
+
+namespace {
+
 int set_output(CgmContext& ctx, std::span<CgmCell> cells, int argc) {
   if (argc < 4) return -38;
   ctx.interface_version = cells[0].p ? static_cast<const char*>(cells[0].p) : "";
@@ -87,11 +104,8 @@ int set_output(CgmContext& ctx, std::span<CgmCell> cells, int argc) {
     auto* w = new (mem) WorkstationDescription();
     w->type = static_cast<std::int32_t>(cells[static_cast<std::size_t>(4 + k)].i);
     ctx.workstations.push_back(w);
-    CgmCell args[2] = {CgmCell::of_int(w->type), CgmCell::of_addr(w)};
-    const int st = cgx_call(ctx, 43, args);
-    if (st) return st;
-    if (!ctx.primary_workstation && (w->kind == 0 || w->kind == 1)) ctx.primary_workstation = w;
   }
+  if (const int st = cgx_describe_workstations(ctx)) return st;
   ctx.workstation_count = static_cast<int>(ctx.workstations.size());
   if (ctx.workstation_count < 1) return -26;
   const WorkstationDescription& last = *ctx.workstations.back();

@@ -137,8 +137,10 @@ int cgx_picture_setup(CgmContext& ctx) {
                        CgmCell::of_real(x2),
                        CgmCell::of_real(y2),
                        CgmCell::of_int(1)};
-    const int st = cgx_call(ctx, 72, args);
+    int st = cgx_call(ctx, 72, args);
     if (st) return st;
+    // A result of 0 asks for the workstation descriptions again.
+    if (args[6].i == 0 && (st = cgx_describe_workstations(ctx)) != 0) return st;
   }
   double vp[4] = {0, 0, 1, 1};
   if (cgx_has(ctx, 40)) {

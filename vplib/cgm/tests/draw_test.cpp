@@ -167,6 +167,68 @@ Recorder run(const std::vector<unsigned char>& bytes) {
   return rec;
 }
 
+// A picture extent callback that answers 0 has the workstations described
+// again before the picture is set up; one that answers 1 keeps them.
+struct Described {
+  int calls = 0;
+  int answer = 1;
+};
+void describe_count(void* data, std::span<CgmCell> a, int& status) {
+  status = 0;
+  auto* d = static_cast<Described*>(data);
+  ++d->calls;
+  static_cast<WorkstationDescription*>(const_cast<void*>(a[1].p))->width = 500.0f + static_cast<float>(d->calls);
+}
+void extent_answer(void* data, std::span<CgmCell> a, int& status) {
+  status = 0;
+  a[6].i = static_cast<Described*>(data)->answer;
+}
+
+TEST(CgmSetup, AnExtentAnswerOfZeroHasTheWorkstationsDescribedAgain) {
+  Cgm c;
+  c.begin();
+  c.p(0, 0).p(100, 100).el(4, 1);
+  c.end();
+  for (const int answer : {1, 0}) {
+    SCOPED_TRACE(answer);
+    Described d;
+    d.answer = answer;
+    CgmHostCallbacks host;
+    host.slot[43] = &describe_count;
+    host.slot[72] = &extent_answer;
+    int argc = 1, st = 0;
+    CgmCell cells[5];
+    CgmContext* ctx = cgx_control(nullptr, 0, argc, cells, st);
+    ASSERT_NE(ctx, nullptr);
+    argc = 5;
+    cells[0] = CgmCell::of_text("4.18");
+    cells[1] = CgmCell::of_addr(&host);
+    cells[2] = CgmCell::of_addr(&d);
+    cells[3] = CgmCell::of_int(1);
+    cells[4] = CgmCell::of_int(7);
+    cgx_control(ctx, 2, argc, cells, st);
+    ASSERT_EQ(st, 0);
+    EXPECT_EQ(d.calls, 1);
+    std::FILE* f = std::tmpfile();
+    std::fwrite(c.out.data(), 1, c.out.size(), f);
+    std::rewind(f);
+    argc = 3;
+    cells[0] = CgmCell::of_addr(f);
+    cells[1] = CgmCell::of_int(1);
+    cells[2] = CgmCell::of_int(80);
+    cgx_control(ctx, 1, argc, cells, st);
+    argc = 2;
+    cells[0] = CgmCell::of_int(1);
+    cells[1] = CgmCell::of_int(0);
+    cgx_control(ctx, 3, argc, cells, st);
+    EXPECT_EQ(d.calls, answer == 0 ? 2 : 1);
+    EXPECT_FLOAT_EQ(ctx->workstations[0]->width, 500.0f + static_cast<float>(d.calls));
+    argc = 0;
+    cgx_control(ctx, 6, argc, {}, st);
+    std::fclose(f);
+  }
+}
+
 // ---------------------------------------------------------------------------
 TEST(CgmSolve, GaussJordanWithFullPivoting) {
   {

@@ -687,6 +687,9 @@ int cgx_attribute(CgmContext& ctx);
 void cgx_set_picture_defaults(CgmContext& ctx);
 int cgx_defaults_loop(CgmContext& ctx);
 int cgx_picture_body_start(CgmContext& ctx);
+// Fills each workstation description with its defaults and has the host
+// describe it (slot 43); the first of kind 0 or 1 becomes the primary one.
+int cgx_describe_workstations(CgmContext& ctx);
 
 // Colour.
 Rgb cgx_normalise(const CgmContext& ctx, const float* cd);
