@@ -8,6 +8,7 @@
 
 #include "vmbase/text.hpp"
 #include "vmfeat/arcden.hpp"
+#include "vmfeat/offset.hpp"
 #include "voklib/tiling.hpp"
 
 namespace vp {
@@ -382,6 +383,25 @@ ShapeRef box_polygon(const LayerShape& b) {
   return shape_make(3, 5, xy);
 }
 
+namespace {
+
+// The line of n points offset by d to the left of its direction by the
+// feature library's generator (tolerance 0.001), with room for `room`
+// points: as many as a corner split at every vertex needs, so that no
+// part of the outline is cut off.
+std::vector<double> offset_line(const double* xy, int n, double d, int room) {
+  std::vector<double> out;
+  if (n < 2) return out;
+  out.resize(2 * static_cast<std::size_t>(room));
+  std::vector<int> map(static_cast<std::size_t>(n));
+  int nout = 0, status = 0;
+  vm::OFFGEN(n, xy, -1.0, d, 0.001, out.data(), room, nout, map.data(), status);
+  out.resize(2 * static_cast<std::size_t>(std::clamp(nout, 0, room)));
+  return out;
+}
+
+}  // namespace
+
 ShapeRef shape_buffer(const LayerShape* s, double distance, double weed) {
   if (!s || s->type == 4 || s->type == 5 || s->points.empty()) return nullptr;
   std::vector<double> ring;
@@ -408,8 +428,8 @@ ShapeRef shape_buffer(const LayerShape* s, double distance, double weed) {
     line.resize(static_cast<std::size_t>(n) * 2);
     std::vector<double> outline;
     if (s->type == 2) {
-      const auto plus = geom::offset_line(line.data(), n, 0.002, false);
-      const auto minus = geom::offset_line(line.data(), n, -0.002, false);
+      const auto plus = offset_line(line.data(), n, 0.002, 2 * n + 5);
+      const auto minus = offset_line(line.data(), n, -0.002, 2 * n + 5);
       outline = plus;
       for (std::size_t i = minus.size(); i >= 2; i -= 2) {
         outline.push_back(minus[i - 2]);
@@ -420,12 +440,13 @@ ShapeRef shape_buffer(const LayerShape* s, double distance, double weed) {
     } else {
       outline = line;
     }
-    // Outward is to the right of a counterclockwise ring.
+    // Outward is to the left of a clockwise ring and to the right of a
+    // counterclockwise one: a positive distance grows the area either way.
     double area2 = 0;
     const int m = static_cast<int>(outline.size() / 2);
     for (int i = 0; i + 1 < m; ++i)
       area2 += outline[2 * i] * outline[2 * i + 3] - outline[2 * i + 2] * outline[2 * i + 1];
-    ring = geom::offset_line(outline.data(), m, area2 >= 0 ? distance : -distance, true);
+    ring = offset_line(outline.data(), m, area2 >= 0 ? -distance : distance, 2 * m + 5);
   }
   if (ring.size() < 6) return nullptr;
   auto out = shape_make(3, static_cast<int>(ring.size() / 2), ring.data());
@@ -536,55 +557,6 @@ int point_in_polygon(double x, double y, const double* xy, int n) {
     if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
   }
   return in ? 1 : 0;
-}
-
-std::vector<double> offset_line(const double* xy, int n, double d, bool closed) {
-  std::vector<double> out;
-  // Drop repeated points.
-  std::vector<double> p;
-  for (int i = 0; i < n; ++i)
-    if (p.empty() || xy[2 * i] != p[p.size() - 2] || xy[2 * i + 1] != p[p.size() - 1]) {
-      p.push_back(xy[2 * i]);
-      p.push_back(xy[2 * i + 1]);
-    }
-  int m = static_cast<int>(p.size() / 2);
-  if (closed && m > 1 && p[0] == p[2 * m - 2] && p[1] == p[2 * m - 1]) --m;
-  if (m < 2) return out;
-  // Right-hand normal of segment i (to point i + 1, wrapping when closed).
-  auto normal = [&](int i, double& nx, double& ny) {
-    const int j = (i + 1) % m;
-    const double dx = p[2 * j] - p[2 * i], dy = p[2 * j + 1] - p[2 * i + 1], l = std::hypot(dx, dy);
-    nx = dy / l;
-    ny = -dx / l;
-  };
-  const int segs = closed ? m : m - 1;
-  for (int k = 0; k < m; ++k) {
-    const bool has_prev = closed || k > 0, has_next = closed || k < m - 1;
-    double ax = 0, ay = 0, bx = 0, by = 0;
-    if (has_prev) normal((k - 1 + segs) % segs, ax, ay);
-    if (has_next) normal(k % segs, bx, by);
-    if (!has_prev) ax = bx, ay = by;
-    if (!has_next) bx = ax, by = ay;
-    const double sx = ax + bx, sy = ay + by, dot = ax * bx + ay * by;
-    const double x = p[2 * k], y = p[2 * k + 1];
-    if (dot > -0.5 && std::hypot(sx, sy) > 1e-12) {
-      // Miter: along the bisector, at d / cos(half angle).
-      const double scale = 2 * d / (sx * sx + sy * sy);
-      out.push_back(x + sx * scale);
-      out.push_back(y + sy * scale);
-    } else {
-      // A sharp turn: bevel with both offset points.
-      out.push_back(x + ax * d);
-      out.push_back(y + ay * d);
-      out.push_back(x + bx * d);
-      out.push_back(y + by * d);
-    }
-  }
-  if (closed) {
-    out.push_back(out[0]);
-    out.push_back(out[1]);
-  }
-  return out;
 }
 
 }  // namespace geom

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "vmfeat/offset.hpp"
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -14,6 +16,23 @@ ShapeRef make(int kind, std::vector<double> xy) { return shape_make(kind, static
 
 int rel(const ShapeRef& a, const ShapeRef& b, int r, double d = 0, int truth = 1) {
   return shape_relate(a.get(), b.get(), r, d, truth);
+}
+
+// The feature library's offset of a line of points, tolerance 0.001.
+std::vector<double> offgen(const std::vector<double>& xy, double d) {
+  const int n = static_cast<int>(xy.size() / 2);
+  std::vector<double> out(4 * xy.size() + 20);
+  std::vector<int> map(static_cast<std::size_t>(n));
+  int nout = 0, status = 0;
+  vm::OFFGEN(n, xy.data(), -1.0, d, 0.001, out.data(), static_cast<int>(out.size() / 2), nout, map.data(), status);
+  out.resize(2 * static_cast<std::size_t>(nout));
+  return out;
+}
+
+std::vector<double> closed_ring(std::vector<double> xy) {
+  xy.push_back(xy[0]);
+  xy.push_back(xy[1]);
+  return xy;
 }
 
 }  // namespace
@@ -125,6 +144,26 @@ TEST(Shapes, RingsReorientIntoTheSharedLayout) {
   auto tri = make(3, {0, 0, 1, 0, 1, 1});
   shape_reorient_rings(*tri);
   EXPECT_EQ(tri->points, (std::vector<double>{0, 0, 1, 1, 1, 0, 0, 0}));
+}
+
+// The buffer of a polygon is its first ring offset outwards by the feature
+// library's offset-line generator; that of a line, the generator's outline
+// 0.002 on either side offset again.
+TEST(Shapes, BuffersAreTheOffsetLineGeneratorsOutlines) {
+  const std::vector<double> clockwise{0, 0, 0, 4, 4, 4, 4, 0, 0, 0};
+  auto sq = make(3, clockwise);
+  auto b = shape_buffer(sq.get(), 1, 0);
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->points, closed_ring(offgen(clockwise, 1)));
+  const std::vector<double> l{0, 0, 10, 0, 10, 5};
+  auto line = make(2, l);
+  auto lb = shape_buffer(line.get(), 1, 0);
+  ASSERT_TRUE(lb);
+  std::vector<double> outline = offgen(l, 0.002);
+  const std::vector<double> right = offgen(l, -0.002);
+  for (std::size_t i = right.size(); i >= 2; i -= 2) outline.insert(outline.end(), {right[i - 2], right[i - 1]});
+  outline = closed_ring(outline);
+  EXPECT_EQ(lb->points, closed_ring(offgen(outline, 1)));
 }
 
 TEST(Shapes, BuffersHoldTheirShape) {

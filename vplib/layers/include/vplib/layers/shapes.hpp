@@ -60,8 +60,6 @@ int segment_cross(const double* p0, const double* p1, const double* q0, const do
                   double* i2);
 // Point in the polygon of n points (odd crossings: inside): 1 or 0.
 int point_in_polygon(double x, double y, const double* xy, int n);
-// The polyline offset by d to the right of its direction (miter joins).
-std::vector<double> offset_line(const double* xy, int n, double d, bool closed);
 }  // namespace geom
 
 }  // namespace vp
