@@ -261,10 +261,17 @@ void NATBLS(vm::CFStr arcs, vm::CFStr labels, const int& order_flag, int& status
     NATBLD(arcs, labels, status);
     return;
   }
+  // The arcs are linked as NATBLD links them; only the labels differ.
+  NATINT();
+  if (!link_arcs(arcs)) {
+    vm::ICLOSE(ou);
+    status = -2;
+    return;
+  }
+  status = 0;
   if (count > natcmn2.capacity) {
     vm::WARN(" Sort point feature array index out of range.");
     vm::ICLOSE(ou);
-    status = 0;
     return;
   }
   // order[k] = the order record that names label k; the labels are then
@@ -279,11 +286,6 @@ void NATBLS(vm::CFStr arcs, vm::CFStr labels, const int& order_flag, int& status
     if (k >= 1 && k <= count) order[static_cast<std::size_t>(k)] = j;
   }
   vm::ICLOSE(ou);
-  NATINT();
-  if (!link_arcs(arcs)) {
-    status = -2;
-    return;
-  }
   link_labels(labels, status, &order);
 }
 
