@@ -113,8 +113,9 @@ const gkscript::Table& font_front_routines() {
          const auto first = static_cast<std::uint32_t>(c.integer());
          const int count = c.integer();
          if (count < 0 || count > 65536) throw std::runtime_error("a count from 0 to 65536 was expected");
-         std::vector<std::int16_t> w(static_cast<std::size_t>(count));
-         c.out(fr::fri_char_widths(first, count, count, w.data()));
+         // Two 16-bit values a code: a buffer of 4 bytes a code.
+         std::vector<std::int16_t> w(2 * static_cast<std::size_t>(count));
+         c.out(fr::fri_char_widths(first, count, 4 * count, w.data()));
          c.out_array(w);
        }},
 

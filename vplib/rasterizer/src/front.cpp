@@ -722,6 +722,12 @@ void fr_symset_init() {
   }
 }
 
+void fr_symset_range(int flags, int& first, int& last) {
+  const SymsetKind& k = fr.symsets[(flags & 0x3000) == 0x2000 ? 1 : 0];
+  first = k.first;
+  last = k.last;
+}
+
 int fr_symset_select(int set, int flags) {
   if (set == fr.symset_loaded) return 1;
   fr.symset_loaded = 0;

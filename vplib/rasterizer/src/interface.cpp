@@ -213,8 +213,16 @@ int fri_pair_kerning(int side, int count, KernPair* pairs) {
 int fri_char_widths(std::uint32_t first, int count, int capacity, std::int16_t* out) {
   if (int st = fr_font_changed(layer.request)) return st;
   if (capacity < 4 * count) return kWidthBuffer;
+  int low = 0, high = 0;
+  fr_symset_range(layer.request.flags, low, high);
   for (int i = 0; i < count; ++i) {
-    const std::int32_t w = fr_char_width(first + static_cast<std::uint32_t>(i));
+    const std::uint32_t code = first + static_cast<std::uint32_t>(i);
+    if (code < static_cast<std::uint32_t>(low) || code > static_cast<std::uint32_t>(high)) {
+      // A code outside the symbol set has no width.
+      out[2 * i] = out[2 * i + 1] = 0;
+      continue;
+    }
+    const std::int32_t w = fr_char_width(code);
     out[2 * i] = static_cast<std::int16_t>(w);
     out[2 * i + 1] = fs_metrics.units_x;
   }

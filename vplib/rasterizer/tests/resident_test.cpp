@@ -383,6 +383,17 @@ TEST(ResidentFont, FitValuesOfPairs) {
   EXPECT_EQ(pairs[0].value, (8782 * 30 + 27) / 54);
 }
 
+TEST(ResidentFont, WidthsOutsideTheSymbolSetAreZero) {
+  Raster r(square_font());
+  ASSERT_EQ(r.ready(), 0);
+  std::int16_t w[4] = {-1, -1, -1, -1};
+  EXPECT_EQ(fri_char_widths(47, 2, 7, w), kWidthBuffer);
+  // No symbol set is loaded (its first and last code are 0): codes 47 and
+  // 48 lie outside it.
+  ASSERT_EQ(fri_char_widths(47, 2, 8, w), 0);
+  EXPECT_EQ(std::vector<int>(w, w + 4), std::vector<int>({0, 0, 0, 0}));
+}
+
 // Each damaged font gives its status for character 47 (or at opening).
 TEST(ResidentFont, DamagedFontsGiveAStatus) {
   struct Case {

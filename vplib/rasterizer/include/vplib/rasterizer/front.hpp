@@ -215,6 +215,9 @@ int fr_load_font(int index, bool close_only, OpenFont*& result);
 std::uint32_t fr_map_code(std::uint32_t code, int symset);
 void fr_symset_init();
 int fr_symset_select(int symset, int flags);
+// The first and last code of the symbol set loaded for the kind of FLAGS
+// (TrueType for 0x2000, else resident); 0 and 0 when none is loaded.
+void fr_symset_range(int flags, int& first, int& last);
 
 int fr_front_open();
 void fr_front_close();
