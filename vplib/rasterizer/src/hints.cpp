@@ -56,8 +56,10 @@ void place(Fit& f, HintEdge& q, const HintEdge& p, int flags) {
 
 // One dimension's hint table over its edges; 1, or 0 when the
 // interpolation list runs out.
-int axis_fit(const HintTable& h, const GlobalHints::Zone& zone, AxisRecord& axis, HintEdge* edges, int n,
-             std::int32_t offset) {
+}  // namespace
+
+int fs_hint_axis(const HintTable& h, const GlobalHints::Zone& zone, AxisRecord& axis, HintEdge* edges, int n,
+                 std::int32_t offset) {
   Fit f;
   f.axis = &axis;
   const std::int16_t u = axis.units;
@@ -121,7 +123,7 @@ int axis_fit(const HintTable& h, const GlobalHints::Zone& zone, AxisRecord& axis
 }
 
 // Alignment zones of the y edges.
-void zones(HintEdge* y, int n) {
+void fs_hint_zones(HintEdge* y, int n) {
   const ResidentChar& c = fs_rchar;
   const Transform& t = fr_transform;
   Fit f;
@@ -162,17 +164,15 @@ void zones(HintEdge* y, int n) {
   }
 }
 
-}  // namespace
-
 int fs_hint_fit(HintEdge* x, int x_count, HintEdge* y, int y_count, const HintContours& contours) {
   if (!fs_hints_enabled) return 0;
   const ResidentChar& c = fs_rchar;
-  zones(y, y_count);
-  if (!axis_fit(c.y, fs_globals.zone[0], fr_transform.y, y, y_count, 0)) return kYEdgesUnfit;
+  fs_hint_zones(y, y_count);
+  if (!fs_hint_axis(c.y, fs_globals.zone[0], fr_transform.y, y, y_count, 0)) return kYEdgesUnfit;
   fs_scale_coord(c.origin[0], fr_transform.x, 2);
   const std::int32_t offset = fs_last_snapped() - c.origin[0];
   if (c.x_first != 0) fs_hint_slant(x, y, contours);
-  if (!axis_fit(c.x, fs_globals.zone[1], fr_transform.x, x, x_count, offset)) return kXEdgesUnfit;
+  if (!fs_hint_axis(c.x, fs_globals.zone[1], fr_transform.x, x, x_count, offset)) return kXEdgesUnfit;
   if (fr_transform.thickening_given) fs_hint_corners(x, y, contours);
   return 0;
 }

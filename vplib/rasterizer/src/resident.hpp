@@ -129,6 +129,11 @@ int fs_res_close(OpenFont& font);
 int fs_res_advance(OpenFont& font);
 int fs_res_lookup(OpenFont& font, std::uint32_t code, CharParts& parts, int font_index);
 int fs_res_find_index(const OpenFont& font, std::uint32_t code);
+// The font data block of a resident font, and the start of its character
+// index (the index block past its 6-byte head); null for another kind or a
+// font without them.
+const std::uint8_t* fs_font_header(const OpenFont& font);
+const std::uint8_t* fs_char_index(const OpenFont& font);
 int fs_res_hints_setup(OpenFont& font);
 int fs_res_load_char(const CharPart& part);
 int fs_res_load_char_hq(const CharPart& part);
@@ -151,8 +156,28 @@ struct CompositeState {
 };
 extern CompositeState fs_composite;
 
-// Decoding.
+// Edge fitting steps of a resident character (hints.cpp): the alignment
+// zones of the y edges, and one dimension's hint table over its N edges
+// with the offset added to its roots (1, or 0 when the interpolation list
+// runs out).
+struct HintEdge;
+struct AxisRecord;
+void fs_hint_zones(HintEdge* y, int n);
+int fs_hint_axis(const HintTable& table, const GlobalHints::Zone& zone, AxisRecord& axis, HintEdge* edges, int n,
+                 std::int32_t offset);
+
+// Decoding. fs_res_decode reads the raw character data into the work area
+// through the steps below, each of which works on the data fs_res_decode
+// was given: the compressed form (fs_res_decode_packed), or the plain
+// form's contours (fs_res_decode_plain) and hint block
+// (fs_res_parse_hints, which returns the position after what it read),
+// then the point lists (fs_res_index_points). The cursors are words of
+// the work area.
 int fs_res_decode(std::span<const std::uint8_t> raw, std::span<std::uint8_t> work);
+int fs_res_decode_plain(std::size_t& cursor);
+int fs_res_decode_packed(std::size_t& cursor);
+std::size_t fs_res_parse_hints(std::size_t hint_offset);
+int fs_res_index_points(std::size_t cursor);
 int fs_res_count_steps(CharRequest& r);
 
 // Resident geometry (fitting, mapping, positioning, emission).

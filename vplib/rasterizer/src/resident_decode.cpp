@@ -363,7 +363,23 @@ int index_points(std::size_t cursor) {
 
 int walk_contour = 0;
 
+// The raw data of the character being decoded and its contour table's
+// offset, for the decoding steps below.
+Raw raw_in;
+std::size_t table_at = 0;
+
 }  // namespace
+
+int fs_res_decode_plain(std::size_t& cursor) { return decode_plain(raw_in, table_at, cursor); }
+
+int fs_res_decode_packed(std::size_t& cursor) { return decode_packed(raw_in, cursor); }
+
+std::size_t fs_res_parse_hints(std::size_t hint_offset) {
+  parse_hints(raw_in, hint_offset);
+  return raw_in.at;
+}
+
+int fs_res_index_points(std::size_t cursor) { return index_points(cursor); }
 
 void fs_res_contour_reset() { walk_contour = 0; }
 
@@ -389,13 +405,15 @@ int fs_res_decode(std::span<const std::uint8_t> raw, std::span<std::uint8_t> are
   ResidentChar& c = fs_rchar;
   c = ResidentChar{};
   work = Work{area};
-  Raw r{raw};
+  raw_in = Raw{raw};
+  table_at = 0;
+  Raw& r = raw_in;
   std::size_t cursor = 0;
   if (raw.size() < 2) return kUnsupportedData;
   if (static_cast<std::int16_t>(u16(raw.data())) < 0) {
-    if (int st = decode_packed(r, cursor)) return st;
+    if (int st = fs_res_decode_packed(cursor)) return st;
     if (c.contours == 0) return 0;
-    return index_points(cursor);
+    return fs_res_index_points(cursor);
   }
   bool fail = false;
   const std::size_t box = r.w_at(2, fail);
@@ -403,7 +421,8 @@ int fs_res_decode(std::span<const std::uint8_t> raw, std::span<std::uint8_t> are
   const std::size_t table = r.w_at(6, fail);
   if (fail) return kUnsupportedData;
   if (table != 0xFFFF) {
-    if (int st = decode_plain(r, table, cursor)) return st;
+    table_at = table;
+    if (int st = fs_res_decode_plain(cursor)) return st;
   } else {
     c.contours = 0;
   }
@@ -416,11 +435,11 @@ int fs_res_decode(std::span<const std::uint8_t> raw, std::span<std::uint8_t> are
   if (r.bad) return kUnsupportedData;
   if (hint != -1) {
     c.hints = true;
-    parse_hints(r, static_cast<std::size_t>(static_cast<std::uint16_t>(hint)));
+    fs_res_parse_hints(static_cast<std::size_t>(static_cast<std::uint16_t>(hint)));
     if (r.bad) return kUnsupportedData;
   }
   if (c.contours == 0) return 0;
-  return index_points(cursor);
+  return fs_res_index_points(cursor);
 }
 
 int fs_res_count_steps(CharRequest& r) {

@@ -415,4 +415,14 @@ void fs_res_install() {
   fs_resident.unit_product = product_hook;
 }
 
+const std::uint8_t* fs_font_header(const OpenFont& font) {
+  const ResidentFont* r = font.kind == 0 ? res(font) : nullptr;
+  return r ? r->data : nullptr;
+}
+
+const std::uint8_t* fs_char_index(const OpenFont& font) {
+  const ResidentFont* r = font.kind == 0 ? res(font) : nullptr;
+  return r && r->header && r->header_size >= 6 ? r->header + 6 : nullptr;
+}
+
 }  // namespace vp::fr
