@@ -713,7 +713,7 @@ int font_run(const std::vector<std::string>& args) {
     std::fputs("usage: vokdev font run SCRIPT\n", stderr);
     return 2;
   }
-  return gkscript::run_file(args[1], "font", {&font_routines(), &font_front_routines()});
+  return gkscript::run_file(args[1], "font", {&font_routines(), &font_front_routines(), &font_scaler_routines()});
 }
 
 }  // namespace vokdev

@@ -23,5 +23,7 @@ inline vp::fr::FontRequest font_request(gkscript::Call& c) {
 
 // The rasterizer entry's and front's routines (cmd_font_front.cpp).
 const gkscript::Table& font_front_routines();
+// The outline font scaling engine's routines (cmd_font_scaler.cpp).
+const gkscript::Table& font_scaler_routines();
 
 }  // namespace vokdev

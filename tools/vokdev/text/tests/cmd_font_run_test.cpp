@@ -80,4 +80,81 @@ TEST(FontRun, NumbersAndMatricesOfTheScaler) {
   EXPECT_EQ(run(script), expected);
 }
 
+// The lines of OUT that begin with NAME and a blank.
+std::vector<std::string> lines_of(const std::string& out, const std::string& name) {
+  std::vector<std::string> found;
+  std::size_t at = 0;
+  while (at < out.size()) {
+    std::size_t end = out.find('\n', at);
+    if (end == std::string::npos) end = out.size();
+    const std::string line = out.substr(at, end - at);
+    if (line.rfind(name + " ", 0) == 0) found.push_back(line);
+    at = end + 1;
+  }
+  return found;
+}
+
+TEST(FontRun, Type1FontLoadedBuiltAndReplayedByTheScalersRoutines) {
+  const std::string font = "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1";
+  if (!std::filesystem::exists(font)) GTEST_SKIP() << font << " is not installed (fonts-urw-base35)";
+  // 20 units an em in 16.16; character number 2 is two contours of cubics
+  // with an advance of 4883 in 8782ths of an em.
+  const std::string out = run("fs_t1_load \"" + font +
+                              "\" @f\nfs_t1_setup @f 1310720 0 0 1310720\nfs_t1_std_glyph @f 65\n"
+                              "fs_t1_select_char @f 2\nfs_t1_build_outline @f\nfs_t1_replay_outline @f 0 0\n"
+                              "fs_t1_run_charstring @f \"B\" 0\nfs_t1_transform @f 1000 0\nfs_t1_unload @f\n");
+  EXPECT_EQ(lines_of(out, "fs_t1_load"), std::vector<std::string>{"fs_t1_load 0 @1"});
+  EXPECT_EQ(lines_of(out, "fs_t1_std_glyph"), std::vector<std::string>{"fs_t1_std_glyph 1 64"});
+  ASSERT_EQ(lines_of(out, "fs_t1_build_outline").size(), 1u);
+  EXPECT_EQ(lines_of(out, "fs_t1_build_outline")[0].rfind("fs_t1_build_outline 0 2 2 0 4883 [", 0), 0u);
+  const std::vector<std::string> replay = lines_of(out, "fs_t1_replay_outline");
+  ASSERT_EQ(replay.size(), 1u);
+  EXPECT_EQ(replay[0].rfind("fs_t1_replay_outline 0 [0 3 3 3 3 1 0 3 3 3 3 1] [", 0), 0u);
+  EXPECT_EQ(lines_of(out, "fs_t1_run_charstring")[0].rfind("fs_t1_run_charstring 0 2 ", 0), 0u);
+  EXPECT_EQ(lines_of(out, "fs_t1_unload"), std::vector<std::string>{"fs_t1_unload 0"});
+}
+
+TEST(FontRun, TrueTypeScalerStepByStep) {
+  if (!std::filesystem::exists(kDejaVu)) GTEST_SKIP() << kDejaVu << " is not installed (fonts-dejavu-core)";
+  // A at 12 pixels an em: glyph 36, two contours, 1401 units of advance.
+  EXPECT_EQ(run("fs_tt_read_font \"" + kDejaVu +
+                "\" @s\nfs_tt_open_scaler @s\nfs_tt_init_scaler @s\nfs_tt_new_font @s 3 1\n"
+                "fs_tt_new_transform @s 786432 0 0 786432\nfs_tt_map_char @s 65\nfs_tt_advance_width @s 0\n"
+                "fs_tt_get_table @s 0\nfs_tt_close_scaler @s\n"),
+            "fs_tt_read_font 1 @1\nfs_tt_open_scaler 0 [744 1224 2056 0 0] 0 0 0\n"
+            "fs_tt_init_scaler 0 [744 1224 2056 0 0] 0 0 0\nfs_tt_new_font 0 [744 1224 2056 27076 2032] 0 0 0\n"
+            "fs_tt_new_transform 0\nfs_tt_map_char 0 36\nfs_tt_advance_width 0 1401\nfs_tt_get_table 1\n"
+            "fs_tt_close_scaler 0\n");
+  const std::string built =
+      run("fs_tt_read_font \"" + kDejaVu +
+          "\" @s\nfs_tt_open_scaler @s\nfs_tt_init_scaler @s\nfs_tt_new_font @s 3 1\n"
+          "fs_tt_new_transform @s 786432 0 0 786432\nfs_tt_map_char @s 65\nfs_tt_build_glyph @s 0\n");
+  EXPECT_EQ(lines_of(built, "fs_tt_build_glyph")[0].rfind("fs_tt_build_glyph 0 2 [", 0), 0u);
+}
+
+TEST(FontRun, ResidentFontThroughTheFrontAndTheDecodingSteps) {
+  if (!std::filesystem::exists(kDejaVu)) GTEST_SKIP() << kDejaVu << " is not installed (fonts-dejavu-core)";
+  testkit::TempDir dir;
+  std::filesystem::create_directory(dir / "res");
+  const testkit::Outcome made = testkit::run_program({testkit::vokdev(), "font", "mkres", kDejaVu, dir / "res"}, dir);
+  if (made.code != 0) GTEST_SKIP() << "vokdev font mkres: " << made.err;
+  // The front opens the font at its first character; character number 2
+  // is then found as one part, decoded, built and sent to the sink.
+  const std::string out = run("fri_init\nfri_configure 1 8 \"" + (dir / "res") + "\" \"" + (dir / "res") +
+                              "\" 4096\nfri_enter\nfri_set_font 1000 192 192 72 72\nfri_get_char 2 0\n"
+                              "fs_char_request 2 @f\nfs_font_header @f\nfs_res_find_index @f 2\n"
+                              "fs_res_load_char 0\nfs_res_build_char @f\nfs_res_emit_outline @f 0 0\n"
+                              "fs_res_decode_plain\nfs_res_decode []\nfs_res_index_points\nfri_exit\n");
+  EXPECT_EQ(lines_of(out, "fs_char_request"), std::vector<std::string>{"fs_char_request 0 @2 1 [2 0 1 0 0]"});
+  EXPECT_EQ(lines_of(out, "fs_font_header"), std::vector<std::string>{"fs_font_header 1"});
+  EXPECT_EQ(lines_of(out, "fs_res_find_index"), std::vector<std::string>{"fs_res_find_index 1"});
+  EXPECT_EQ(lines_of(out, "fs_res_load_char"), std::vector<std::string>{"fs_res_load_char 0 2"});
+  ASSERT_EQ(lines_of(out, "fs_res_emit_outline").size(), 1u);
+  EXPECT_EQ(lines_of(out, "fs_res_emit_outline")[0].rfind("fs_res_emit_outline 0 [0 1 ", 0), 0u);
+  // Without data of the script's own the decoding steps have nothing to
+  // work on; empty data is refused as unsupported.
+  EXPECT_EQ(lines_of(out, "fs_res_decode_plain"), std::vector<std::string>{"fs_res_decode_plain 702 0"});
+  EXPECT_EQ(lines_of(out, "fs_res_decode"), std::vector<std::string>{"fs_res_decode 702 []"});
+}
+
 }  // namespace

@@ -1,0 +1,656 @@
+// "vokdev font run": the outline font scaling engine's routines by their
+// names, on fonts a script loads. A Type 1 font is loaded by
+// fs_t1_load "FILE" into a font handle (@N); a TrueType font is read by
+// fs_tt_read_font "FILE" into a scaler handle, whose client record the
+// fs_tt_ routines take in the order the scaler wants them; a resident font
+// is the front's (fri_configure, fri_enter and fri_set_font first), its
+// open font the handle that fs_char_request hands back. Outlines handed to
+// the engine's sink come back as [step codes] and [points], 0 move, 1
+// line, 2 quadratic, 3 cubic.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <new>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "font_run.hpp"
+#include "gk_script.hpp"
+#include "resident.hpp"
+#include "vplib/rasterizer/build.hpp"
+#include "vplib/rasterizer/chars.hpp"
+#include "vplib/rasterizer/engine.hpp"
+#include "vplib/rasterizer/front.hpp"
+#include "vplib/rasterizer/tt_session.hpp"
+#include "vplib/rasterizer/type1.hpp"
+
+namespace vokdev {
+
+namespace {
+
+using gkscript::Call;
+namespace fr = vp::fr;
+
+// ---- what the engine hands its sink ----
+
+struct Sunk {
+  std::vector<int> codes;
+  std::vector<std::int32_t> points;
+};
+Sunk& sunk() {
+  static Sunk s;
+  return s;
+}
+int sink_begin(const fr::CharRequest&) { return 0; }
+int sink_end(int) { return 0; }
+void sink_contour(int) {}
+void sink_contour_end() {}
+int sink_move(std::int32_t x, std::int32_t y) {
+  sunk().codes.push_back(0);
+  sunk().points.insert(sunk().points.end(), {x, y});
+  return 0;
+}
+int sink_line(std::int32_t x, std::int32_t y) {
+  sunk().codes.push_back(1);
+  sunk().points.insert(sunk().points.end(), {x, y});
+  return 0;
+}
+int sink_quad(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
+  sunk().codes.push_back(2);
+  sunk().points.insert(sunk().points.end(), {x1, y1, x2, y2});
+  return 0;
+}
+int sink_cubic(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, std::int32_t x3, std::int32_t y3) {
+  sunk().codes.push_back(3);
+  sunk().points.insert(sunk().points.end(), {x1, y1, x2, y2, x3, y3});
+  return 0;
+}
+// Runs CALL with the recording sink, the engine's own sink put back after
+// it: result [codes] [points].
+template <class F>
+void through_sink(Call& c, F call) {
+  const fr::OutlineSink saved = fr::fs_state.sink;
+  fr::fs_state.sink = {sink_begin, sink_end,  sink_contour, sink_contour_end,
+                       sink_move,  sink_line, sink_quad,    sink_cubic};
+  sunk() = {};
+  const int r = call();
+  fr::fs_state.sink = saved;
+  c.out(r);
+  c.out_array(sunk().codes);
+  c.out_array(sunk().points);
+}
+
+// ---- fonts of the script ----
+
+// A Type 1 font loaded by the script, unloaded when the run ends.
+struct Type1Font {
+  fr::OpenFont font;
+  bool loaded = false;
+  ~Type1Font() {
+    if (loaded) fr::fs_t1_unload(font);
+  }
+};
+std::deque<std::unique_ptr<Type1Font>>& type1_fonts() {
+  static std::deque<std::unique_ptr<Type1Font>> kept;
+  return kept;
+}
+std::deque<std::unique_ptr<fr::TtSession>>& tt_sessions() {
+  static std::deque<std::unique_ptr<fr::TtSession>> kept;
+  return kept;
+}
+
+// An open font handle: a Type 1 font of the script or a font of the front.
+fr::OpenFont& font_of(Call& c) {
+  fr::OpenFont* f = c.handle<fr::OpenFont>();
+  if (!f) throw std::runtime_error("a font (@N) was expected");
+  return *f;
+}
+fr::T1Font& type1_of(Call& c) {
+  fr::T1Font* t = fr::fs_t1_font(font_of(c));
+  if (!t) throw std::runtime_error("a Type 1 font was expected");
+  return *t;
+}
+fr::TtSession& tt_of(Call& c) {
+  fr::TtSession* s = c.handle<fr::TtSession>();
+  if (!s) throw std::runtime_error("a TrueType scaler (@N) was expected");
+  return *s;
+}
+
+// The parts the last fs_char_request or fs_find_char found.
+fr::CharParts& last_parts() {
+  static fr::CharParts parts;
+  return parts;
+}
+void out_parts(Call& c, const fr::CharParts& p) {
+  c.out(p.count);
+  std::vector<std::int32_t> v;
+  for (int i = 0; i < p.count && i < 10; ++i)
+    v.insert(v.end(),
+             {static_cast<std::int32_t>(p.part[i].code), p.part[i].font, p.part[i].index, p.part[i].dx, p.part[i].dy});
+  c.out_array(v);
+}
+const fr::CharPart& part_of(Call& c) {
+  const int i = c.integer();
+  if (i < 0 || i >= last_parts().count || i >= 10) throw std::runtime_error("no such part of the last request");
+  return last_parts().part[i];
+}
+// The request record of a build: contours, lines, curves, advance and the
+// frame (xmin xmax ymin ymax).
+void out_request(Call& c, const fr::CharRequest& r) {
+  c.out(r.contours);
+  c.out(r.lines);
+  c.out(r.curves);
+  c.out(r.advance);
+  c.out_array(std::vector<std::int32_t>(r.frame, r.frame + 4));
+}
+
+// ---- Type 1 ----
+
+gkscript::Table type1_entries() {
+  // clang-format off
+  return {
+      // fs_t1_load "FILE": result @font
+      {"fs_t1_load", [](Call& c) {
+         const std::string path = c.text();
+         fr::fr_pool_init();
+         auto& f = type1_fonts().emplace_back(std::make_unique<Type1Font>());
+         f->font.kind = 0x1000;
+         f->font.by_name = true;
+         const int st = fr::fs_t1_load(path.c_str(), f->font);
+         f->loaded = st == 0;
+         c.out(st);
+         c.out_handle(st == 0 ? &f->font : static_cast<fr::OpenFont*>(nullptr));
+       }},
+      {"fs_t1_unload", [](Call& c) {
+         fr::OpenFont* f = c.release<fr::OpenFont>();
+         if (!f) throw std::runtime_error("a font (@N) was expected");
+         for (auto& t : type1_fonts())
+           if (&t->font == f) t->loaded = false;
+         c.out(fr::fs_t1_unload(*f));
+       }},
+      // fs_t1_setup @font A B C D (16.16)
+      {"fs_t1_setup", [](Call& c) {
+         fr::OpenFont& f = font_of(c);
+         const int a = c.integer(), b = c.integer(), cc = c.integer(), d = c.integer();
+         c.out(fr::fs_t1_setup(f, a, b, cc, d));
+       }},
+      {"fs_t1_select_char", [](Call& c) {
+         fr::OpenFont& f = font_of(c);
+         c.out(fr::fs_t1_select_char(f, static_cast<std::uint32_t>(c.integer())));
+       }},
+      // fs_t1_build_outline @font: result contours lines curves advance [frame]
+      {"fs_t1_build_outline", [](Call& c) {
+         fr::OpenFont& f = font_of(c);
+         // The engine keeps the record of the last build: it outlives the line.
+         static fr::CharRequest r;
+         r = {};
+         c.out(fr::fs_t1_build_outline(f, r));
+         out_request(c, r);
+       }},
+      {"fs_t1_replay_outline", [](Call& c) {
+         fr::OpenFont& f = font_of(c);
+         const int x = c.integer(), y = c.integer();
+         through_sink(c, [&] { return fr::fs_t1_replay_outline(f, x, y); });
+       }},
+      {"fs_t1_advance", [](Call& c) { c.out(fr::fs_t1_advance(font_of(c))); }},
+      {"fs_t1_fetch_glyph", [](Call& c) {
+         fr::OpenFont& f = font_of(c);
+         c.out(fr::fs_t1_fetch_glyph(f, c.text()));
+       }},
+      // fs_t1_std_glyph @font CODE: found (1 or 0) and the charstring's length
+      {"fs_t1_std_glyph", [](Call& c) {
+         fr::OpenFont& f = font_of(c);
+         const fr::T1CharString* g = fr::fs_t1_std_glyph(f, c.integer());
+         c.out(g ? 1 : 0);
+         c.out(g ? static_cast<int>(g->count) : 0);
+       }},
+      // fs_t1_run_charstring @font "GLYPH" WIDTH-ONLY: result and the
+      // request the run filled
+      {"fs_t1_run_charstring", [](Call& c) {
+         fr::OpenFont& f = font_of(c);
+         const std::string name = c.text();
+         const bool width_only = c.integer() != 0;
+         // The glyph among those read so far, else read on to it.
+         const auto loaded = [&]() -> fr::T1CharString* {
+           const fr::T1Font* t = fr::fs_t1_font(f);
+           for (int i = 0; t && t->charstrings && i < t->loaded; ++i) {
+             fr::T1CharString& e = t->charstrings[i];
+             if (e.name && std::string_view(e.name, e.name_length) == name) return &e;
+           }
+           return nullptr;
+         };
+         fr::T1CharString* glyph = loaded();
+         int st = glyph ? 0 : fr::fs_t1_fetch_glyph(f, name);
+         if (!glyph && st == 0) glyph = loaded();
+         if (st == 0) st = glyph ? fr::fs_t1_run_charstring(f, *glyph, width_only) : int{fr::kT1GlyphAbsent};
+         c.out(st);
+         out_request(c, st == 0 ? fr::fs_t1_request() : fr::CharRequest{});
+       }},
+      // fs_t1_next_token: result kind "text" of the reader's next token
+      {"fs_t1_next_token", [](Call& c) {
+         c.out(fr::fs_t1_next_token());
+         c.out(fr::fs_t1_token().kind);
+         c.out_text(std::string(fr::fs_t1_token().view()));
+       }},
+      {"fs_t1_hints_reset", [](Call& c) {
+         fr::fs_t1_hints_reset(type1_of(c));
+         c.out(0);
+       }},
+      {"fs_t1_transform", [](Call& c) {
+         const fr::T1Font& t = type1_of(c);
+         const int x = c.integer(), y = c.integer();
+         std::int32_t ox = 0, oy = 0;
+         fr::fs_t1_transform(t, x, y, ox, oy);
+         c.out(ox);
+         c.out(oy);
+       }},
+      {"fs_t1_vstem", [](Call& c) {
+         const fr::T1Font& t = type1_of(c);
+         const int x0 = c.integer(), x1 = c.integer();
+         c.out(fr::fs_t1_vstem(t, x0, x1));
+       }},
+      // fs_t1_vstem3 @font [X0 DX0 X1 DX1 X2 DX2]
+      {"fs_t1_vstem3", [](Call& c) {
+         const fr::T1Font& t = type1_of(c);
+         const std::vector<std::int32_t> v = c.ints(6);
+         c.out(fr::fs_t1_vstem3(t, v.data()));
+       }},
+  };
+  // clang-format on
+}
+
+// ---- TrueType ----
+
+// The scaler's inputs and outputs of a call: its sizes, the glyph and
+// advance it reports.
+void out_report(Call& c, const fr::TtScalerReport& r) {
+  c.out_array(std::vector<std::uint32_t>(r.sizes, r.sizes + 5));
+  c.out(r.glyph);
+  c.out(r.contours);
+  c.out(r.advance_width);
+}
+
+gkscript::Table truetype_entries() {
+  // clang-format off
+  return {
+      // fs_tt_read_font "FILE": 1 read (0 not) @scaler
+      {"fs_tt_read_font", [](Call& c) {
+         const std::string path = c.text();
+         auto& s = tt_sessions().emplace_back(std::make_unique<fr::TtSession>());
+         const bool ok = s->read(path.c_str());
+         c.out(ok ? 1 : 0);
+         c.out_handle(ok ? s.get() : static_cast<fr::TtSession*>(nullptr));
+       }},
+      // fs_tt_open_scaler @scaler: result [the sizes of blocks 0 to 4]
+      {"fs_tt_open_scaler", [](Call& c) {
+         fr::TtSession& s = tt_of(c);
+         c.out(fr::fs_tt_open_scaler(&s.client, &s.report));
+         out_report(c, s.report);
+       }},
+      // fs_tt_init_scaler @scaler: blocks 0 and 1 of the sizes reported
+      {"fs_tt_init_scaler", [](Call& c) {
+         fr::TtSession& s = tt_of(c);
+         s.block(0, s.report.sizes[0]);
+         s.block(1, s.report.sizes[1]);
+         c.out(fr::fs_tt_init_scaler(&s.client, &s.report));
+         out_report(c, s.report);
+       }},
+      // fs_tt_new_font @scaler PLATFORM ENCODING: the font's callbacks,
+      // then blocks 3 and 4 of the sizes reported
+      {"fs_tt_new_font", [](Call& c) {
+         fr::TtSession& s = tt_of(c);
+         const int platform = c.integer(), encoding = c.integer();
+         s.client.table_access = fr::fs_tt_table_access;
+         s.client.table_release = fr::fs_tt_table_release;
+         s.client.read_glyph_data = fr::fs_tt_read_glyph_data;
+         s.client.release_glyph_data = fr::fs_tt_release_glyph_data;
+         s.client.user = &s.font;
+         s.client.platform = static_cast<std::uint16_t>(platform);
+         s.client.encoding = static_cast<std::uint16_t>(encoding);
+         const int st = fr::fs_tt_new_font(&s.client, &s.report);
+         if (st == 0) {
+           s.block(3, s.report.sizes[3]);
+           s.block(4, s.report.sizes[4]);
+         }
+         c.out(st);
+         out_report(c, s.report);
+       }},
+      // fs_tt_new_transform @scaler A B C D (16.16, the size in them)
+      {"fs_tt_new_transform", [](Call& c) {
+         fr::TtSession& s = tt_of(c);
+         const int a = c.integer(), b = c.integer(), cc = c.integer(), d = c.integer();
+         c.out(s.size(a, b, cc, d));
+       }},
+      {"fs_tt_map_char", [](Call& c) {
+         fr::TtSession& s = tt_of(c);
+         s.client.code = static_cast<std::uint16_t>(c.integer());
+         c.out(fr::fs_tt_map_char(&s.client, &s.report));
+         c.out(s.report.glyph);
+       }},
+      // fs_tt_build_glyph @scaler HINTING: result contours [x y of the points]
+      {"fs_tt_build_glyph", [](Call& c) {
+         fr::TtSession& s = tt_of(c);
+         const bool hinting = c.integer() != 0;
+         const int st = fr::fs_tt_build_glyph(&s.client, &s.report, hinting);
+         c.out(st);
+         c.out(st == 0 ? s.report.contours : 0);
+         std::vector<std::int32_t> xy;
+         if (st == 0 && s.report.contours > 0 && s.report.ends && s.report.x && s.report.y)
+           for (int p = 0; p <= s.report.ends[s.report.contours - 1]; ++p) xy.insert(xy.end(), {s.report.x[p], s.report.y[p]});
+         c.out_array(xy);
+       }},
+      {"fs_tt_glyph_metrics", [](Call& c) {
+         fr::TtSession& s = tt_of(c);
+         c.out(fr::fs_tt_glyph_metrics(&s.client, &s.report));
+         c.out_array(std::vector<std::int32_t>(s.report.advance, s.report.advance + 2));
+       }},
+      {"fs_tt_advance_width", [](Call& c) {
+         fr::TtSession& s = tt_of(c);
+         c.out(fr::fs_tt_advance_width(&s.client, &s.report, c.integer()));
+         c.out(s.report.advance_width);
+       }},
+      // fs_tt_get_table @scaler TABLE: 1 when the scaler has it, else 0
+      {"fs_tt_get_table", [](Call& c) {
+         fr::TtSession& s = tt_of(c);
+         c.out(fr::fs_tt_get_table(&s.client, c.integer()) != nullptr ? 1 : 0);
+       }},
+      {"fs_tt_close_scaler", [](Call& c) { c.out(fr::fs_tt_close_scaler(&tt_of(c).client)); }},
+      // fs_tt_table_access @scaler OFFSET LENGTH: [the bytes] (none when
+      // refused); the table is given back at once (fs_tt_table_release)
+      {"fs_tt_table_access", [](Call& c) {
+         fr::TtSession& s = tt_of(c);
+         const auto offset = static_cast<std::uint32_t>(c.integer());
+         const auto length = static_cast<std::uint32_t>(c.integer());
+         const std::uint8_t* t = fr::fs_tt_table_access(&s.font, offset, length);
+         c.out_array(t ? std::vector<std::uint8_t>(t, t + length) : std::vector<std::uint8_t>());
+         fr::fs_tt_table_release(t);
+       }},
+      {"fs_tt_table_release", [](Call& c) {
+         (void)tt_of(c);
+         fr::fs_tt_table_release(nullptr);
+         c.out(0);
+       }},
+      // fs_tt_read_glyph_data @scaler GLYPH OFFSET LENGTH: [the bytes],
+      // released at once (fs_tt_release_glyph_data)
+      {"fs_tt_read_glyph_data", [](Call& c) {
+         fr::TtSession& s = tt_of(c);
+         const int glyph = c.integer();
+         const auto offset = static_cast<std::uint32_t>(c.integer());
+         const auto length = static_cast<std::uint32_t>(c.integer());
+         void* block = nullptr;
+         const std::uint8_t* d = fr::fs_tt_read_glyph_data(&s.font, glyph, offset, length, &block);
+         c.out_array(d ? std::vector<std::uint8_t>(d, d + length) : std::vector<std::uint8_t>());
+         fr::fs_tt_release_glyph_data(block);
+       }},
+      {"fs_tt_release_glyph_data", [](Call& c) {
+         (void)tt_of(c);
+         fr::fs_tt_release_glyph_data(nullptr);
+         c.out(0);
+       }},
+  };
+  // clang-format on
+}
+
+// ---- the engine front, the character build and resident fonts ----
+
+fr::FontRequest& current_request() {
+  static fr::FontRequest r;
+  return r;
+}
+
+// A record rendered into the cache: result bytes-per-row rows; the record
+// goes back to the cache.
+template <class Record>
+void render(Call& c, int (*make)(Record*&)) {
+  Record* r = nullptr;
+  c.out(make(r));
+  c.out(r ? r->head.bpr : 0);
+  c.out(r ? r->head.rows : 0);
+  if (r) fr::fr_cache_free(r);
+}
+
+gkscript::Table build_entries() {
+  // clang-format off
+  return {
+      // fs_char_request CODE: result @font parts [code font index dx dy ...]
+      {"fs_char_request", [](Call& c) {
+         fr::OpenFont* f = nullptr;
+         c.out(fr::fs_char_request(static_cast<std::uint32_t>(c.integer()), last_parts(), f));
+         c.out_handle(f);
+         out_parts(c, last_parts());
+       }},
+      // fs_find_char @font CODE FONT-INDEX: result parts [...]
+      {"fs_find_char", [](Call& c) {
+         fr::OpenFont& f = font_of(c);
+         const auto code = static_cast<std::uint32_t>(c.integer());
+         const int index = c.integer();
+         c.out(fr::fs_find_char(f, code, last_parts(), index));
+         out_parts(c, last_parts());
+       }},
+      // fs_font_header @font: 1 when the resident font has its data block
+      {"fs_font_header", [](Call& c) { c.out(fr::fs_font_header(font_of(c)) != nullptr ? 1 : 0); }},
+      // fs_select_char REQUEST CODE and fs_make_char REQUEST CODE: result
+      // (and the frame: bytes per row, rows, advance)
+      {"fs_select_char", [](Call& c) {
+         current_request() = font_request(c);
+         c.out(fr::fs_select_char(current_request(), static_cast<std::uint32_t>(c.integer())));
+       }},
+      {"fs_make_char", [](Call& c) {
+         current_request() = font_request(c);
+         fr::CharFrame frame;
+         c.out(fr::fs_make_char(current_request(), static_cast<std::uint32_t>(c.integer()), frame));
+         c.out(frame.bpr);
+         c.out(frame.rows);
+         c.out(frame.advance);
+       }},
+      {"fs_emit_char", [](Call& c) { through_sink(c, [] { return fr::fs_emit_char(); }); }},
+      {"fs_res_frame", [](Call& c) {
+         fr::CharFrame frame;
+         c.out(static_cast<std::int64_t>(fr::fs_res_frame(frame)));
+         c.out(frame.bpr);
+         c.out(frame.rows);
+       }},
+      {"fs_size_outline", [](Call& c) { c.out(fr::fs_size_outline()); }},
+      // fs_render_outline and fs_render_bitmap: result and the record's
+      // size words (bytes per row, rows); the record goes back to the cache
+      {"fs_render_outline", [](Call& c) { render(c, fr::fs_render_outline); }},
+      // fs_render_outline_into: result and the advance, written into a
+      // record of the size fs_size_outline gives
+      {"fs_render_outline_into", [](Call& c) {
+         if (const int st = fr::fs_size_outline()) return c.out(st);
+         const auto body = static_cast<std::size_t>(std::max<std::int32_t>(fr::fs_request.body_size, 8));
+         std::vector<std::uint64_t> room((sizeof(fr::OutlineRecord) + body) / 8 + 2);
+         auto* r = ::new (static_cast<void*>(room.data())) fr::OutlineRecord{};
+         c.out(fr::fs_render_outline_into(*r));
+         c.out(r->advance);
+       }},
+      {"fs_render_bitmap", [](Call& c) { render(c, fr::fs_render_bitmap); }},
+      // fs_read_block "FILE" OFFSET SIZE: 1 read (0 not) [the bytes];
+      // fs_load_block "FILE" SIZE OFFSET: [the bytes of the block] (none
+      // when it was not made)
+      {"fs_read_block", [](Call& c) {
+         const std::string path = c.text();
+         const auto offset = static_cast<std::uint32_t>(c.integer());
+         const int size = c.integer();
+         if (size < 0 || size > 65535) throw std::runtime_error("a size from 0 to 65535 was expected");
+         std::vector<std::uint8_t> b(static_cast<std::size_t>(size));
+         const int fd = ::open(path.c_str(), O_RDONLY);
+         const int r = fr::fs_read_block(fd, offset, static_cast<std::uint16_t>(size), b.data());
+         if (fd >= 0) ::close(fd);
+         c.out(r);
+         c.out_array(r ? b : std::vector<std::uint8_t>());
+       }},
+      {"fs_load_block", [](Call& c) {
+         const std::string path = c.text();
+         const int size = c.integer();
+         const auto offset = static_cast<std::uint32_t>(c.integer());
+         if (size < 0 || size > 65535) throw std::runtime_error("a size from 0 to 65535 was expected");
+         fr::fr_pool_init();
+         const int fd = ::open(path.c_str(), O_RDONLY);
+         auto* b = static_cast<std::uint8_t*>(fr::fs_load_block(fd, static_cast<std::uint16_t>(size), offset));
+         if (fd >= 0) ::close(fd);
+         c.out_array(b ? std::vector<std::uint8_t>(b, b + size) : std::vector<std::uint8_t>());
+         if (b) fr::fr_buffer_free(b);
+       }},
+  };
+  // clang-format on
+}
+
+gkscript::Table resident_entries() {
+  // clang-format off
+  return {
+      {"fs_res_open", [](Call& c) {
+         fr::OpenFont& f = font_of(c);
+         c.out(fr::fs_res_open(nullptr, f));
+       }},
+      {"fs_res_close", [](Call& c) { c.out(fr::fs_res_close(font_of(c))); }},
+      {"fs_res_advance", [](Call& c) { c.out(fr::fs_res_advance(font_of(c))); }},
+      {"fs_res_find_index", [](Call& c) {
+         const fr::OpenFont& f = font_of(c);
+         c.out(fr::fs_res_find_index(f, static_cast<std::uint32_t>(c.integer())));
+       }},
+      {"fs_res_hints_setup", [](Call& c) { c.out(fr::fs_res_hints_setup(font_of(c))); }},
+      // fs_res_lookup @font CODE FONT-INDEX: result parts [...]
+      {"fs_res_lookup", [](Call& c) {
+         fr::OpenFont& f = font_of(c);
+         const auto code = static_cast<std::uint32_t>(c.integer());
+         const int index = c.integer();
+         c.out(fr::fs_res_lookup(f, code, last_parts(), index));
+         out_parts(c, last_parts());
+       }},
+      // fs_res_load_char PART (and _hq): part PART of the last request
+      // decoded into the character buffer: result contours
+      {"fs_res_load_char", [](Call& c) {
+         c.out(fr::fs_res_load_char(part_of(c)));
+         c.out(fr::fs_rchar.contours);
+       }},
+      {"fs_res_load_char_hq", [](Call& c) {
+         c.out(fr::fs_res_load_char_hq(part_of(c)));
+         c.out(fr::fs_rchar.contours);
+       }},
+      {"fs_res_build_char", [](Call& c) {
+         fr::OpenFont& f = font_of(c);
+         fr::CharRequest r;
+         c.out(fr::fs_res_build_char(f, r));
+         out_request(c, r);
+       }},
+      {"fs_res_emit_outline", [](Call& c) {
+         fr::OpenFont& f = font_of(c);
+         const int a = c.integer(), b = c.integer();
+         through_sink(c, [&] { return fr::fs_res_emit_outline(f, a, b); });
+       }},
+      {"fs_res_part_setup", [](Call& c) {
+         const int p = c.integer();
+         c.out(fr::fs_res_part_setup(p, part_of(c)));
+       }},
+      {"fs_res_fit_part", [](Call& c) { c.out(fr::fs_res_fit_part()); }},
+      {"fs_res_map_points", [](Call& c) { c.out(fr::fs_res_map_points()); }},
+      {"fs_res_convert", [](Call& c) {
+         const int x = c.integer(), y = c.integer();
+         through_sink(c, [&] { return fr::fs_res_convert(x, y); });
+       }},
+  };
+  // clang-format on
+}
+
+// The raw character data and work area of the decoding routines.
+struct Decoding {
+  std::vector<std::uint8_t> raw;
+  std::vector<std::uint8_t> work = std::vector<std::uint8_t>(fr::kCharBufferSize);
+  std::size_t cursor = 0;
+};
+Decoding& decoding() {
+  static Decoding d;
+  return d;
+}
+// Decodes the script's data again (false when it gave none), so that a
+// step starts from what decoding leaves; the cursor stays the script's.
+bool fresh_decoding() {
+  Decoding& d = decoding();
+  if (d.raw.empty()) return false;
+  const std::size_t cursor = d.cursor;
+  fr::fs_res_decode(d.raw, d.work);
+  d.cursor = cursor;
+  return true;
+}
+void out_contours(Call& c) {
+  fr::ContourView v;
+  std::vector<int> points;
+  fr::fs_res_contour_reset();
+  while (fr::fs_res_contour_next(v)) points.push_back(v.walk);
+  c.out_array(points);
+}
+
+gkscript::Table decoding_entries() {
+  // clang-format off
+  return {
+      // fs_res_decode [RAW BYTES]: result [points of each contour]
+      {"fs_res_decode", [](Call& c) {
+         Decoding& d = decoding();
+         d.raw.clear();
+         for (std::int32_t b : c.ints()) d.raw.push_back(static_cast<std::uint8_t>(b & 0xff));
+         d.cursor = 0;
+         c.out(fr::fs_res_decode(d.raw, d.work));
+         out_contours(c);
+       }},
+      // The steps of decoding, each on the data of the script's last
+      // fs_res_decode and from the state that decoding starts from (the
+      // character's own data left by the front is not touched): cursor
+      // words of the work area out and in.
+      {"fs_res_decode_plain", [](Call& c) {
+         std::size_t cursor = 0;
+         c.out(fresh_decoding() ? fr::fs_res_decode_plain(cursor) : int{fr::kUnsupportedData});
+         c.out(static_cast<std::int64_t>(decoding().cursor = cursor));
+       }},
+      {"fs_res_decode_packed", [](Call& c) {
+         std::size_t cursor = 0;
+         c.out(fresh_decoding() ? fr::fs_res_decode_packed(cursor) : int{fr::kUnsupportedData});
+         c.out(static_cast<std::int64_t>(decoding().cursor = cursor));
+       }},
+      {"fs_res_parse_hints", [](Call& c) {
+         const int offset = c.integer();
+         if (offset < 0) throw std::runtime_error("an offset of 0 or more was expected");
+         c.out(fresh_decoding() ? static_cast<std::int64_t>(fr::fs_res_parse_hints(static_cast<std::size_t>(offset)))
+                                : std::int64_t{0});
+       }},
+      {"fs_res_index_points", [](Call& c) {
+         const std::size_t cursor = decoding().cursor;
+         c.out(fresh_decoding() ? fr::fs_res_index_points(cursor) : int{fr::kUnsupportedData});
+       }},
+      {"fs_res_contour_reset", [](Call& c) {
+         fr::fs_res_contour_reset();
+         c.out(0);
+       }},
+      // fs_res_contour_next: 1 and the contour's points, or 0 after the last
+      {"fs_res_contour_next", [](Call& c) {
+         fr::ContourView v;
+         const bool more = fr::fs_res_contour_next(v);
+         c.out(more ? 1 : 0);
+         c.out(more ? v.walk : 0);
+       }},
+      {"fs_res_count_steps", [](Call& c) {
+         fr::CharRequest r;
+         c.out(fr::fs_res_count_steps(r));
+         c.out(r.contours);
+         c.out(r.lines);
+         c.out(r.curves);
+       }},
+  };
+  // clang-format on
+}
+
+}  // namespace
+
+const gkscript::Table& font_scaler_routines() {
+  static const gkscript::Table table =
+      gkscript::joined({type1_entries(), truetype_entries(), build_entries(), resident_entries(), decoding_entries()});
+  return table;
+}
+
+}  // namespace vokdev
