@@ -899,6 +899,12 @@ int list_names(Next next) {
 
 void set_layer_manager_hooks(const LayerManagerHooks& hooks) { layer_manager() = hooks; }
 
+SelectionHooks& selection_hooks() {
+  static SelectionHooks h;
+  return h;
+}
+void set_selection_hooks(const SelectionHooks& hooks) { selection_hooks() = hooks; }
+
 int layer_feature_class(std::string_view layer) {
   return layer_manager().feature_class ? layer_manager().feature_class(layer) : 0;
 }

@@ -144,4 +144,8 @@ void lines_to_value(const std::vector<std::string>& lines, char sep, std::string
 std::string vokstorm_dataset_path(std::string_view name);
 bool map_library_exists(std::string_view name);
 
+// The selection hooks the program installed (empty when it has none).
+struct SelectionHooks;
+SelectionHooks& selection_hooks();
+
 }  // namespace zep

@@ -591,7 +591,23 @@ void FUNLUI(std::string_view name, std::string_view subclass, int kind, int sub,
   std::vector<Value> values;
   // The polygon table's first record is the outside polygon.
   const int first = (kind == 2 || kind == 22 || kind == 27) && sub == 3 ? 2 : 1;
-  for (int r = first; r <= nrec; ++r) {
+  // A table's or a feature class's selected set, when it holds some of the
+  // records but not all, is what is read.
+  const SelectionHooks& sel = selection_hooks();
+  bool selected_only = false;
+  if ((kind == 50 || kind == 2) && sel.member && sel.next) {
+    int nsel = 0, ntot = 0;
+    sel.member(trim_copy(name), kind == 50 ? 0 : sub, kind == 50 ? std::string_view(" ") : subclass, nsel, ntot);
+    selected_only = nsel > 0 && nsel < ntot;
+  }
+  for (int r = first - 1;;) {
+    if (selected_only) {
+      sel.next(r);
+      if (r <= 0) break;
+      if (r < first) continue;
+    } else if (++r > nrec) {
+      break;
+    }
     vm::MERGET(t.ch, r, rec.data(), st);
     if (st == -2) continue;
     if (st != 0) break;

@@ -373,6 +373,50 @@ TEST_F(Exists, ItemOfAVokStormLayerIsIndexedWhenItsIndexFileIsThere) {
   fs::remove(index);
 }
 
+// A selected set decides which records LISTUNIQUE reads: some of them, only
+// those; all or none, every record.
+struct TownSelection {
+  static inline int selected = 0, total = 0, walked = 0;
+  static inline std::vector<int> records;
+  static inline std::string name;
+  static inline int cls = -1;
+  static void member(std::string_view n, int c, std::string_view, int& s, int& t) {
+    name = n;
+    cls = c;
+    walked = 0;
+    s = selected;
+    t = total;
+  }
+  static void next(int& record) {
+    record = walked < static_cast<int>(records.size()) ? records[static_cast<std::size_t>(walked++)] : 0;
+  }
+};
+
+TEST_F(Exists, UniqueValuesOfTheSelectedRecordsOnly) {
+  std::string err;
+  ASSERT_TRUE(
+      vmfix::build("workspace selws\ntable selws!TOWNS.LUT\n  item NAME C 8 8 -1\n"
+                   "  rec NAME=\"delta\"\n  rec NAME=\"alpha\"\n  rec NAME=\"gamma\"\n  rec NAME=\"beta\"\n",
+                   dir->path(), err))
+      << err;
+  set_selection_hooks({&TownSelection::member, &TownSelection::next});
+  TownSelection::records = {2, 4};
+  struct Row {
+    int selected, total;
+    const char* want;
+  };
+  for (const Row& r :
+       {Row{2, 4, "alpha,beta"}, Row{4, 4, "alpha,beta,delta,gamma"}, Row{0, 4, "alpha,beta,delta,gamma"}}) {
+    TownSelection::selected = r.selected;
+    TownSelection::total = r.total;
+    EXPECT_EQ(expand("[LISTUNIQUE selws!TOWNS.LUT -MERO NAME]"), r.want) << r.selected;
+    EXPECT_EQ(TownSelection::cls, 0);
+    EXPECT_EQ(TownSelection::name, "selws!TOWNS.LUT");
+  }
+  set_selection_hooks({});
+  EXPECT_EQ(expand("[LISTUNIQUE selws!TOWNS.LUT -MERO NAME]"), "alpha,beta,delta,gamma");
+}
+
 TEST_F(Exists, AnImpossibleKindCodeIsFatal) {
   vm::base::testing::MessageCapture cap;
   vm::base::testing::ExitTrap trap;

@@ -86,6 +86,10 @@ int layer_class(std::string_view layer) {
   int code = 0;
   return vp::LYRFCL(layer, code);
 }
+// The selected set of a table (class 0) or feature class made current.
+void selected_set(std::string_view name, int cls, std::string_view subclass, int& selected, int& total) {
+  sel::SELMEM(vm::CFStr(std::string(name)), cls, vm::CFStr(std::string(subclass)), selected, total);
+}
 
 // The symbol windows of map composition on the canvases of the forms'
 // symbol controls.
@@ -245,6 +249,9 @@ void join_subsystems(StartUp kind) {
   layers.stamp = &layer_stamp;
   layers.feature_class = &layer_class;
   zep::set_layer_manager_hooks(layers);
+  // LISTUNIQUE and GETUNIQUE read only the selected records of a set that
+  // holds some.
+  zep::set_selection_hooks({&selected_set, &sel::SELNXT});
   // The line reader serves the point directives' faults with the command
   // line's point services; the symbol code asks the host's hooks about
   // program variables.

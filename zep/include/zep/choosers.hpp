@@ -237,6 +237,15 @@ struct LayerManagerHooks {
   int (*feature_class)(std::string_view layer) = nullptr;
 };
 void set_layer_manager_hooks(const LayerManagerHooks& hooks);
+// The program's selected sets: `member` makes the set of a feature class
+// (code 0: a MERO table) with its subclass current and gives its selected
+// and total counts; `next` gives the next selected record of the current
+// set (0 at the end). A program without them has every record selected.
+struct SelectionHooks {
+  void (*member)(std::string_view name, int cls, std::string_view subclass, int& selected, int& total) = nullptr;
+  void (*next)(int& record) = nullptr;
+};
+void set_selection_hooks(const SelectionHooks& hooks);
 // The layer manager's feature class code of LAYER; 0 when it defines no such
 // layer, or when the program has no layer manager.
 int layer_feature_class(std::string_view layer);
