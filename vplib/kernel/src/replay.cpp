@@ -10,6 +10,7 @@
 
 #include "vmbase/codepage.hpp"
 #include "vmbase/interrupt.hpp"
+#include "vmbase/msg.hpp"
 #include "voklib/capture_files.hpp"
 #include "kernel_internal.hpp"
 #include "vmbase/text.hpp"
@@ -137,12 +138,6 @@ void base_setup(const Replay& p) {
   ROTATE(p.placement[1], p.placement[3]);
 }
 
-bool channel_free() {
-  for (const auto& c : vok::cpcmn.channels)
-    if (c.unit == 0) return true;
-  return false;
-}
-
 // Opens NAME as the current file; false when it does not open.
 bool open_file(Replay& p, const std::string& name, std::array<float, 4>& merged) {
   float b[4] = {}, scales[2] = {};
@@ -255,10 +250,8 @@ bool dispatch(Replay& p, int op) {
       if (p.nr > 0) {
         RESTOR(p.reals(1, p.nr));
       } else if (p.sp == 0) {
-        // Restoring from an empty stack: the file is damaged.
-        iglsta.error_origin = 0;
-        IGLERR(160, 27);
-        return false;
+        vm::MESRTN("REPLAY");
+        vm::FATAL("EMPTY STACK");
       } else {
         RESTOR(p.stack[static_cast<std::size_t>(p.sp - 1)]);
         --p.sp;
@@ -434,8 +427,8 @@ void REPLAY(std::string_view name, float factor, float xoff, float yoff, int tra
       break;
     }
     if (op == 160) {
-      if (p.depth >= kMaxDepth || !channel_free()) {
-        // Too deep, or no channel left to read it on: the include is skipped.
+      if (p.depth >= kMaxDepth) {
+        // Too deep: the include is skipped.
         iglsta.error_origin = 0;
         IGLERR(160, 26);
       } else {

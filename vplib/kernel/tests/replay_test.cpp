@@ -7,6 +7,7 @@
 #include "kernel_fixture.hpp"
 #include "testkit/files.hpp"
 #include "testkit/temp_dir.hpp"
+#include "vmbase/msg.hpp"
 #include "vmbase/text.hpp"
 #include "voklib/capture_files.hpp"
 #include "vplib/workstations.hpp"
@@ -116,12 +117,6 @@ TEST_F(Replay, RecordsAreDrawnUntilOneCannotBe) {
       {"ints_2052", [](Bytes& b) { record(b, 345, std::vector<int>(2052, 7), {}); }, 0, 2},
       {"ints_2053", [](Bytes& b) { record(b, 345, std::vector<int>(2053, 7), {}); }, 16025, 1},
       {"opcode_629", [](Bytes& b) { record(b, 629, {1}, {}); }, 30999, 1},
-      {"six_saves_six_restores",
-       [](Bytes& b) {
-         for (int i = 0; i < 6; ++i) bare(b, 163);
-         for (int i = 0; i < 6; ++i) bare(b, 151);
-       },
-       16027, 1},
       {"five_saves_five_restores",
        [](Bytes& b) {
          for (int i = 0; i < 5; ++i) bare(b, 164);
@@ -143,20 +138,55 @@ TEST_F(Replay, RecordsAreDrawnUntilOneCannotBe) {
   }
 }
 
-TEST_F(Replay, AnIncludeChainOfSixFilesDrawsFive) {
-  // File k draws one line and includes file k + 1; the sixth finds no free
-  // channel and is skipped.
-  std::string next;
-  for (int k = 6; k >= 1; --k) {
-    Bytes b;
-    draw(b, 10.0f * k, 0, 10.0f * k, 10);
-    if (!next.empty()) record(b, 160, codes_of(next), {});
-    next = make("chain" + std::to_string(k), b);
+// A chain of includes: file k draws one line and includes file k + 1. Five
+// files are drawn whole; the sixth open at once finds no free capture
+// channel and the program ends.
+TEST_F(Replay, AnIncludeChainOfSixFilesEndsTheProgramAtTheSixthOpen) {
+  for (const int files : {5, 6}) {
+    SCOPED_TRACE(files);
+    std::string next;
+    for (int k = files; k >= 1; --k) {
+      Bytes b;
+      draw(b, 10.0f * k, 0, 10.0f * k, 10);
+      if (!next.empty()) record(b, 160, codes_of(next), {});
+      next = make("chain" + std::to_string(files) + "_" + std::to_string(k), b);
+    }
+    lines.clear();
+    vm::base::testing::MessageCapture messages;
+    vm::base::testing::ExitTrap trap;
+    if (files == 5) {
+      vp::REPLAY(next, 1.0f, 0.0f, 0.0f, 0);
+      EXPECT_EQ(vp::IERRNM(1), 0);
+      EXPECT_EQ(draws(), 5);
+    } else {
+      EXPECT_THROW(vp::REPLAY(next, 1.0f, 0.0f, 0.0f, 0), vm::base::ProcessExit);
+      EXPECT_TRUE(messages.contains("No free channels.")) << messages.text();
+      EXPECT_EQ(draws(), 5) << "the five open files drew before the end";
+      for (int c = 1; c <= static_cast<int>(vok::cpcmn.channels.size()); ++c)
+        if (vok::cpcmn.channels[static_cast<std::size_t>(c - 1)].unit != 0) vok::CPCLOS(c);
+    }
+    for (const auto& ch : vok::cpcmn.channels) EXPECT_EQ(ch.unit, 0);
   }
-  vp::REPLAY(next, 1.0f, 0.0f, 0.0f, 0);
-  EXPECT_EQ(vp::IERRNM(1), 0);
-  EXPECT_EQ(draws(), 5);
-  for (const auto& ch : vok::cpcmn.channels) EXPECT_EQ(ch.unit, 0);
+}
+
+// A restore record without reals needs a saved state: five saves and five
+// restores replay, the sixth restore after six saves (the oldest dropped)
+// finds the stack empty and the program ends.
+TEST_F(Replay, ARestoreFromAnEmptyStackEndsTheProgram) {
+  Bytes b;
+  draw(b, 10, 10, 20, 20);
+  for (int i = 0; i < 6; ++i) bare(b, 163);
+  for (int i = 0; i < 6; ++i) bare(b, 151);
+  draw(b, 30, 30, 40, 40);
+  const std::string file = make("empty_stack", b);
+  vm::base::testing::MessageCapture messages;
+  vm::base::testing::ExitTrap trap;
+  EXPECT_THROW(vp::REPLAY(file, 1.0f, 0.0f, 0.0f, 0), vm::base::ProcessExit);
+  EXPECT_TRUE(messages.contains("EMPTY STACK")) << messages.text();
+  EXPECT_TRUE(messages.contains("REPLAY")) << messages.text();
+  EXPECT_EQ(draws(), 1);
+  for (int c = 1; c <= static_cast<int>(vok::cpcmn.channels.size()); ++c)
+    if (vok::cpcmn.channels[static_cast<std::size_t>(c - 1)].unit != 0) vok::CPCLOS(c);
 }
 
 TEST_F(Replay, ReplayingWhileCapturingCopiesTheRecords) {
