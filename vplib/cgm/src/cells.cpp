@@ -35,6 +35,13 @@ void align_row(CgmContext& ctx) {
   (void)binary_read_fields(ctx, pad, 1, &v);
 }
 
+// A cell's colour index, rounded; `outside` for one beyond 0 .. the
+// maximum colour index.
+int cell_index(const CgmContext& ctx, double colour, int outside) {
+  const long long ci = std::llround(std::isfinite(colour) ? colour : -1.0);
+  return ci < 0 || ci > ctx.max_colour_index ? outside : static_cast<int>(ci);
+}
+
 int draw_runs(CgmContext& ctx, const std::vector<Run>& runs, int comps, const double* p, const double* q,
               const double* r, int nx, int rows, bool axis_aligned) {
   const double cs[2] = {(r[0] - p[0]) / nx, (r[1] - p[1]) / nx};
@@ -52,18 +59,16 @@ int draw_runs(CgmContext& ctx, const std::vector<Run>& runs, int comps, const do
     FillAttributes& f = ctx.fill_rec;
     int index = -1;
     Rgb rgb;
-    if (comps == 1) {
-      const int ci = static_cast<int>(std::lround(run.colour[0]));
-      index = cgx_resolve_index(ctx, ci);
-      (void)cgx_lookup_colour(ctx, ci, rgb);
-    } else {
-      rgb = {run.colour[0], run.colour[1], run.colour[2]};
+    int st = comps == 1 ? cgx_host_colour(ctx, cell_index(ctx, run.colour[0], 1), Rgb{}, index, rgb)
+                        : cgx_host_colour(ctx, 1, {run.colour[0], run.colour[1], run.colour[2]}, index, rgb);
+    if (st) return st;
+    if (index >= 0) {
+      if (f.colour_index != index || !(f.rgb == rgb)) f.changed_bits |= 0x1;
+      f.colour_index = index;
+      f.rgb = rgb;
     }
-    if (f.colour_index != index || !(f.rgb == rgb)) f.changed_bits |= 0x1;
-    f.colour_index = index;
-    f.rgb = rgb;
     CgmCell fa[1] = {CgmCell::of_addr(&f)};
-    int st = cgx_call(ctx, 56, fa);
+    st = cgx_call(ctx, 56, fa);
     if (st) return st;
     const double x0 = p[0] + row * rs[0] + static_cast<double>(column) * cs[0];
     const double y0 = p[1] + row * rs[1] + static_cast<double>(column) * cs[1];
@@ -193,13 +198,32 @@ int cgx_cell_array(CgmContext& ctx) {
     const double pp[2] = {P[0] + pass * rows_per_pass * row_step[0], P[1] + pass * rows_per_pass * row_step[1]};
     const double pr[2] = {R[0] + pass * rows_per_pass * row_step[0], R[1] + pass * rows_per_pass * row_step[1]};
     const double pq[2] = {pr[0] + rows_per_pass * row_step[0], pr[1] + rows_per_pass * row_step[1]};
-    // The runs as the host takes them: device indexes, or RGB.
+    // The runs as the host takes colours (its colour capability): direct
+    // colours as RGB or as device indices; indices as device indices (runs
+    // of a row that meet at one device index merged) or as their RGB.
     std::vector<double>& host = ctx.cell_host_buffer;
     host.clear();
+    int last_row = -1;
     for (const Run& r : runs) {
-      host.push_back(r.length);
-      if (comps == 1) host.push_back(cgx_resolve_index(ctx, static_cast<int>(std::lround(r.colour[0]))));
-      else host.insert(host.end(), {r.colour[0], r.colour[1], r.colour[2]});
+      if (comps != 1) {
+        host.push_back(r.length);
+        if (ctx.colour_cap.flag_b != 0) host.insert(host.end(), {r.colour[0], r.colour[1], r.colour[2]});
+        else host.push_back(cgx_resolve_rgb(ctx, {r.colour[0], r.colour[1], r.colour[2]}));
+      } else if (ctx.colour_cap.flag_a != 0) {
+        const double device = cgx_resolve_index(ctx, cell_index(ctx, r.colour[0], 0));
+        if (r.row == last_row && host.size() >= 2 && host.back() == device) {
+          host[host.size() - 2] += r.length;
+        } else {
+          host.push_back(r.length);
+          host.push_back(device);
+        }
+      } else {
+        Rgb rgb;
+        (void)cgx_lookup_colour(ctx, cell_index(ctx, r.colour[0], 1), rgb);
+        host.push_back(r.length);
+        host.insert(host.end(), {rgb.r, rgb.g, rgb.b});
+      }
+      last_row = r.row;
     }
     int answer = 1;
     if (cgx_has(ctx, 21)) {

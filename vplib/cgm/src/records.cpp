@@ -54,12 +54,9 @@ int host_rgb(CgmContext& ctx, Rgb& rgb) {
   return st;
 }
 
-// The device index and RGB a colour goes to the host with, by the colour
-// selection mode and what the host takes (its colour capability): an
-// index as a device index, or as its RGB from the colour table; a direct
-// colour as RGB, or as a device index. `device` is negative for an unset
-// colour, which leaves the record as it was.
-int host_colour(CgmContext& ctx, int index, const Rgb& rgb, int& device, Rgb& value) {
+}  // namespace
+
+int cgx_host_colour(CgmContext& ctx, int index, const Rgb& rgb, int& device, Rgb& value) {
   value = rgb;
   device = 1;
   if (ctx.colour_mode != 1) {
@@ -75,6 +72,8 @@ int host_colour(CgmContext& ctx, int index, const Rgb& rgb, int& device, Rgb& va
   return 0;
 }
 
+namespace {
+
 // The colour of a record: the bundle's colour index with its RGB from the
 // colour table, or the attribute's own index and RGB.
 template <typename R>
@@ -82,7 +81,7 @@ int set_colour(CgmContext& ctx, R& rec, std::uint32_t bit, bool from_bundle, int
   if (from_bundle) (void)cgx_lookup_colour(ctx, index, rgb);
   int device = -1;
   Rgb value;
-  if (const int st = host_colour(ctx, index, rgb, device, value)) return st;
+  if (const int st = cgx_host_colour(ctx, index, rgb, device, value)) return st;
   if (device < 0) return 0;
   if (rec.colour_index != device || !(rec.rgb == value)) rec.changed_bits |= bit;
   rec.colour_index = device;
@@ -94,7 +93,7 @@ template <typename R>
 int set_aux(CgmContext& ctx, R& rec, std::uint32_t aux_bit, std::uint32_t transparency_bit) {
   int device = -1;
   Rgb aux;
-  if (const int st = host_colour(ctx, ctx.aux_index, ctx.aux_rgb, device, aux)) return st;
+  if (const int st = cgx_host_colour(ctx, ctx.aux_index, ctx.aux_rgb, device, aux)) return st;
   if (device >= 0) {
     if (rec.aux_index != device || !(rec.aux_rgb == aux)) rec.changed_bits |= aux_bit;
     rec.aux_index = device;

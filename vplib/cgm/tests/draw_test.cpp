@@ -167,6 +167,83 @@ Recorder run(const std::vector<unsigned char>& bytes) {
   return rec;
 }
 
+// The runs of a cell array reach the host as its colour capability takes
+// colours: indices as device indices, the runs of a row that meet at one
+// device index merged (here every colour but the background maps to slot 1
+// on a two-colour device); or indices as their RGB from the colour table.
+struct CellHost {
+  int flag_a = 1, device_colours = 256;
+  std::vector<double> runs;
+};
+void cell_capability(void* data, std::span<CgmCell> a, int& status) {
+  status = 0;
+  auto* h = static_cast<CellHost*>(data);
+  auto* cap = static_cast<ColourCapability*>(const_cast<void*>(a[1].p));
+  cap->flag_a = h->flag_a;
+  cap->device_colours = h->device_colours;
+}
+void cell_runs(void* data, std::span<CgmCell> a, int& status) {
+  status = 0;
+  auto* h = static_cast<CellHost*>(data);
+  const auto* v = static_cast<const double*>(a[15].p);
+  h->runs.assign(v, v + a[16].i);
+  a[20].i = 0;
+}
+
+TEST(CgmCells, RunsReachTheHostAsItTakesColours) {
+  // A 3 x 1 packed array of colours 2, 3, 3 (8-bit indices).
+  Cgm c;
+  c.begin();
+  c.p(0, 0).p(300, 100).p(300, 0).i16(3).i16(1).i16(8).i16(1).u8(2).u8(3).u8(3).el(4, 9);
+  c.end();
+  struct Case {
+    const char* what;
+    int flag_a, device_colours;
+    std::vector<double> runs;
+  };
+  const std::vector<Case> cases = {
+      {"device indices", 1, 256, {1, 2, 2, 3}},
+      {"device indices merged", 1, 2, {3, 1}},
+      {"RGB of the colour table", 0, 256, {1, 1, 0, 0, 2, 0, 1, 0}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    CellHost h;
+    h.flag_a = k.flag_a;
+    h.device_colours = k.device_colours;
+    CgmHostCallbacks host;
+    host.slot[21] = &cell_runs;
+    host.slot[44] = &cell_capability;
+    int argc = 1, st = 0;
+    CgmCell cells[5];
+    CgmContext* ctx = cgx_control(nullptr, 0, argc, cells, st);
+    ASSERT_NE(ctx, nullptr);
+    argc = 5;
+    cells[0] = CgmCell::of_text("4.18");
+    cells[1] = CgmCell::of_addr(&host);
+    cells[2] = CgmCell::of_addr(&h);
+    cells[3] = CgmCell::of_int(1);
+    cells[4] = CgmCell::of_int(1);
+    cgx_control(ctx, 2, argc, cells, st);
+    std::FILE* f = std::tmpfile();
+    std::fwrite(c.out.data(), 1, c.out.size(), f);
+    std::rewind(f);
+    argc = 3;
+    cells[0] = CgmCell::of_addr(f);
+    cells[1] = CgmCell::of_int(1);
+    cells[2] = CgmCell::of_int(80);
+    cgx_control(ctx, 1, argc, cells, st);
+    argc = 2;
+    cells[0] = CgmCell::of_int(1);
+    cells[1] = CgmCell::of_int(0);
+    cgx_control(ctx, 3, argc, cells, st);
+    EXPECT_THAT(h.runs, testing::ElementsAreArray(k.runs));
+    argc = 0;
+    cgx_control(ctx, 6, argc, {}, st);
+    std::fclose(f);
+  }
+}
+
 // A picture extent callback that answers 0 has the workstations described
 // again before the picture is set up; one that answers 1 keeps them.
 struct Described {

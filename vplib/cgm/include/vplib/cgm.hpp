@@ -697,6 +697,13 @@ int cgx_set_colour(CgmContext& ctx, int index, int slot, const Rgb& rgb, int kin
 int cgx_lookup_colour(const CgmContext& ctx, int index, Rgb& rgb);
 int cgx_resolve_index(CgmContext& ctx, int index);
 int cgx_resolve_rgb(CgmContext& ctx, const Rgb& rgb);
+// The device index and RGB a colour goes to the host with, by the colour
+// selection mode and what the host takes (its colour capability): an
+// index as a device index, or as its RGB from the colour table (device
+// index 1); a direct colour as RGB (device index 1, through the host's
+// colour hook), or as a device index. `device` is negative for an unset
+// colour, which leaves a record as it was. A host status, or 0.
+int cgx_host_colour(CgmContext& ctx, int index, const Rgb& rgb, int& device, Rgb& value);
 int cgx_colour_table(CgmContext& ctx);
 int cgx_pattern_table(CgmContext& ctx);
 void cgx_release_patterns(CgmContext& ctx, int mode);
