@@ -426,9 +426,11 @@ bool save_code_relates(const std::string& ws, const std::string& place, const st
   return ok;
 }
 
+}  // namespace
+
 bool write_manuscript_tics(const std::string& cov, const dsh_record& dsh, const manuscript_origin& o) {
   const int ch = vm::ticopnC(cov.c_str(), 2, 1);
-  if (ch <= 0) return nonftl1("Unable to open TIC file in coverage < %1% >", cov);
+  if (ch <= 0) fatal1("Unable to open TIC file in coverage < %1% >", cov);
   const double top = o.lat0 + dsh.lat_extent / kUnitsPerDegree, right = o.lon0 + dsh.lon_extent / kUnitsPerDegree;
   const vm::TicRecord tics[] = {{o.lon0, o.lat0, 1}, {o.lon0, top, 2}, {right, top, 3}, {right, o.lat0, 4}};
   bool ok = true;
@@ -439,6 +441,8 @@ bool write_manuscript_tics(const std::string& cov, const dsh_record& dsh, const 
   vm::ticclsC(ch);
   return ok || nonftl1("Unable to write TIC file in coverage < %1% >", cov);
 }
+
+namespace {
 
 // The boundary of the coverage's arcs. A coverage whose boundary table or
 // box could not be written is not whole: false after the report.
@@ -465,10 +469,10 @@ struct Side {
 
 bool open_side(Side& s, const std::string& ws, const char* name) {
   char path[kPathBuf];
-  if (vm::ejoinC(ws.c_str(), name, path) != 0) return nonftl1("Error creating coverage: < %1% >", name);
+  if (vm::ejoinC(ws.c_str(), name, path) != 0) fatal1("Error creating coverage: < %1% >", name);
   s.path = path;
   s.cover = name;
-  if (vm::ccreatC(path) != 0) return nonftl1("Error creating coverage: < %1% >", path);
+  if (vm::ccreatC(path) != 0) fatal1("Error creating coverage: < %1% >", path);
   return true;
 }
 
@@ -579,7 +583,7 @@ int convert_manuscript(dfad_stream& s, int n, const std::string& ws, const std::
 
   for (Side* side : {&l, &p}) {
     side->target.arc_unit = vm::arccreC(side->path.c_str(), 1, 1);
-    if (side->target.arc_unit <= 0) return failed1("Unable to create ARC file in coverage < %1% >", side->path);
+    if (side->target.arc_unit <= 0) fatal1("Unable to create ARC file in coverage < %1% >", side->path);
   }
   // The files of a coverage are closed whichever way its conversion ends.
   struct Units {
@@ -593,14 +597,14 @@ int convert_manuscript(dfad_stream& s, int n, const std::string& ws, const std::
   l.aat = create_attribute_table(l.path, 2, "AAT");
   p.aat = create_attribute_table(p.path, 2, "AAT");
   units.lab = vm::labcreC(l.path.c_str(), 1, 1);
-  if (units.lab <= 0) return failed1("Unable to create LAB file in coverage < %1% >", l.path);
+  if (units.lab <= 0) fatal1("Unable to create LAB file in coverage < %1% >", l.path);
   const int lab_unit = units.lab;
   auto pat = create_attribute_table(l.path, 1, "PAT");
   if (!write_prj_file(l.path) || !write_prj_file(p.path)) return -1;
   l.nat = create_nat_table(l.path);
   p.nat = create_nat_table(p.path);
   for (const auto* t : {&xcode, &l.code, &p.code, &l.aat, &p.aat, &pat, &l.nat, &p.nat})
-    if (!*t || !(*t)->usable) return failed1("Error creating coverage: < %1% >", l.path);
+    if (!*t || !(*t)->usable) fatal1("Error creating coverage: < %1% >", l.path);
 
   for (Side* side : {&l, &p}) {
     *side->builder = arc_builder{};
@@ -693,7 +697,7 @@ int dfad_to_cover(vm::CFStr dfad_name, vm::CFStr workspace_name) {
   dfad_stream& s = *stream;
 
   char full[kPathBuf];
-  if (vm::anameC(ws_name.c_str(), full, 0) != 0) return failed1("Error creating workspace: < %1% >", ws_name);
+  if (vm::anameC(ws_name.c_str(), full, 0) != 0) fatal1("Error creating workspace: < %1% >", ws_name);
   const std::string ws = full;
   // Every folder from "/" down to the new workspace (the workspace's own
   // place too, when a folder is there) no one else may change: checked
@@ -722,11 +726,10 @@ int dfad_to_cover(vm::CFStr dfad_name, vm::CFStr workspace_name) {
   if (!made.ready()) {
     vm::MESCHR(ws_name);
     vm::MESCHR(made.why());
-    vm::NONFTL("Error creating workspace: < %1% >: %2%");
-    return -1;
+    vm::FATAL("Error creating workspace: < %1% >: %2%");
   }
   const std::string stage = made.path().string();
-  if (vok::wrkcreC(stage.c_str()) != 0) return failed1("Error creating workspace: < %1% >", ws_name);
+  if (vok::wrkcreC(stage.c_str()) != 0) fatal1("Error creating workspace: < %1% >", ws_name);
 
   std::vector<vok::written_count> counts;
   for (int n = 1;; ++n) {

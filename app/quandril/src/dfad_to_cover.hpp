@@ -68,6 +68,11 @@ void area_feature_to_arcs(std::span<const feature_point> points, int fac_number,
 // when it cannot be written ("Error creating projection file for %1%").
 bool write_prj_file(const std::string& cover);
 
+// Writes the four tics of the manuscript's corners into the coverage; a tic
+// file that cannot be opened is fatal ("Unable to open TIC file in coverage
+// < %1% >"). False after the report when a tic cannot be written.
+bool write_manuscript_tics(const std::string& cover, const dsh_record& dsh, const manuscript_origin& origin);
+
 // "DD MM SS.S H" and "DDD MM SS.S H" from the DSI coordinate texts.
 std::string format_dsi_latitude(std::string_view text);
 std::string format_dsi_longitude(std::string_view text);

@@ -337,7 +337,7 @@ TEST_F(ConverterStatuses, TargetsTheUserMayNotWriteSayWhy) {
        {"quandril", "2", "t:" + (kDfadData / "golden.dfad").string(), "t:" + (ro / "dws").string()},
        "",
        "Error creating workspace: < " + (ro / "dws").string() + " >: Permission denied\n",
-       "ERROR"},
+       "FATAL"},
   };
   int n = 0;
   for (const auto& c : cases) {

@@ -127,8 +127,9 @@ class Safety : public ::testing::Test {
 };
 
 // Both conversions onto a disk too small for what they write, stepped over
-// sizes up to just below what they need: ERROR, the cause named, and the
-// disk as before (nothing of the run on it). With room enough, AOK.
+// sizes up to just below what they need: ERROR (FATAL where a coverage
+// cannot be made), the cause named, and the disk as before (nothing of the
+// run on it). With room enough, AOK.
 TEST_F(Safety, AFullDiskEndsInErrorWithNothingLeft) {
   const fs::path disk = fs::path(dir_.path()) / "disk";
   testkit::SmallDisk small(disk, 4096);
@@ -162,7 +163,11 @@ TEST_F(Safety, AFullDiskEndsInErrorWithNothingLeft) {
         fs::remove_all(a.second);
         continue;
       }
-      EXPECT_EQ(status_of(r.out), "status: ERROR\n") << r.out;
+      // A coverage or its arc or label file that cannot be made at all ends
+      // the run FATAL; a write that fails later, ERROR.
+      const bool made_nothing = r.out.find("Fatal error: Error creating coverage: < ") != std::string::npos ||
+                                r.out.find("Fatal error: Unable to create ") != std::string::npos;
+      EXPECT_EQ(status_of(r.out), made_nothing ? "status: FATAL\n" : "status: ERROR\n") << r.out;
       EXPECT_NE(r.out.find("No space left on device"), std::string::npos) << r.out;
       EXPECT_EQ(r.out.find("Done c"), std::string::npos) << r.out;
       EXPECT_TRUE(testkit::tree(disk).empty()) << r.out;
