@@ -6,7 +6,9 @@
 // is the front's (fri_configure, fri_enter and fri_set_font first), its
 // open font the handle that fs_char_request hands back. Outlines handed to
 // the engine's sink come back as [step codes] and [points], 0 move, 1
-// line, 2 quadratic, 3 cubic.
+// line, 2 quadratic, 3 cubic. The scan converter scans a polygon of the
+// script; the edge-fitting steps fit edges the script gives against the
+// resident character decoded last.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -23,10 +25,13 @@
 #include "font_run.hpp"
 #include "gk_script.hpp"
 #include "resident.hpp"
+#include "scan.hpp"
 #include "vplib/rasterizer/build.hpp"
 #include "vplib/rasterizer/chars.hpp"
 #include "vplib/rasterizer/engine.hpp"
 #include "vplib/rasterizer/front.hpp"
+#include "vplib/rasterizer/hints.hpp"
+#include "vplib/rasterizer/transform.hpp"
 #include "vplib/rasterizer/tt_session.hpp"
 #include "vplib/rasterizer/type1.hpp"
 
@@ -645,11 +650,178 @@ gkscript::Table decoding_entries() {
   // clang-format on
 }
 
+// ---- the scan converter, bitmaps and the TrueType interpreter ----
+
+// The bitmap of the last fs_scan_glyph, for fs_scan_finish.
+struct Scanned {
+  std::vector<std::uint8_t> bits, dropout;
+  int bpr = 0, rows = 0;
+};
+Scanned& scanned() {
+  static Scanned s;
+  return s;
+}
+// The polygon of the script, emitted as one closed contour.
+int emit_polygon(void* context, std::int32_t x, std::int32_t y) {
+  const auto& p = *static_cast<const std::vector<std::int32_t>*>(context);
+  const fr::OutlineSink& sink = fr::fs_state.sink;
+  if (p.size() < 6) return 0;
+  if (sink.begin_char) sink.begin_char(fr::CharRequest{});
+  if (sink.begin_contour) sink.begin_contour(0);
+  if (sink.move_to) sink.move_to(p[0] + x, p[1] + y);
+  for (std::size_t i = 2; i + 1 < p.size(); i += 2)
+    if (sink.line_to) sink.line_to(p[i] + x, p[i + 1] + y);
+  if (sink.line_to) sink.line_to(p[0] + x, p[1] + y);
+  if (sink.end_contour) sink.end_contour();
+  return sink.end_char ? sink.end_char(1) & 0xFFFF : 0;
+}
+// A bitmap header of six values: bytes per row, rows, x bit, first row,
+// width, height; its bits must be bytes per row times rows.
+fr::BitmapHeader header_of(Call& c, std::vector<std::uint8_t>& bits) {
+  const std::vector<std::int32_t> h = c.ints(6);
+  if (h.size() != 6) throw std::runtime_error("a bitmap header of six values was expected");
+  fr::BitmapHeader b{h[0], h[1], h[2], h[3], h[4], h[5]};
+  bits.clear();
+  for (std::int32_t v : c.ints()) bits.push_back(static_cast<std::uint8_t>(v & 0xff));
+  if (b.bpr < 0 || b.rows < 0 || b.bpr > 4096 || b.rows > 4096 ||
+      bits.size() != static_cast<std::size_t>(b.bpr) * static_cast<std::size_t>(b.rows))
+    throw std::runtime_error("a bitmap of bytes per row times rows bytes was expected");
+  return b;
+}
+
+gkscript::Table scan_entries() {
+  // clang-format off
+  return {
+      // fs_scan_glyph BPR ROWS PRECISION [X Y ...]: the polygon (sub-pixel
+      // units of PRECISION fraction bits) scanned into a cleared bitmap
+      {"fs_scan_glyph", [](Call& c) {
+         Scanned& k = scanned();
+         k.bpr = c.integer();
+         k.rows = c.integer();
+         const int precision = c.integer();
+         const std::vector<std::int32_t> polygon = c.ints();
+         if (k.bpr < 1 || k.rows < 1 || k.bpr > 512 || k.rows > 4096)
+           throw std::runtime_error("bytes per row from 1 to 512 and rows from 1 to 4096 were expected");
+         if (precision < 0 || precision > 8) throw std::runtime_error("a precision from 0 to 8 was expected");
+         k.bits.assign(static_cast<std::size_t>(k.bpr) * static_cast<std::size_t>(k.rows), 0);
+         k.dropout.assign(static_cast<std::size_t>(k.bpr) * static_cast<std::size_t>(k.rows + 2), 0);
+         const fr::EngineState saved = fr::fs_state;
+         fr::fs_state.precision = precision;
+         fr::ScanTarget target{k.bits, k.dropout, nullptr, k.bpr, k.rows, false};
+         auto points = polygon;
+         const int st = fr::fs_scan_glyph(target, emit_polygon, &points, 0, 0);
+         fr::fs_state = saved;
+         c.out(st);
+       }},
+      // fs_scan_finish: result [the rows of the last scan]
+      {"fs_scan_finish", [](Call& c) {
+         Scanned& k = scanned();
+         c.out(k.bits.empty() ? 0 : fr::fs_scan_finish(k.bits, k.bits, k.bpr, k.rows, k.dropout));
+         c.out_array(k.bits);
+       }},
+      // fs_bitmap_compose [S HEADER] [S BITS] [D HEADER] [D BITS] X Y: [D BITS]
+      {"fs_bitmap_compose", [](Call& c) {
+         std::vector<std::uint8_t> sbits, dbits;
+         const fr::BitmapHeader sh = header_of(c, sbits);
+         const fr::BitmapHeader dh = header_of(c, dbits);
+         const int x = c.integer(), y = c.integer();
+         fr::fs_bitmap_compose(sh, sbits, dh, dbits, x, y);
+         c.out_array(dbits);
+       }},
+      // fs_tt_init_interpreter: the interpreter block's marker written in a
+      // block of its own: 1 when the block is then ready
+      {"fs_tt_init_interpreter", [](Call& c) {
+         std::vector<std::uint8_t> block(fr::kTtInterpBlockSize, 0xA5);
+         fr::fs_tt_init_interpreter(block.data());
+         c.out(fr::fs_tt_interpreter_ready(block.data()) ? 1 : 0);
+       }},
+  };
+  // clang-format on
+}
+
+// ---- edge fitting of the resident character decoded last ----
+
+// Edges of one dimension from their originals.
+std::vector<fr::HintEdge> edges_of(Call& c) {
+  std::vector<fr::HintEdge> e;
+  for (std::int32_t v : c.ints()) {
+    const auto o = static_cast<std::int16_t>(v);
+    e.push_back({o, o, o, o, 0});
+  }
+  if (e.size() > static_cast<std::size_t>(fr::kMaxEdges)) throw std::runtime_error("at most 96 edges a dimension");
+  return e;
+}
+std::vector<std::int16_t> fitted_of(const std::vector<fr::HintEdge>& e) {
+  std::vector<std::int16_t> v;
+  for (const fr::HintEdge& h : e) v.push_back(h.fitted);
+  return v;
+}
+std::vector<std::int16_t> shorts_of(Call& c, std::size_t n) {
+  std::vector<std::int16_t> v;
+  for (std::int32_t x : c.ints()) v.push_back(static_cast<std::int16_t>(x));
+  if (v.size() != n) throw std::runtime_error("one value for each edge was expected");
+  return v;
+}
+// The edges of one contour: [X ORIGINALS] [X POSITIONS] [X OTHER] [Y
+// ORIGINALS] [Y POSITIONS], for fs_hint_slant and fs_hint_corners.
+struct OneContour {
+  std::vector<fr::HintEdge> x, y;
+  std::vector<std::int16_t> xpos, xother, ypos;
+  std::uint8_t xn = 0, yn = 0;
+  fr::HintContours k;
+  explicit OneContour(Call& c) {
+    x = edges_of(c);
+    xpos = shorts_of(c, x.size());
+    xother = shorts_of(c, x.size());
+    y = edges_of(c);
+    ypos = shorts_of(c, y.size());
+    xn = static_cast<std::uint8_t>(x.size());
+    yn = static_cast<std::uint8_t>(y.size());
+    k = {1, &xn, &yn, xpos.data(), ypos.data(), xother.data()};
+  }
+};
+
+gkscript::Table hint_entries() {
+  // clang-format off
+  return {
+      // fs_hint_zones [Y ORIGINALS]: [fitted]
+      {"fs_hint_zones", [](Call& c) {
+         std::vector<fr::HintEdge> y = edges_of(c);
+         fr::fs_hint_zones(y.data(), static_cast<int>(y.size()));
+         c.out_array(fitted_of(y));
+       }},
+      // fs_hint_axis 0|1 (x or y) [ORIGINALS] OFFSET: result [fitted]
+      {"fs_hint_axis", [](Call& c) {
+         const bool x = c.integer() == 0;
+         std::vector<fr::HintEdge> e = edges_of(c);
+         const int offset = c.integer();
+         c.out(fr::fs_hint_axis(x ? fr::fs_rchar.x : fr::fs_rchar.y, fr::fs_globals.zone[x ? 1 : 0],
+                                x ? fr::fr_transform.x : fr::fr_transform.y, e.data(), static_cast<int>(e.size()),
+                                offset));
+         c.out_array(fitted_of(e));
+       }},
+      // fs_hint_slant ...: [x fitted]; fs_hint_corners ...: [x fitted] [y fitted]
+      {"fs_hint_slant", [](Call& c) {
+         OneContour k(c);
+         fr::fs_hint_slant(k.x.data(), k.y.data(), k.k);
+         c.out_array(fitted_of(k.x));
+       }},
+      {"fs_hint_corners", [](Call& c) {
+         OneContour k(c);
+         fr::fs_hint_corners(k.x.data(), k.y.data(), k.k);
+         c.out_array(fitted_of(k.x));
+         c.out_array(fitted_of(k.y));
+       }},
+  };
+  // clang-format on
+}
+
 }  // namespace
 
 const gkscript::Table& font_scaler_routines() {
   static const gkscript::Table table =
-      gkscript::joined({type1_entries(), truetype_entries(), build_entries(), resident_entries(), decoding_entries()});
+      gkscript::joined({type1_entries(), truetype_entries(), build_entries(), resident_entries(), decoding_entries(),
+                        scan_entries(), hint_entries()});
   return table;
 }
 

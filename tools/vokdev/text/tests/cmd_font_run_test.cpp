@@ -157,4 +157,15 @@ TEST(FontRun, ResidentFontThroughTheFrontAndTheDecodingSteps) {
   EXPECT_EQ(lines_of(out, "fs_res_decode"), std::vector<std::string>{"fs_res_decode 702 []"});
 }
 
+TEST(FontRun, BitmapsAndTheInterpreterBlockOfTheScaler) {
+  // Two rows of 8 bits (all set, the ends set) put into a 16 by 4 bitmap 4
+  // bits in and 1 row up from its bottom; a fresh interpreter block is
+  // marked ready; without a decoded character the alignment zones move no
+  // edge.
+  EXPECT_EQ(run("fs_bitmap_compose [1 2 0 0 8 2] [255 129] [2 4 0 0 16 4] [0 0 0 0 0 0 0 0] 4 1\n"
+                "fs_tt_init_interpreter\nfs_hint_zones [100 200 300]\nfs_scan_finish\n"),
+            "fs_bitmap_compose [0 0 15 240 8 16 0 0]\nfs_tt_init_interpreter 1\nfs_hint_zones [100 200 300]\n"
+            "fs_scan_finish 0 []\n");
+}
+
 }  // namespace
