@@ -91,12 +91,14 @@ float VALOF(int key) {
     kernel_error(38, 1);
     return 0.0f;
   }
-  // Text values of codes 35 to 51. Text that follows the transformation
-  // would take its vectors from the text state; until that exists the
-  // sizes are taken in page units.
+  // Text values of codes 35 to 51: in world units when the text follows the
+  // transformation, else in page units.
   const float pu = s.page_units;
-  const float width = s.text_size[0] / pu, height = s.text_size[1] / pu;
-  const float angle = s.text_angle / s.angle_factor, slant = s.text_slant / s.angle_factor;
+  float width = s.text_size[0] / pu, height = s.text_size[1] / pu, angle = s.text_angle, slant = s.text_slant;
+  if (key >= 35 && key <= 51 && s.text_transformed != 0)
+    TX2GDU(0, s.text_size[0], s.text_size[1], s.text_angle, s.text_slant, width, height, angle, slant);
+  angle /= s.angle_factor;
+  slant /= s.angle_factor;
   switch (key) {
     case 1: return static_cast<float>(s.device_number);
     case 2: return static_cast<float>(s.device_qualifier);

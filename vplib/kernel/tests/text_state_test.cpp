@@ -130,6 +130,28 @@ TEST_F(TextState, TransformedTextKeepsItsShapeInTheWorld) {
   EXPECT_NEAR(vp::iglsta.text_slant, 0.0f, 1e-6);
 }
 
+// The inquiry of text that follows the transformation gives its sizes and
+// angle back in the world: a world scaled by 2 in y shows the GDU height 4
+// of a 2-by-2 world size as 2 again, and a world angle of 30 degrees,
+// slanted on the device, stays 30 without slant.
+TEST_F(TextState, InquiryOfTransformedTextIsInWorldUnits) {
+  open();
+  gdu_world();
+  vp::SCALE(1.0f, 2.0f);
+  vp::NEWTRN();
+  vp::iglsta.text_transformed = 1;
+  vp::DEGREE();
+  vp::TXSIZE(0, 2.0f, 2.0f);
+  vp::TXANGL(30.0f);
+  EXPECT_GT(std::fabs(vp::iglsta.text_slant), 0.01f) << "slanted on the device";
+  EXPECT_NEAR(vp::VALOF(37), 2.0f, 1e-4);
+  EXPECT_NEAR(vp::VALOF(38), 2.0f, 1e-4);
+  EXPECT_NEAR(vp::VALOF(35), 30.0f, 1e-3);
+  EXPECT_NEAR(vp::VALOF(36), 0.0f, 1e-3);
+  vp::iglsta.text_transformed = 0;
+  EXPECT_NEAR(vp::VALOF(37), vp::iglsta.text_size[0] / vp::iglsta.page_units, 1e-6) << "page units";
+}
+
 // The device requests TXENVT makes and the precision it chooses.
 TEST_F(TextState, PrecisionFollowsQualityAndTheDevice) {
   struct Case {
