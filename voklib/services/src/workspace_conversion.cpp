@@ -18,6 +18,7 @@
 #include "vmfeat/mero.hpp"
 #include "absent_services.hpp"
 #include "voklib/dataset_names.hpp"
+#include "voklib/imginf.hpp"
 
 namespace vok {
 namespace fs = std::filesystem;
@@ -333,18 +334,6 @@ int convert_tin_dir(int mode, const fs::path& dir) {
   return mode == 2 ? run(kToNew) : run(kToOld);
 }
 
-// World files of images under the two naming rules: the pre-7.0 rule adds
-// "w" to the image's name, the new one replaces the extension by its first
-// and last letters and "w" (image.tif, image.tfw).
-std::string world_read_named(const fs::path& image) { return image.string() + "w"; }
-std::string world_read_ext(const fs::path& image) {
-  const std::string ext = image.extension().string();
-  if (ext.size() < 3) return {};
-  fs::path w = image;
-  w.replace_extension(std::string(".") + ext[1] + ext.back() + "w");
-  return w.string();
-}
-
 int convert_workspace_dirs(int mode, const std::string& workspace, const Flags& flags) {
   inform1("INFO : Beginning conversion of \"%1%\"", workspace);
   const fs::path ws(workspace);
@@ -374,9 +363,14 @@ int convert_workspace_dirs(int mode, const std::string& workspace, const Flags& 
     } else if (is_file_entry(d)) {
       std::string type;
       if (image_type_known(d.c_str(), type)) {
-        const std::string named = world_read_named(d), ext = world_read_ext(d);
-        const std::string from = mode == 2 ? named : ext, to = mode == 2 ? ext : named;
-        if (!from.empty() && !to.empty() && is_file_entry(from) && !do_rename(from, to))
+        // The world file under the naming rule converted from, as the image
+        // library finds it, goes to the name the other rule gives.
+        std::string named, ext;
+        const bool has_named = vok::world_read_named(d.c_str(), named) == 1;
+        const bool has_ext = vok::world_read_ext(d.c_str(), ext) == 1;
+        const std::string& from = mode == 2 ? named : ext;
+        const std::string& to = mode == 2 ? ext : named;
+        if ((mode == 2 ? has_named : has_ext) && from != to && !do_rename(from, to))
           inform2("ERROR: rename %1% to %2% failed.", from, to);
       }
     }

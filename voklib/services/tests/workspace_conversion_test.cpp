@@ -141,6 +141,34 @@ coverage ws/lakes precision=double
   EXPECT_EQ(differences(before, snapshot(ws)), "");
 }
 
+// The world files of images go between the two naming rules as the image
+// library finds them: under the pre-7.0 rule any of "w", "W", ".world" and
+// ".WORLD" after the image's name, and only a file of six numbers.
+TEST(WorkspaceConversion, WorldFilesAreTheImageLibrarysOwn) {
+  vmfix::TempWorkspace t(kTables);
+  ASSERT_TRUE(t.ok()) << t.error();
+  const fs::path ws = t.path() / "ws";
+  MessageCapture cap;
+  ASSERT_EQ(vok::CONVERTWORKSPACE(1, ws.c_str()), vok::kConvertDone) << cap.text();
+  const std::string six = "2\n0\n0\n-2\n100\n200\n";
+  for (const char* image : {"a.tif", "b.tif", "c.tif", "d.tif"}) write_file(ws / image, "image");
+  write_file(ws / "a.tifw", six);
+  write_file(ws / "b.tifW", six);
+  write_file(ws / "c.tif.world", six);
+  write_file(ws / "d.tifw", "2 0 0 -2 100\n");  // five numbers
+  ASSERT_EQ(vok::CONVERTWORKSPACE(2, ws.c_str()), vok::kConvertDone) << cap.text();
+  const struct {
+    const char* path;
+    bool present;
+  } after[] = {{"a.tfw", true}, {"a.tifw", false},      {"b.tfw", true},  {"b.tifW", false},
+               {"c.tfw", true}, {"c.tif.world", false}, {"d.tfw", false}, {"d.tifw", true}};
+  for (const auto& w : after) EXPECT_EQ(fs::exists(ws / w.path), w.present) << w.path;
+  EXPECT_EQ(read_file(ws / "b.tfw"), six);
+  // And back: the new rule's file goes to the image's name and "w".
+  ASSERT_EQ(vok::CONVERTWORKSPACE(1, ws.c_str()), vok::kConvertDone) << cap.text();
+  for (const char* w : {"a.tifw", "b.tifw", "c.tifw"}) EXPECT_TRUE(fs::exists(ws / w)) << w;
+}
+
 TEST(WorkspaceConversion, SparseTablesAreRenumberedWithTheirFiles) {
   vmfix::TempWorkspace t(R"(workspace ws
 table ws!T0
