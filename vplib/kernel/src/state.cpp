@@ -3,6 +3,7 @@
 
 #include "vmbase/msg.hpp"
 #include "vplib/kernel.hpp"
+#include "vplib/workstations.hpp"
 #include "vplib/overposting_reset.hpp"
 #include "voklib/page_state.hpp"
 
@@ -53,6 +54,7 @@ void DUMTRM() {
   s.pen_cap = s.pen_join = -1.0f;
   s.text_quality_words = {1, 1, 1, 1};
   s.buffer_preamble = 0;
+  wsfields.graphic_input = 0;
   s.marker_colour = {0, 0, 0};
   s.text_direction = 0;
   s.hardware_size_count = 0;

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "kernel_fixture.hpp"
+#include "vplib/workstations.hpp"
 
 using State = KernelTest;
 
@@ -109,7 +110,9 @@ TEST_F(State, DumtrmResetsTheDeviceState) {
   s.device_width = 150.0f;
   s.device_height = 120.0f;
   vp::pen_table[3] = {7, 1.0f, 2.0f};
+  vp::wsfields.graphic_input = 1;
   vp::DUMTRM();
+  EXPECT_EQ(vp::wsfields.graphic_input, 0) << "the terminal's graphic input goes with its device";
   EXPECT_EQ(s.line_colour, vp::kColourOne);
   EXPECT_EQ(s.marker_colour, (vp::Colour{0, 0, 0}));
   EXPECT_EQ(s.hardware_dashes, -1);
