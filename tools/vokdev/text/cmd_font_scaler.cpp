@@ -728,6 +728,18 @@ gkscript::Table scan_entries() {
          fr::fs_bitmap_compose(sh, sbits, dh, dbits, x, y);
          c.out_array(dbits);
        }},
+      // fs_tt_execute [INSTRUCTIONS]: run as a glyph program on a machine
+      // of its own (8 storage and control values, a twilight zone of 4
+      // points, a glyph of 5 points and its 4 phantoms at the origin, 1
+      // pixel an em of 64 units): result [the storage]
+      {"fs_tt_execute", [](Call& c) {
+         std::vector<std::uint8_t> code;
+         for (std::int32_t b : c.ints()) code.push_back(static_cast<std::uint8_t>(b & 0xff));
+         fr::TtMachine m;
+         const int st = m.run(code);
+         c.out(st);
+         c.out_array(m.storage);
+       }},
       // fs_tt_init_interpreter: the interpreter block's marker written in a
       // block of its own: 1 when the block is then ready
       {"fs_tt_init_interpreter", [](Call& c) {

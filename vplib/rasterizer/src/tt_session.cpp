@@ -1,5 +1,8 @@
-// A TrueType scaler with memory blocks of its own.
+// A TrueType scaler with memory blocks of its own, and an interpreter
+// machine of its own.
 #include "vplib/rasterizer/tt_session.hpp"
+
+#include "tt_interp.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -70,6 +73,36 @@ std::string TtSession::text(std::uint32_t code) {
     out += "\n";
   }
   return out;
+}
+
+TtMachine::TtMachine() {
+  fs_tt_init_interpreter(interp.data());
+  gs.stack = stack.data(), gs.stack_size = 64;
+  gs.storage = storage.data(), gs.storage_size = 8;
+  gs.cvt = cvt.data(), gs.cvt_size = 8;
+  gs.functions = functions, gs.function_count = 4;
+  gs.instructions = instructions, gs.instruction_capacity = 2;
+  gs.interp_block = interp.data();
+  gs.ppem = 12, gs.point_size = 12, gs.ppem16 = 12 << 16;
+  // 64 units per em at 1 pixel: font units are 26.6 values.
+  gs.scaling = fs_tt_choose_scaling(1 << 16, 64);
+  fs_tt_default_graphics_state(gs.default_gs);
+  gs.gs = gs.default_gs;
+  twilight.ends[0] = 3;
+}
+
+int TtMachine::run(const std::vector<std::uint8_t>& code, bool font_program) {
+  zones[0] = twilight.el, zones[1] = glyph.el;
+  if (font_program) {
+    fpgm = code;
+    gs.programs[1] = fpgm;
+    gs.context = 1;
+    const int st = fs_tt_execute(zones, fpgm.data(), fpgm.data() + fpgm.size(), gs);
+    gs.context = 0;
+    return st;
+  }
+  gs.context = 0;
+  return fs_tt_execute(zones, code.data(), code.data() + code.size(), gs);
 }
 
 }  // namespace vp::fr

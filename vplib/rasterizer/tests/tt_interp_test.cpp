@@ -10,88 +10,15 @@
 #include "tt_fixed.hpp"
 #include "tt_interp.hpp"
 #include "vplib/rasterizer/tt_scaler.hpp"
+#include "vplib/rasterizer/tt_session.hpp"
 
 namespace vp::fr {
 namespace {
 
 using Code = std::vector<std::uint8_t>;
 
-// A zone of n points with its own arrays.
-struct Zone {
-  std::vector<std::int32_t> ux, uy, ox, oy, x, y;
-  std::vector<std::uint8_t> touch, on;
-  std::vector<std::uint16_t> starts, ends;
-  std::vector<std::uint8_t> orientation;
-  TtElement el;
-  explicit Zone(std::uint32_t n, std::uint32_t contours = 1)
-      : ux(n),
-        uy(n),
-        ox(n),
-        oy(n),
-        x(n),
-        y(n),
-        touch(n),
-        on(n, 1),
-        starts(contours),
-        ends(contours),
-        orientation(contours) {
-    el.ox_unscaled = ux.data(), el.oy_unscaled = uy.data(), el.ox = ox.data(), el.oy = oy.data();
-    el.x = x.data(), el.y = y.data(), el.touch = touch.data(), el.on_curve = on.data();
-    el.starts = starts.data(), el.ends = ends.data(), el.orientation = orientation.data();
-    el.points = el.point_capacity = n;
-    el.contours = static_cast<std::int32_t>(contours);
-    el.contour_capacity = contours;
-    ends[0] = static_cast<std::uint16_t>(n >= 5 ? n - 5 : 0);
-  }
-  // Point i at (px, py) font units, scaled at 1 pixel per 64 units (26.6 =
-  // font units).
-  void set(std::uint32_t i, std::int32_t px, std::int32_t py) {
-    ux[i] = px, uy[i] = py;
-    ox[i] = x[i] = px;
-    oy[i] = y[i] = py;
-  }
-};
-
-struct Machine {
-  std::vector<std::int32_t> stack = std::vector<std::int32_t>(64), storage = std::vector<std::int32_t>(8),
-                            cvt = std::vector<std::int32_t>(8);
-  TtDefinition functions[4], instructions[2];
-  std::vector<std::uint8_t> interp = std::vector<std::uint8_t>(kTtInterpBlockSize);
-  Zone twilight{4}, glyph{9};  // the glyph: 5 outline points and 4 phantoms
-  TtElement zones[2];
-  TtGlobalState gs;
-  Code fpgm, prep;
-
-  Machine() {
-    fs_tt_init_interpreter(interp.data());
-    gs.stack = stack.data(), gs.stack_size = 64;
-    gs.storage = storage.data(), gs.storage_size = 8;
-    gs.cvt = cvt.data(), gs.cvt_size = 8;
-    gs.functions = functions, gs.function_count = 4;
-    gs.instructions = instructions, gs.instruction_capacity = 2;
-    gs.interp_block = interp.data();
-    gs.ppem = 12, gs.point_size = 12, gs.ppem16 = 12 << 16;
-    // 64 units per em at 1 pixel: font units are 26.6 values.
-    gs.scaling = fs_tt_choose_scaling(1 << 16, 64);
-    fs_tt_default_graphics_state(gs.default_gs);
-    gs.gs = gs.default_gs;
-    twilight.ends[0] = 3;
-  }
-  // Runs `code` as a glyph program (or as the font program).
-  int run(const Code& code, bool font_program = false) {
-    zones[0] = twilight.el, zones[1] = glyph.el;
-    if (font_program) {
-      fpgm = code;
-      gs.programs[1] = fpgm;
-      gs.context = 1;
-      const int st = fs_tt_execute(zones, fpgm.data(), fpgm.data() + fpgm.size(), gs);
-      gs.context = 0;
-      return st;
-    }
-    gs.context = 0;
-    return fs_tt_execute(zones, code.data(), code.data() + code.size(), gs);
-  }
-};
+using Zone = TtZone;
+using Machine = TtMachine;
 
 // PUSHB n bytes.
 Code push(std::initializer_list<std::uint8_t> v) {

@@ -163,9 +163,11 @@ TEST(FontRun, BitmapsAndTheInterpreterBlockOfTheScaler) {
   // marked ready; without a decoded character the alignment zones move no
   // edge.
   EXPECT_EQ(run("fs_bitmap_compose [1 2 0 0 8 2] [255 129] [2 4 0 0 16 4] [0 0 0 0 0 0 0 0] 4 1\n"
-                "fs_tt_init_interpreter\nfs_hint_zones [100 200 300]\nfs_scan_finish\n"),
+                "fs_tt_init_interpreter\nfs_hint_zones [100 200 300]\nfs_scan_finish\n"
+                // PUSHB 0, PUSHW -2, WS: storage 0 holds -2
+                "fs_tt_execute [176 0 184 255 254 66]\n"),
             "fs_bitmap_compose [0 0 15 240 8 16 0 0]\nfs_tt_init_interpreter 1\nfs_hint_zones [100 200 300]\n"
-            "fs_scan_finish 0 []\n");
+            "fs_scan_finish 0 []\nfs_tt_execute 0 [-2 0 0 0 0 0 0 0]\n");
 }
 
 }  // namespace
