@@ -190,6 +190,7 @@ void routines_from_csainit(std::map<std::string, Routine>& into) {
   into.insert({
       // the client/server channel
       {"CsaInit", {0, [](const Args&, Out& o) { vok::CsaInit(); o.n(0); }}},
+      {"CsaIsOwner", {0, [](const Args&, Out& o) { o.n(vok::CsaIsOwner() ? 1 : 0); }}},
       {"CsaAttachParent", {1, [](const Args& a, Out& o) { vok::CsaAttachParent(vm::CFStr(a.text(0))); o.n(0); }}},
       {"CsaConnect", {0, [](const Args&, Out& o) { o.reply(vok::CsaConnect()); }}},
       {"CsaShmAttach", {0, [](const Args&, Out& o) { o.n(vok::CsaShmAttach()); }}},
@@ -409,6 +410,7 @@ void routines_from_csainit(std::map<std::string, Routine>& into) {
          vok::blobexC(a.text(0).c_str(), &r);
          o.n(r);
        }}},
+      {"blob_init", {0, [](const Args&, Out& o) { vok::blob_init(); o.n(0); }}},
       {"blobrmC", {1, [](const Args& a, Out& o) {
          int r = 0;
          vok::blobrmC(a.text(0).c_str(), &r);
@@ -823,6 +825,27 @@ void routines_from_dbi_encodec(std::map<std::string, Routine>& into) {
          o.n(n).n(st).t(text);
        }}},
       {"dbi_relcloseC", {1, [](const Args& a, Out& o) { vok::dbi_relcloseC(a.cursor(0)); o.n(0); }}},
+      // database and count statement; the count
+      {"rel_count", {2, [](const Args& a, Out& o) { o.n(vok::rel_count(a.text(0).c_str(), a.text(1))); }}},
+      // cursor, key column and key kind; the reply, the key as checked and its column
+      {"rel_keycheck", {3, [](const Args& a, Out& o) {
+         std::string key = a.text(1);
+         int column = -1;
+         o.reply(vok::rel_keycheck(a.cursor(0), key, a.integer(2), column)).t(key).n(column);
+       }}},
+      {"rel_copysetup", {2, [](const Args& a, Out& o) { vok::rel_copysetup(a.cursor(0), a.cursor(1)); o.n(0); }}},
+      // cursor, step kind, the key set ("-" or number keys separated by
+      // commas), the column of the next (number) key and the rows; the result
+      {"rel_fill", {5, [](const Args& a, Out& o) {
+         DbmsItemDef next;
+         next.item_type = 3;
+         next.width = 8;
+         next.column = a.integer(3);
+         const int keys = keyset_of(a.text(2));
+         const int r = vok::rel_fill(a.cursor(0), a.integer(1), keys, next, a.integer(4));
+         if (keys > 0) vm::htclose(keys);
+         o.n(r);
+       }}},
   });
   // clang-format on
 }

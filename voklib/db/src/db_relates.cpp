@@ -173,6 +173,8 @@ std::vector<unsigned char> key_bytes(const RelState& r, double number, std::stri
   return k;
 }
 
+}  // namespace
+
 int rel_count(const char* database, const std::string& sql) {
   const CsaReply o = cur_open(database, sql);
   if (o.status < 0) return -1;
@@ -241,6 +243,8 @@ void rel_copysetup(int from, int to) {
   }
 }
 
+namespace {
+
 // The place of a column of the relate's statement in a cached row's layouts.
 int layout_place(const RelState& r, int column) {
   if (r.layout_mode != 3) return column;
@@ -249,8 +253,12 @@ int layout_place(const RelState& r, int column) {
   return -1;
 }
 
+}  // namespace
+
 // Fills the cache of cursor c from its select, for step kind `step`.
 int rel_fill(int c, int step, int keyset, const DbmsItemDef& next_key, long n) {
+  // Only a relate whose cache is planned and open has rows to fill.
+  if (!in_range(c) || !R(c).open || R(c).rec.row_length <= 0 || R(c).hash <= 0) return -1;
   RelState& r = R(c);
   Chain& ch = K().chain;
   std::vector<unsigned char> row(static_cast<std::size_t>(r.rec.row_length));
@@ -376,8 +384,6 @@ int rel_fill(int c, int step, int keyset, const DbmsItemDef& next_key, long n) {
   }
   return 0;
 }
-
-}  // namespace
 
 // Open and describe ---------------------------------------------------------
 

@@ -4,10 +4,8 @@
 // that the rest relies on; then real answers of the text routines and BLOB
 // channels, and inputs refused.
 //
-// Not callable from a script, and so not in the table:
-// - CsaEventHandle and CsaConnectEvent: an event handler is a routine;
-// - rel_keycheck, rel_count, rel_fill, rel_copysetup: inner routines of the
-//   relate cursors.
+// Not callable from a script, and so not in the table: CsaConnectEvent
+// (an event handler is a routine; CsaEventHandle takes it by its name).
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -33,6 +31,7 @@ using Row = testkit::RoutineRow;
 const Row kRows[] = {
     {"dbi_initC", ""},
     {"CsaInit", ""},
+    {"CsaIsOwner", ""},
     {"CsaAttachParent", "1"},
     {"dbi_connectC", "db dbserver %C 4"},
     {"CsaConnect", ""},
@@ -81,6 +80,7 @@ const Row kRows[] = {
     {"blobspC", "%D/x.bin 1"},
     {"blobnmC", "\"%D\\nx\\nbyb\\n\" 1"},
     {"blobrmC", "%D/x.bin"},
+    {"blob_init", ""},
     // SQL text routines
     {"sql_fold_lower", "\"SELECT 'ABC' FROM T\""},
     {"sql_upcase", "abc"},
@@ -165,6 +165,9 @@ const Row kRows[] = {
     {"dbi_droptableC", "db c"},
     // relate cursors
     {"dbi_relopenC", "db t i 3 0 \"\""},
+    {"rel_keycheck", "0 i 3"},
+    {"rel_count", "db \"select count(*) from t\""},
+    {"rel_fill", "0 2 - 0 10"},
     {"dbi_relcolC", "0 v"},
     {"dbi_relqueryC", "0 1"},
     {"dbi_rellayoutC", "0 8 10 0"},
@@ -175,6 +178,8 @@ const Row kRows[] = {
     {"dbi_relgetC", "0 1"},
     {"dbi_insertC", "0 5 5"},
     {"dbi_relcloseC", "0"},
+    {"rel_copysetup", "0 1"},
+    {"dbi_relcloseC", "1"},
     // segment primitives
     {"SemCreateSet", "%I 2"},
     {"SemOpenSet", "%I 2"},
@@ -288,6 +293,10 @@ TEST_P(DbRunReach, EveryRoutineIsCalledByItsName) {
   EXPECT_EQ(answer("SemWait"), "SemWait: 0");  // released just before
   EXPECT_EQ(answer("ShmExists"), "ShmExists: 1");
   EXPECT_EQ(answer("ShmUnmapView"), "ShmUnmapView: 1");
+  EXPECT_EQ(answer("CsaIsOwner"), "CsaIsOwner: 1");  // the run is an owner unless --child
+  EXPECT_EQ(answer("rel_keycheck"), "rel_keycheck: 0 \"\" \"I\" 0");
+  EXPECT_EQ(answer("rel_count"), "rel_count: 1");
+  EXPECT_EQ(answer("rel_fill"), "rel_fill: -1");  // no cache planned on the relate yet
   const std::vector<std::string> child =
       answers(std::vector<Row>(std::begin(kChildRows), std::end(kChildRows)), "--child");
   ASSERT_EQ(child.size(), std::size(kChildRows));

@@ -64,6 +64,17 @@ void dbi_relnextC(const int& cursor, int& status);                              
 void dbi_relgetC(double& number, const int& cursor, const int& column, int& status, vm::FStr text);  // 57
 void dbi_relcloseC(const int& cursor);                                                               // 59
 
+// Inner routines of the relate cursors. rel_count: the number that a count
+// statement gives, or -1; rel_keycheck: the key column of a new relate
+// cursor (its name folded to upper case, as are the statement's column
+// names), with its column; rel_copysetup: the relate state of one channel
+// copied to the channel of its cache's cursor; rel_fill: the cache of a
+// planned relate filled from its cursor for the step kind (0, or -1, -3).
+int rel_count(const char* database, const std::string& sql);
+CsaReply rel_keycheck(int cursor, std::string& key, int kind, int& column);
+void rel_copysetup(int from, int to);
+int rel_fill(int cursor, int step, int keyset, const DbmsItemDef& next_key, long rows);
+
 // Slot types.
 using DbiCopybeginFn = void(vm::CFStr);
 using DbiCopycolFn = void(vm::CFStr, const int&, const int&, const int&, vm::CFStr, vm::CFStr, vm::CFStr);
