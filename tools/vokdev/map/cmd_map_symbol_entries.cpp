@@ -341,6 +341,30 @@ gkscript::Table marker_entries() {
          c.out(d1);
          c.out(d2);
        }},
+      // MRKCPOF DEV1 DEV2: the two device numbers put back
+      {"MRKCPOF", [](Call& c) {
+         const int d1 = c.integer(), d2 = c.integer();
+         vp::MRKCPOF(d1, d2);
+         c.out(0);
+       }},
+      // DRWDOT X Y SIZE COLOUR
+      {"DRWDOT", [](Call& c) {
+         const float x = c.real(), y = c.real(), size = c.real();
+         vp::DRWDOT(x, y, size, c.colour());
+         c.out(0);
+       }},
+      // GENDOT X Y SIZE: the size drawn
+      {"GENDOT", [](Call& c) {
+         const float x = c.real(), y = c.real();
+         float size = c.real();
+         vp::GENDOT(x, y, size);
+         c.out(size);
+       }},
+      // CLOCAP: the kernel error number it left (15921 without a capture file)
+      {"CLOCAP", [](Call& c) {
+         vp::CLOCAP();
+         c.out(vp::IERRNM(1));
+       }},
       {"mrkbuf_set_origin", [](Call& c) {
          const double x = c.num();
          vp::mrkbuf_set_origin(x, c.num());
@@ -363,6 +387,18 @@ gkscript::Table marker_entries() {
        }},
       {"mrkbuf_set_fillcolor", [](Call& c) {
          vp::mrkbuf_set_fillcolor(c.colour());
+         c.out(static_cast<int>(vp::mrkbuf().items.size()));
+       }},
+      {"mrkbuf_set_linecolor", [](Call& c) {
+         vp::mrkbuf_set_linecolor(c.colour());
+         c.out(static_cast<int>(vp::mrkbuf().items.size()));
+       }},
+      {"mrkbuf_set_pensize", [](Call& c) {
+         vp::mrkbuf_set_pensize(c.real());
+         c.out(static_cast<int>(vp::mrkbuf().items.size()));
+       }},
+      {"mrkbuf_set_linecap", [](Call& c) {
+         vp::mrkbuf_set_linecap(c.integer());
          c.out(static_cast<int>(vp::mrkbuf().items.size()));
        }},
       {"mrkbuf_set_fillpattern", [](Call& c) {
@@ -607,6 +643,24 @@ gkscript::Table bitmap_entries() {
        }},
       {"clrm_prompt_space", [](Call& c) { vp::clrm_prompt_space(); c.out(vp::colour_map().match_space); }},
       {"cube_root_floor", [](Call& c) { c.out(vp::cube_root_floor(c.integer())); }},
+      // cmyk_to_rgb C M Y K: r g b
+      {"cmyk_to_rgb", [](Call& c) {
+         const int cy = c.integer(), m = c.integer(), y = c.integer(), k = c.integer();
+         int r = 0, g = 0, b = 0;
+         vp::cmyk_to_rgb(cy, m, y, k, r, g, b);
+         c.out(r);
+         c.out(g);
+         c.out(b);
+       }},
+      // rgb_to_cmy R G B (reals 0..1): c m y
+      {"rgb_to_cmy", [](Call& c) {
+         const float r = c.real(), g = c.real(), b = c.real();
+         float cy = 0, m = 0, y = 0;
+         vp::rgb_to_cmy(r, g, b, cy, m, y);
+         c.out(cy);
+         c.out(m);
+         c.out(y);
+       }},
       // rgb_to_hsv R G B: h s v
       {"rgb_to_hsv", [](Call& c) {
          const vp::Colour w = c.colour();

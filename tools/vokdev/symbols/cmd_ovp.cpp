@@ -10,7 +10,7 @@
 //   ovpgrid_delete|ovpgrid_clear NAME ? LENGTH | ovpgrid_delete_all|ovpgrid_clear_all ?
 //   ovpgrid_mark|ovpgrid_unmark NAME N XS YS ? LENGTH | ovpgrid_test NAME N XS YS DX DY ? LENGTH
 //   ovpgrid_test_box|ovpgrid_place_box NAME MAX STEP N XS YS ? ? ? LENGTH | ovpgrid_set_flag ON
-// and prints "status S" for each (and "offset DX DY" after a search or a
+// (any other ovpgrid_ name is an unknown routine) and prints "status S" for each (and "offset DX DY" after a search or a
 // placement that found a place). Blank lines and lines starting with '#' are
 // passed over.
 #include <algorithm>
@@ -115,6 +115,14 @@ bool run_routine(const std::string& op, std::istringstream& in) {
   return true;
 }
 
+// The grid routines a line can name.
+bool grid_routine(const std::string& op) {
+  static const char* const kNames[] = {
+      "ovpgrid_init", "ovpgrid_create", "ovpgrid_delete", "ovpgrid_clear",    "ovpgrid_delete_all", "ovpgrid_clear_all",
+      "ovpgrid_mark", "ovpgrid_unmark", "ovpgrid_test",   "ovpgrid_test_box", "ovpgrid_place_box",  "ovpgrid_set_flag"};
+  return std::find(std::begin(kNames), std::end(kNames), op) != std::end(kNames);
+}
+
 // One line; false when it cannot be read.
 bool run_line(const std::string& line) {
   std::istringstream in(line);
@@ -181,6 +189,12 @@ int ovp(const std::vector<std::string>& args) {
   int number = 0;
   while (std::getline(in, line)) {
     ++number;
+    std::istringstream words(line);
+    std::string op;
+    if (words >> op && op.rfind("ovpgrid_", 0) == 0 && !grid_routine(op)) {
+      std::fprintf(stderr, "vokdev ovp: line %d: unknown routine %s\n", number, op.c_str());
+      return 1;
+    }
     if (!run_line(line)) {
       std::fprintf(stderr, "vokdev ovp: line %d is not understood: %s\n", number, line.c_str());
       return 1;

@@ -77,6 +77,12 @@ TEST(OvpTool, EveryGridRoutineByItsName) {
   const testkit::Outcome bad = testkit::run_program({testkit::vokdev(), "ovp", dir.file("bad.txt")}, dir);
   EXPECT_EQ(bad.code, 1);
   EXPECT_NE(bad.err.find("line 2"), std::string::npos) << bad.err;
+  // A grid routine's name that is none of them is told apart from a line
+  // whose arguments cannot be read.
+  testkit::spit(dir.file("unknown.txt"), "ovpgrid_init\novpgrid_nosuch G\n");
+  const testkit::Outcome unknown = testkit::run_program({testkit::vokdev(), "ovp", dir.file("unknown.txt")}, dir);
+  EXPECT_EQ(unknown.code, 1);
+  EXPECT_NE(unknown.err.find("line 2: unknown routine ovpgrid_nosuch"), std::string::npos) << unknown.err;
 }
 
 // Fixed-width lines of random letters: each 4 * L bytes with its newline.

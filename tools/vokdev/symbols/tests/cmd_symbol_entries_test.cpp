@@ -1,5 +1,6 @@
-// The colour models, colour words, pattern bitmaps and marker clipping by
-// their names in "vokdev map run": each call prints its documented answer.
+// The colour models, colour words, pattern bitmaps, the marker buffer and
+// marker clipping by their names in "vokdev map run": each call prints its
+// documented answer.
 #include <gtest/gtest.h>
 
 #include "map_rows.hpp"
@@ -24,6 +25,20 @@ TEST(SymbolEntries, CallsByNameGiveTheirDocumentedAnswers) {
       {"mrkclip_point_inside [0 10 10 0] [0 0 10 10] 15 5", "mrkclip_point_inside 0"},
       {"mrkclip_segments_cross [0 0 10 10] [0 10 10 0]", "mrkclip_segments_cross 1 [5 5] 0.5 0.5"},
       {"cube_root_floor 26", "cube_root_floor 2"},
+      // half black is mid grey; full cyan takes all the red
+      {"cmyk_to_rgb 0 0 0 16000", "cmyk_to_rgb 127 127 127"},
+      {"cmyk_to_rgb 32000 0 0 0", "cmyk_to_rgb 0 255 255"},
+      {"rgb_to_cmy 0.25 0.5 1", "rgb_to_cmy 0.75 0.5 0"},
+      // the item counts of a recording; a pen size is kept truncated
+      {"mrkbuf_set_origin 0 0", "mrkbuf_set_origin 0"},
+      {"mrkbuf_set_linecolor 1 2 3", "mrkbuf_set_linecolor 1"},
+      {"mrkbuf_set_pensize 2.9", "mrkbuf_set_pensize 2"},
+      {"mrkbuf_set_linecap 1", "mrkbuf_set_linecap 3"},
+      {"mrkbuf_free", "mrkbuf_free 0"},
+      // a pen width of 0 counts as 0.005, so a dot of 0.004 is raised to 0.01
+      {"GENDOT 0 0 0.004", "GENDOT 0.00999999978"},
+      // no capture file open: kernel error 159/21
+      {"CLOCAP", "CLOCAP 15921"},
   };
   vokdev_test::expect_map_rows(rows);
 }
