@@ -1134,4 +1134,32 @@ void FLDICN(vm::FStr full, int& length, vm::CFStr file, const int& kind) {
   length = vm::LENCHR(full);
 }
 
+namespace {
+// A statement parser on the last reading, when it holds a statement (a
+// keyword and at least one more token); otherwise nothing is parsed.
+void on_statement(void (*parse)(Reader&)) {
+  Reader& r = state();
+  if (r.count >= 2) parse(r);
+}
+}  // namespace
+
+void FMROPT() { on_statement(FMROPT); }
+void FMRINI() { on_statement(FMRINI); }
+void FMRDSP() { on_statement(FMRDSP); }
+void FMRINP() { on_statement(FMRINP); }
+void FMRBTN() { on_statement(FMRBTN); }
+void FMRSBT() { on_statement(FMRSBT); }
+void FMRSLD() { on_statement(FMRSLD); }
+void FMRCHO() { on_statement(FMRCHO); }
+void FMRCHK() { on_statement(FMRCHK); }
+// The text entries of the line read last, from column 1.
+void FMRBCK() {
+  Reader& r = state();
+  const int n = vm::LENCHR(vm::CFStr(r.line));
+  FMRBCK(r, std::string_view(r.line.data(), static_cast<std::size_t>(std::max(n, 0))), 1);
+}
+void FMRLIN() { FMRLIN(state()); }
+void FMRVAL() { FMRVAL(state()); }
+int fm_reader_error() { return state().error; }
+
 }  // namespace zep

@@ -86,6 +86,23 @@ inline void set_fm_flag(int i, int bit, int value) { FLDFLG(bit, value, fm(fmw::
 
 void FMREAD(const int& unit_code, int& status);
 void FMRERR(const int& code);
+// The reader's statement parsers, on the state of the last reading (its
+// line, tokens, entry and error code): %FORMOPT, %FORMINIT, one per field
+// type, the text entries of the line, a layout row and the end check.
+void FMROPT();
+void FMRINI();
+void FMRDSP();
+void FMRINP();
+void FMRBTN();
+void FMRSBT();
+void FMRSLD();
+void FMRCHO();
+void FMRCHK();
+void FMRBCK();
+void FMRLIN();
+void FMRVAL();
+// The error code the last reading's parsers left (0 none).
+int fm_reader_error();
 // The entry that the next FMRERR message names (the layout's errors).
 void fm_error_entry(int entry);
 void FLDICN(vm::FStr full, int& length, vm::CFStr file, const int& kind);

@@ -108,3 +108,19 @@ TEST(WinMenuStore, KindWrappersTakeIdentifiers) {
             "SM2GIN -> 0 1 0\n"
             "SM2LOC -> 0 0 1.5 2.5 -1\n");
 }
+
+// The form reader's statement parsers run on the state of the last reading:
+// after a form whose %FORMOPT line names an unknown option, the option
+// parser called by its name finds the same fault on that line.
+TEST(WinMenuStore, FormReaderParsersWorkOnTheLastReading) {
+  testkit::TempDir dir("win-menu-store-");
+  testkit::spit(dir / "f.menu", "7 form\n Name %a\n%FORMOPT COLOUR red\n");
+  testkit::spit(dir / "s.txt",
+                "MNOPEN \"f.menu\" ? ?\nMNVLID 10 \"f.menu\" 7 ?\nFMREAD 10 ?\nfm_reader_error\nFMROPT\n"
+                "fm_reader_error\n");
+  const testkit::Outcome r = testkit::run_program({testkit::vokdev(), "win", "run", dir / "s.txt"}, dir);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("FMREAD -> 0 10 -1\nfm_reader_error -> 9018\nFMROPT -> 0\nfm_reader_error -> 9018\n"),
+            std::string::npos)
+      << r.out;
+}
