@@ -234,11 +234,8 @@ void PRJBOX(std::span<double, 4> box, double& ratio, int& status) {
   Pieces pieces{};
   std::vector<char> done;
   project_arc(o, 16, np, pieces, status, &done);
-  if (np == 0) {
-    // Nothing could be projected: the box stays, at the scale of one.
-    ratio = 1.0;
-    return;
-  }
+  // Nothing could be projected: the box and the ratio stay as they were.
+  if (np == 0) return;
   // The extent of the points that were projected; a point that failed still
   // holds its input coordinates and has no place in it.
   double lx = 9.999e35, ly = 9.999e35, gx = -9.999e35, gy = -9.999e35;

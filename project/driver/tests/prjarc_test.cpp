@@ -155,13 +155,13 @@ TEST_F(PairProjectionTest, BoxExtentIsThatOfTheProjectedOutline) {
   prj::PRJPNT(p, st);
   EXPECT_NEAR(box[3], p[1], 1e-6);
 
-  // Nothing projects: the box stays, the scale is one and the failure shows.
+  // Nothing projects: the box and the ratio stay and the failure shows.
   box = {-10, 91, 10, 99};
-  ratio = 0;
+  ratio = 0.25;
   prj::PRJBOX(box, ratio, st);
   EXPECT_NE(st, 0);
   EXPECT_EQ(box, (std::array<double, 4>{-10, 91, 10, 99}));
-  EXPECT_EQ(ratio, 1.0);
+  EXPECT_EQ(ratio, 0.25);
 
   // A degenerate box: the x ratio is one.
   box = {5, 20, 5, 40};
