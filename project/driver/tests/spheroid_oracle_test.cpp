@@ -114,7 +114,7 @@ const Keyword kKeywords[] = {
     {"SAMERICAN1969", "+a=6378160 +b=6356774.72"},
     {"SOUTHAMERICAN196", "+a=6378160 +b=6356774.72"},
     {"SOUTHAMERICAN1969", "+a=6378160 +b=6356774.72"},
-    {"WGS84", "+ellps=WGS84"},
+    {"WGS84", "+a=6378137 +b=6356753.39"},  // the table's own b, not a (1 - f)
 };
 
 const std::vector<std::array<double, 2>> kPoints{{-80.5, 35.25}, {-83.9, 0.5}, {-78.2, 64.0}, {-81.0, -42.0}};
@@ -185,7 +185,7 @@ TEST_F(SpheroidOracle, EveryCodeOfTheExtendedAxesTableAsPROJ) {
                              "+ellps=helmert",
                              "+ellps=fschr60m",
                              "+ellps=aust_SA",
-                             "+ellps=WGS84"};
+                             "+a=6378137 +b=6356753.39"};
   const std::vector<std::array<double, 2>> points{{10, 50}, {-5, 62}, {30, 41}};
   for (int code = 0; code < 28; ++code) {
     SCOPED_TRACE(code);

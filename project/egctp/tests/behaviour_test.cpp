@@ -66,7 +66,7 @@ TEST(Egtran, FigureSetup) {
     double p1, p2, a, es;
     int ellipsoid;
   };
-  const double b84 = 6356752.314245179;  // a (1 - f), 1/f = 298.257223563
+  const double b84 = 6356753.39;  // the table's own WGS84, not a (1 - f)
   // clang-format off
   const Case cases[] = {
       {19, 7000000, 0, kR, 0, 0},

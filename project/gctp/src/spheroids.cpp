@@ -42,9 +42,10 @@ constexpr std::array<Axes, 28> kSpheroids{{
     {6378200.0, 6356818.17},          // HELMERT1906
     {6378155.0, 6356773.32},          // MODIFIEDFISCHER1960
     {6378160.0, 6356774.72},          // SOUTHAMERICAN1969
-    // WGS84 from its defining constants, a = 6378137 m and 1/f =
-    // 298.257223563 (NIMA TR8350.2, table 3.1): b = a (1 - f).
-    {6378137.0, 6356752.314245179},  // WGS84
+    // WGS84 as the package's table has always held it: b is 6356753.39,
+    // not the 6356752.3142 of a (1 - f) with 1/f = 298.257223563; stored
+    // coordinates were computed with this figure.
+    {6378137.0, 6356753.39},  // WGS84
 }};
 
 }  // namespace
