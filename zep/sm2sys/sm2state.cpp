@@ -79,6 +79,8 @@ void SM2RCV() {
   if (!words::get(sm2sys.w, kSent)) eof();
   int kind = 0, st = 0;
   wsys::VMWININIT(kind, st);
+  // The menus re-created below are built through the bridge's callbacks.
+  zw_install();
   for (int i = 0; i < 7; ++i) sm2sys.w[kPlacement + i] = 0;
   sm2sys.w[kSize] = 1;
   int counts[3] = {0, 0, 0};

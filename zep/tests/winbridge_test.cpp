@@ -599,11 +599,16 @@ TEST_F(ScreenMenus, ShownMenusTravelAndOpenAgainAtTheirPlaces) {
   MXQIT();
   KYQIT();
   FMQIT();
+  // The receiving program has not set a terminal device: the receive
+  // connects the window system's callbacks itself.
+  wsys::bridge() = wsys::DefaultWidgetBridge();
   vm::SSETFIL(sfile);
   vm::SOPEN(st);
   ASSERT_EQ(st, 0);
   SMGRCV();
   vm::SCLOSE();
+  EXPECT_EQ(wsys::bridge().pdHeaderGet, &zw_pd_header_get);
+  EXPECT_EQ(wsys::bridge().gridButtonRect, &zw_grid_button_rect);
   EXPECT_TRUE(SM2QON(pd));
   EXPECT_TRUE(SM2QON(mx));
   EXPECT_EQ(sm2sys.pd_count, 1);
