@@ -206,6 +206,8 @@ class Call {
   }
   // Whether the next input is a "text".
   bool next_is_text() const { return pos_ < args_.size() && args_[pos_].kind == Arg::kText; }
+  // Whether the next input is an [array].
+  bool next_is_array() const { return pos_ < args_.size() && args_[pos_].kind == Arg::kArray; }
   // N numbers given as one array of N or as N numbers in a row (a box of
   // four, a matrix of six).
   std::vector<double> numbers(std::size_t n) {

@@ -592,6 +592,18 @@ void routines_from_grid_open_image(Table& into) {
          c.out(double(k));
          c.out_array(out);
        }},
+      // lzw_next_code [INPUT N]: CODE; with an input the decoder first
+      // starts on its N bytes (a segment of 9-bit codes), without one it
+      // goes on with the input it has.
+      {"lzw_next_code", [](Call& c) {
+         if (c.next_is_array()) {
+           lzw_input = bytes(c);
+           lzw_input.resize(std::size_t(count_within(c, lzw_input.size())));
+           vp::lzw_start(lzw_input.data(), lzw_input.size());
+         }
+         c.out(vp::lzw_next_code());
+       }},
+      {"lzw_reset_table", [](Call&) { vp::lzw_reset_table(); }},
       {"packbits_set_limit", [](Call& c) {
          const int limit = c.integer();
          if (limit < 0) throw std::runtime_error("bad limit");

@@ -40,6 +40,9 @@ inline Slots<vp::Remap> remaps("remap");
 inline ImageContext& ctx_of(Call& c) { return contexts.get_or_make(c); }
 // The PackBits limit set last by the script.
 inline std::size_t packbits_limit = 0;
+// The input the LZW decoder's code reader was started on last (it reads
+// it by address).
+inline std::vector<unsigned char> lzw_input;
 // The width of the in-memory grid defined last (its rows are read whole)
 // and of its window.
 inline int memory_columns = 0, memory_window_columns = 0;

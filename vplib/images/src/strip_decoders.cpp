@@ -78,13 +78,37 @@ inline void copy_string(unsigned char* out, std::size_t to, std::size_t from, st
   }
 }
 
-void reset_table(LzwState& s) {
+// The decoder's state: that of the strip being decoded, kept between strips
+// (one decoder for the program).
+LzwState lzw_state;
+
+// A new segment: the code width 9 and no code defined yet (the segment is to
+// begin with a Clear code).
+void start_segment(LzwState& s) {
   s.width = 9;
   s.mask = 511;
-  s.next_free = 258;
+  s.unconsumed = 8;
+  s.next_free = 0;
 }
 
 }  // namespace
+
+void lzw_start(const unsigned char* input, std::size_t n) {
+  lzw_state = LzwState{};
+  lzw_state.in = input;
+  lzw_state.n = input ? n : 0;
+  start_segment(lzw_state);
+}
+
+int lzw_next_code() { return lzw_state.next_code(); }
+
+// Codes 0..255 stand for their own byte (the table keeps no entry for
+// them), 256 and 257 are Clear and End.
+void lzw_reset_table() {
+  lzw_state.width = 9;
+  lzw_state.mask = 511;
+  lzw_state.next_free = 258;
+}
 
 int lzw_init(std::size_t limit) {
   if (!lzw_tables) {
@@ -103,34 +127,38 @@ std::size_t lzw_decode(const unsigned char* input, unsigned char* output, std::s
   if (!lzw_tables) lzw_init(lzw_limit);
   std::uint32_t* start = lzw_tables->start.data();
   std::uint16_t* length = lzw_tables->length.data();
-  LzwState s;
-  s.in = input;
-  s.n = n;
+  lzw_start(input, n);
+  LzwState& s = lzw_state;
+  // The input is the caller's: the state forgets it when the decode ends.
+  struct Forget {
+    LzwState& s;
+    ~Forget() {
+      s.in = nullptr;
+      s.n = s.position = 0;
+    }
+  } forget{s};
   std::size_t count = 0;
   const std::size_t limit = lzw_limit;
   if (limit == 0) return 0;
   for (;;) {
     // A segment: it must open with a Clear code.
-    s.width = 9;
-    s.mask = 511;
-    s.unconsumed = 8;
-    s.next_free = 0;
-    int c = s.next_code();
+    start_segment(s);
+    int c = lzw_next_code();
     if (c != kClear) return count;
     // The previous code's string: output[previous_at, previous_at + previous_length).
     std::size_t previous_at = 0, previous_length = 0;
     while (c != kEnd) {
       if (c == kClear) {
-        reset_table(s);
-        c = s.next_code();
-        while (c == kClear) c = s.next_code();
+        lzw_reset_table();
+        c = lzw_next_code();
+        while (c == kClear) c = lzw_next_code();
         if (c == kEnd) break;
         if (c > 255) return count;  // a code not yet in the table
         previous_at = count;
         previous_length = 1;
         output[count++] = static_cast<unsigned char>(c);
         if (count >= limit) return limit;
-        c = s.next_code();
+        c = lzw_next_code();
         continue;
       }
       if (c > s.next_free || previous_length == 0 || s.next_free >= kCodes) return count;
@@ -156,7 +184,7 @@ std::size_t lzw_decode(const unsigned char* input, unsigned char* output, std::s
       ++s.next_free;
       previous_at = at;
       previous_length = len;
-      c = s.next_code();
+      c = lzw_next_code();
     }
     if (s.unconsumed != 8) ++s.position;
     if (!(s.position + 4 < n)) return count;

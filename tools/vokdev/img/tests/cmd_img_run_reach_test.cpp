@@ -23,8 +23,7 @@
 // - the internal steps of the TIFF reader (tiff_read_directory,
 //   tiff_check_description, tiff_tag_array, tiff_raise_byte_count,
 //   tiff_max_strip_bytes, tiff_default_description, tiff_file_size,
-//   tiff_alloc_bytes/_shorts/_longs), of
-//   the LZW decoder (lzw_next_code, lzw_reset_table), of the GRASS colour
+//   tiff_alloc_bytes/_shorts/_longs), of the GRASS colour
 //   tables (grass_colr_add_rule, _insert, _interpolate, _organize,
 //   _lookup_pass, _free_rules, _free_lookup, _read_new, _read_old,
 //   _write_new, _write_rules, _write_old, _write_old_lookup) and the tile
@@ -500,6 +499,8 @@ const Row kRows[] = {
     {"reverse_bits", "1 [1]"},
     {"lzw_init", "4096"},
     {"lzw_decode", "[128 0 64 64] 4"},
+    {"lzw_next_code", "[128 0 64 64] 4"},
+    {"lzw_reset_table", ""},
     {"lzw_free", ""},
     {"packbits_set_limit", "4"},
     {"packbits_decode", "[3 1 2 3 4] 5"},
@@ -910,6 +911,22 @@ TEST(ImgRunReach, PackingDecodersAndMemoryGridsAnswer) {
                                                     "grid_memory_window 1",
                                                     "grid_memory_read_row 1 [5 6]",
                                                     "grid_memory_read_row -1 []"}));
+}
+
+// The LZW decoder's code reader on its own: 9-bit codes from the most
+// significant bit on, the end code when the input stops inside a code; the
+// Clear code's reset keeps the input and the place in it.
+TEST(ImgRunReach, LzwCodesOneByOne) {
+  testkit::TempDir dir("img-reach-");
+  // 256 65 66 257 in 9 bits: 100000000 001000001 001000010 100000001.
+  const testkit::Outcome r = run(dir,
+                                 "lzw_next_code [128 16 72 80 16] 5\nlzw_next_code\nlzw_reset_table\n"
+                                 "lzw_next_code\nlzw_next_code\nlzw_next_code\nlzw_next_code [65] 1\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(calls(r.out),
+            (std::vector<std::string>{"lzw_next_code 256", "lzw_next_code 65", "lzw_reset_table", "lzw_next_code 66",
+                                      "lzw_next_code 257", "END-OF-INFORMATION code is missing", "lzw_next_code 257",
+                                      "END-OF-INFORMATION code is missing", "lzw_next_code 257"}));
 }
 
 // Arrays shorter than what a routine reads, counts beyond their values and

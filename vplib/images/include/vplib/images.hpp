@@ -538,6 +538,16 @@ void unpack_12bit(const std::uint32_t* in, std::uint16_t* out, int count);
 int lzw_init(std::size_t limit);
 void lzw_free();
 std::size_t lzw_decode(const unsigned char* input, unsigned char* output, std::size_t n);
+// The decoder's steps, on its one program-wide state: lzw_start takes n
+// bytes of input (kept by address until the next start; lzw_decode starts
+// on its own input and forgets it when it returns) and opens
+// a segment; lzw_next_code reads the next code of the current width (257
+// after "END-OF-INFORMATION code is missing" when the input ends inside a
+// code); lzw_reset_table is the Clear code's reset: width 9 and 258 the
+// next code to define.
+void lzw_start(const unsigned char* input, std::size_t n);
+int lzw_next_code();
+void lzw_reset_table();
 std::size_t packbits_set_limit(std::size_t limit);
 int packbits_decode(const unsigned char* input, unsigned char* output, std::size_t n);
 // Writes at most 2 * n bytes (n >= 1) and returns how many.
