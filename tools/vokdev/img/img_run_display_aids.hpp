@@ -347,6 +347,16 @@ inline gkscript::Routine tile_driver(int (*f)(ImageContext&, double, double, int
     c.out(f(x, a, b, k, d, tr, three));
   };
 }
+// A tile renderer of the drivers: NAME CTX TILE_COL TILE_ROW FIRST_COL
+// FIRST_ROW WIDTH HEIGHT: RESULT
+inline gkscript::Routine tile_renderer(int (*f)(ImageContext&, int, int, int, int, int, int)) {
+  return [f](Call& c) {
+    ImageContext& x = ctx_of(c);
+    const int tc = c.integer(), tr = c.integer(), x0 = c.integer(), y0 = c.integer(), w = c.integer(), h = c.integer();
+    grid_block_of(x);
+    c.out(f(x, tc, tr, x0, y0, w, h));
+  };
+}
 // NAME CTX "PATH" BAND KIND EXTRA: RESULT [geometry]
 inline gkscript::Routine open_band_extra(int (*f)(ImageContext&, const char*, int, int, int)) {
   return [f](Call& c) {

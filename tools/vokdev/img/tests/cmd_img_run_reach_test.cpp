@@ -26,10 +26,8 @@
 //   tiff_alloc_bytes/_shorts/_longs), of the GRASS colour
 //   tables (grass_colr_add_rule, _insert, _interpolate, _organize,
 //   _lookup_pass, _free_rules, _free_lookup, _read_new, _read_old,
-//   _write_new, _write_rules, _write_old, _write_old_lookup) and the tile
-//   drawers the cell-layer drivers call for each tile (cell_draw_tile,
-//   cell_draw_rgb_tile, cell_draw_runs_tile, cell_fill_tile_transparent and
-//   the like): static helpers of their modules;
+//   _write_new, _write_rules, _write_old, _write_old_lookup): static
+//   helpers of their modules;
 // - the shade symbol table, shadeset files, shade state and their value
 //   forms and the colour files (CSHINI ... CPATCH, cshexiC ... cshcpyC,
 //   img_colour_file_path, img_read_colour_file, img_write_shade_colours,
@@ -679,6 +677,24 @@ const Row kRows[] = {
     {"cell_draw_grid", "3 0 0 0 0 0 0"},
     {"cell_draw_adrg_tiles", "3 0 0 0 0 0 0"},
     {"cell_draw_imagine_tiles", "3 0 0 0 0 0 0"},
+    {"cell_draw_grid_tiles", "3 0 0 0 0 0 0"},
+    {"cell_draw_grid_tiles_transparent", "3 0 0 0 0 0 0"},
+    {"cell_draw_byte_tiles", "3 0 0 0 0 0 0"},
+    {"cell_draw_byte_tiles_transparent", "3 0 0 0 0 0 0"},
+    {"cell_draw_tile", "3 0 0 0 0 1 1"},
+    {"cell_draw_runs_tile", "3 0 0 0 0 1 1"},
+    {"cell_draw_rgb_tile", "3 0 0 0 0 1 1"},
+    {"cell_draw_byte_tile", "3 0 0 0 0 1 1"},
+    {"cell_draw_byte_runs_tile", "3 0 0 0 0 1 1"},
+    {"cell_draw_byte_rgb_tile", "3 0 0 0 0 1 1"},
+    {"cell_fill_tile_transparent", "3 0 0 0 0 1 1"},
+    {"cell_fill_runs_tile_transparent", "3 0 0 0 0 1 1"},
+    {"cell_fill_byte_tile_transparent", "3 0 0 0 0 1 1"},
+    {"cell_fill_byte_runs_tile_transparent", "3 0 0 0 0 1 1"},
+    {"cell_draw_adrg_tile", "3 0 0 0 0 1 1"},
+    {"cell_draw_adrg_rgb_tile", "3 0 0 0 0 1 1"},
+    {"cell_draw_imagine_tile", "3 0 0 0 0 1 1"},
+    {"cell_draw_imagine_rgb_tile", "3 0 0 0 0 1 1"},
     {"cell_read_adrg_band", "3 0 0 1 1"},
     {"cell_read_adrg_rgb", "3 0 0 1 1"},
 };

@@ -359,36 +359,36 @@ int rgb_tile(ImageContext& ctx, const Tile& t) {
 }
 
 // The renderers of the table, by name.
-int cell_draw_tile(ImageContext& ctx, const Tile& t) { return opaque_tile<grid_read_rect, Form::kCells32>(ctx, t); }
-int cell_draw_runs_tile(ImageContext& ctx, const Tile& t) {
+int tile_draw_tile(ImageContext& ctx, const Tile& t) { return opaque_tile<grid_read_rect, Form::kCells32>(ctx, t); }
+int tile_draw_runs_tile(ImageContext& ctx, const Tile& t) {
   return opaque_tile<grid_read_rect_runs, Form::kRuns32>(ctx, t);
 }
-int cell_draw_rgb_tile(ImageContext& ctx, const Tile& t) { return rgb_tile<grid_read_rgb_rect, false>(ctx, t); }
-int cell_draw_byte_tile(ImageContext& ctx, const Tile& t) {
+int tile_draw_rgb_tile(ImageContext& ctx, const Tile& t) { return rgb_tile<grid_read_rgb_rect, false>(ctx, t); }
+int tile_draw_byte_tile(ImageContext& ctx, const Tile& t) {
   return opaque_tile<grid_read_byte_rect, Form::kCells8>(ctx, t);
 }
-int cell_draw_byte_runs_tile(ImageContext& ctx, const Tile& t) {
+int tile_draw_byte_runs_tile(ImageContext& ctx, const Tile& t) {
   return opaque_tile<grid_read_byte_rect_runs, Form::kRuns8>(ctx, t);
 }
-int cell_draw_byte_rgb_tile(ImageContext& ctx, const Tile& t) {
+int tile_draw_byte_rgb_tile(ImageContext& ctx, const Tile& t) {
   return rgb_tile<grid_read_rgb_byte_rect, true>(ctx, t);
 }
-int cell_fill_tile_transparent(ImageContext& ctx, const Tile& t) {
+int tile_fill_tile_transparent(ImageContext& ctx, const Tile& t) {
   return transparent_tile<grid_read_rect, Form::kCells32>(ctx, t);
 }
-int cell_fill_runs_tile_transparent(ImageContext& ctx, const Tile& t) {
+int tile_fill_runs_tile_transparent(ImageContext& ctx, const Tile& t) {
   return transparent_tile<grid_read_rect_runs, Form::kRuns32>(ctx, t);
 }
-int cell_fill_byte_tile_transparent(ImageContext& ctx, const Tile& t) {
+int tile_fill_byte_tile_transparent(ImageContext& ctx, const Tile& t) {
   return transparent_tile<grid_read_byte_rect, Form::kCells8>(ctx, t);
 }
-int cell_fill_byte_runs_tile_transparent(ImageContext& ctx, const Tile& t) {
+int tile_fill_byte_runs_tile_transparent(ImageContext& ctx, const Tile& t) {
   return transparent_tile<grid_read_byte_rect_runs, Form::kRuns8>(ctx, t);
 }
 
 // ---- ADRG ----
 
-int cell_draw_adrg_tile(ImageContext& ctx, const Tile& t) {
+int tile_draw_adrg_tile(ImageContext& ctx, const Tile& t) {
   int c0 = 0, r0 = 0, cols = 0, rows = 0;
   rectangle(ctx, t, true, c0, r0, cols, rows);
   CellLayer& c = cell(ctx);
@@ -398,7 +398,7 @@ int cell_draw_adrg_tile(ImageContext& ctx, const Tile& t) {
   return draw_values(ctx, t, Form::kCells8);
 }
 
-int cell_draw_adrg_rgb_tile(ImageContext& ctx, const Tile& t) {
+int tile_draw_adrg_rgb_tile(ImageContext& ctx, const Tile& t) {
   if (!ctx.has_colour_row || !ctx.colour_row) return -1;
   int c0 = 0, r0 = 0, cols = 0, rows = 0;
   rectangle(ctx, t, true, c0, r0, cols, rows);
@@ -411,14 +411,14 @@ int cell_draw_adrg_rgb_tile(ImageContext& ctx, const Tile& t) {
 
 // ---- IMAGINE ----
 
-int cell_draw_imagine_tile(ImageContext& ctx, const Tile& t) {
+int tile_draw_imagine_tile(ImageContext& ctx, const Tile& t) {
   int c0 = 0, r0 = 0, cols = 0, rows = 0;
   rectangle(ctx, t, true, c0, r0, cols, rows);
   vok::imagine_stub_read(ctx.band_offset, r0, c0, rows, cols, nullptr);
   return 1;
 }
 
-int cell_draw_imagine_rgb_tile(ImageContext& ctx, const Tile& t) {
+int tile_draw_imagine_rgb_tile(ImageContext& ctx, const Tile& t) {
   if (!ctx.has_colour_row || !ctx.colour_row) return -1;
   int c0 = 0, r0 = 0, cols = 0, rows = 0;
   rectangle(ctx, t, true, c0, r0, cols, rows);
@@ -490,13 +490,26 @@ class NarrowPuts {
   bool narrowed_ = false;
 };
 
+// Tile (tc, tr) of w x h output pixels from (x0, y0), put through the
+// device block (narrowed when its rows are narrower than the block's).
+Tile tile_at(const ImageContext& ctx, NarrowPuts& narrow, std::span<std::int32_t> shown, int tc, int tr, int x0, int y0,
+             int w, int h, bool puts) {
+  Tile t{tc, tr, x0, y0, w, h, narrow.full(), row_words(ctx, ctx.grid_block->cell.block_width), shown};
+  if (puts && row_words(ctx, w) < t.words) {
+    if (wsys::ImageBlock* b = narrow.of(ctx, row_words(ctx, w))) {
+      t.image = b;
+      t.words = row_words(ctx, w);
+    }
+  }
+  return t;
+}
+
 // `puts`: the renderer puts its tiles on the canvas (the IMAGINE ones do not).
 int walk(ImageContext& ctx, Renderer render, bool from_part, bool puts = true) {
   if (!geometry_ready(ctx) || ctx.pack_depth < 1) return -1;
   CellLayer& c = cell(ctx);
   const int first_col = from_part ? c.part_col : 0, first_row = from_part ? c.part_row : 0;
   const int out_cols = ctx.out_cols;
-  const int block_words = row_words(ctx, c.block_width);
   std::vector<std::int32_t> shown;
   try {
     shown.resize(static_cast<std::size_t>(c.tile_height));
@@ -508,24 +521,11 @@ int walk(ImageContext& ctx, Renderer render, bool from_part, bool puts = true) {
   int result = 1;
   for (int tr = 0; tr < c.tiles_down && result == 1; ++tr) {
     for (int tc = 0; tc < c.tiles_across; ++tc) {
-      Tile t;
-      t.column = tc;
-      t.row = tr;
-      t.x0 = first_col + tc * c.tile_width;
-      t.y0 = first_row + tr * c.tile_height;
-      t.w = std::min(c.tile_width, first_col + c.draw_cols - t.x0);
-      t.h = std::min(c.tile_height, first_row + c.draw_rows - t.y0);
-      if (t.w < 1 || t.h < 1) continue;
-      t.image = narrow.full();
-      t.words = block_words;
-      t.shown = shown;
-      if (puts && row_words(ctx, t.w) < block_words) {
-        if (wsys::ImageBlock* b = narrow.of(ctx, row_words(ctx, t.w))) {
-          t.image = b;
-          t.words = row_words(ctx, t.w);
-        }
-      }
-      if (render(ctx, t) == kReadFailed) {
+      const int x0 = first_col + tc * c.tile_width, y0 = first_row + tr * c.tile_height;
+      const int w = std::min(c.tile_width, first_col + c.draw_cols - x0);
+      const int h = std::min(c.tile_height, first_row + c.draw_rows - y0);
+      if (w < 1 || h < 1) continue;
+      if (render(ctx, tile_at(ctx, narrow, shown, tc, tr, x0, y0, w, h, puts)) == kReadFailed) {
         result = -1;
         break;
       }
@@ -536,6 +536,28 @@ int walk(ImageContext& ctx, Renderer render, bool from_part, bool puts = true) {
       }
     }
   }
+  ctx.out_cols = out_cols;
+  return result;
+}
+
+// One tile drawn on its own as the drivers draw it, the tile and its
+// output pixels checked against the geometry: the renderer's result, or -1.
+int one_tile(ImageContext& ctx, Renderer render, int tc, int tr, int x0, int y0, int w, int h, bool puts = true) {
+  if (!geometry_ready(ctx) || ctx.pack_depth < 1) return -1;
+  const CellLayer& c = ctx.grid_block->cell;
+  if (tc < 0 || tc >= c.tiles_across || tr < 0 || tr >= c.tiles_down || w < 1 || w > c.tile_width || h < 1 ||
+      h > c.tile_height || x0 < 0 || y0 < 0 || std::int64_t(x0) + w > std::int64_t(c.part_col) + c.draw_cols ||
+      std::int64_t(y0) + h > std::int64_t(c.part_row) + c.draw_rows)
+    return -1;
+  std::vector<std::int32_t> shown;
+  try {
+    shown.resize(static_cast<std::size_t>(c.tile_height));
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+  const int out_cols = ctx.out_cols;
+  NarrowPuts narrow(block(ctx));
+  const int result = render(ctx, tile_at(ctx, narrow, shown, tc, tr, x0, y0, w, h, puts));
   ctx.out_cols = out_cols;
   return result;
 }
@@ -575,7 +597,91 @@ int adrg_read(ImageContext& ctx, int first_col, int first_row, int cols, int row
   return 1;
 }
 
+// The scratch planes of the ADRG reads, for the largest tile rectangle,
+// released (and the rows pointing into them forgotten) when it goes.
+class AdrgScratch {
+ public:
+  explicit AdrgScratch(ImageContext& ctx) : c_(cell(ctx)) {
+    int cols = 0, rows = 0;
+    largest_rectangle(ctx, cols, rows);
+    c_.scratch_stride = cols;
+    c_.scratch_rows = rows;
+    try {
+      c_.scratch.assign(static_cast<std::size_t>(3) * static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows),
+                        0);
+    } catch (const std::bad_alloc&) {
+      c_.scratch.clear();
+    }
+  }
+  ~AdrgScratch() {
+    std::vector<std::uint8_t>().swap(c_.scratch);
+    c_.rect8 = nullptr;
+    c_.band8 = {};
+  }
+  AdrgScratch(const AdrgScratch&) = delete;
+  AdrgScratch& operator=(const AdrgScratch&) = delete;
+  bool made() const { return !c_.scratch.empty(); }
+
+ private:
+  CellLayer& c_;
+};
+
+// An ADRG tile on its own: with scratch planes of its own when no driver
+// made them.
+int one_adrg_tile(ImageContext& ctx, Renderer render, int tc, int tr, int x0, int y0, int w, int h) {
+  if (!geometry_ready(ctx)) return -1;
+  if (!cell(ctx).scratch.empty()) return one_tile(ctx, render, tc, tr, x0, y0, w, h);
+  const AdrgScratch scratch(ctx);
+  if (!scratch.made()) return -1;
+  return one_tile(ctx, render, tc, tr, x0, y0, w, h);
+}
+
 }  // namespace
+
+// ---- The tile renderers by name ----
+
+int cell_draw_tile(ImageContext& ctx, int tc, int tr, int x0, int y0, int w, int h) {
+  return one_tile(ctx, tile_draw_tile, tc, tr, x0, y0, w, h);
+}
+int cell_draw_runs_tile(ImageContext& ctx, int tc, int tr, int x0, int y0, int w, int h) {
+  return one_tile(ctx, tile_draw_runs_tile, tc, tr, x0, y0, w, h);
+}
+int cell_draw_rgb_tile(ImageContext& ctx, int tc, int tr, int x0, int y0, int w, int h) {
+  return one_tile(ctx, tile_draw_rgb_tile, tc, tr, x0, y0, w, h);
+}
+int cell_draw_byte_tile(ImageContext& ctx, int tc, int tr, int x0, int y0, int w, int h) {
+  return one_tile(ctx, tile_draw_byte_tile, tc, tr, x0, y0, w, h);
+}
+int cell_draw_byte_runs_tile(ImageContext& ctx, int tc, int tr, int x0, int y0, int w, int h) {
+  return one_tile(ctx, tile_draw_byte_runs_tile, tc, tr, x0, y0, w, h);
+}
+int cell_draw_byte_rgb_tile(ImageContext& ctx, int tc, int tr, int x0, int y0, int w, int h) {
+  return one_tile(ctx, tile_draw_byte_rgb_tile, tc, tr, x0, y0, w, h);
+}
+int cell_fill_tile_transparent(ImageContext& ctx, int tc, int tr, int x0, int y0, int w, int h) {
+  return one_tile(ctx, tile_fill_tile_transparent, tc, tr, x0, y0, w, h);
+}
+int cell_fill_runs_tile_transparent(ImageContext& ctx, int tc, int tr, int x0, int y0, int w, int h) {
+  return one_tile(ctx, tile_fill_runs_tile_transparent, tc, tr, x0, y0, w, h);
+}
+int cell_fill_byte_tile_transparent(ImageContext& ctx, int tc, int tr, int x0, int y0, int w, int h) {
+  return one_tile(ctx, tile_fill_byte_tile_transparent, tc, tr, x0, y0, w, h);
+}
+int cell_fill_byte_runs_tile_transparent(ImageContext& ctx, int tc, int tr, int x0, int y0, int w, int h) {
+  return one_tile(ctx, tile_fill_byte_runs_tile_transparent, tc, tr, x0, y0, w, h);
+}
+int cell_draw_adrg_tile(ImageContext& ctx, int tc, int tr, int x0, int y0, int w, int h) {
+  return one_adrg_tile(ctx, tile_draw_adrg_tile, tc, tr, x0, y0, w, h);
+}
+int cell_draw_adrg_rgb_tile(ImageContext& ctx, int tc, int tr, int x0, int y0, int w, int h) {
+  return one_adrg_tile(ctx, tile_draw_adrg_rgb_tile, tc, tr, x0, y0, w, h);
+}
+int cell_draw_imagine_tile(ImageContext& ctx, int tc, int tr, int x0, int y0, int w, int h) {
+  return one_tile(ctx, tile_draw_imagine_tile, tc, tr, x0, y0, w, h, false);
+}
+int cell_draw_imagine_rgb_tile(ImageContext& ctx, int tc, int tr, int x0, int y0, int w, int h) {
+  return one_tile(ctx, tile_draw_imagine_rgb_tile, tc, tr, x0, y0, w, h, false);
+}
 
 void cell_set_tile_hook(void (*hook)()) { tile_hook = hook; }
 
@@ -595,44 +701,58 @@ int cell_read_adrg_rgb(ImageContext& ctx, int first_col, int first_row, int cols
   return adrg_read(ctx, first_col, first_row, cols, rows, planes, stride, rows_per_band, true);
 }
 
-int cell_draw_grid(ImageContext& ctx, double, double, int, int, int transparent, int three_band) {
+// The grid drivers, by depth and transparency.
+int cell_draw_grid_tiles(ImageContext& ctx, double, double, int, int, int, int three_band) {
+  if (!ctx.grid_block) return -1;
+  const bool runs = ctx.grid_block->run_io == 1;
+  return walk(ctx, three_band ? tile_draw_rgb_tile : runs ? tile_draw_runs_tile : tile_draw_tile, true);
+}
+
+int cell_draw_grid_tiles_transparent(ImageContext& ctx, double, double, int, int, int, int three_band) {
+  if (!ctx.grid_block) return -1;
+  const bool runs = ctx.grid_block->run_io == 1;
+  return walk(ctx,
+              three_band ? tile_draw_rgb_tile
+              : runs     ? tile_fill_runs_tile_transparent
+                         : tile_fill_tile_transparent,
+              true);
+}
+
+int cell_draw_byte_tiles(ImageContext& ctx, double, double, int, int, int, int three_band) {
+  if (!ctx.grid_block) return -1;
+  const bool runs = ctx.grid_block->run_io == 1;
+  return walk(ctx, three_band ? tile_draw_byte_rgb_tile : runs ? tile_draw_byte_runs_tile : tile_draw_byte_tile, true);
+}
+
+int cell_draw_byte_tiles_transparent(ImageContext& ctx, double, double, int, int, int, int three_band) {
+  if (!ctx.grid_block) return -1;
+  const bool runs = ctx.grid_block->run_io == 1;
+  return walk(ctx,
+              three_band ? tile_draw_byte_rgb_tile
+              : runs     ? tile_fill_byte_runs_tile_transparent
+                         : tile_fill_byte_tile_transparent,
+              true);
+}
+
+int cell_draw_grid(ImageContext& ctx, double a, double b, int c, int d, int transparent, int three_band) {
   if (!ctx.grid_block) return -1;
   const bool clear = transparent == 1 || grid_nodata_mode_is_2() == 1;
-  const bool runs = ctx.grid_block->run_io == 1;
-  Renderer r = nullptr;
-  if (ctx.bits > 8) {
-    if (three_band) r = cell_draw_rgb_tile;
-    else if (clear) r = runs ? cell_fill_runs_tile_transparent : cell_fill_tile_transparent;
-    else r = runs ? cell_draw_runs_tile : cell_draw_tile;
-  } else {
-    if (three_band) r = cell_draw_byte_rgb_tile;
-    else if (clear) r = runs ? cell_fill_byte_runs_tile_transparent : cell_fill_byte_tile_transparent;
-    else r = runs ? cell_draw_byte_runs_tile : cell_draw_byte_tile;
-  }
-  return walk(ctx, r, true);
+  if (ctx.bits > 8)
+    return clear ? cell_draw_grid_tiles_transparent(ctx, a, b, c, d, transparent, three_band)
+                 : cell_draw_grid_tiles(ctx, a, b, c, d, transparent, three_band);
+  return clear ? cell_draw_byte_tiles_transparent(ctx, a, b, c, d, transparent, three_band)
+               : cell_draw_byte_tiles(ctx, a, b, c, d, transparent, three_band);
 }
 
 int cell_draw_adrg_tiles(ImageContext& ctx, double, double, int, int, int, int three_band) {
   if (!geometry_ready(ctx)) return -1;
-  CellLayer& c = cell(ctx);
-  int cols = 0, rows = 0;
-  largest_rectangle(ctx, cols, rows);
-  c.scratch_stride = cols;
-  c.scratch_rows = rows;
-  try {
-    c.scratch.assign(static_cast<std::size_t>(3) * static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows), 0);
-  } catch (const std::bad_alloc&) {
-    return -1;
-  }
-  const int result = walk(ctx, three_band ? cell_draw_adrg_rgb_tile : cell_draw_adrg_tile, false);
-  std::vector<std::uint8_t>().swap(c.scratch);
-  c.rect8 = nullptr;
-  c.band8 = {};
-  return result;
+  const AdrgScratch scratch(ctx);
+  if (!scratch.made()) return -1;
+  return walk(ctx, three_band ? tile_draw_adrg_rgb_tile : tile_draw_adrg_tile, false);
 }
 
 int cell_draw_imagine_tiles(ImageContext& ctx, double, double, int, int, int, int three_band) {
-  return walk(ctx, three_band ? cell_draw_imagine_rgb_tile : cell_draw_imagine_tile, false, false);
+  return walk(ctx, three_band ? tile_draw_imagine_rgb_tile : tile_draw_imagine_tile, false, false);
 }
 
 }  // namespace vp

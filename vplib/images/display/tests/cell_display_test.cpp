@@ -257,6 +257,91 @@ TEST_F(CellTilePuts, EnlargedRowsDrawAsTheRowRoadOnWindowAndBacking) {
   }
 }
 
+// A grid set up for tile drawing as the grid entry sets it up (the whole
+// canvas at ZOOM), drawn by DRAW, then closed.
+template <class Draw>
+int draw_set_up(const std::string& name, double zoom, Draw draw) {
+  vp::ImageContext ctx;
+  vp::img_context_init(ctx);
+  ctx.direct_mode = 1;
+  vp::img_grid_block_new(ctx);
+  std::string colours = "NOMINAL";
+  int result = -1;
+  if (vp::grid_open_image(ctx, name.c_str(), 1, 1, "IDENTITY", colours) != -1) {
+    vp::cmap_finish(ctx.cmap);
+    result = [&] {
+      if (vp::grid_choose_io(ctx) < 0 || vp::img_setup_display_depth(ctx, 0) < 0) return -1;
+      if (vp::img_set_window(ctx, 10, 0, 0, kSide, kSide, zoom, zoom, 0, 0) == -1) return -1;
+      if (vp::grid_set_window(ctx, ctx.first_col, ctx.first_row, ctx.win_cols, ctx.win_rows) != 1) return -1;
+      if (vp::cell_tiles_setup(ctx, zoom, zoom) < 0 || vp::cell_alloc_buffers(ctx, 10, zoom, zoom) < 0) return -1;
+      if (vp::cell_alloc_tiles(ctx, 's') < 0 || vp::cell_create_tile_block(ctx, 0) < 0) return -1;
+      if (vp::img_setup_colours(ctx, 0) < 0) return -1;
+      vp::cell_select_converter(ctx, 0);
+      return draw(ctx);
+    }();
+  }
+  vp::cell_free_buffers(ctx);
+  vp::cell_free_tiles(ctx);
+  vp::grid_close(ctx);
+  vp::img_close_file(ctx);
+  return result;
+}
+
+// The drivers and renderers by their own names: the grid driver of the
+// depth, and each tile put by its renderer alone, draw what the grid entry
+// draws; a tile outside the geometry is refused.
+TEST_F(CellTilePuts, DriversAndRenderersByNameDrawAsTheEntry) {
+  // 2 x 2 tiles on the canvas (38 and 26 pixels across, 38 and 7 down).
+  constexpr int cols = 700, rows = 300;
+  std::vector<double> cells;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c) cells.push_back(1 + (c / 7 + r / 5) % 3);
+  std::string reason;
+  const std::string name = dir / "tiles";
+  ASSERT_TRUE(
+      vm::GridWrite(name, vm::kCellInt, cols, rows, 0, 0, 10, 10, cells, std::vector<bool>(cells.size()), reason))
+      << reason;
+  ASSERT_EQ(vp::cell_display_grid(name.c_str(), 10, 0, 0, kSide, kSide, 0.15, 0.15, 0, 0, 0, 1, "IDENTITY", "NOMINAL"),
+            1);
+  const std::vector<std::uint32_t> by_entry = canvas();
+
+  paint(win32::RGB(0, 0, 255));
+  ASSERT_EQ(draw_set_up(name, 0.15,
+                        [](vp::ImageContext& ctx) {
+                          return ctx.bits > 8 ? vp::cell_draw_grid_tiles(ctx, 0, 0, 0, 0, 0, 0)
+                                              : vp::cell_draw_byte_tiles(ctx, 0, 0, 0, 0, 0, 0);
+                        }),
+            1);
+  EXPECT_EQ(canvas(), by_entry);
+
+  paint(win32::RGB(0, 0, 255));
+  int tiles = 0;
+  ASSERT_EQ(draw_set_up(name, 0.15,
+                        [&](vp::ImageContext& ctx) {
+                          const vp::CellLayer& c = ctx.grid_block->cell;
+                          const bool runs = ctx.grid_block->run_io == 1;
+                          vp::CellTileRenderer* render =
+                              ctx.bits > 8 ? (runs ? vp::cell_draw_runs_tile : vp::cell_draw_tile)
+                                           : (runs ? vp::cell_draw_byte_runs_tile : vp::cell_draw_byte_tile);
+                          // Outside the tiles or the pixels set up.
+                          if (render(ctx, c.tiles_across, 0, 0, 0, 1, 1) != -1) return -2;
+                          if (render(ctx, 0, 0, 0, 0, c.tile_width + 1, 1) != -1) return -3;
+                          if (render(ctx, 0, 0, c.draw_cols, 0, 1, 1) != -1) return -4;
+                          for (int tr = 0; tr < c.tiles_down; ++tr)
+                            for (int tc = 0; tc < c.tiles_across; ++tc) {
+                              const int x0 = tc * c.tile_width, y0 = tr * c.tile_height;
+                              const int w = std::min(c.tile_width, c.draw_cols - x0);
+                              const int h = std::min(c.tile_height, c.draw_rows - y0);
+                              if (render(ctx, tc, tr, x0, y0, w, h) != 1) return -5;
+                              ++tiles;
+                            }
+                          return 1;
+                        }),
+            1);
+  EXPECT_EQ(tiles, 4);
+  EXPECT_EQ(canvas(), by_entry);
+}
+
 TEST_F(CellCanvas, BlkdspDrawsThroughTheEntryOfTheType) {
   const std::string g = grid();
   const double t[6] = {1, 0, 0, 1, 0, 0};

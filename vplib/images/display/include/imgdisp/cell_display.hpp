@@ -17,6 +17,35 @@ namespace vp {
 int cell_draw_grid(ImageContext& ctx, double, double, int, int, int transparent, int three_band);
 int cell_draw_adrg_tiles(ImageContext& ctx, double, double, int, int, int transparent, int three_band);
 int cell_draw_imagine_tiles(ImageContext& ctx, double, double, int, int, int transparent, int three_band);
+// The grid drivers that cell_draw_grid chooses by depth (above 8 bits or
+// not) and transparency (the transparency flag 1 or the no-data colour mode
+// 2); their three-band tiles are opaque.
+int cell_draw_grid_tiles(ImageContext& ctx, double, double, int, int, int transparent, int three_band);
+int cell_draw_grid_tiles_transparent(ImageContext& ctx, double, double, int, int, int transparent, int three_band);
+int cell_draw_byte_tiles(ImageContext& ctx, double, double, int, int, int transparent, int three_band);
+int cell_draw_byte_tiles_transparent(ImageContext& ctx, double, double, int, int, int transparent, int three_band);
+// The tile renderers the drivers call: (context, tile column, tile row,
+// first output column, first output row, width, height) -> 1 drawn, -1 a
+// three-band tile without the quantised colour mode, or a tile or pixels
+// outside the geometry set up, -2 the cells could not be read. The ADRG
+// ones read through scratch planes of their own when no driver made them;
+// the IMAGINE ones only call the IMAGINE read hooks.
+using CellTileRenderer = int(ImageContext& ctx, int tile_col, int tile_row, int first_col, int first_row, int width,
+                             int height);
+CellTileRenderer cell_draw_tile;
+CellTileRenderer cell_draw_runs_tile;
+CellTileRenderer cell_draw_rgb_tile;
+CellTileRenderer cell_draw_byte_tile;
+CellTileRenderer cell_draw_byte_runs_tile;
+CellTileRenderer cell_draw_byte_rgb_tile;
+CellTileRenderer cell_fill_tile_transparent;
+CellTileRenderer cell_fill_runs_tile_transparent;
+CellTileRenderer cell_fill_byte_tile_transparent;
+CellTileRenderer cell_fill_byte_runs_tile_transparent;
+CellTileRenderer cell_draw_adrg_tile;
+CellTileRenderer cell_draw_adrg_rgb_tile;
+CellTileRenderer cell_draw_imagine_tile;
+CellTileRenderer cell_draw_imagine_rgb_tile;
 // ADRG rectangles into three scratch planes of `rows_per_band` rows of
 // `stride` bytes; the rectangle rows of the grid block point at the plane
 // of the band shown (or of red, green and blue). 1 or -1.
