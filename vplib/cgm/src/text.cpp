@@ -21,6 +21,21 @@ namespace {
 
 constexpr std::size_t kTextLimit = 280000;
 
+// The alignments a NORMAL alignment stands for, by text path.
+constexpr int kNormalH[4] = {1, 3, 2, 2}, kNormalV[4] = {4, 4, 4, 1};
+
+// Whether the host, drawing the text itself, is given the metafile's
+// alignment in the text record; when it is not (LEFT and BASE in its place)
+// the start point is aligned before the text goes to the host.
+bool host_aligns(const CgmContext& ctx) {
+  const TextAttributes& rec = ctx.text_rec;
+  const Attributes& a = ctx.attr;
+  const int path = std::clamp(rec.path, 0, 3);
+  const bool h = rec.halign == a.halign || (a.halign == 0 && rec.halign == kNormalH[path]);
+  const bool v = rec.valign == a.valign || (a.valign == 0 && rec.valign == kNormalV[path]);
+  return h && v;
+}
+
 std::string to_text(const std::int32_t* cells, int n) {
   std::string s;
   s.reserve(static_cast<std::size_t>(std::max(n, 0)));
@@ -110,10 +125,13 @@ int draw_accumulated(CgmContext& ctx, bool final_piece) {
   return st;
 }
 
-// Offers a piece to a host text slot: 1 when the host took it.
-int offer(CgmContext& ctx, int slot, const std::string& text, bool final_piece, int& status) {
+// Offers a piece to a host text slot, from the text's start point or the
+// given one: 1 when the host took it.
+int offer(CgmContext& ctx, int slot, const std::string& text, bool final_piece, int& status,
+          const double* start = nullptr) {
   status = deliver(ctx);
   if (status) return 0;
+  const double x = start ? start[0] : ctx.text_start[0], y = start ? start[1] : ctx.text_start[1];
   if (slot == 35) {
     CgmCell a[4] = {CgmCell::of_addr(&ctx.text_rec), CgmCell::of_text(text.c_str()), CgmCell::of_int(final_piece),
                     CgmCell::of_int(1)};
@@ -122,8 +140,8 @@ int offer(CgmContext& ctx, int slot, const std::string& text, bool final_piece, 
   }
   if (slot == 37) {
     CgmCell a[8] = {CgmCell::of_addr(&ctx.text_rec),
-                    CgmCell::of_real(ctx.text_start[0]),
-                    CgmCell::of_real(ctx.text_start[1]),
+                    CgmCell::of_real(x),
+                    CgmCell::of_real(y),
                     CgmCell::of_real(ctx.restricted_box[0]),
                     CgmCell::of_real(ctx.restricted_box[1]),
                     CgmCell::of_text(text.c_str()),
@@ -132,9 +150,8 @@ int offer(CgmContext& ctx, int slot, const std::string& text, bool final_piece, 
     status = cgx_call(ctx, 37, a);
     return status == 0 && a[7].i == 0;
   }
-  CgmCell a[6] = {CgmCell::of_addr(&ctx.text_rec),     CgmCell::of_real(ctx.text_start[0]),
-                  CgmCell::of_real(ctx.text_start[1]), CgmCell::of_text(text.c_str()),
-                  CgmCell::of_int(final_piece),        CgmCell::of_int(1)};
+  CgmCell a[6] = {CgmCell::of_addr(&ctx.text_rec), CgmCell::of_real(x),          CgmCell::of_real(y),
+                  CgmCell::of_text(text.c_str()),  CgmCell::of_int(final_piece), CgmCell::of_int(1)};
   status = cgx_call(ctx, 27, a);
   return status == 0 && a[5].i == 0;
 }
@@ -244,14 +261,15 @@ void text_extent(CgmContext& ctx, const char* text, int n, double& width, double
 void text_align_offset(CgmContext& ctx, const char* text, int n, double pos[2], int& status) {
   status = ensure_font(ctx);
   if (status) return;
-  const TextAttributes& rec = ctx.text_rec;
+  // The alignment is the metafile's: the record may carry LEFT and BASE in
+  // its place for a host that cannot draw it.
+  const Attributes& attr = ctx.attr;
   const StrokeFont* f = ctx.current_font;
   const double k = ctx.glyph.k, x = ctx.glyph.e;
   const double L = f->left, Y = f->body, W = f->width;
-  const int path = std::clamp(rec.path, 0, 3);
-  static constexpr int kNormalH[4] = {1, 3, 2, 2}, kNormalV[4] = {4, 4, 4, 1};
-  const int ha = rec.halign == 0 ? kNormalH[path] : rec.halign;
-  const int va = rec.valign == 0 ? kNormalV[path] : rec.valign;
+  const int path = std::clamp(ctx.text_rec.path, 0, 3);
+  const int ha = attr.halign == 0 ? kNormalH[path] : attr.halign;
+  const int va = attr.valign == 0 ? kNormalV[path] : attr.valign;
   double h = 0, a = 0, v = 0, b = 0;
   switch (ha) {
     case 1: a = ((L + Y) / 2 - W / 2) * k * x; break;
@@ -263,7 +281,7 @@ void text_align_offset(CgmContext& ctx, const char* text, int n, double pos[2], 
       h = 1;
       a = ((L + Y) / 2 + W / 2) * k * x;
       break;
-    case 4: h = rec.cont_halign; break;
+    case 4: h = attr.cont_halign; break;
     default: break;
   }
   switch (va) {
@@ -274,7 +292,7 @@ void text_align_offset(CgmContext& ctx, const char* text, int n, double pos[2], 
     case 2: v = 1; break;
     case 3: v = 0.5; break;
     case 5: b = (f->bottom - f->base) * k; break;
-    case 6: v = rec.cont_valign; break;
+    case 6: v = attr.cont_valign; break;
     default: break;
   }
   double width = 0, height = 0;
@@ -342,8 +360,11 @@ void text_out(CgmContext& ctx, const char* text, const double start[2], bool fin
     ctx.align_state |= 2;
   };
   if (ctx.font_kind == 0) {
-    // The host aligns the text it draws itself.
+    // The host aligns the text it draws itself, unless its record carries
+    // LEFT and BASE in place of the metafile's alignment.
     if (cgx_has(ctx, 27)) {
+      if (!host_aligns(ctx)) align();
+      if (status) return;
       CgmCell a[6] = {CgmCell::of_addr(&ctx.text_rec), CgmCell::of_real(pos[0]),     CgmCell::of_real(pos[1]),
                       CgmCell::of_text(text),          CgmCell::of_int(final_piece), CgmCell::of_int(1)};
       status = cgx_call(ctx, 27, a);
@@ -379,9 +400,13 @@ void fit_restricted_text(CgmContext& ctx, std::int32_t* cells, int length, bool 
   const int n = static_cast<int>(text.size());
   status = deliver(ctx);
   if (status == 0 && ctx.font_kind == 0 && cgx_has(ctx, 37)) {
+    double start[2] = {ctx.text_start[0], ctx.text_start[1]};
+    // The point is aligned for the host only: a text the host leaves to the
+    // interpreter is aligned again once it is fitted.
+    if (ctx.align_state == 1 && !host_aligns(ctx)) text_align_offset(ctx, text.c_str(), n, start, status);
     int st = 0;
-    if (offer(ctx, 37, text, final_piece, st)) return;
-    status = st;
+    if (status == 0 && offer(ctx, 37, text, final_piece, st, start)) return;
+    if (status == 0) status = st;
   }
   if (status == 0) {
     text_state(ctx, "STACK", nullptr, nullptr);

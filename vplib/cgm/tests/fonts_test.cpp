@@ -616,3 +616,93 @@ TEST(CgmText, NoFontFileEndsTheTextWithItsStatus) {
 }
 
 }  // namespace
+
+namespace {
+
+// The start point the host's text slot was given, and the polylines of
+// stroke text.
+struct TextHost {
+  double x = 0, y = 0;
+  int texts = 0;
+  double left = 1e300;
+};
+
+CgmContext* text_context(TextHost& host, bool host_text, const std::vector<int>& off) {
+  CgmContext* ctx = new_context();
+  ctx->host_data = &host;
+  if (host_text) {
+    ctx->host.slot[27] = [](void* data, std::span<CgmCell> a, int& st) {
+      st = 0;
+      auto* h = static_cast<TextHost*>(data);
+      h->x = a[1].r;
+      h->y = a[2].r;
+      ++h->texts;
+      a[5].i = 0;
+    };
+    // The host measures every text 100 wide and 20 high.
+    ctx->host.slot[41] = [](void*, std::span<CgmCell> a, int& st) {
+      st = 0;
+      a[2] = CgmCell::of_real(100);
+      a[3] = CgmCell::of_real(20);
+      a[4].i = 0;
+    };
+  }
+  ctx->host.slot[25] = [](void* data, std::span<CgmCell> a, int& st) {
+    st = 0;
+    auto* h = static_cast<TextHost*>(data);
+    const auto* xy = static_cast<const double*>(a[2].p);
+    for (std::int64_t k = 0; k < a[1].i; ++k) h->left = std::min(h->left, xy[2 * k]);
+  };
+  ctx->text_cap = TextCapability{};
+  for (const int f : off) ctx->text_cap.flags[f] = 0;
+  return ctx;
+}
+
+}  // namespace
+
+// An alignment the host cannot draw reaches it as LEFT and BASE in the text
+// record; the interpreter then aligns the start point itself, for the text
+// the host draws and for stroke text alike.
+TEST(CgmText, AlignmentTheHostCannotDrawMovesTheStartPoint) {
+  Installation inst;
+  inst.font("mdl03.fnt");  // "AB" at height 100: 100 x 100
+  struct Case {
+    const char* what;
+    bool host_text;
+    std::vector<int> off;  // text capability flags off
+    int halign, valign;
+    double dx, dy;  // the start point's move
+  } cases[] = {
+      {"the host draws CENTRE", true, {}, 2, 4, 0, 0},
+      {"the host cannot draw CENTRE", true, {4 + 2}, 2, 4, -50, 0},
+      {"the host cannot draw HALF", true, {9 + 3}, 1, 3, 0, -10},
+      {"stroke text, CENTRE", false, {}, 2, 4, -50, 0},
+      {"stroke text, the host cannot draw CENTRE", false, {4 + 2}, 2, 4, -50, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TextHost host;
+    CgmContext* ctx = text_context(host, c.host_text, c.off);
+    ctx->attr.text_precision = 0;
+    ctx->attr.char_height = 100;
+    ctx->attr.halign = c.halign;
+    ctx->attr.valign = c.valign;
+    ctx->text_changed = true;
+    ctx->text_start[0] = 500;
+    ctx->text_start[1] = 500;
+    ctx->align_state = 1;
+    std::int32_t cells[2] = {'A', 'B'};
+    int st = 0;
+    draw_text(*ctx, cells, 2, true, st);
+    ASSERT_EQ(st, 0);
+    if (c.host_text) {
+      ASSERT_EQ(host.texts, 1);
+      EXPECT_NEAR(host.x - 500, c.dx, 1e-6);
+      EXPECT_NEAR(host.y - 500, c.dy, 1e-6);
+    } else {
+      EXPECT_EQ(ctx->font_kind, 2);
+      EXPECT_NEAR(host.left - 500, c.dx, 1e-6);
+    }
+    destroy(ctx);
+  }
+}
