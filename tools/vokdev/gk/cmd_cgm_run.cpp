@@ -126,6 +126,22 @@ void text_cells(Call& c) {
   c.out(st);
 }
 
+// COUNT: a clear-text reader's status and values.
+template <int (*F)(cgm::CgmContext&, int, float*)>
+void counted(Call& c) {
+  const int n = count_of(c);
+  std::vector<float> v(static_cast<std::size_t>(n) + 1);
+  c.out(F(ctx(), n, v.data()));
+  v.resize(static_cast<std::size_t>(n));
+  c.out_array(v);
+}
+// A character-encoding basic-format reader's status and values.
+void out_doubles(Call& c, int got, std::vector<double> v, int n) {
+  c.out(got);
+  v.resize(static_cast<std::size_t>(n));
+  c.out_array(v);
+}
+
 // The ordered lists' items: integers kept for the run.
 std::deque<int>& items() {
   static std::deque<int> kept;
@@ -209,6 +225,19 @@ const gkscript::Table& cgm_routines() {
          cgm::chars_to_cells(t.data(), static_cast<int>(t.size()), cells.data());
          c.out_array(cells);
        }},
+      // get_bit_fields [WORDS] OFFSET WIDTH GAP COUNT: [fields]
+      {"get_bit_fields", [](Call& c) {
+         std::vector<std::uint32_t> words;
+         for (double v : c.array()) words.push_back(static_cast<std::uint32_t>(static_cast<std::int64_t>(v)));
+         const double offset = c.num();
+         const int width = c.integer(), gap = c.integer(), n = count_of(c);
+         const double end = offset + static_cast<double>(n) * (width + gap);
+         if (offset < 0 || width < 1 || width > 32 || gap < 0 || end > 32.0 * static_cast<double>(words.size()) + gap)
+           throw std::runtime_error("bits outside the words");
+         std::vector<std::uint32_t> dest(static_cast<std::size_t>(n));
+         cgm::get_bit_fields(words, dest, static_cast<std::int64_t>(offset), width, gap, n);
+         c.out_array(dest);
+       }},
       // copy_string_piece "TEXT" FIRST COUNT SIZE: the piece
       {"copy_string_piece", [](Call& c) {
          const std::string t = c.text();
@@ -245,6 +274,8 @@ const gkscript::Table& cgm_routines() {
          v.resize(static_cast<std::size_t>(n));
          c.out_array(v);
        }},
+      {"binary_read_string", string_of<cgm::binary_read_string>},
+      {"binary_skip_element", status_of<cgm::binary_skip_element>},
       {"read_parameters", parameters<cgm::read_parameters>},
       {"read_string", string_of<cgm::read_string>},
       {"skip_string", status_of<cgm::skip_string>},
@@ -254,17 +285,68 @@ const gkscript::Table& cgm_routines() {
       {"char_read_parameters", parameters<cgm::char_read_parameters>},
       {"char_read_string", string_of<cgm::char_read_string>},
       {"char_skip_element", status_of<cgm::char_skip_element>},
+      // char_read_integers COUNT: result [values]
+      {"char_read_integers", [](Call& c) {
+         const int n = count_of(c);
+         std::vector<double> v(static_cast<std::size_t>(n) + 1);
+         const int got = cgm::char_read_integers(ctx(), n, v.data());
+         out_doubles(c, got, std::move(v), n);
+       }},
+      // char_read_reals COUNT EXPONENT_FLAG DEFAULT_EXPONENT: result [values]
+      {"char_read_reals", [](Call& c) {
+         const int n = count_of(c), flag = c.integer(), exponent = c.integer();
+         std::vector<double> v(static_cast<std::size_t>(n) + 1);
+         const int got = cgm::char_read_reals(ctx(), n, flag, exponent, v.data());
+         out_doubles(c, got, std::move(v), n);
+       }},
+      // char_read_bits BITS: bits taken, value
+      {"char_read_bits", [](Call& c) {
+         const int bits = c.integer();
+         if (bits < 0 || bits > 32) throw std::runtime_error("0 to 32 bits were expected");
+         std::uint32_t v = 0;
+         c.out(cgm::char_read_bits(ctx(), bits, v));
+         c.out(v);
+       }},
+      {"char_align_byte", plain<cgm::char_align_byte>},
       // ---- the clear-text encoding ----
       {"text_reset", plain<cgm::text_reset>},
       {"text_read_element_name", status_of<cgm::text_read_element_name>},
       {"text_read_parameters", parameters<cgm::text_read_parameters>},
       {"text_read_string", string_of<cgm::text_read_string>},
       {"text_skip_element", status_of<cgm::text_skip_element>},
+      {"text_skip_separators", [](Call& c) { c.out(cgm::text_skip_separators(ctx())); }},
+      // text_read_token: status length "token"
+      {"text_read_token", [](Call& c) {
+         std::array<std::int32_t, 80> cells{};
+         int length = 0;
+         c.out(cgm::text_read_token(ctx(), cells.data(), length));
+         c.out(length);
+         c.out_text(std::string(cells.begin(), cells.begin() + std::clamp(length, 0, 80)));
+       }},
+      // text_classify "C": delimiter (1) or not, the element end
+      {"text_classify", [](Call& c) {
+         const std::string t = c.text();
+         if (t.size() != 1) throw std::runtime_error("one character was expected");
+         c.out(cgm::text_classify(ctx(), static_cast<unsigned char>(t[0])) ? 1 : 0);
+         c.out(ctx().element_end ? 1 : 0);
+       }},
+      {"text_read_integers", counted<cgm::text_read_integers>},
+      {"text_read_reals", counted<cgm::text_read_reals>},
+      {"text_read_enumerations", counted<cgm::text_read_enumerations>},
+      {"text_read_points", counted<cgm::text_read_points>},
+      {"text_read_colour_list", counted<cgm::text_read_colour_list>},
+      {"text_upper", [](Call& c) {
+         const std::string t = c.text();
+         std::vector<std::int32_t> cells(t.begin(), t.end());
+         cgm::text_upper(cells.data(), static_cast<int>(cells.size()));
+         c.out_text(std::string(cells.begin(), cells.end()));
+       }},
       // ---- fonts and text ----
       {"choose_font_kind", text_record<cgm::choose_font_kind>},
       {"host_font_record", text_record<cgm::host_font_record>},
       {"update_glyph_inputs", text_record<cgm::update_glyph_inputs>},
       {"select_stroke_font", status_of<cgm::select_stroke_font>},
+      {"glyph_transform", status_of<cgm::glyph_transform>},
       {"open_font_file", [](Call& c) { c.out_text(cgm::open_font_file(ctx(), c.text())); }},
       // load_font_file SLOT "PATH": status
       {"load_font_file", [](Call& c) {

@@ -35,6 +35,9 @@ TEST(CgmRun, CallsByNameGiveTheirDocumentedAnswers) {
       {"list_pools_destroy", "list_pools_destroy 0"},
       // bits 4 to 11 of 0xFF000000, most significant first
       {"get_bits [4278190080] 4 8", "get_bits 240"},
+      // four fields of 4 bits, no gap
+      {"get_bit_fields [4278190080] 0 4 0 4", "get_bit_fields [15 15 0 0]"},
+      {"text_upper \"Line_Colr\"", "text_upper \"LINE_COLR\""},
       {"copy_string_piece \"HELLO\" 2 3 10", "copy_string_piece \"ELL\""},
       {"copy_string_piece \"HELLO\" 2 3 2", "copy_string_piece \"E\""},
       {"cgxs3b3 [2 0 0 0 4 0 0 0 8] [2 4 8]", "cgxs3b3 [1 1 1]"},
