@@ -184,29 +184,10 @@ void collect_piece(void* user, int points, const double* xy, int& status) {
   status = 0;
 }
 
-const gkscript::Table& cgm_routines() {
+// The record buffer and the three encodings' decoders.
+const gkscript::Table& cgm_decoder_routines() {
   // clang-format off
   static const gkscript::Table table{
-      {"cgm_open", [](Call& c) { c.out(cgm_open(c.text())); }},
-      {"cgm_close", [](Call& c) { interpreter().close(); c.out(0); }},
-      // ---- messages and the trace ----
-      // cgmtrn CODE: the message (its line end dropped)
-      {"cgmtrn", [](Call& c) {
-         const char* m = cgm::cgmtrn(ctx(), c.integer());
-         std::string t = m ? m : "";
-         while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
-         c.out_text(t);
-       }},
-      {"cgx_msg", [](Call& c) {
-         const int number = c.integer(), info = c.integer();
-         cgm::cgx_msg(ctx(), number, info);
-         c.out(0);
-       }},
-      {"cgxtrn", [](Call& c) {
-         int st = 0;
-         cgm::cgxtrn(ctx(), c.integer(), st);
-         c.out(st);
-       }},
       // ---- records and bits ----
       {"refill_record", [](Call& c) { c.out(cgm::refill_record(ctx())); }},
       // get_bits [WORDS] OFFSET WIDTH
@@ -340,6 +321,34 @@ const gkscript::Table& cgm_routines() {
          std::vector<std::int32_t> cells(t.begin(), t.end());
          cgm::text_upper(cells.data(), static_cast<int>(cells.size()));
          c.out_text(std::string(cells.begin(), cells.end()));
+       }},
+  };
+  // clang-format on
+  return table;
+}
+
+const gkscript::Table& cgm_routines() {
+  // clang-format off
+  static const gkscript::Table table{
+      {"cgm_open", [](Call& c) { c.out(cgm_open(c.text())); }},
+      {"cgm_close", [](Call& c) { interpreter().close(); c.out(0); }},
+      // ---- messages and the trace ----
+      // cgmtrn CODE: the message (its line end dropped)
+      {"cgmtrn", [](Call& c) {
+         const char* m = cgm::cgmtrn(ctx(), c.integer());
+         std::string t = m ? m : "";
+         while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
+         c.out_text(t);
+       }},
+      {"cgx_msg", [](Call& c) {
+         const int number = c.integer(), info = c.integer();
+         cgm::cgx_msg(ctx(), number, info);
+         c.out(0);
+       }},
+      {"cgxtrn", [](Call& c) {
+         int st = 0;
+         cgm::cgxtrn(ctx(), c.integer(), st);
+         c.out(st);
        }},
       // ---- fonts and text ----
       {"choose_font_kind", text_record<cgm::choose_font_kind>},
@@ -519,7 +528,7 @@ int cgm_run(const std::vector<std::string>& args) {
     std::fputs("usage: vokdev cgm run SCRIPT\n", stderr);
     return 2;
   }
-  const int rc = gkscript::run_file(args[1], "cgm", {&cgm_routines()});
+  const int rc = gkscript::run_file(args[1], "cgm", {&cgm_routines(), &cgm_decoder_routines()});
   interpreter().close();
   return rc;
 }
