@@ -423,16 +423,20 @@ struct Value {
   int list = 0;
 };
 
-// An item of the current record: 0, or -1.
+// An item of the current record: 0, or -1 (a read that fails otherwise
+// ends the run).
 int item_value(int channel, int slot, Value& out) {
   const auto& it = shptrndat().items[slot];
   int type = 0, count = 0, status = 0;
   char text[kTextWidth];
   const std::string& name = shptrndat().strings[it.name].text;
   SHPGET(channel, vm::CFStr(name.data(), static_cast<int>(name.size())), type, out.num, vm::FStr(text), count, status);
-  // A value that cannot be read (its error already reported) leaves the
-  // record unselected rather than ending the run.
-  if (status != 0) return -1;
+  // -2 and -3 fail the evaluation; any other failure ends the run.
+  if (status == -2 || status == -3) return -1;
+  if (status != 0) {
+    vm::mesrtnC("MEREVL");
+    vm::fatalC("Illegal item type.");
+  }
   if (type == 5) {
     out.text = true;
     out.str.assign(text, static_cast<std::size_t>(std::min(count, kTextWidth)));
