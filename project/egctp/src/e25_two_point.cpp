@@ -56,7 +56,9 @@ int I2POIN(const gctp::Setup& setup, egctp::C2poin& rec) {
   r.dl = REDANG(r.lon_b - r.lon_a);
   r.z0 = ACOSCL(r.cos_b * r.cos_a * std::cos(r.dl) + r.sin_b * r.sin_a);
   r.ang_a = ACOSCL((r.sin_b - r.sin_a * std::cos(r.z0)) / (r.cos_a * std::sin(r.z0)));
-  r.ang_b = 2.0 * kPi - ACOSCL((r.sin_a - r.sin_b * std::cos(r.z0)) / (r.cos_b * std::sin(r.z0)));
+  // The full turn as the published routine writes it, 6.2831852, a little
+  // short of 2 pi.
+  r.ang_b = 6.2831852 - ACOSCL((r.sin_a - r.sin_b * std::cos(r.z0)) / (r.cos_b * std::sin(r.z0)));
   // Coincident or antipodal base points fix no great circle.
   if (!(r.z0 > 1.0e-10 && kPi - r.z0 > 1.0e-10 && std::isfinite(r.ang_a) && std::isfinite(r.ang_b)))
     return fail_init("I2POIN", "Base point A must be west of basepoint B");
