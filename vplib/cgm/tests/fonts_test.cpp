@@ -706,3 +706,40 @@ TEST(CgmText, AlignmentTheHostCannotDrawMovesTheStartPoint) {
     destroy(ctx);
   }
 }
+
+// A restricted text the host draws itself is aligned within its box when
+// the host cannot draw the alignment.
+TEST(CgmText, RestrictedTextTheHostDrawsIsAlignedInItsBox) {
+  for (const bool can_centre : {true, false}) {
+    SCOPED_TRACE(can_centre ? "the host draws CENTRE" : "it cannot");
+    TextHost host;
+    CgmContext* ctx = text_context(host, true, can_centre ? std::vector<int>{} : std::vector<int>{4 + 2});
+    ctx->host.slot[37] = [](void* data, std::span<CgmCell> a, int& st) {
+      st = 0;
+      auto* h = static_cast<TextHost*>(data);
+      h->x = a[1].r;
+      h->y = a[2].r;
+      ++h->texts;
+      a[7].i = 0;
+    };
+    ctx->attr.text_precision = 0;
+    ctx->attr.char_height = 100;
+    ctx->attr.halign = 2;
+    ctx->attr.valign = 4;
+    ctx->text_changed = true;
+    ctx->text_start[0] = 500;
+    ctx->text_start[1] = 500;
+    ctx->align_state = 1;
+    ctx->restricted = true;
+    ctx->restricted_box[0] = 200;
+    ctx->restricted_box[1] = 50;
+    std::int32_t cells[2] = {'A', 'B'};
+    int st = 0;
+    draw_text(*ctx, cells, 2, true, st);
+    ASSERT_EQ(st, 0);
+    ASSERT_EQ(host.texts, 1);
+    EXPECT_NEAR(host.x, can_centre ? 500 : 400, 1e-6);
+    EXPECT_NEAR(host.y, 500, 1e-6);
+    destroy(ctx);
+  }
+}
