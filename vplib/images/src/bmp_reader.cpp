@@ -30,6 +30,8 @@ int begin(ImageContext& ctx, const char* path) {
   vok::BmpHeader& h = g_bmp.header;
   if (vok::bmp_read_header(ctx.file, vok::kBmpLittleEndian, h) != 0) return -1;
   ctx.byte_order = vok::kBmpLittleEndian;
+  ctx.data_length = h.file_size;
+  ctx.band_gap = 0;
   ctx.bits = h.bits;
   ctx.rows = h.height;
   ctx.cols = h.width;
@@ -155,7 +157,7 @@ int bmp_open_image(ImageContext& ctx, const char* path, int band, int kind) {
     return -1;
   }
   if (h.compression != 0) {
-    inform_line("BMP Unknown compression %d", static_cast<int>(h.compression));
+    inform_whole("BMP Unknown compression %d", static_cast<int>(h.compression));
     return -1;
   }
   ctx.read_row = bmp_read_row;
@@ -176,7 +178,7 @@ int bmp_open_image(ImageContext& ctx, const char* path, int band, int kind) {
   } else if (ctx.bits == 8 && ctx.bands == 1) {
     ctx.unpack_row = unpack_point8;
   } else {
-    inform_line("BMP Depth is not supported %d", ctx.bits);
+    inform_whole("BMP Depth is not supported %d", ctx.bits);
     return -1;
   }
   ctx.cmap.stretch_scale = 0;
@@ -224,7 +226,7 @@ int bmp_open_bands(ImageContext& ctx, const char* path, int red, int green, int 
     }
   if (row_size(ctx, path) != 0) return -1;
   if (h.compression != 0) {
-    inform_line("Invalied BMP multi-band images with compression %d", static_cast<int>(h.compression));
+    inform_whole("Invalied BMP multi-band images with compression %d", static_cast<int>(h.compression));
     return -1;
   }
   ctx.read_row = bmp_read_row;

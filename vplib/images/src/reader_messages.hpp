@@ -1,5 +1,5 @@
 // Informational messages of the image readers: the text formatted, a line
-// end added, issued whole.
+// end added or not, issued whole.
 #pragma once
 
 #include <cstdarg>
@@ -10,22 +10,41 @@
 
 namespace vp {
 
+// The formatted text, with a line end after it when `line_end`.
+inline void inform_formatted(bool line_end, const char* format, std::va_list args) {
+  char text[1024];
+  std::vsnprintf(text, sizeof text - 1, format, args);
+  if (line_end) {
+    std::size_t n = 0;
+    while (text[n]) ++n;
+    text[n] = '\n';
+    text[n + 1] = '\0';
+  }
+  vm::meschrC(text);
+  vm::informC("%1%");
+}
+
 #if defined(__GNUC__)
 __attribute__((format(printf, 1, 2)))
 #endif
 inline void
 inform_line(const char* format, ...) {
-  char text[1024];
   std::va_list args;
   va_start(args, format);
-  std::vsnprintf(text, sizeof text - 1, format, args);
+  inform_formatted(true, format, args);
   va_end(args);
-  std::size_t n = 0;
-  while (text[n]) ++n;
-  text[n] = '\n';
-  text[n + 1] = '\0';
-  vm::meschrC(text);
-  vm::informC("%1%");
+}
+
+// The formatted text issued whole, without a line end of its own.
+#if defined(__GNUC__)
+__attribute__((format(printf, 1, 2)))
+#endif
+inline void
+inform_whole(const char* format, ...) {
+  std::va_list args;
+  va_start(args, format);
+  inform_formatted(false, format, args);
+  va_end(args);
 }
 
 // A grey colour map of `count` entries (entry i is i, up to 255).

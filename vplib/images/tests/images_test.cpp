@@ -530,6 +530,64 @@ TEST(SvfReader, CellsAndTheirDisplayValues) {
 
 }  // namespace
 
+// A BMP of 4 x 2 pixels with a 40-byte header and a 256-entry palette.
+std::string bmp_file(int bits, int compression) {
+  std::string f = "BM";
+  const auto le = [&f](std::uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) f += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  const std::uint32_t data_offset = 14 + 40 + 1024, size = data_offset + 2 * 16;
+  le(size, 4);
+  le(0, 4);
+  le(data_offset, 4);
+  for (std::uint32_t v : {40u, 4u, 2u}) le(v, 4);
+  le(1, 2);
+  le(static_cast<std::uint32_t>(bits), 2);
+  for (std::uint32_t v : {static_cast<std::uint32_t>(compression), 0u, 0u, 0u, 0u, 0u}) le(v, 4);
+  f.resize(size, '\x10');
+  return f;
+}
+
+// The BMP reader's refusals, each one message: the band numbers with a line
+// end, the compression and depth refusals shown as they are.
+TEST(BmpReader, RefusalsAndTheirLineEnds) {
+  testkit::TempDir dir;
+  struct Case {
+    int bits, compression;
+    bool bands;  // opened as three bands 1 2 3, else band 2
+    const char* message;
+  } cases[] = {
+      {8, 1, false, "BMP files with an 8-Bit RLE compression is not supported"},
+      {8, 3, false, "BMP Unknown compression 3"},
+      {16, 0, false, "BMP Depth is not supported 16"},
+      {24, 3, true, "Invalied BMP multi-band images with compression 3"},
+      {8, 0, true, "Not a BMP multi-band image, @ has 1 band(s)\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir / "r.bmp";
+    testkit::spit(path, bmp_file(c.bits, c.compression));
+    vm::base::testing::MessageCapture cap;
+    vp::ImageContext ctx;
+    const int opened =
+        c.bands ? vp::bmp_open_bands(ctx, path.c_str(), 1, 2, 3) : vp::bmp_open_image(ctx, path.c_str(), 1, 1);
+    vp::bmp_close(ctx);
+    EXPECT_EQ(opened, -1) << c.message;
+    std::string want = c.message;
+    if (const auto at = want.find('@'); at != std::string::npos) want.replace(at, 1, path);
+    ASSERT_EQ(cap.messages().size(), 1u) << c.message;
+    EXPECT_EQ(cap.messages()[0].text, want);
+  }
+  // An image it opens keeps the file's size.
+  const std::string path = dir / "g.bmp";
+  const std::string file = bmp_file(8, 0);
+  testkit::spit(path, file);
+  vp::ImageContext ctx;
+  ASSERT_EQ(vp::bmp_open_image(ctx, path.c_str(), 1, 1), 0);
+  EXPECT_EQ(ctx.data_length, static_cast<std::int64_t>(file.size()));
+  EXPECT_EQ(ctx.row_bytes, 4);
+  vp::bmp_close(ctx);
+}
+
 // Three bands of a band-interleaved image at kind 0: refused, and the
 // message says why; kind 1 opens them.
 TEST(BandInterleavedReader, ThreeBandsAtKindZeroAreRefusedWithAMessage) {
