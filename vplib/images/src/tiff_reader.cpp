@@ -127,12 +127,9 @@ const vok::TiffDirectory* read_directory(vok::TiffRecord* t, TiffDescription& d)
           } else if (vok::tifTypeSize(type) == 4) {
             vok::tifGetTagValues(t, dir, tag, 0, v, sizeof v, take, 2);
           }
+          // Several depths are true colour: three samples of 8 bits.
           if (count == 3 && v[0] == 8 && v[1] == 8 && v[2] == 8) {
             d.bits_per_sample = 8;
-          } else if (count >= 2 && v[0] == v[1] && (count < 3 || v[1] == v[2]) && (count < 4 || v[2] == v[3]) &&
-                     (v[0] == 8 || v[0] == 16 || v[0] == 32)) {
-            // Equal depths for every sample are one depth.
-            d.bits_per_sample = v[0];
           } else {
             vok::img_report("Non_Standard true color image (%d,%d,%d)\n", static_cast<int>(v[0]),
                             static_cast<int>(v[1]), static_cast<int>(v[2]));

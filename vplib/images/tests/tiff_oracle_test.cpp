@@ -106,12 +106,28 @@ TEST_F(TiffOracle, StoredValuesEqualGdalsPixels) {
       {"chunky_rgb_lzw", 8, 3, "-co COMPRESS=LZW -co INTERLEAVE=PIXEL -co BLOCKYSIZE=7"},
       {"chunky_rgb_none", 8, 3, "-co INTERLEAVE=PIXEL -co BLOCKYSIZE=23"},
       {"planar_rgb_packbits", 8, 3, "-co COMPRESS=PACKBITS -co INTERLEAVE=BAND -co BLOCKYSIZE=7"},
-      {"planar_4_none", 8, 4, "-co INTERLEAVE=BAND -co BLOCKYSIZE=7"},
-      {"chunky_2x16_lzw", 16, 2, "-co COMPRESS=LZW -co INTERLEAVE=PIXEL -co BLOCKYSIZE=7"},
       {"miniswhite_1bit", 1, 1, "-co NBITS=1 -co PHOTOMETRIC=MINISWHITE -co BLOCKYSIZE=7"},
       {"miniswhite_8", 8, 1, "-co PHOTOMETRIC=MINISWHITE -co COMPRESS=LZW"},
   };
   unsigned seed = 1;
+  // Depths given sample by sample are true colour only as three of 8 bits.
+  const struct Refused {
+    Case c;
+    const char* message;
+  } refused[] = {
+      {{"planar_4_none", 8, 4, "-co INTERLEAVE=BAND -co BLOCKYSIZE=7"}, "Non_Standard true color image (8,8,8)\n"},
+      {{"chunky_2x16_lzw", 16, 2, "-co COMPRESS=LZW -co INTERLEAVE=PIXEL -co BLOCKYSIZE=7"},
+       "Non_Standard true color image (16,16,0)\n"},
+  };
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(r.c.name);
+    const std::string src = make_source(dir, r.c.name, 37, 23, r.c.bands, r.c.bits, seed++);
+    const std::string tif = dir / (std::string(r.c.name) + ".tif");
+    ASSERT_EQ(sh("gdal_translate -q -of GTiff " + std::string(r.c.options) + " '" + src + "' '" + tif + "'").code, 0);
+    const Decoded got = decode(dir, tif, "--kind 0");
+    EXPECT_EQ(got.code, 1);
+    EXPECT_NE(got.text.find(r.message), std::string::npos) << got.text;
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string src = make_source(dir, c.name, 37, 23, c.bands, c.bits, seed++);
@@ -175,22 +191,18 @@ TEST_F(TiffOracle, DisplayFormsFollowFromGdalsPixels) {
 TEST_F(TiffOracle, ThreeBandsAreDeliveredInTheChosenOrder) {
   for (const char* layout : {"PIXEL", "BAND"}) {
     SCOPED_TRACE(layout);
-    const std::string src = make_source(dir, std::string("rgb") + layout, 31, 13, 4, 8, 7);
+    const std::string src = make_source(dir, std::string("rgb") + layout, 31, 13, 3, 8, 7);
     const std::string tif = dir / (std::string("rgb") + layout + ".tif");
     ASSERT_EQ(sh("gdal_translate -q -of GTiff -co COMPRESS=LZW -co BLOCKYSIZE=5 -co INTERLEAVE=" + std::string(layout) +
                  " '" + src + "' '" + tif + "'")
                   .code,
               0);
     for (const char* kind : {"1", "0"}) {
-      if (std::string(layout) == "BAND" && std::string(kind) == "0") continue;  // refused, below
-      const Decoded got = decode(dir, tif, std::string("--rgb 3 1 4 --kind ") + kind);
+      const Decoded got = decode(dir, tif, std::string("--rgb 3 1 2 --kind ") + kind);
       ASSERT_EQ(got.code, 0) << got.text;
-      EXPECT_EQ(got.pixels, gdal_pixels(dir, tif, "-b 3 -b 1 -b 4")) << "kind " << kind;
+      EXPECT_EQ(got.pixels, gdal_pixels(dir, tif, "-b 3 -b 1 -b 2")) << "kind " << kind;
     }
   }
-  // Kind 0 of a planar image would read all four planes into room for three.
-  const Decoded refused = decode(dir, dir / "rgbBAND.tif", "--rgb 1 2 3 --kind 0");
-  EXPECT_EQ(refused.code, 1);
 }
 
 TEST_F(TiffOracle, PaletteEqualsGdalsColourTable) {
