@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "mapcomp/mapcomp.hpp"
+#include "projectsys/prjcmn.hpp"
 #include "neighbours.hpp"
 #include "vplib/kernel.hpp"
 
@@ -99,12 +100,9 @@ void CMAP() {
     MMULT(m.warp, forward, warped);
     forward = warped;
     // The inverse of a singular warp is left as it was.
-    const double det = forward[0] * forward[3] - forward[2] * forward[1];
     inverse = trncmn.inverse[t];
-    if (det != 0.0) {
-      const double a = forward[0], d = forward[1], b = forward[2], e = forward[3], cc = forward[4], f = forward[5];
-      inverse = {e / det, -d / det, -b / det, a / det, (f * b - e * cc) / det, (d * cc - f * a) / det};
-    }
+    int status = 0;
+    prj::AFFINV(forward, inverse, status);
   } else {
     const double si = 1.0 / s, ci = std::cos(-th), ni = std::sin(-th);
     inverse = {

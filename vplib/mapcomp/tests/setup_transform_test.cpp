@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "mapcomp_fixture.hpp"
+#include "projectsys/prjcmn.hpp"
 
 namespace {
 
@@ -33,6 +34,26 @@ TEST_F(MapComp, ScaleAnchorsAndAngleGiveTheForwardAndInverseMatrices) {
   mc::Matrix product{};
   mc::MMULT(mc::trncmn.forward[1], mc::trncmn.inverse[1], product);
   expect_matrix(product, mc::kIdentity);
+}
+
+TEST_F(MapComp, WarpedMapIsInvertedByTheAffineInverseAndASingularWarpKeepsTheOldInverse) {
+  mc::MAPEXT(0, 0, 20, 30);
+  mc::MAPSCL(0.5);
+  mc::MAPPOS(0, 10, 20, 0, 1, 1);
+  map().warp = {1, 0.5, 0.25, 2, 3, -4};
+  map().warp_flag = 1;
+  mc::CMAP();
+  mc::Matrix unwarped{2, 0, 0, 2, -19, -39}, forward{}, inverse{};
+  mc::MMULT(map().warp, unwarped, forward);
+  expect_matrix(mc::trncmn.forward[1], forward);
+  int status = 0;
+  prj::AFFINV(forward, inverse, status);
+  ASSERT_EQ(status, 0);
+  expect_matrix(mc::trncmn.inverse[1], inverse);
+  // A singular warp has no inverse: the window keeps the one it had.
+  map().warp = {1, 2, 2, 4, 0, 0};
+  mc::CMAP();
+  expect_matrix(mc::trncmn.inverse[1], inverse);
 }
 
 TEST_F(MapComp, MatrixProductAppliesTheFirstOperandFirst) {
