@@ -120,13 +120,17 @@ int parse_list(std::string_view list, Positions& p, int& first) {
 }
 
 // The parse of a window's list by mode: a pick window shows its first
-// symbol only (0, "None", when the list is empty).
+// symbol only (0, "None", when the list is empty). A list window keeps the
+// ranges closed before a refused word.
 int parse_for(int mode, std::string_view list, Positions& p, int& current) {
   Positions all;
   all.fill(kAbsent);
   int first = -1;
   const int status = parse_list(list, all, first);
-  if (status != 0) return status;
+  if (status != 0) {
+    if (mode != 2) p = all;
+    return status;
+  }
   if (mode == 2) {
     current = first < 0 ? 0 : first;
     p[static_cast<std::size_t>(current)] = 0.0f;

@@ -81,6 +81,11 @@ TEST_F(SymbolWindows, ListsNameSymbolsAndRanges) {
     EXPECT_EQ(shown(7100), range(3, 7)) << bad;
   }
   EXPECT_EQ(mc::sywsetC(2, "1", 1, 2, 4242), -1);
+  // Opening a window with a refused word keeps the ranges read before it.
+  EXPECT_EQ(mc::sywopnC(2, "3,5-7,x,9", 1, 2, 7101), -1);
+  std::set<int> kept = range(5, 7);
+  kept.insert(3);
+  EXPECT_EQ(shown(7101), kept);
 }
 
 TEST_F(SymbolWindows, CellsStackFromTheBottomAndMissingSymbolsTakeNoRoom) {
