@@ -11,6 +11,7 @@
 
 #include "mapcomp/mapcomp.hpp"
 #include "mapcomp/symbol_drawing.hpp"
+#include "neighbours.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/text.hpp"
 #include "vplib/ctxsys/ctxsys.hpp"
@@ -39,9 +40,6 @@ bool font_known(int font) {
   vp::OFEXIS(font, result);
   return result == 0;
 }
-
-// The font loader of the font index: every load succeeds here.
-void OFLDFN(std::string_view, int& status) { status = 0; }
 
 }  // namespace
 
@@ -187,7 +185,7 @@ void CTXFNT(const int& font) {
       vm::NONFTL("Unable to locate font library");
       return;
     }
-    if (status == 0) OFLDFN(vm::base::trim_end(std::string_view(name, sizeof name)), status);
+    if (status == 0) OFLDFN(font, vm::CFStr(vm::base::trim_end(std::string_view(name, sizeof name))), status);
     if (status != 0) {
       vm::MESINT(font);
       vm::NONFTL("Font %1% does not exist.");

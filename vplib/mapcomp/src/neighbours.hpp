@@ -13,6 +13,7 @@
 #include "mapcomp/overposting.hpp"
 #include "mapcomp/symbol_drawing.hpp"
 #include "mapcomp/symbol_windows.hpp"
+#include "vmbase/ftext.hpp"
 
 namespace mc {
 
@@ -36,6 +37,8 @@ void UPDFLG(int flag);
 int update_flag();
 // IMPGEO and IMPBOX are voklib/addons.hpp's.
 void OFSRES(int x, int y, int& status);
+// The font loader of the outline font engine.
+void OFLDFN(int font, vm::CFStr name, int& status);
 // CSHTCL is mapcomp/current_symbols.hpp's.
 
 }  // namespace mc

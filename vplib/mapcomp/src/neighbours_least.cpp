@@ -21,5 +21,6 @@ int VXQDLS() { return sel::VXQDLS(); }
 void UPDFLG(int flag) { g_update_flag = flag; }
 int update_flag() { return g_update_flag; }
 void OFSRES(int x, int y, int& status) { vp::OFSRES(x, y, status); }
+void OFLDFN(int font, vm::CFStr name, int& status) { vp::OFLDFN(font, name, status); }
 
 }  // namespace mc
