@@ -222,8 +222,8 @@ void CMKDRW(double x, double y, const MarkerRecord& rec, int&) {
   const CmkCmn& m = cmkcmn;
   if (rec.font < 0) return;
   int font = rec.font;
-  vp::FNTGET(font, 1);
-  vp::MRKFNT(rec.font);
+  vp::FNTGET(font, 1);  // a font that cannot be had becomes 0
+  vp::MRKFNT(font);
   vp::MRKCLR(rec.colour);
   const float fx = SYMSCL(m.scale_x), fy = SYMSCL(m.scale_y);
   vp::MRKSIZ(fx * rec.size_x, fy * rec.size_y);

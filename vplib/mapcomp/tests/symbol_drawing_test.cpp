@@ -178,6 +178,21 @@ TEST_F(SymbolDrawing, MarkerRowsAndTheirCharacter) {
   EXPECT_TRUE(mc::recorded_calls().empty());
 }
 
+TEST_F(SymbolDrawing, MarkerFontIsTheOneTheFontLookupLeaves) {
+  define("marker", 5, "size-pair=1,1 font-number=2 character=1");
+  define("marker", 6, "size-pair=1,1 font-number=99 character=1");
+  mc::CMKSCL(1.0f);
+  mc::CMKSYM(5);
+  mc::CMARK(1, 2, 0);
+  EXPECT_EQ(vp::iglsta.marker_font, 2);
+  // A number that no font answers to is refused and the row drawn in font 0.
+  messages.clear();
+  mc::CMKSYM(6);
+  mc::CMARK(1, 2, 0);
+  EXPECT_EQ(vp::iglsta.marker_font, 0);
+  EXPECT_NE(messages.text().find("Illegal font number 99"), std::string::npos) << messages.text();
+}
+
 TEST_F(SymbolDrawing, MarkerOffsetMovesThePointAndTheLeaderJoinsBoth) {
   define("marker", 2, "size-pair=1,1 font-number=1 character=1");
   mc::CMKSYM(2);
