@@ -111,13 +111,14 @@ void dataset_parser(std::span<const std::string> args, DatasetOptions& o, int& s
 
 // Splits a form field's option text into tokens of 128 characters.
 bool form_tokens(std::string_view text, int most, bool no_comma, std::vector<std::string>& tokens, int& status) {
-  // The tokenizer splits at blanks only, so a range such as 1-10,20 stays
-  // one token for the symbol fields as well.
-  (void)no_comma;
+  // Both tokenizers split at blanks, so a range such as 1-10,20 stays one
+  // token; the symbol fields' one also keeps a quoted prompt with its blanks
+  // as one token.
   std::string t(text.substr(0, std::min<std::size_t>(text.size(), 1024)));
   std::vector<int> starts(static_cast<std::size_t>(most)), ends(static_cast<std::size_t>(most));
   int count = 0;
-  vm::CHRTKN(t, most, starts.data(), ends.data(), count, status);
+  if (no_comma) vm::CHRTKN_NOCOMMA(t, most, starts.data(), ends.data(), count, status);
+  else vm::CHRTKN(t, most, starts.data(), ends.data(), count, status);
   if (status != 0) return false;
   tokens.clear();
   for (int k = 0; k < count; ++k) {

@@ -204,6 +204,14 @@ TEST_F(Choosers, FormFieldOptionTextsAreSplitAndParsedAsTheFunctionsArguments) {
   FUNSSY("-MARKER -RANGE 1-10,20", sy, st);
   EXPECT_EQ(st, 0);
   EXPECT_EQ(sy.range, "1-10,20");
+  // The symbol fields' tokenizer keeps a quoted prompt whole; the others
+  // split it at its blanks.
+  FUNSSY("-MARKER 'Pick a marker' -NONE", sy, st);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(sy.prompt, "Pick a marker");
+  EXPECT_EQ(sy.flags, 1);
+  FUNSCV("ws -POLYGON 'Pick one' -NONE", o, st);
+  EXPECT_EQ(st, -2);
   ItemOptions it;
   FUNSIT("roads -POLYGON -REDEFINED -ALL", it, st);
   EXPECT_EQ(st, 0);
