@@ -18,6 +18,7 @@
 #include "voklib/dataset_names.hpp"
 #include "voklib/map_libraries.hpp"
 #include "zep/choosers.hpp"
+#include "zep/host_graphics.hpp"
 #include "functions.hpp"
 #include "zep/workers.hpp"
 #include "choosers_internal.hpp"
@@ -807,12 +808,16 @@ void FUNRNG(std::string_view range, std::size_t& p, int& first, int& last, int& 
   }
 }
 
+// Symbol N of a kind may be offered: 0 always, any number while no graphics
+// device is open, else only a symbol the device defines.
+namespace {
+bool symbol_offered(int kind, int n, bool device_open) { return n == 0 || !device_open || symbol_exists(kind, n); }
+}  // namespace
+
 void FUNLSY(int kind, std::string_view range, int& count, int& width, int& status) {
-  (void)kind;
   chooser_list_reset();
   count = width = 0;
-  // No graphics device is open in these programs: every number of the
-  // ranges is listed.
+  const bool device_open = graphics_device() != 0;
   const std::string r = trim_copy(range);
   std::size_t p = 0;
   while (p < r.size()) {
@@ -823,7 +828,8 @@ void FUNLSY(int kind, std::string_view range, int& count, int& width, int& statu
       status = -1;
       return;
     }
-    for (int n = first; n <= last; ++n) chooser_list_add(std::to_string(n));
+    for (int n = first; n <= last; ++n)
+      if (symbol_offered(kind, n, device_open)) chooser_list_add(std::to_string(n));
   }
   count = funget.count;
   width = funget.width;
@@ -831,7 +837,6 @@ void FUNLSY(int kind, std::string_view range, int& count, int& width, int& statu
 }
 
 void FUNVSY(std::string& typed, int kind, std::string_view range, int& status) {
-  (void)kind;
   int value = 0, st = 0;
   vm::DECINT(trim_copy(typed), value, st);
   status = -1;
@@ -846,6 +851,8 @@ void FUNVSY(std::string& typed, int kind, std::string_view range, int& status) {
     width = std::max(
         {width, static_cast<int>(std::to_string(first).size()), static_cast<int>(std::to_string(last).size())});
     if (value >= first && value <= last) {
+      // The first range that holds the number decides.
+      if (!symbol_offered(kind, value, graphics_device() != 0)) return;
       typed = trim_copy(typed);
       if (static_cast<int>(typed.size()) < width) typed.resize(static_cast<std::size_t>(width), ' ');
       status = 0;

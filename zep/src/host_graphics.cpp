@@ -8,10 +8,19 @@ GraphicsDeviceFn& query() {
   return fn;
 }
 
+SymbolExistsFn& symbol_query() {
+  static SymbolExistsFn fn = nullptr;
+  return fn;
+}
+
 }  // namespace
 
 void set_graphics_device_query(GraphicsDeviceFn fn) { query() = fn; }
 
 int graphics_device() { return query() ? query()() : 0; }
+
+void set_symbol_exists_query(SymbolExistsFn fn) { symbol_query() = fn; }
+
+bool symbol_exists(int kind, int symbol) { return symbol_query() ? symbol_query()(kind, symbol) : true; }
 
 }  // namespace zep

@@ -14,6 +14,7 @@
 #include "vmfeat/mero.hpp"
 #include "vmfix/vmfix.hpp"
 #include "zep/choosers.hpp"
+#include "zep/host_graphics.hpp"
 #include "functions.hpp"
 #include "zep/records.hpp"
 
@@ -395,6 +396,34 @@ TEST_F(Choosers, SymbolRangesAreListedAndTypedNumbersChecked) {
     FUNVSY(t, 1, r.range, st);
     EXPECT_EQ(st, r.status) << r.typed;
   }
+}
+
+// While a graphics device is open only the symbols it defines are listed and
+// accepted (0 always is); without a device every number of the ranges is.
+TEST_F(Choosers, SymbolsOfAnOpenDeviceAreOnlyThoseItDefines) {
+  struct Device {
+    static int open() { return 9999; }
+    static bool even_markers(int kind, int n) { return kind == 2 && n % 2 == 0; }
+  };
+  set_graphics_device_query(&Device::open);
+  set_symbol_exists_query(&Device::even_markers);
+  int count = 0, width = 0, st = 0;
+  FUNLSY(2, "0-5", count, width, st);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(entries(), (std::vector<std::string>{"0", "2", "4"}));
+  struct Row {
+    std::string typed;
+    int kind, status;
+  };
+  for (const Row& r : std::vector<Row>{{"4", 2, 0}, {"3", 2, -1}, {"4", 1, -1}, {"0", 1, 0}}) {
+    std::string t = r.typed;
+    FUNVSY(t, r.kind, "0-5", st);
+    EXPECT_EQ(st, r.status) << r.typed << " kind " << r.kind;
+  }
+  set_graphics_device_query(nullptr);
+  FUNLSY(2, "0-5", count, width, st);
+  EXPECT_EQ(count, 6);
+  set_symbol_exists_query(nullptr);
 }
 
 TEST_F(Choosers, SortOrdersTextOrNumbersAndQuotesWhatNeedsIt) {

@@ -59,6 +59,12 @@ namespace {
 // The model of the graphics kernel's current device.
 int graphics_device() { return static_cast<int>(vp::VALOF(1)); }
 
+bool symbol_defined(int kind, int symbol) {
+  int exists = 0;
+  mc::SYWEXI(kind, symbol, exists);
+  return exists == 1;
+}
+
 // One name of a layer-manager list into NAME, its status as the manager
 // gives it.
 std::string taken(const char (&field)[129]) { return std::string(vm::CFStr(field, 128).trimmed()); }
@@ -242,6 +248,7 @@ void join_subsystems(StartUp kind) {
   // Menus and forms go where the graphics device is; the layer choosers
   // list the layer manager's layers.
   zep::set_graphics_device_query(&graphics_device);
+  zep::set_symbol_exists_query(&symbol_defined);
   zep::LayerManagerHooks layers;
   layers.layers = &defined_layers;
   layers.columns = &layer_columns;

@@ -11,4 +11,11 @@ using GraphicsDeviceFn = int (*)();
 void set_graphics_device_query(GraphicsDeviceFn fn);
 int graphics_device();
 
+// Whether symbol SYMBOL of a kind (1 line, 2 marker, 3 shade, 4 text) is
+// defined on the current graphics device. Installed with the device inquiry;
+// without it every symbol counts as defined.
+using SymbolExistsFn = bool (*)(int kind, int symbol);
+void set_symbol_exists_query(SymbolExistsFn fn);
+bool symbol_exists(int kind, int symbol);
+
 }  // namespace zep
