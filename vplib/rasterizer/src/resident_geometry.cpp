@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "vplib/rasterizer/build.hpp"
 #include "vplib/rasterizer/hints.hpp"
 #include "resident.hpp"
 #include "vplib/rasterizer/transform.hpp"
@@ -510,14 +511,18 @@ int fs_res_emit_contours(std::int32_t ax, std::int32_t by) {
 
 int fs_res_emit_outline(OpenFont&, std::int32_t a, std::int32_t b) {
   const int s = fr_transform.precision;
+  const int x_shift = fs_state.x_shift;
   fs_state.precision = s + 3;
   fs_state.x_shift = s + 3;
+  fs_state.font_kind = 0;
   const OutlineSink& k = fs_state.sink;
-  CharRequest r;
-  int st = k.begin_char ? k.begin_char(r) & 0xffff : 0;
-  if (!st) st = fs_res_emit_contours(a << 3, b << 3);
+  // The sink sees the record of the character being built; in output mode
+  // 2 its curves are passed over, their end points becoming current.
+  int st = k.begin_char ? k.begin_char(fs_request) & 0xffff : 0;
+  if (!st) st = walk_arcs(a << 3, b << 3, fs_request.mode == 2);
   if (!st && k.end_char) st = k.end_char(fs_rchar.contours) & 0xffff;
   fs_state.precision = s;
+  fs_state.x_shift = x_shift;
   return st;
 }
 

@@ -739,4 +739,83 @@ TEST(ResidentFit, AnglesSlopesAndTheExtendedProduct) {
   }
 }
 
+// The emit-outline operation hands the sink the record of the character
+// being built; in output mode 2 a curve is passed over and its end point
+// becomes the current point.
+struct EmitLog {
+  std::int16_t advance = 0;
+  std::uint16_t mode = 0;
+  int moves = 0, segments = 0;
+  std::vector<std::pair<std::int32_t, std::int32_t>> ends;
+};
+EmitLog emit_log;
+
+TEST(ResidentEmit, SinkGetsTheCharacterRecordAndModeTwoSkipsArcs) {
+  // A square whose first point begins a curve: its x word has bit 14 clear
+  // and one pair of correction bytes follows.
+  Bytes d = rect_char({{3000, 5400, 4000, 6400}}, 1000);
+  set16(d, 36, 1);
+  d[39] = static_cast<std::uint8_t>(d[39] & ~0x40);
+  d.push_back(0);
+  d.push_back(0);
+  fr_transform.quality = 3;
+  fr_transform.precision = 0;
+  std::vector<std::uint8_t> work(2048);
+  ASSERT_EQ(fs_res_decode(d, work), 0);
+  const OutlineSink saved = fs_state.sink;
+  fs_state.sink =
+      OutlineSink{[](const CharRequest& r) {
+                    emit_log.advance = r.advance;
+                    emit_log.mode = r.mode;
+                    return 0;
+                  },
+                  [](int) { return 0; },
+                  [](int) {},
+                  [] {},
+                  [](std::int32_t x, std::int32_t y) {
+                    ++emit_log.moves;
+                    emit_log.ends.emplace_back(x, y);
+                    return 0;
+                  },
+                  [](std::int32_t x, std::int32_t y) {
+                    ++emit_log.segments;
+                    emit_log.ends.emplace_back(x, y);
+                    return 0;
+                  },
+                  [](std::int32_t, std::int32_t, std::int32_t x, std::int32_t y) {
+                    ++emit_log.segments;
+                    emit_log.ends.emplace_back(x, y);
+                    return 0;
+                  },
+                  [](std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t x, std::int32_t y) {
+                    ++emit_log.segments;
+                    emit_log.ends.emplace_back(x, y);
+                    return 0;
+                  }};
+  OpenFont font;
+  fs_state.x_shift = 11;
+  for (std::uint16_t mode : {2, 3}) {
+    emit_log = EmitLog{};
+    fs_request = CharRequest{};
+    fs_request.mode = mode;
+    fs_request.advance = 777;
+    ASSERT_EQ(fs_res_emit_outline(font, 0, 0), 0) << mode;
+    EXPECT_EQ(emit_log.advance, 777) << mode;
+    EXPECT_EQ(emit_log.mode, mode);
+    EXPECT_EQ(emit_log.moves, 1) << mode;
+    EXPECT_EQ(fs_state.x_shift, 11) << "the shift is lowered again";
+    if (mode == 2) {
+      // Three lines from the curve's end point round to the start.
+      const std::vector<std::pair<std::int32_t, std::int32_t>> want{
+          {3000 * 8, 5400 * 8}, {4000 * 8, 6400 * 8}, {3000 * 8, 6400 * 8}, {3000 * 8, 5400 * 8}};
+      EXPECT_EQ(emit_log.ends, want);
+    } else {
+      EXPECT_GT(emit_log.segments, 3) << "the curve is drawn";
+    }
+  }
+  fs_state.sink = saved;
+  fs_request = CharRequest{};
+  fr_transform.quality = 1;
+}
+
 }  // namespace
