@@ -274,6 +274,9 @@ int fs_res_map_points() {
         prev_y = py(d);
       }
     }
+    // The closing line back to the first point is a segment of the
+    // contour too.
+    if (v.walk > 0 && dir != 0 && v.points[1] != prev_y && (v.points[1] > prev_y ? 1 : -1) != dir) ++pieces;
     v.points[2 * v.walk] = v.points[0];
     v.points[2 * v.walk + 1] = v.points[1];
     if (current_request) current_request->extrema += std::max(1, pieces);

@@ -248,6 +248,16 @@ TEST(ResidentFont, SquareRendersWithItsAdvanceAndOrigin) {
   EXPECT_EQ(fr_char_width(48), 1000);
 }
 
+// The y-monotonic pieces of a square: up its right side, then down the
+// closing line; the count is doubled for the scan converter's runs.
+TEST(ResidentFont, PiecesOfAContourCountTheClosingLine) {
+  Raster r(square_font());
+  ASSERT_EQ(r.ready(), 0);
+  CharImage* img = nullptr;
+  ASSERT_EQ(r.get(47, img), 0);
+  EXPECT_EQ(fs_request.extrema, 2 * 2);
+}
+
 TEST(ResidentFont, CharactersAskedTwiceAreBuiltOnce) {
   Raster r(square_font());
   ASSERT_EQ(r.ready(), 0);
