@@ -50,8 +50,7 @@ void fs_tt_release_font(OpenFont& font) {
 // had (the ones taken stay in the client for the release).
 bool alloc_blocks(TtKindData& k, int from, int to) {
   for (int i = from; i < to; ++i) {
-    // Block 2 is not used by the scaler and is not taken.
-    if (i == 2 || k.report.sizes[i] == 0) continue;
+    if (k.report.sizes[i] == 0) continue;
     k.client.blocks[i] = fs_tt_alloc(k.report.sizes[i]);
     if (!k.client.blocks[i]) return false;
   }

@@ -53,6 +53,14 @@ TEST(TtKind, OpensBuildsAndClosesWithinThePool) {
     EXPECT_EQ(k.font.kind, 0x2000);
     EXPECT_EQ(k.font.entry_flags, kTtSansSerif);  // OS/2 family class 8
     EXPECT_LT(fr_pool_left(kBufferPool), before);
+    // Blocks 0 to 4 are taken in the sizes the scaler reports, the third
+    // too although the scaler does not use it.
+    // (The kind's data holds the file record, then the client record.)
+    constexpr std::size_t align = alignof(TtClientRecord);
+    const std::size_t at = (sizeof(TtFontFile) + align - 1) / align * align;
+    const auto& client = *reinterpret_cast<const TtClientRecord*>(static_cast<const char*>(k.font.kind_data) + at);
+    for (int i = 0; i < 5; ++i) EXPECT_NE(client.blocks[i], nullptr) << i;
+    for (int i = 5; i < 8; ++i) EXPECT_EQ(client.blocks[i], nullptr) << i;
     EXPECT_EQ(fs_tt_select_char(k.font, 0x4E00), 64);  // no glyph
     EXPECT_EQ(fs_tt_select_char(k.font, 0), 64);
     // Advances ask for no size: 'A' is 1366 of 2048 units.
