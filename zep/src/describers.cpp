@@ -162,35 +162,36 @@ void FUNDLB(const LibraryOptions& o, long long& date, int& status) {
   char dir[vm::kPathWidth];
   int st = 0;
   std::string file;
+  // Every way out but the fatal one ends with the trace line.
+  const auto fail = [&](std::string_view message, int code) {
+    vm::NONFTL(message);
+    status = code;
+    date = 0;
+  };
   if (o.kind == 10) {
     vm::MLNAME("", "", 101, dir, st);
     file = st == 0 ? data_file("LIBRARIES", vm::CFStr(dir).str(), "VOK") : std::string();
-    if (file.empty() || file_date(file, date) != 0) {
-      vm::NONFTL("Error accessing LIBRARIES");
-      status = -2;
-      return;
-    }
+    if (file.empty() || file_date(file, date) != 0) fail("Error accessing LIBRARIES", -2);
+    else status = 0;
   } else if (o.kind == 11 || (o.kind >= 21 && o.kind <= 24)) {
     char location[vm::kPathWidth];
     vok::LDREAD(vm::base::upper(trim_copy(o.name)), location, st);
     if (st != 0) {
-      vm::NONFTL("Library does not exist");
-      status = -3;
-      return;
-    }
-    vm::MLNAME(location, "", 1, dir, st);
-    file = st == 0 ? data_file(o.kind == 11 ? "INDEX.PAT" : "LAYERS", vm::CFStr(dir).str(), "VOK") : std::string();
-    if (file.empty() || file_date(file, date) != 0) {
-      vm::NONFTL(std::string_view(o.kind == 11 ? "Error accessing INDEX.PAT" : "Error accessing LAYERS"));
-      status = o.kind == 11 ? -4 : -5;
-      date = 0;
-      return;
+      fail("Library does not exist", -3);
+    } else {
+      vm::MLNAME(location, "", 1, dir, st);
+      file = st == 0 ? data_file(o.kind == 11 ? "INDEX.PAT" : "LAYERS", vm::CFStr(dir).str(), "VOK") : std::string();
+      if (file.empty() || file_date(file, date) != 0) {
+        if (o.kind == 11) fail("Error accessing INDEX.PAT", -4);
+        else fail("Error accessing LAYERS", -5);
+      } else {
+        status = 0;
+      }
     }
   } else {
     vm::MESRTN("FUNDLB");
     vm::FATAL("Invalid code (FUNDLB)");
   }
-  status = 0;
   trace("FUNDLB, status %1%, date %2%, library mero file %3%", status, date, file);
 }
 

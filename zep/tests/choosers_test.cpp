@@ -597,6 +597,21 @@ TEST_F(Describers, WithTheMenuTraceOnTheCoverageDescriberWritesItsLine) {
       << text();
 }
 
+TEST_F(Describers, ALibraryDescriberThatFailsStillWritesItsTraceLine) {
+  LibraryOptions lib;
+  lib.kind = 11;
+  lib.name = "NOSUCHLIBRARY";
+  debug.men = 1;
+  long long d = 5;
+  int st = 0;
+  FUNDLB(lib, d, st);
+  debug.men = 0;
+  EXPECT_EQ(st, -3);
+  EXPECT_EQ(d, 0);
+  EXPECT_NE(text().find("Library does not exist"), std::string::npos) << text();
+  EXPECT_NE(text().find("FUNDLB, status -3, date 0"), std::string::npos) << text();
+}
+
 TEST_F(Describers, ADatabaseDescriberOfAnUnknownKindIsACallerError) {
   DatabaseOptions o;
   o.kind = 15;
