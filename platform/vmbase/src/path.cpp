@@ -1,6 +1,7 @@
 #include "vmbase/path.hpp"
 
 #include "vmbase/safe_path.hpp"
+#include "vmbase/scratch.hpp"
 
 #include "vmbase/components.hpp"
 
@@ -379,6 +380,7 @@ void ADELET(CFStr name, int& status) {
     return;
   }
   status = ::unlink(p.c_str()) == 0 ? 0 : -1;
+  if (status == 0) base::keep_after_end(p);
 }
 
 void DPUSH(CFStr dir, int& status) {

@@ -13,6 +13,7 @@
 
 #include "vmbase/import_batch.hpp"
 #include "vmbase/path.hpp"
+#include "vmbase/scratch.hpp"
 #include "vmbase/units.hpp"
 
 namespace vm {
@@ -147,7 +148,9 @@ void MDELET(CFStr name, int& status) {
   const std::string path = base::resolve(given);
   struct stat sb {};
   if (::lstat(path.c_str(), &sb) != 0 || !S_ISREG(sb.st_mode)) return;
-  if (::unlink(path.c_str()) == 0) status = 0;
+  if (::unlink(path.c_str()) != 0) return;
+  base::keep_after_end(path);
+  status = 0;
 }
 
 void CHRUSR(FStr name) {

@@ -14,6 +14,7 @@
 #include "vmbase/ifile.hpp"
 #include "vmbase/import_batch.hpp"
 #include "vmbase/safe_path.hpp"
+#include "vmbase/scratch.hpp"
 
 namespace vm {
 namespace base {
@@ -603,7 +604,9 @@ void VCLOSE(const int& ch, int& st) {
 
 void VDELET(CFStr name, int& st) {
   std::error_code ec;
-  st = std::filesystem::remove(std::filesystem::path(std::string(name.trimmed())), ec) ? 0 : -1;
+  const std::string path(name.trimmed());
+  st = std::filesystem::remove(std::filesystem::path(path), ec) ? 0 : -1;
+  if (st == 0) base::keep_after_end(path);
 }
 
 }  // namespace vm

@@ -86,10 +86,13 @@ int open_temp() {
   int ch = 0, st = name.empty() ? -1 : 0;
   if (st == 0) vm::VCREAT(vm::CFStr(name), -1, 2, 1, 2, 0, ch, st);
   if (st != 0 || ch <= 0) {
+    if (!name.empty()) vm::VDELET(vm::CFStr(name), st);
     vm::NONFTL("Cannot create temporary selection file.");
     selcmn.temp_channel = 0;
     return -1;
   }
+  // Cleared or not, the selections end with the run.
+  vm::base::remove_at_end(name);
   put_text(selcmn.temp_name, name);
   selcmn.temp_channel = ch;
   return 0;

@@ -238,10 +238,13 @@ void read_sets(int ch, int mode, int first, const int* from, const int* to, int&
   const std::string name = vm::base::scratch_file();
   const int fresh = name.empty() ? 0 : create_file(name);
   if (fresh == 0) {
+    int gone = 0;
+    if (!name.empty()) vm::VDELET(vm::CFStr(name), gone);
     if (messages()) vm::NONFTL("Cannot create temporary selection file.");
     selcmn.temp_channel = 0;
     return;
   }
+  vm::base::remove_at_end(name);
   std::fill(selcmn.temp_name.begin(), selcmn.temp_name.end(), ' ');
   std::memcpy(selcmn.temp_name.data(), name.data(), std::min(name.size(), selcmn.temp_name.size()));
   int st = 0;

@@ -1,6 +1,7 @@
 // Selection files written and read back with the merge modes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -196,14 +197,19 @@ TEST_F(SelectionFiles, SwappingInAFile) {
   EXPECT_EQ(st, 0);
   EXPECT_EQ(members(arcs_, 2), std::vector<int>{2});
   EXPECT_EQ(members(pts_, 1), std::vector<int>{0});
+  // The file swapped out (the set of V = 6) is this caller's to delete.
+  const std::string swapped_out = vm::CFStr(prev).str();
+  EXPECT_TRUE(std::filesystem::exists(swapped_out)) << swapped_out;
   SELCL1(CFStr(arcs_), 2, CFStr(" "), st);
   select(pts_, 1, "V = 5");
   char scratch[128];
   SELSWP(CFStr(" "), scratch, st);
   SELSWP(CFStr(scratch), prev, st);
   EXPECT_EQ(st, 0);
+  EXPECT_TRUE(vm::CFStr(prev).trimmed().empty()) << "no temporary file was open";
   EXPECT_EQ(members(pts_, 1), std::vector<int>{5});
-  vm::VDELET(CFStr(vm::CFStr(prev).str()), st);
+  vm::VDELET(CFStr(swapped_out), st);
+  EXPECT_EQ(st, 0);
 }
 
 // Sets appended to a file that is already open: after a gap record, every
@@ -238,6 +244,8 @@ TEST_F(SelectionFiles, AppendingSetsToAnOpenFile) {
     // Back, with the sets of the run kept aside.
     char previous[256];
     SELSWP(CFStr(" "), previous, st);
+    vm::VDELET(CFStr(vm::CFStr(previous).str()), st);
+    EXPECT_EQ(st, 0) << "the file swapped out is the caller's to delete";
     int type = 0, info[4] = {};
     vm::VOPEN(CFStr(name), 1, 2, ch, type, info, st);
     int nread = -1;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "vmbase/ftext.hpp"
 
@@ -27,6 +28,16 @@ int CHRCOL(CFStr a, CFStr b);
 namespace base {
 // SCRNAM without the field: the name, or empty on failure.
 std::string scratch_file();
+
+// A scratch file whose life ends with the run's: when the process that
+// named it here ends (a return from main, or an end through EXIT, a fatal
+// error's included), the file is removed if it is still there. A file
+// deleted earlier through the library's delete routines (VDELET, MDELET,
+// ADELET), or given up with keep_after_end, is not touched then, so that a
+// name another run has taken since is never removed. A copy of the process
+// made by fork removes none of the files named before the fork.
+void remove_at_end(const std::string& path);
+void keep_after_end(std::string_view path);
 }  // namespace base
 
 }  // namespace vm

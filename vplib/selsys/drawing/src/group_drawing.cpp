@@ -235,6 +235,8 @@ void GBYTXT(vm::CFStr name, const int& cls, vm::CFStr subclass, int& status) {
     status = -2;
     return;
   }
+  // The deferred texts go when grouped text ends, or with the run.
+  vm::base::remove_at_end(file);
   gtext.active = 1;
   gtext.item = vm::base::upper(item);
   gtext.cls = cls;
@@ -276,6 +278,7 @@ void GBYTXA(vm::CFStr dataset) {
     end_grouped_text();
     return;
   }
+  vm::base::remove_at_end(name);
   gtext.index = ich;
   gtext.index_name = name;
 }

@@ -1,7 +1,9 @@
 // "vokdev map run" scripts setting a library from the installation's
 // catalog, scanning its tiles and combining key lists.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "testkit/files.hpp"
 #include "testkit/programs.hpp"
 #include "testkit/run_program.hpp"
+#include "testkit/temp_dir.hpp"
 #include "vmfix/vmfix.hpp"
 
 namespace {
@@ -44,6 +47,25 @@ coverage lib1/roads precision=single
     item CODE I 4 4 -1
     rec CODE=0
     rec CODE=0
+)";
+}
+
+// The library with the roads of tiles t1 (CODE 5 and 6) and t4 (CODE 6).
+std::string tiled_library(const std::string& root) {
+  return library(root) + R"(workspace lib1/t1
+coverage lib1/t1/roads precision=single
+  label 1 poly=0 : 1 1 0 0 0 0
+  label 2 poly=0 : 2 1 0 0 0 0
+  table pat
+    item CODE I 4 4 -1
+    rec CODE=5
+    rec CODE=6
+workspace lib1/t4
+coverage lib1/t4/roads precision=single
+  label 1 poly=0 : 1 1 0 0 0 0
+  table pat
+    item CODE I 4 4 -1
+    rec CODE=6
 )";
 }
 
@@ -144,23 +166,7 @@ TEST(MapRunLibraries, LayerSelectionAndGroupBy) {
   vmfix::TempWorkspace w;
   ASSERT_TRUE(w.ok()) << w.error();
   std::string err;
-  std::string lib = library(w.path().string());
-  lib += R"(workspace lib1/t1
-coverage lib1/t1/roads precision=single
-  label 1 poly=0 : 1 1 0 0 0 0
-  label 2 poly=0 : 2 1 0 0 0 0
-  table pat
-    item CODE I 4 4 -1
-    rec CODE=5
-    rec CODE=6
-workspace lib1/t4
-coverage lib1/t4/roads precision=single
-  label 1 poly=0 : 1 1 0 0 0 0
-  table pat
-    item CODE I 4 4 -1
-    rec CODE=6
-)";
-  ASSERT_TRUE(vmfix::build(lib, w.path(), err)) << err;
+  ASSERT_TRUE(vmfix::build(tiled_library(w.path().string()), w.path(), err)) << err;
   testkit::spit(w / "script.txt", R"(lsliniC
 liballC "lib1"
 LEQSEL "LIB1.ROADS" 1 "" 2 "CODE = 6"
@@ -192,23 +198,7 @@ TEST(MapRunLibraries, LayerDrawingListingAndGroupedText) {
   vmfix::TempWorkspace w;
   ASSERT_TRUE(w.ok()) << w.error();
   std::string err;
-  std::string lib = library(w.path().string());
-  lib += R"(workspace lib1/t1
-coverage lib1/t1/roads precision=single
-  label 1 poly=0 : 1 1 0 0 0 0
-  label 2 poly=0 : 2 1 0 0 0 0
-  table pat
-    item CODE I 4 4 -1
-    rec CODE=5
-    rec CODE=6
-workspace lib1/t4
-coverage lib1/t4/roads precision=single
-  label 1 poly=0 : 1 1 0 0 0 0
-  table pat
-    item CODE I 4 4 -1
-    rec CODE=6
-)";
-  ASSERT_TRUE(vmfix::build(lib, w.path(), err)) << err;
+  ASSERT_TRUE(vmfix::build(tiled_library(w.path().string()), w.path(), err)) << err;
   const std::string t1 = w / "lib1/t1/roads";
   testkit::spit(w / "script.txt", R"(lsliniC
 liballC "lib1"
@@ -250,4 +240,60 @@ lslfinC
   ASSERT_EQ(q.size(), 2u) << r.out;
   EXPECT_NE(q[0].find(" 1"), std::string::npos) << q[0];
   EXPECT_NE(q[1].find(" 0"), std::string::npos) << q[1];
+}
+
+// However a run ends, it leaves none of its scratch files in the run
+// directory: neither the temporary selection file nor the one a selection
+// file was read into, nor the grouped text's file and index, though the
+// script ends neither the selections nor the library scans.
+TEST(MapRunLibraries, NoScratchFileOutlivesTheRun) {
+  vmfix::TempWorkspace w;
+  ASSERT_TRUE(w.ok()) << w.error();
+  std::string err;
+  ASSERT_TRUE(vmfix::build(tiled_library(w.path().string()), w.path(), err)) << err;
+  const std::string t1 = w / "lib1/t1/roads";
+  const std::string body = R"(lsliniC
+liballC "lib1"
+LEQSEL "LIB1.ROADS" 1 "" 2 "CODE = 6"
+lslselwtfC "roads.sel" 1 "LIB1.ROADS" 1 "" 0
+SELSEL ")" + t1 + R"(" 1 " " 2 "CODE = 5"
+SELWTF "saved.sel"
+SELRDF "saved.sel" 1
+gbyaddC ")" + t1 + R"(" 1 "" "CODE" 0
+GBYTXT ")" + t1 + R"(" 1 ""
+GBYTXA ")" + t1 + R"("
+GBYTXS 1 2 3 "first"
+)";
+  const struct {
+    const char* end;
+    std::string tail;
+    bool fatal;
+  } cases[] = {
+      {"a normal end", "", false},
+      // A feature-id scan of a mode that does not exist.
+      {"a fatal end", "lslfidstaC \"LIB1.ROADS\" 1 \"\" 0 9\n", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.end);
+    testkit::TempDir runs;
+    testkit::spit(w / "script.txt", body + c.tail);
+    const testkit::Outcome r =
+        testkit::run_shell("cd " + w.path().string() + " && TMPDIR=" + runs.path() + " VOKHOME=" + w.path().string() +
+                           " " + kVokdev + " map run script.txt 2>&1");
+    if (c.fatal) {
+      EXPECT_NE(r.code, 0) << r.out;
+      EXPECT_NE(r.out.find("Invalid option code: 9."), std::string::npos) << r.out;
+    } else {
+      ASSERT_EQ(r.code, 0) << r.out;
+      const auto text = lines_starting(r.out, "GBYTXS");
+      ASSERT_EQ(text.size(), 1u) << r.out;
+      EXPECT_NE(text[0].find(" 0"), std::string::npos) << text[0];
+    }
+    // The run directory was used, and is empty again.
+    const std::filesystem::path dir = runs / ("vok-" + std::to_string(::geteuid()));
+    ASSERT_TRUE(std::filesystem::is_directory(dir)) << r.out;
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) left.push_back(e.path().filename().string());
+    EXPECT_TRUE(left.empty()) << left.front() << " of " << left.size() << " is left\n" << r.out;
+  }
 }
