@@ -283,10 +283,8 @@ int bil_open(ImageContext& ctx, const char* path, int band, int kind, int layout
 }
 
 int bil_open_rgb(ImageContext& ctx, const char* path, int red, int green, int blue, int kind, int layout) {
-  if (kind == 0) {
-    inform_line("Three bands of %s cannot be opened with kind 0 (band 0 gives all bands)", path);
-    return -1;
-  }
+  // Three bands are for display; kind 0 takes all bands with band 0.
+  if (kind == 0) return -1;
   if (begin(ctx, path, layout) != 0 || ctx.bands <= 1 || ctx.bits == 1) return -1;
   for (int k : {red, green, blue})
     if (k < 1 || k > ctx.bands) return -1;

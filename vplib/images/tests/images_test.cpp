@@ -588,9 +588,10 @@ TEST(BmpReader, RefusalsAndTheirLineEnds) {
   vp::bmp_close(ctx);
 }
 
-// Three bands of a band-interleaved image at kind 0: refused, and the
-// message says why; kind 1 opens them.
-TEST(BandInterleavedReader, ThreeBandsAtKindZeroAreRefusedWithAMessage) {
+// Three bands of a band-interleaved image at kind 0: refused without a
+// message of the reader's own (kind 0 takes all bands with band 0); kind 1
+// opens them.
+TEST(BandInterleavedReader, ThreeBandsAtKindZeroAreRefusedSilently) {
   testkit::TempDir dir;
   testkit::spit(dir / "rgb.hdr", "LAYOUT BIL\nNROWS 2\nNCOLS 2\nNBANDS 3\nNBITS 8\n");
   testkit::spit(dir / "rgb.bil", std::string(12, '\x40'));
@@ -600,8 +601,7 @@ TEST(BandInterleavedReader, ThreeBandsAtKindZeroAreRefusedWithAMessage) {
     vp::ImageContext ctx;
     EXPECT_EQ(vp::img_open_bands(ctx, path.c_str(), 8, 1, 2, 3, 0, nullptr, nullptr), -1);
     vp::img_close_bands(ctx);
-    EXPECT_TRUE(cap.contains("cannot be opened with kind 0")) << cap.text();
-    EXPECT_TRUE(cap.contains(path)) << cap.text();
+    EXPECT_TRUE(cap.messages().empty()) << cap.text();
   }
   vp::ImageContext ctx;
   EXPECT_EQ(vp::img_open_bands(ctx, path.c_str(), 8, 1, 2, 3, 1, nullptr, nullptr), 1);
