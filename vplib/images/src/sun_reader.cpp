@@ -74,8 +74,7 @@ int sun_open(ImageContext& ctx, const char* path, int kind) {
       ctx.data_length = h.length;
       fetch = rle_read_row;
       break;
-    default:  // no rows this reader knows how to fetch
-      inform_line("SUNRASTER type %d data not supported", h.type);
+    default:  // no rows this reader knows how to fetch: refused, as a raw map is
       return -1;
   }
   ctx.read_row = fetch;

@@ -1203,14 +1203,14 @@ TEST(SunReader, RefusalsAndDamagedFiles) {
   const Decoded plain = decode(dir, sun("plain.ras", {0x59A66A95u, 3, 2, 8, 8, 1, 0, 0}, rows), "--kind 0");
   ASSERT_EQ(plain.code, 0) << plain.text;
   EXPECT_EQ(plain.pixels, (Bytes{7, 7, 7, 7, 7, 7}));
-  // A raw colour map is refused without a message. A type no fetcher reads
-  // (3, which common tools write) and depth 4 are named.
+  // A raw colour map and a type no fetcher reads (3, which common tools
+  // write) are refused without a message; depth 4 is named.
   const Decoded raw = decode(dir, sun("raw.ras", {0x59A66A95u, 3, 2, 8, 8, 1, 2, 0}, rows), "--kind 0");
   EXPECT_EQ(raw.code, 1);
   EXPECT_EQ(raw.text, "");
   const Decoded odd = decode(dir, sun("odd.ras", {0x59A66A95u, 3, 2, 8, 8, 3, 0, 0}, rows), "--kind 0");
   EXPECT_EQ(odd.code, 1);
-  EXPECT_NE(odd.text.find("SUNRASTER type 3 data not supported"), std::string::npos) << odd.text;
+  EXPECT_EQ(odd.text, "");
   const Decoded four = decode(dir, sun("four.ras", {0x59A66A95u, 3, 2, 4, 8, 1, 0, 0}, rows), "--kind 0 --type 2");
   EXPECT_EQ(four.code, 1);
   EXPECT_NE(four.text.find("SUNRASTER 4-Bit data not supported"), std::string::npos) << four.text;
