@@ -6,15 +6,19 @@
 
 namespace wsys {
 namespace {
-// Until the bridge is installed a grid cell is a plain character cell: the
-// bridge's own rectangles set its rows apart.
+// Until the bridge is installed, the grid's cells as the bridge lays them
+// out: rows one character height apart plus a gap of 0.63 of it.
 Status grid_button_rect(std::int32_t dialog_id, std::int32_t column, std::int32_t row, std::int32_t width,
                         std::int32_t lines, RECT& rect) {
   win32::HFONT font = nullptr;
   std::int16_t bx = 0, by = 0;
   if (const Status st = DlgGetFontUnits(dialog_id, font, bx, by); st != 1) return st;
-  const std::int32_t x = bx * (column - 1), y = by * (row - 1);
-  rect = PixelsToDlgUnits(bx, by, RECT{x, y, x + width * bx, y + lines * by});
+  const auto gap = static_cast<std::int32_t>(static_cast<float>(by) * 0.63f);
+  const std::int32_t x = bx * (column - 1);
+  const std::int32_t y = (row - 1) * by + row * gap;
+  const std::int32_t w = width * bx;
+  const std::int32_t h = gap * (lines - 1) + lines * by;
+  rect = PixelsToDlgUnits(bx, by, RECT{x, y, x + w, y + h});
   return 1;
 }
 
