@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "vmbase/baseops.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/path.hpp"
 #include "vplib/clrsys.hpp"
@@ -18,7 +19,7 @@ namespace vp {
 namespace {
 
 std::FILE* open_colour_file(bool report) {
-  const char* env = std::getenv("VMCOLORFILE");
+  const char* env = vm::QORA_getenv("VMCOLORFILE");
   if (env && *env) {
     std::string name(env);
     if (name.size() > 255) name.resize(255);
@@ -234,7 +235,7 @@ int clrfile_color_describe(const Colour& word, std::string& text) {
 ColourFile clrfile_open() { return ColourFile(open_colour_file(true)); }
 
 int clrfile_check_env() {
-  const char* env = std::getenv("VMCOLORFILE");
+  const char* env = vm::QORA_getenv("VMCOLORFILE");
   if (!env || !*env) return 1;
   if (std::FILE* f = std::fopen(env, "r")) {
     std::fclose(f);
