@@ -98,6 +98,13 @@ struct Install {
 
 int group_key(vm::CFStr name, std::string& key) { return key_of(name, key); }
 
+bool group_database_layer(vm::CFStr name) {
+  void* handle = nullptr;
+  int found = 0;
+  vok::DSRV_DATABASE_FIND_F(name, 0, handle, found);
+  return found == 1;
+}
+
 namespace {
 GroupedTextReset& grouped_text_reset() {
   static GroupedTextReset reset = nullptr;
@@ -213,13 +220,18 @@ void GBYGET(const int& rule, vm::FStr name, int& cls, vm::FStr subclass, vm::FSt
     status = k;
     return;
   }
+  const bool database = k == 0 && group_database_layer(vm::CFStr(name.str()));
   const int at = find_rule(key, cls, upper(subclass.trimmed()));
   if (at >= 0) {
     item.assign(rules[static_cast<std::size_t>(at)].item);
     status = 0;
     return;
   }
-  // No dataset server knows a database here: no layer takes OBJECT__ID.
+  if (database) {
+    item.assign("OBJECT__ID");
+    status = 0;
+    return;
+  }
   status = -4;
 }
 
@@ -249,7 +261,14 @@ void GBYSEL(vm::CFStr name, const int& cls, vm::CFStr subclass, const int& mode,
     return;
   }
   const std::string it = itf.str();
-  SELKYL(name, cls, subclass, mode == 4 ? 5 : 1, name, cls, subclass, vm::CFStr(it), vm::CFStr(it), nsel, ntot, status);
+  std::string key;
+  const bool database = group_key(name, key) == 0 && group_database_layer(name);
+  const int m = mode == 4 ? 5 : 1;
+  SELKYL(name, cls, subclass, m, name, cls, subclass, vm::CFStr(it), vm::CFStr(it), nsel, ntot, status);
+  if (database && upper(it) != "OBJECT__ID") {
+    const vm::CFStr id("OBJECT__ID");
+    SELKYL(name, cls, subclass, m, name, cls, subclass, id, id, nsel, ntot, status);
+  }
 }
 
 void gbyiniC() { GBYINI(); }

@@ -187,6 +187,10 @@ void GBYLST(vm::CFStr name, const int& cls, vm::CFStr subclass, vm::CFStr datase
   }
   int nsel = 0, ntot = 0;
   SELKYL(name, cls, subclass, 1, dataset, cls, subclass, vm::CFStr(item), vm::CFStr(item), nsel, ntot, st);
+  if (group_database_layer(name) && vm::base::upper(item) != "OBJECT__ID") {
+    const vm::CFStr id("OBJECT__ID");
+    SELKYL(name, cls, subclass, 1, dataset, cls, subclass, id, id, nsel, ntot, st);
+  }
   vp::PLTHLD(1);
   vp::REMOVE();
   for (int pass = 0; pass < 2; ++pass) {

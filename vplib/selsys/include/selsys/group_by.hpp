@@ -25,6 +25,9 @@ std::vector<GroupRule>& group_rules();
 // The key of a cover or layer name: 0 for a library layer (its full
 // reference), 1 for a coverage (its full path), or LIBFUL's negative status.
 int group_key(vm::CFStr name, std::string& key);
+// Whether the dataset server knows the library layer NAME as a layer of a
+// database, whose features are grouped by OBJECT__ID besides a rule's item.
+bool group_database_layer(vm::CFStr name);
 
 // Grouped annotation text is kept by the drawing library above this one;
 // it installs how GBYINI ends it (GBYTXT with a blank name and class 0).
