@@ -1149,8 +1149,18 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
   // The database is opened as what is at its name, never through a link of
   // another user: a database that is there is held as what it was checked
   // to be (another user's folder or link put at its name since is
-  // refused); one that is not is made, exclusively.
-  {
+  // refused); one that is not is made, exclusively. Where another user
+  // puts an entry at the name and takes it away again while the export
+  // looks (a folder others may write), the look is made again: her entry
+  // met is refused as hers.
+  for (int look = 0;; ++look) {
+    const auto hers_at_name = [&] {
+      struct stat st {};
+      if (::lstat(db_path.c_str(), &st) != 0) return false;
+      const auto no = vm::base::safe::entry_refused(st, db_path);
+      if (no) vm::base::safe::report_refusal(*no);
+      return no.has_value();
+    };
     vm::base::safe::Walk at = vm::base::safe::open_dir(db_path);
     struct stat st {};
     if (!at.link.empty()) {
@@ -1163,38 +1173,35 @@ int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, c
         return -1;
       }
       database_held = std::move(at.fd);
-    } else if (at.error != ENOENT) {
+      break;
+    }
+    if (at.error != ENOENT) {
       // Something there that is no folder (a user's file) is not the
       // export's to write into; another user's is refused as hers.
-      if (::lstat(db_path.c_str(), &st) == 0)
-        if (const auto no = vm::base::safe::entry_refused(st, db_path)) {
-          vm::base::safe::report_refusal(*no);
-          return -1;
-        }
+      if (hers_at_name()) return -1;
       cannot_prepare(db_path, at.error);
       return -1;
     }
-  }
-  if (!database_held) {
     made.emplace(std::vector<std::string>{db_path});
-    if (!made->ready()) {
-      // Another user's entry put at the database's name meanwhile is what
-      // stopped it: refused as hers.
-      struct stat st {};
-      if (::lstat(db_path.c_str(), &st) == 0)
-        if (const auto no = vm::base::safe::entry_refused(st, db_path)) {
-          vm::base::safe::report_refusal(*no);
-          return -1;
-        }
-      cannot_prepare(db_path, made->error());
-      return -1;
+    if (made->ready()) {
+      if (const int made_st = create_vpf_database(db_path, parts[static_cast<std::size_t>(d)], database_held);
+          made_st != 0) {
+        if (made_st == -3) return -1;
+        vm::mesrtnC("vxcoveC");
+        nonftl_text(" Invalid VPF path name: " + std::string(vpf_path) + (tile_in.empty() ? "" : "/" + tile_in + " "));
+        return -1;
+      }
+      break;
     }
-    if (const int st = create_vpf_database(db_path, parts[static_cast<std::size_t>(d)], database_held); st != 0) {
-      if (st == -3) return -1;
-      vm::mesrtnC("vxcoveC");
-      nonftl_text(" Invalid VPF path name: " + std::string(vpf_path) + (tile_in.empty() ? "" : "/" + tile_in + " "));
-      return -1;
-    }
+    // Another user's entry put at the database's name meanwhile is what
+    // stopped it: refused as hers; one that came and went is looked for
+    // again.
+    if (hers_at_name()) return -1;
+    const int why = made->error();
+    made.reset();
+    if ((why == ENOENT || why == EEXIST) && look < 8) continue;
+    cannot_prepare(db_path, why);
+    return -1;
   }
   export_stage stage(db_path, lib_name, cov_name, tile_path);
   if (stage.refused()) return -1;

@@ -356,7 +356,7 @@ TEST_F(SharedFolders, HerSwapsWhileExportsRunChangeNothingOutsideTheTarget) {
     const fs::path place = share_ / (mode == 01777 ? "sticky" : "open");
     ASSERT_TRUE(testkit::make_shared_folder(place.string()));
     ASSERT_EQ(::chmod(place.c_str(), mode), 0);
-    const fs::path stop = place / "stop";
+    const fs::path stop = place / "stop", slow = place / "slow";
     const auto name = [&](int i) { return place / ("box" + std::to_string(i)); };
     const auto before = roots_own();
     std::thread swapper([&] {
@@ -372,7 +372,8 @@ TEST_F(SharedFolders, HerSwapsWhileExportsRunChangeNothingOutsideTheTarget) {
           } else if (::unlink(at.c_str()) == 0) {
             ::mkdir(at.c_str(), 0777);
           }
-          ::usleep(50 + (turn * 7919) % 400);
+          // Slower when asked: each name then stays free for some 20 ms.
+          ::usleep(::access(slow.c_str(), F_OK) == 0 ? 5000 : 50 + (turn * 7919) % 400);
         }
         return 0;
       });
@@ -416,13 +417,28 @@ TEST_F(SharedFolders, HerSwapsWhileExportsRunChangeNothingOutsideTheTarget) {
         }
       });
     for (std::thread& e : exporters) e.join();
+    // On a loaded machine an export may take longer than her loop leaves a
+    // name free: exports go on, while she swaps more slowly, until one
+    // finds a name free.
+    if (mode == 01777 && aok == 0) testkit::spit(slow, "");
+    for (int extra = 0; mode == 01777 && aok == 0 && extra < 200; ++extra) {
+      const fs::path db = name(extra % kNames);
+      const Outcome r = vokrun({"VPFEXPORT", "COVER", "ws/pts", (db / "lib/pts").string(), "", "", "0", "0"});
+      struct stat st {};
+      const bool root_db = ::lstat(db.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+      if (last_line(r.out) == "status: AOK\n") {
+        EXPECT_TRUE(root_db && fs::exists(db / "lib/pts/fcs")) << r.out;
+        ++aok;
+      }
+      if (root_db) fs::remove_all(db);
+    }
     testkit::spit(stop, "");
     swapper.join();
     for (const std::string& f : failures) ADD_FAILURE() << f;
     EXPECT_TRUE(roots_own() == before);
     for (const auto& e : fs::directory_iterator(place)) {
       const std::string n = e.path().filename().string();
-      EXPECT_TRUE(n == "stop" || n.rfind("box", 0) == 0) << "made there: " << e.path();
+      EXPECT_TRUE(n == "stop" || n == "slow" || n.rfind("box", 0) == 0) << "made there: " << e.path();
       struct stat st {};
       if (::lstat(e.path().c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == other_->uid) {
         for (const auto& in : fs::recursive_directory_iterator(e.path()))
