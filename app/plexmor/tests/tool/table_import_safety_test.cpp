@@ -246,8 +246,11 @@ TEST(TableImportSafety, WhatAKilledTableImportLeftIsClearedByTheNextConverterRun
   const long long whole = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - t0).count();
   const Tree made = tooltest::tree(ref / "ws");
   int left = 0;
-  for (int moment = 0; moment < 24; ++moment) {
-    const long long at = whole * moment / 20;
+  // On a loaded machine the killed runs may take longer than the one
+  // measured: the moments go round again until a kill fell while the
+  // table was written.
+  for (int moment = 0; moment < 24 || (left == 0 && moment < 96); ++moment) {
+    const long long at = whole * (moment % 24) / 20 + (moment / 24) * whole / 60;
     SCOPED_TRACE("killed after " + std::to_string(at) + " us of " + std::to_string(whole));
     testkit::TempDir dir{"plx-tabkill-"};
     fs::remove(dir.path());
