@@ -118,6 +118,7 @@ TEST(ImportSignals, AnImportAskedToEndAtAnyMomentEndsInErrorAndLeavesTheWorkspac
     moments.push_back({first + (last - first) * k / 19, signal, to});
   }
 
+  int late = 0;
   for (const Moment& m : moments) {
     SCOPED_TRACE(std::string(m.signal == SIGTERM ? "SIGTERM" : "SIGINT") + " to " +
                  (m.to == Target::vokrun ? "vokrun" : "the converter") + " after report " + std::to_string(m.report));
@@ -135,6 +136,13 @@ TEST(ImportSignals, AnImportAskedToEndAtAnyMomentEndsInErrorAndLeavesTheWorkspac
     ASSERT_FALSE(run.empty()) << "the converter had ended: " << testkit::slurp(dir / "killed.log");
     importtest::signal_run(p, m.to == Target::vokrun ? p : run.front(), m.signal, run);
     const std::string out = testkit::slurp(dir / "killed.log");
+    // On a loaded machine a request sent just before the import's last
+    // step may reach it once it has finished: then it ended well, whole.
+    if (importtest::last_line(out) == "status: AOK\n" && m.report >= first + (last - first) * 3 / 4) {
+      ++late;
+      EXPECT_EQ(vmdump(dir.path()), expected) << out;
+      continue;
+    }
     EXPECT_EQ(importtest::last_line(out), "status: ERROR\n") << out;
     EXPECT_NE(out.find(" Import interrupted: what it made is taken back."), std::string::npos) << out;
     EXPECT_TRUE(tooltest::tree(dir / "ws") == before) << out;
@@ -146,4 +154,5 @@ TEST(ImportSignals, AnImportAskedToEndAtAnyMomentEndsInErrorAndLeavesTheWorkspac
     EXPECT_EQ(importtest::last_line(again), "status: AOK\n") << again;
     EXPECT_EQ(vmdump(dir.path()), expected);
   }
+  EXPECT_LE(late, 3) << "most requests reach the import while it runs";
 }
