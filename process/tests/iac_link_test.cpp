@@ -1089,7 +1089,15 @@ TEST(IacServer, AnotherUsersFloodOfConnectionsHoldsUpNoneOfTheOwnersCalls) {
   // On a loaded machine a flooder may find the listen queue full for all of
   // its time; most of them connecting is flood enough to tell.
   EXPECT_GE(connected, kFlooders * 3 / 4) << "too few processes of the other user connected to tell";
-  for (std::size_t k = 0; k < took.size(); ++k) EXPECT_LT(took[k], 1.0) << "call " << k << " took " << took[k] << " s";
+  // A second each; under the address sanitizer, which slows every step of
+  // the dispatcher and of the flood alike, three.
+#ifdef __SANITIZE_ADDRESS__
+  constexpr double kLimit = 3.0;
+#else
+  constexpr double kLimit = 1.0;
+#endif
+  for (std::size_t k = 0; k < took.size(); ++k)
+    EXPECT_LT(took[k], kLimit) << "call " << k << " took " << took[k] << " s";
   // The calls reached the program, in their order.
   Sender owner(link.program);
   ASSERT_NE(owner.c, nullptr);
