@@ -11,6 +11,7 @@
 
 #include "vmbase/memchan.hpp"
 #include "vmbase/msg.hpp"
+#include "vplib/symbols/external_sort.hpp"
 
 namespace sel {
 namespace {
@@ -170,24 +171,68 @@ bool store(KeyChannel& k, const std::vector<int>& keys) {
   return true;
 }
 
+// Sorts a list through the external sort with a work area of 8192 words:
+// 4 + 4 words of work space, then as many offsets and 4-word records as
+// fit. The reader hands over the stored keys made positive; the writer
+// stores each distinct key once, in place (the sort has read every key
+// before it writes the first).
 int sort_list(int ch) {
   KeyChannel& k = channel(ch, "S_KEYLIST_Sort");
   if ((k.sorted && !k.has_deleted) || universal(k)) return 0;
-  std::vector<int> keys;
-  if (!live_keys(k, keys)) {
+  constexpr int kAreaWords = 8192, kRecordWords = 4, kNoKey = -999999;
+  constexpr int kRecords = (kAreaWords - 8) / (kRecordWords + 1);
+  std::vector<int> offsets(kRecords);
+  std::vector<std::int32_t> records(static_cast<std::size_t>(kRecords) * kRecordWords), buffer(kRecordWords);
+  sort_running = true;
+  int position = 0;
+  bool read_error = false, write_error = false;
+  const vp::SortGetRecord read = [&](int, std::int32_t* record, int& eof) {
+    eof = 0;
+    for (int v = 0; ++position <= k.slots;) {
+      if (!get(k, position, v)) break;
+      if (v == kDeletedKey) continue;
+      record[0] = positive(v);
+      record[1] = record[2] = record[3] = 0;
+      return;
+    }
+    if (position <= k.slots) read_error = true;
+    eof = 1;
+  };
+  const vp::SortCompare compare = [](const std::int32_t* a, const std::int32_t* b) {
+    return a[0] < b[0] ? -1 : a[0] > b[0] ? 1 : 0;
+  };
+  int written = 0, previous = kNoKey, largest = kNoKey;
+  const auto write_key = [&](int key) {
+    if (write_error) return;
+    if (!put(k, written + 1, key)) {
+      write_error = true;
+      return;
+    }
+    ++written;
+    largest = std::max(largest, key);
+  };
+  const vp::SortPutRecord write = [&](int, const std::int32_t* record) {
+    if (previous != kNoKey && previous != record[0]) write_key(previous);
+    previous = record[0];
+  };
+  int sorted = 0, passes = 0;
+  vp::SRTFL2(kRecordWords, kRecords, offsets, records, buffer, read, compare, write, sorted, passes);
+  if (previous != kNoKey) write_key(previous);
+  sort_running = false;
+  k.cursor = -1;
+  if (read_error) {
     report("S_KEYLIST_Sort", "Error reading from key list.");
     return -1;
   }
-  sort_running = true;
-  std::sort(keys.begin(), keys.end());
-  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-  const bool ok = store(k, keys);
-  sort_running = false;
-  k.cursor = -1;
-  if (!ok) {
+  if (write_error) {
     report("S_KEYLIST_SortWrite", "Error writing to key list.");
     return -3;
   }
+  k.slots = k.count = written;
+  k.sorted = 1;
+  k.has_deleted = 0;
+  k.maximum = written > 0 ? largest : kDeletedKey;
+  if (vm::MEM_ChannelRecords(k.mem.get()) > k.slots) vm::MEM_ReSizeChannel(k.mem.get(), k.slots);
   return ch;
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -122,6 +124,31 @@ TEST(KeyListCases, CountsWalksAndOperations) {
   EXPECT_EQ(keys_of(KEYLIST_Union(n, list_of({2, 3}))), std::vector<int>{-1});
   const int d = KEYLIST_Diff(a, KEYLIST_Create());
   EXPECT_EQ(keys_of(d), (std::vector<int>{1, 3, 5}));
+  KEYLIST_DestroyAll();
+}
+
+TEST(KeyListCases, ListsLargerThanTheSortAreaSortThroughRunFilesThatGoAway) {
+  // 6000 keys, 4000 of them distinct, some given negative, one deleted: more
+  // than the 1636 records that the sort keeps in memory.
+  const testkit::TempDir tmp("vok-keysort-");
+  const char* was = std::getenv("TMPDIR");
+  const std::string saved = was ? was : "";
+  ::setenv("TMPDIR", tmp.path().c_str(), 1);
+  const int ch = KEYLIST_Create();
+  for (int i = 0; i < 6000; ++i) {
+    const int key = (i * 7919) % 4000 + 1;
+    KEYLIST_AddKey(ch, i % 5 == 0 ? -key : key);
+  }
+  KEYLIST_DeleteKey(ch, 17);
+  std::vector<int> want;
+  for (int k = 1; k <= 4000; ++k)
+    if (k != 17) want.push_back(k);
+  EXPECT_EQ(keys_of(ch), want);
+  EXPECT_EQ(KEYLIST_Count(ch), 3999);
+  EXPECT_EQ(KEYLIST_IsSorted(ch), 1);
+  if (was) ::setenv("TMPDIR", saved.c_str(), 1);
+  else ::unsetenv("TMPDIR");
+  EXPECT_TRUE(std::filesystem::is_empty(tmp.path()));
   KEYLIST_DestroyAll();
 }
 
