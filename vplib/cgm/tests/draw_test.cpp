@@ -167,6 +167,41 @@ Recorder run(const std::vector<unsigned char>& bytes) {
   return rec;
 }
 
+// Sets the output of a new interpreter to `host` (with `data`, one
+// workstation of type `type`), draws the first picture of `bytes`, hands
+// the context to `check` and destroys it.
+void draw_with(const CgmHostCallbacks& host, void* data, int type, const std::vector<unsigned char>& bytes,
+               const std::function<void(CgmContext&)>& check) {
+  int argc = 1, st = 0;
+  CgmCell cells[5];
+  CgmContext* ctx = cgx_control(nullptr, 0, argc, cells, st);
+  ASSERT_NE(ctx, nullptr);
+  argc = 5;
+  cells[0] = CgmCell::of_text("4.18");
+  cells[1] = CgmCell::of_addr(&host);
+  cells[2] = CgmCell::of_addr(data);
+  cells[3] = CgmCell::of_int(1);
+  cells[4] = CgmCell::of_int(type);
+  cgx_control(ctx, 2, argc, cells, st);
+  EXPECT_EQ(st, 0);
+  std::FILE* f = std::tmpfile();
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::rewind(f);
+  argc = 3;
+  cells[0] = CgmCell::of_addr(f);
+  cells[1] = CgmCell::of_int(1);
+  cells[2] = CgmCell::of_int(80);
+  cgx_control(ctx, 1, argc, cells, st);
+  argc = 2;
+  cells[0] = CgmCell::of_int(1);
+  cells[1] = CgmCell::of_int(0);
+  cgx_control(ctx, 3, argc, cells, st);
+  check(*ctx);
+  argc = 0;
+  cgx_control(ctx, 6, argc, {}, st);
+  std::fclose(f);
+}
+
 // The runs of a cell array reach the host as its colour capability takes
 // colours: indices as device indices, the runs of a row that meet at one
 // device index merged (here every colour but the background maps to slot 1
@@ -214,33 +249,8 @@ TEST(CgmCells, RunsReachTheHostAsItTakesColours) {
     CgmHostCallbacks host;
     host.slot[21] = &cell_runs;
     host.slot[44] = &cell_capability;
-    int argc = 1, st = 0;
-    CgmCell cells[5];
-    CgmContext* ctx = cgx_control(nullptr, 0, argc, cells, st);
-    ASSERT_NE(ctx, nullptr);
-    argc = 5;
-    cells[0] = CgmCell::of_text("4.18");
-    cells[1] = CgmCell::of_addr(&host);
-    cells[2] = CgmCell::of_addr(&h);
-    cells[3] = CgmCell::of_int(1);
-    cells[4] = CgmCell::of_int(1);
-    cgx_control(ctx, 2, argc, cells, st);
-    std::FILE* f = std::tmpfile();
-    std::fwrite(c.out.data(), 1, c.out.size(), f);
-    std::rewind(f);
-    argc = 3;
-    cells[0] = CgmCell::of_addr(f);
-    cells[1] = CgmCell::of_int(1);
-    cells[2] = CgmCell::of_int(80);
-    cgx_control(ctx, 1, argc, cells, st);
-    argc = 2;
-    cells[0] = CgmCell::of_int(1);
-    cells[1] = CgmCell::of_int(0);
-    cgx_control(ctx, 3, argc, cells, st);
+    draw_with(host, &h, 1, c.out, [](CgmContext&) {});
     EXPECT_THAT(h.runs, testing::ElementsAreArray(k.runs));
-    argc = 0;
-    cgx_control(ctx, 6, argc, {}, st);
-    std::fclose(f);
   }
 }
 
@@ -273,36 +283,10 @@ TEST(CgmSetup, AnExtentAnswerOfZeroHasTheWorkstationsDescribedAgain) {
     CgmHostCallbacks host;
     host.slot[43] = &describe_count;
     host.slot[72] = &extent_answer;
-    int argc = 1, st = 0;
-    CgmCell cells[5];
-    CgmContext* ctx = cgx_control(nullptr, 0, argc, cells, st);
-    ASSERT_NE(ctx, nullptr);
-    argc = 5;
-    cells[0] = CgmCell::of_text("4.18");
-    cells[1] = CgmCell::of_addr(&host);
-    cells[2] = CgmCell::of_addr(&d);
-    cells[3] = CgmCell::of_int(1);
-    cells[4] = CgmCell::of_int(7);
-    cgx_control(ctx, 2, argc, cells, st);
-    ASSERT_EQ(st, 0);
-    EXPECT_EQ(d.calls, 1);
-    std::FILE* f = std::tmpfile();
-    std::fwrite(c.out.data(), 1, c.out.size(), f);
-    std::rewind(f);
-    argc = 3;
-    cells[0] = CgmCell::of_addr(f);
-    cells[1] = CgmCell::of_int(1);
-    cells[2] = CgmCell::of_int(80);
-    cgx_control(ctx, 1, argc, cells, st);
-    argc = 2;
-    cells[0] = CgmCell::of_int(1);
-    cells[1] = CgmCell::of_int(0);
-    cgx_control(ctx, 3, argc, cells, st);
-    EXPECT_EQ(d.calls, answer == 0 ? 2 : 1);
-    EXPECT_FLOAT_EQ(ctx->workstations[0]->width, 500.0f + static_cast<float>(d.calls));
-    argc = 0;
-    cgx_control(ctx, 6, argc, {}, st);
-    std::fclose(f);
+    draw_with(host, &d, 7, c.out, [&](CgmContext& ctx) {
+      EXPECT_EQ(d.calls, answer == 0 ? 2 : 1);
+      EXPECT_FLOAT_EQ(ctx.workstations[0]->width, 500.0f + static_cast<float>(d.calls));
+    });
   }
 }
 
