@@ -728,11 +728,11 @@ TEST_F(ScreenMenus, DialogLines) {
   }
 }
 
-// The lines of the message dialog when SMGFIL waits at the end of its file.
-std::vector<std::string> shown_file(vm::CFStr file, int unit, int& status) {
-  std::vector<std::string> lines;
+// Once the input waits at the end of its script, the lines of the message
+// dialog go into `lines` and the dialog is quit.
+void catch_message_window(std::vector<std::string>& lines) {
   win32::input::set_script("");
-  win32::input::set_exhausted_handler([&](const std::string&) {
+  win32::input::set_exhausted_handler([&lines](const std::string&) {
     HWND w = wsys::MessageDialogWindow();
     const auto n = win32::SendDlgItemMessage(w, 1001, win32::LB_GETCOUNT, 0, 0);
     for (int i = 0; i < n; ++i) {
@@ -743,6 +743,12 @@ std::vector<std::string> shown_file(vm::CFStr file, int unit, int& status) {
     }
     win32::SendMessage(w, win32::WM_COMMAND, 1004, 0);  // Quit
   });
+}
+
+// The lines of the message dialog when SMGFIL waits at the end of its file.
+std::vector<std::string> shown_file(vm::CFStr file, int unit, int& status) {
+  std::vector<std::string> lines;
+  catch_message_window(lines);
   SMGFIL(file, unit, 0, status);
   return lines;
 }
@@ -793,18 +799,7 @@ TEST_F(Bridge, PopupDirectiveShowsItsFile) {
     ZEPDIR(status);
   };
   std::vector<std::string> lines;
-  win32::input::set_script("");
-  win32::input::set_exhausted_handler([&](const std::string&) {
-    HWND w = wsys::MessageDialogWindow();
-    const auto n = win32::SendDlgItemMessage(w, 1001, win32::LB_GETCOUNT, 0, 0);
-    for (int i = 0; i < n; ++i) {
-      char buf[256] = {};
-      win32::SendDlgItemMessage(w, 1001, win32::LB_GETTEXT, static_cast<win32::WPARAM>(i),
-                                reinterpret_cast<win32::LPARAM>(buf));
-      lines.emplace_back(buf);
-    }
-    win32::SendMessage(w, win32::WM_COMMAND, 1004, 0);
-  });
+  catch_message_window(lines);
   int status = 7;
   popup("&POPUP " + path + " 1 2", status);
   EXPECT_EQ(lines, (std::vector<std::string>{"one", "two"}));
