@@ -281,7 +281,10 @@ void cgm_polygon(int n, Vertices xy) {
   }
   int rings = 0;
   std::vector<int> lens(count / 3 + 2 + 256);
-  std::vector<std::int32_t> rx(count + 1), ry(count + 1);
+  // Rings in a row that share their closing point each add that point
+  // again: count + count/3 + 1 points hold every ring.
+  const std::size_t room = count + count / 3 + 1;
+  std::vector<std::int32_t> rx(room), ry(room);
   ringclean_int(static_cast<int>(count), in, rings, lens, rx, ry, 1, 1, 1, 1);
   rings = std::min(rings, 256);
   std::vector<int> ox, oy, flags;

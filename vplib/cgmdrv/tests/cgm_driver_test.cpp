@@ -156,6 +156,15 @@ class CgmDriver : public ::testing::Test {
     std::filesystem::current_path(old_);
     vm::MESON();
   }
+  // Opens device TYPE on NAME and begins the page.
+  void open(int type, const std::string& name) {
+    int status = 0;
+    vp::UPDOPN(type, vm::CFStr(dir_ / name), status);
+    ASSERT_EQ(status, 0);
+    vp::DeviceValues v{};
+    vp::UPDBGN(v);
+    begin_values = v;
+  }
   // Draws the test's scene on device TYPE into NAME.
   void draw(int type, const std::string& name, const std::string& options = "") {
     vp::opt_clear();
@@ -163,12 +172,7 @@ class CgmDriver : public ::testing::Test {
       testkit::spit(dir_ / "o.opt", options);
       ASSERT_EQ(vp::opt_read_file((dir_ / "o.opt").c_str()), 0);
     }
-    int status = 0;
-    vp::UPDOPN(type, vm::CFStr(dir_ / name), status);
-    ASSERT_EQ(status, 0);
-    vp::DeviceValues v{};
-    vp::UPDBGN(v);
-    begin_values = v;
+    open(type, name);
     vp::UPDLCL(cmyk(100, 0, 0, 0));
     const std::int32_t line[] = {400, 400, 800, 1200, 1600, 400};
     vp::UPDLIN(3, line);
@@ -237,6 +241,30 @@ TEST_F(CgmDriver, BinaryAndClearTextHoldTheSameElements) {
   EXPECT_EQ(of(txt, 4, 9).size(), 3u);
   // The begin reports the page in 1/400 inch.
   EXPECT_FLOAT_EQ(begin_values[2], 400.0f);
+}
+
+// Three triangles round one corner, each closing on the point the next
+// starts from: every ring reaches the polygon set, four points each with
+// the last closing, the first clockwise and the others counter-clockwise.
+TEST_F(CgmDriver, RingsInARowThatShareTheirClosingPointAreAllDrawn) {
+  const std::int32_t fan[] = {0, 0, 0, 400, 400, 0, 0, 0, 0, -400, -400, 0, 0, 0, -400, 100, -100, 400, 0, 0};
+  // x, y and edge flag of each point kept.
+  // clang-format off
+  const std::vector<long long> want{0, 0, 1,  0, 400, 1,  400, 0, 1,  0, 0, 3,
+                                    0, 0, 1,  -400, 0, 1,  0, -400, 1,  0, 0, 3,
+                                    0, 0, 1,  -100, 400, 1,  -400, 100, 1,  0, 0, 3};
+  // clang-format on
+  for (const auto& [type, name] : std::vector<std::pair<int, std::string>>{{6, "fan.cgm"}, {5, "fan.txt"}}) {
+    open(type, name);
+    vp::UPDPNB(1);
+    vp::UPDPLG(10, fan);
+    vp::UPDEND();
+    const auto all =
+        type == 6 ? read_binary(testkit::read_bytes(dir_ / name)) : read_clear_text(testkit::slurp(dir_ / name));
+    const auto sets = of(all, 4, 8);
+    ASSERT_EQ(sets.size(), 1u) << name;
+    EXPECT_EQ(sets[0].numbers, want) << name;
+  }
 }
 
 TEST_F(CgmDriver, AMetafileThatCannotBeBegunEndsTheRunWithCodeOne) {

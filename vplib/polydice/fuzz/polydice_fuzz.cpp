@@ -39,7 +39,9 @@ void one(std::string_view line) {
   vp::DicePolygon out;
   vp::rectclip_polygon(copy, half, false, out);
   std::vector<float> xy(copy.pairs.begin(), copy.pairs.begin() + 2 * copy.count);
-  std::vector<float> x(xy.size() / 2 + 1), yv(xy.size() / 2 + 1);
+  // Room for every ring, rings in a row that share their closing point too.
+  const std::size_t room = xy.size() / 2 + xy.size() / 6 + 1;
+  std::vector<float> x(room), yv(room);
   std::vector<int> lens(xy.size() / 6 + 1);
   int r = 0;
   vp::ringclean_real(copy.count, xy, r, lens, x, yv, 1, 1, 1, 1);

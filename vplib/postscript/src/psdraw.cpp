@@ -373,7 +373,10 @@ void PSTPLG(int n, Vertices xy) {
   }
   int rings = 0;
   std::vector<int> lens(static_cast<std::size_t>(n / 3 + 2));
-  std::vector<std::int32_t> xs(static_cast<std::size_t>(n + 1)), ys(static_cast<std::size_t>(n + 1));
+  // Rings in a row that share their closing point each add that point
+  // again: N + N/3 + 1 points hold every ring.
+  const std::size_t room = static_cast<std::size_t>(n) + static_cast<std::size_t>(n) / 3 + 1;
+  std::vector<std::int32_t> xs(room), ys(room);
   if (n > 0) ringclean_int(n, v, rings, lens, xs, ys, 1, 1, 1, 0);
   if (rings > kMaxRings) {
     vm::mesintC(rings);

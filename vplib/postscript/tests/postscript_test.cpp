@@ -355,6 +355,21 @@ TEST_F(Document, PolygonsAsTrianglesRingsAndCompoundPaths) {
                                          "72.00 144.00 l", "72.00 72.00 l", "F", "*U"}));
 }
 
+// Three triangles round one corner, each closing on the point the next
+// starts from: every ring is drawn, in the order given.
+TEST_F(Document, RingsInARowThatShareTheirClosingPointAreAllDrawn) {
+  const std::vector<std::int32_t> fan{600, 600, 600, 900, 900, 600, 600, 600, 600, 300,
+                                      300, 600, 600, 600, 300, 700, 500, 900, 600, 600};
+  options("STEPSIZE 300\n");
+  open(3, "out.eps");
+  vp::UPDPLG(10, fan);
+  EXPECT_EQ(
+      body(close("out.eps")),
+      (std::vector<std::string>{"*u", "144.00 144.00 m", "144.00 216.00 l", "216.00 144.00 l", "144.00 144.00 l", "F",
+                                "144.00 144.00 m", "144.00 72.00 l", "72.00 144.00 l", "144.00 144.00 l", "F",
+                                "144.00 144.00 m", "72.00 168.00 l", "120.00 216.00 l", "144.00 144.00 l", "F", "*U"}));
+}
+
 TEST_F(Document, PolygonsPastTheLimitsAreCutWithAMessage) {
   open(2);
   std::vector<std::int32_t> many;
