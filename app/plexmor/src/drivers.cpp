@@ -4,6 +4,7 @@
 #include "driver_support.hpp"
 #include "export_guard.hpp"
 #include "export_source_check.hpp"
+#include "held_back_cat.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -923,98 +924,6 @@ int check_export_target(const std::vector<std::string>& names, const std::string
   return 0;
 }
 
-// Where an export writes straight into the library (no stage to put in
-// place whole), the library's coverage attribute table names the coverage
-// only once the coverage is whole: the table as the export wrote it is
-// held back until the export's end, and meanwhile the library keeps the
-// table as it was before the export (a new coverage), or its header alone
-// (a coverage written again, or a table the export made): the table is
-// there, as the feature index step asks, naming no coverage that is not
-// whole. A run killed in between leaves it so; the next export puts the
-// library back as it was before the killed one.
-class held_back_cat {
- public:
-  // Before the export writes the table: what it is, and whether it names
-  // `coverage`. False, after a report, when it cannot be read.
-  bool note(const std::string& library, const std::string& coverage) {
-    table_ = joined(library, "cat");
-    if (!vm::base::exists(table_) && vm::base::exists(table_ + ".")) table_ += ".";
-    if (!vm::base::exists(table_)) return true;
-    if (!read(before_)) return false;
-    std::int32_t count = 0;
-    for (const std::string& name : vpf::library_coverage_names(library, count))
-      if (vm::base::lower(vm::base::trim_end(name, " ")) == vm::base::lower(coverage)) named_ = true;
-    return true;
-  }
-  // Once the export has written it: the table as written is held back.
-  // False, after a report, when that fails.
-  bool hold() {
-    if (table_.empty()) return true;
-    if (!vm::base::exists(table_)) return true;
-    if (!read(after_)) return false;
-    if (!before_.empty() && !named_) return put_all(before_, false);
-    std::int32_t ddlen = 0;
-    {
-      vpf::table_handle t = vpf::vpf_open_table(table_, vpf::DISK, "rb", "");
-      if (!t.fp) return unreadable(table_);
-      ddlen = t.ddlen;
-    }
-    // The header alone: the table's first ddlen + 4 bytes; its index holds
-    // no row (a count of 0, then where the rows begin, as written).
-    std::vector<held> header = after_;
-    std::string& bytes = header.front().bytes;
-    if (ddlen < 0 || static_cast<std::size_t>(ddlen) + 4 > bytes.size()) return unreadable(table_);
-    bytes.resize(static_cast<std::size_t>(ddlen) + 4);
-    if (header.size() > 1) {
-      std::string& index = header.back().bytes;
-      if (index.size() < 8) return unreadable(header.back().path);
-      index = std::string(4, '\0') + index.substr(4, 4);
-    }
-    return put_all(header, false);
-  }
-  // Puts the table back as the export wrote it; false after a report when
-  // it could not be.
-  bool put_back() {
-    if (after_.empty()) return true;
-    if (!put_all(after_, true)) return false;
-    after_.clear();
-    return true;
-  }
-
- private:
-  struct held {
-    std::string path, bytes;
-  };
-  std::string table_;
-  std::vector<held> before_, after_;
-  bool named_ = false;
-  // The table and its index (when there is one), whole.
-  bool read(std::vector<held>& files) const {
-    files.clear();
-    for (const std::string& path : {table_, vpf::vpf_index_name(table_)}) {
-      if (path != table_ && !vm::base::exists(path)) continue;
-      held& h = files.emplace_back();
-      h.path = path;
-      if (!vm::base::safe::read_input(path, h.bytes)) return unreadable(path);
-    }
-    return true;
-  }
-  static bool unreadable(const std::string& path) {
-    vm::meschrC(full_name(path).c_str());
-    vm::informC(" Cannot export into the VPF table <%1%>: it cannot be read.");
-    return false;
-  }
-  static bool put_all(const std::vector<held>& files, bool flush) {
-    for (const held& h : files) {
-      vm::base::PrivateFile f(h.path);
-      if (f.write(h.bytes) && f.place(flush)) continue;
-      vpf::report_unwritten("VPF table", h.path, f.error() != 0 ? f.error() : errno);
-      return false;
-    }
-    return true;
-  }
-};
-
 }  // namespace
 
 int vxcoveC(const char* coverage, const char* vpf_path, const char* tile_name, const char* ccf, int quality, int fca) {
@@ -1438,10 +1347,24 @@ int vxmero(const char* mero_path, const char* vpf_table, const char* ccf, int ex
   // The table goes into a folder that is there and that the user may write
   // into: the coverage exports make the database, library and coverage
   // folders.
+  // It is looked at as what is at its name now, never through a link of
+  // another user: another user's folder put there since the check is
+  // refused as hers (a folder of this user's or root's she cannot take
+  // away again, in the sticky folder the check allows).
   {
     const std::string folder = vpf_dir.empty() ? std::string(".") : vpf_dir;
     struct stat st {};
-    const bool found = ::stat(folder.c_str(), &st) == 0;
+    vm::base::safe::Walk at = vm::base::safe::open_dir(folder);
+    if (!at.link.empty()) {
+      vm::base::safe::report_refusal({at.link, "it is a link of another user"});
+      return -1;
+    }
+    const bool found = at ? ::fstat(at.fd.get(), &st) == 0 : ::lstat(folder.c_str(), &st) == 0;
+    if (found)
+      if (const auto no = vm::base::safe::entry_refused(st, folder)) {
+        vm::base::safe::report_refusal(*no);
+        return -1;
+      }
     if (!found || !S_ISDIR(st.st_mode) || ::euidaccess(folder.c_str(), W_OK | X_OK) != 0) {
       const int why = found && !S_ISDIR(st.st_mode) ? ENOTDIR : errno;
       vm::meschrC(full_name(folder).c_str());
