@@ -503,6 +503,7 @@ TEST_F(Safety, AFifoAsTheDfadFileEndsTheRunInErrorAtOnce) {
       const pid_t p = testkit::start_vokrun(dir_.path(), words("2", named, dir_ / "ws3"), log);
       ASSERT_GT(p, 0);
       if (ended) {
+        ASSERT_TRUE(testkit::wait_until_holding_back_term(p, "vokrun", 30)) << testkit::slurp(log);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         ::kill(p, SIGTERM);
       }
