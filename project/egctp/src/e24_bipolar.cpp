@@ -137,7 +137,6 @@ int RBIPOL(const egctp::Cbipol& rec, const double& x, const double& y, double& l
     const double change = std::fabs(next - rho);
     rho = next;
     if (!(change > 10.0)) {
-      z = 2.0 * std::atan(std::pow(rho / r.af, 1.0 / kN));
       done = true;
       break;
     }
