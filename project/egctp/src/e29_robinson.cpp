@@ -79,7 +79,7 @@ int RROBIN(const egctp::Centre& rec, const double& x, const double& y, double& l
     const double g = 2.0 * (av - y0) / diff;
     const double h = g * (yp - 2.0 * y0 + ym) / diff;
     u = g * (1.0 - h * (1.0 - 2.0 * h));
-    if (u >= 0.0 || i == 1) break;
+    if (u >= 0.0 || i <= 1) break;
     --i;
   }
   double deg = 5.0 * i + u;
