@@ -762,6 +762,7 @@ const Table& table() {
     routines_from_imgwin(all);
     routines_from_grid_open_image(all);
     routines_from_remap_set_entry(all);
+    routines_from_file_read_row_window(all);
     routines_from_grid_apply_nodata_colour(all);
     return all;
   }();

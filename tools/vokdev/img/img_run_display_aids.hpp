@@ -422,19 +422,9 @@ inline gkscript::Routine unpacker(void (*f)(const In*, Out*, int), std::size_t p
   };
 }
 
-// read_row CTX ROW: RESULT [the window's values of the row]; read_row KEY
-// ROW with a product handler's key (1000 and above) is the handler's.
-inline void read_row(Call& c) {
-  const int n = c.integer();
-  if (n >= 1000) return handler_read_row(c, n);
-  std::vector<gkscript::Arg> number(1);
-  number[0].number = n;
-  gkscript::Kept none;
-  Call pick(number, none);
-  ImageContext& x = ctx_of(pick);
-  const int row = c.integer();
-  if (x.read_row == nullptr) throw std::runtime_error("the context has no row fetcher (open an image first)");
-  const int r = x.read_row(x, row);
+// A fetcher's RESULT and [the window's values of the row] (the output
+// values in direct mode).
+inline void out_fetched_row(Call& c, const ImageContext& x, int r) {
   c.out(r);
   std::vector<double> v;
   const int width = x.direct_mode ? x.out_cols : x.win_cols;
@@ -447,9 +437,27 @@ inline void read_row(Call& c) {
   c.out_array(v);
 }
 
+// read_row CTX ROW: RESULT [the window's values of the row]; read_row KEY
+// ROW with a product handler's key (1000 and above) is the handler's.
+inline void read_row(Call& c) {
+  const int n = c.integer();
+  if (n >= 1000) return handler_read_row(c, n);
+  std::vector<gkscript::Arg> number(1);
+  number[0].number = n;
+  gkscript::Kept none;
+  Call pick(number, none);
+  ImageContext& x = ctx_of(pick);
+  const int row = c.integer();
+  if (x.read_row == nullptr) throw std::runtime_error("the context has no row fetcher (open an image first)");
+  out_fetched_row(c, x, x.read_row(x, row));
+}
+
 // The colour, device row, packing, cell-layer and grid routines
 // (cmd_img_run_grids.cpp).
 void routines_from_remap_set_entry(Table& into);
+// The row fetchers and converters of the readers by their names
+// (cmd_img_run_fetchers.cpp).
+void routines_from_file_read_row_window(Table& into);
 void routines_from_grid_apply_nodata_colour(Table& into);
 
 }  // namespace display_aids

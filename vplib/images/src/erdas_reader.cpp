@@ -117,6 +117,16 @@ void unpack_record16(ImageContext& ctx) {
       ctx.cur_pixel16[i] = swap16(ctx.cur_pixel16[i]);
 }
 
+void unpack_record32(ImageContext& ctx) {
+  ctx.cur_pixel32 = reinterpret_cast<std::uint32_t*>(ctx.raw_row.get());
+  if (ctx.byte_order == 18761 || !ctx.cur_pixel32) return;
+  const std::int64_t n = std::int64_t{ctx.cols} * ctx.bands;
+  for (std::int64_t i = 0; i < n && std::size_t(i + 1) * 4 <= ctx.raw_row_bytes; ++i) {
+    const std::uint32_t v = ctx.cur_pixel32[i];
+    ctx.cur_pixel32[i] = (v >> 24) | ((v >> 8) & 0xff00u) | ((v << 8) & 0xff0000u) | (v << 24);
+  }
+}
+
 void unpack_rgb_nibbles_lo(ImageContext& ctx) {
   const int offsets[3] = {ctx.red_offset, ctx.green_offset, ctx.blue_offset};
   for (std::size_t k = 0; k < 3; ++k)

@@ -31,12 +31,7 @@ int read_count(ImageContext& ctx, int& p) {
 // raw_row: 2p values and a sentinel start of cols + 1. -1 for a row asked
 // twice or out of order, a short file, or more pairs than the row holds.
 int read_pairs(ImageContext& ctx, int row, int& p, bool check) {
-  if (!ctx.file || !ctx.raw_row || row < ctx.rows_delivered || row >= ctx.rows) return -1;
-  while (ctx.rows_delivered < row) {
-    int skip = 0;
-    if (read_count(ctx, skip) != 0 || std::fseek(ctx.file, 4L * skip, SEEK_CUR) != 0) return -1;
-    ++ctx.rows_delivered;
-  }
+  if (!ctx.raw_row || row >= ctx.rows || rlc_skip_rows(ctx, row) != 0) return -1;
   if (read_count(ctx, p) != 0) return -1;
   ++ctx.rows_delivered;
   // The buffer holds cols + 1 values: 2p of them and the sentinel.
@@ -54,6 +49,16 @@ int read_pairs(ImageContext& ctx, int row, int& p, bool check) {
 }
 
 }  // namespace
+
+int rlc_skip_rows(ImageContext& ctx, int row) {
+  if (!ctx.file || row < ctx.rows_delivered) return -1;
+  while (ctx.rows_delivered < row) {
+    int skip = 0;
+    if (read_count(ctx, skip) != 0 || std::fseek(ctx.file, 4L * skip, SEEK_CUR) != 0) return -1;
+    ++ctx.rows_delivered;
+  }
+  return 0;
+}
 
 int rlc_open(ImageContext& ctx, const char* path, int) {
   ctx.type = 1;

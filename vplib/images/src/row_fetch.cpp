@@ -197,20 +197,29 @@ int file_read_row_full(ImageContext& ctx, int row) {
   return read_span(ctx, std::int64_t(row) * ctx.row_bytes, ctx.row_bytes);
 }
 
+int rle_skip_to(ImageContext& ctx, std::int64_t p) {
+  if (!ctx.file) return -1;
+  unsigned char v = 0;
+  std::int64_t c = 0;
+  bool ended = false;
+  while (ctx.fetch_position < p) {
+    rle_item(ctx, v, c, ended);
+    if (ended) return -1;
+    ctx.fetch_position += c;
+    ctx.carry_byte = v;
+  }
+  return 0;
+}
+
 int rle_decode_span(ImageContext& ctx, std::int64_t s, std::int64_t n, unsigned char* out) {
   if (!ctx.file || n < 0) return -1;
+  if (rle_skip_to(ctx, s) != 0) return -1;
   unsigned char v = 0;
   std::int64_t c = 0;
   // Bytes of the last run that lie at or past s (the run ended at the fetch
   // position and may have covered part of the span).
   std::int64_t filled = 0;
   bool ended = false;
-  while (ctx.fetch_position < s) {
-    rle_item(ctx, v, c, ended);
-    if (ended) return -1;
-    ctx.fetch_position += c;
-    ctx.carry_byte = v;
-  }
   if (ctx.fetch_position > s) {
     filled = ctx.fetch_position - s < n ? ctx.fetch_position - s : n;
     std::memset(out, ctx.carry_byte, std::size_t(filled));

@@ -11,12 +11,14 @@
 // _g4) are called in TiffRowFetchersByTheirNames.
 //
 // Not in the table, because they are not calls a script can make:
-// - the row fetchers and converters a reader installs in the context's
-//   read_row and unpack_row (rlc_read_row, the GRASS fetchers
+// - the row fetchers and converters the GRASS, BMP and JFIF readers install
+//   in the context's read_row and unpack_row (the GRASS fetchers
 //   grass_read_row_plain, _packed_v1, _packed and converters
 //   grass_index_row8..32, grass_value_row8..32, the BMP converters
 //   bmp_bits, bmp_nibbles, bmp_pick_band, bmp_split_rgb, bmp_rgb,
-//   unpack_point8, jfif_rgb_planes), the band hooks bil_scale_row16/32 and
+//   jfif_rgb_planes; those of the simple and band-interleaved formats are
+//   called in ReaderFetchersAndConvertersByTheirNames), the band hooks
+//   bil_scale_row16/32 and
 //   bil_scale_rgb16/32 and the remap, stretch, device and colour-row hooks:
 //   callbacks, reached through read_row and unpack_row of a context opened
 //   here and through the drawing loop;
@@ -861,6 +863,59 @@ TEST(ImgRunReach, TiffRowFetchersByTheirNames) {
                                          "tiff_read_strip -1",
                                          "img_close 0"};
   EXPECT_EQ(calls(r.out), want);
+}
+
+// The fetchers and converters the readers install, by their names, on
+// images made here: an uncompressed 8-bit Sun raster (the window row and
+// its converter), a byte-encoded one (the decoder skips to a position
+// inside a run, keeping the run's value, and a span that starts there is
+// filled with it before the next items), an RLC image of 10 columns (rows
+// skipped, the pair (2, 5) of row 0 sets window columns 5 to 7, a row
+// already passed is refused) and a BIL image of two bands (band 2 read as
+// the window's row). A fetcher or converter the context's open did not
+// install is refused with a message.
+TEST(ImgRunReach, ReaderFetchersAndConvertersByTheirNames) {
+  testkit::TempDir dir("img-reach-");
+  const auto sun = [](std::uint32_t type, const std::vector<unsigned char>& data) {
+    std::vector<unsigned char> b;
+    for (std::uint32_t w : {0x59a66a95u, 4u, 2u, 8u, static_cast<std::uint32_t>(data.size()), type, 0u, 0u})
+      for (int k = 3; k >= 0; --k) b.push_back(static_cast<unsigned char>(w >> (8 * k)));
+    b.insert(b.end(), data.begin(), data.end());
+    return b;
+  };
+  testkit::write_bytes(dir.file("s.ras"), sun(1, {1, 2, 3, 4, 10, 20, 30, 40}));
+  testkit::write_bytes(dir.file("r.ras"), sun(2, {0x80, 3, 7, 0x80, 0, 1, 2, 3}));
+  testkit::write_bytes(dir.file("g.rlc"), {0, 2, 0, 10, 0, 1, 0, 2, 0, 5, 0, 0});
+  testkit::write_bytes(dir.file("b.bil"), {1, 2, 3, 4, 5, 6, 7, 8});
+  testkit::spit(dir.file("b.hdr"), "NROWS 1\nNCOLS 4\nNBANDS 2\nNBITS 8\nLAYOUT BIL\n");
+  const testkit::Outcome r =
+      run(dir,
+          "img_open 1 \"D/s.ras\" 2 1 1 \" \" \" \"\nimg_set_window 1 2 0 0 4 2 1 1 -0.5 -0.5\n"
+          "img_alloc_pixel_row 1\nreset_row_fetch 1\nfile_read_row_window 1 1\nunpack_point8 1\n"
+          "img_open 2 \"D/r.ras\" 2 1 1 \" \" \" \"\nimg_set_window 2 2 0 0 4 2 1 1 -0.5 -0.5\n"
+          "img_alloc_pixel_row 2\nreset_row_fetch 2\nrle_skip_to 2 2\nrle_decode_span 2 2 4\n"
+          "img_open 3 \"D/g.rlc\" 1 1 1 \" \" \" \"\nimg_set_window 3 1 0 0 10 2 1 1 -0.5 -0.5\n"
+          "img_alloc_pixel_row 3\nreset_row_fetch 3\nrlc_read_row 3 0\nrlc_skip_rows 3 0\nrlc_skip_rows 3 1\n"
+          "rlc_read_row 3 1\n"
+          "img_open 4 \"D/b.bil\" 8 2 1 \" \" \" \"\nimg_set_window 4 8 0 0 4 1 1 1 -0.5 -0.5\n"
+          "img_alloc_pixel_row 4\nreset_row_fetch 4\nband_read_row_window 4 0\nunpack_point8 4\n"
+          "bip_band8 4\n");
+  EXPECT_EQ(r.code, 1) << r.err;
+  EXPECT_NE(r.err.find("the context's rows are not bip_band8"), std::string::npos) << r.err;
+  std::vector<std::string> out;
+  for (const std::string& line : calls(r.out))
+    if (line.rfind("img_", 0) != 0 && line.rfind("reset_", 0) != 0) out.push_back(line);
+  const std::vector<std::string> want = {"file_read_row_window 0 [10 20 30 40]",
+                                         "unpack_point8 [10 20 30 40]",
+                                         "rle_skip_to 0 7 4",
+                                         "rle_decode_span 0 [7 7 128 1]",
+                                         "rlc_read_row 0 [0 0 0 0 0 1 1 1 0 0]",
+                                         "rlc_skip_rows -1",
+                                         "rlc_skip_rows 0",
+                                         "rlc_read_row 0 [0 0 0 0 0 0 0 0 0 0]",
+                                         "band_read_row_window 0 [5 6 7 8]",
+                                         "unpack_point8 [5 6 7 8]"};
+  EXPECT_EQ(out, want);
 }
 
 // The decoder's error exit by its name: libjpeg's message for the code,

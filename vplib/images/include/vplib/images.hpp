@@ -414,7 +414,11 @@ int file_read_row_rgb24(ImageContext& ctx, int row);
 int file_read_row_rgb32(ImageContext& ctx, int row);
 int file_read_row_band(ImageContext& ctx, int row);
 int file_read_row_full(ImageContext& ctx, int row);
-// Byte-encoded spans: decodes [s, s + n) of the image's byte stream into `out`.
+// Byte-encoded spans: decodes and discards the image's byte stream until the
+// fetch position reaches `p`, keeping the last value in the carry byte; -1
+// at the end of the file.
+int rle_skip_to(ImageContext& ctx, std::int64_t p);
+// Decodes [s, s + n) of the image's byte stream into `out`.
 int rle_decode_span(ImageContext& ctx, std::int64_t s, std::int64_t n, unsigned char* out);
 int rle_read_row(ImageContext& ctx, int row);
 int rle_read_row_rgb24(ImageContext& ctx, int row);
@@ -432,6 +436,9 @@ void sun_clear_header();
 
 int rlc_open(ImageContext& ctx, const char* path, int kind);
 int rlc_read_row(ImageContext& ctx, int row);
+// Consumes the rows before `row` (each a pair count and its pairs); -1 for a
+// row already passed or a short file.
+int rlc_skip_rows(ImageContext& ctx, int row);
 // The runs of a row from the left edge (at most cols + 1 of them): 1, or 0
 // for a row without set pixels (one run of cols zeros); -1 on failure.
 int rlc_read_runs(ImageContext& ctx, int row, int& run_count, std::uint16_t* runs, unsigned char* colours);
@@ -660,6 +667,7 @@ void erdas_side_file_name(int kind, const char* path, std::string& name_out);
 int erdas_get_header(const ImageContext& ctx, vok::ErdasHeader& header_out, ColourMap* cmap_out);
 void erdas_clear_header();
 void unpack_record16(ImageContext& ctx);
+void unpack_record32(ImageContext& ctx);
 void unpack_rgb_nibbles_lo(ImageContext& ctx);
 int erdas_read_row_nibbles(ImageContext& ctx, int row);
 
