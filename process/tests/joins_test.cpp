@@ -68,6 +68,7 @@ std::string after_start_up(StartUp kind) {
   zep::set_fault_hooks({});
   zep::set_progvar_hooks({});
   vok::set_position_feedback({});
+  vok::set_digitizer_canvas({});
   vok::link_subsystems();
   vok::AENTER(kind);
   std::ostringstream out;

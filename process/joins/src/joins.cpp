@@ -210,6 +210,9 @@ void join_subsystems(StartUp kind) {
   mc::install_symbol_window_callbacks();
   // The digitizer shows the points it streams on the current canvas.
   vok::set_position_feedback({&position_start, &position_update, &position_end});
+  // A canvas that asks for it takes digitized points through its page
+  // transformation.
+  vok::set_digitizer_canvas({&vp::VALCAN, &mc::TRNPGE});
   // The item channels write real values at the text context's precision;
   // the libraries below the projection library read dataset units through
   // the projection call table.

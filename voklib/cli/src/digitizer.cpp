@@ -49,6 +49,11 @@ void ENDPOSITION() {
   if (feedback().end) feedback().end();
 }
 
+DigitizerCanvas& canvas() {
+  static DigitizerCanvas c;
+  return c;
+}
+
 void send(int which) {
   const int n = dgcom.command_length[static_cast<std::size_t>(which)];
   if (n <= 0) return;
@@ -107,7 +112,10 @@ void report_loop(int request, double& x, double& y, int& key, int& status, bool 
     if (!(x >= 0 && x <= dgcom.xmax && y >= 0 && y <= dgcom.ymax)) continue;
     double mx = 0, my = 0;
     DGAPLY(x, y, mx, my);
-    // No canvas of this build converts page coordinates further.
+    if (const DigitizerCanvas& cv = canvas(); cv.valcan && cv.trnpge && cv.valcan(7) == 1) {
+      const double px = mx, py = my;
+      cv.trnpge(px, py, mx, my, 2);
+    }
     if (dgcom.menu != 0 && static_cast<float>(y) <= 0.35f && x <= 3.0) {
       key = static_cast<int>(x / 0.25);
       if (key == 11) key = 12;
@@ -569,5 +577,6 @@ void dg_load_config(vm::CFStr file, int& status) {
 
 void set_position_feedback(const PositionFeedback& f) { feedback() = f; }
 const PositionFeedback& position_feedback() { return feedback(); }
+void set_digitizer_canvas(const DigitizerCanvas& c) { canvas() = c; }
 
 }  // namespace vok

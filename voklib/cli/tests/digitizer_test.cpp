@@ -1,13 +1,18 @@
 // The digitizer device layer in process: port specifications, report lines,
-// the device description file and the configuration queries. The requests
+// the device description file, the configuration queries and a point of a
+// canvas in page coordinates from a tablet on a pseudo-terminal. The requests
 // against a tablet on a line are run end to end by the vokdev tests.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "testkit/files.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vmbase/msg.hpp"
+#include "voklib/dgtransform.hpp"
 #include "voklib/digitizer.hpp"
 
 namespace {
@@ -17,7 +22,10 @@ using vm::base::testing::MessageCapture;
 
 class Digitizer : public ::testing::Test {
  protected:
-  void TearDown() override { vok::dg_reset(); }
+  void TearDown() override {
+    vok::dg_reset();
+    vok::set_digitizer_canvas({});
+  }
   testkit::TempDir dir;
   MessageCapture messages;
 };
@@ -144,6 +152,56 @@ TEST_F(Digitizer, RequestsWithoutADeviceAndItsDefects) {
   vok::dgcom.device_type = 2;
   EXPECT_THROW(vok::DGINTF(2, x, y, key, st), vm::base::ProcessExit);
   EXPECT_TRUE(messages.contains("Unknown digitizer device type"));
+}
+
+// A canvas that asks for digitized points in page coordinates (parameter 7
+// is 1) gets the map point through its page transformation, mode 2; the
+// point returned stays in tablet coordinates.
+int canvas_parameter = 0;
+int page_mode = -1;
+int canvas_query(int code) { return code == 7 ? canvas_parameter : 0; }
+void page_transformation(double x, double y, double& xo, double& yo, int mode) {
+  page_mode = mode;
+  xo = 2 * x + 100;
+  yo = 3 * y + 200;
+}
+
+TEST_F(Digitizer, APointOfACanvasInPageCoordinates) {
+  // The tablet is the far end of a pseudo-terminal.
+  const int far = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(far, 0);
+  ASSERT_EQ(::grantpt(far), 0);
+  ASSERT_EQ(::unlockpt(far), 0);
+  const std::string line = ::ptsname(far);
+  testkit::spit(dir.file("tablet.cfg"), "port " + line +
+                                            "\nformat (A4,1X,F10.0,F10.0)\nscale 1000 0 20 1000 0 20\n"
+                                            "command point M\ncommand prompt P\nkey 0002 2\n");
+  int st = 0;
+  vok::dg_load_config(dir.file("tablet.cfg"), st);
+  ASSERT_EQ(st, 0);
+  vok::DGIDEN();
+  vok::set_digitizer_canvas({&canvas_query, &page_transformation});
+  double x = 0, y = 0, mx = 0, my = 0;
+  int key = 0;
+  vok::DGINTF(1, x, y, key, st);
+  ASSERT_EQ(st, 0);
+  vok::DGAPLY(1.3, 0.2, mx, my);
+  for (const int parameter : {0, 1}) {
+    SCOPED_TRACE(parameter);
+    canvas_parameter = parameter;
+    page_mode = -1;
+    const std::string report = "0002,1300.0,200.0\r\n";
+    ASSERT_EQ(::write(far, report.data(), report.size()), static_cast<ssize_t>(report.size()));
+    vok::DGCOR(x, y, key);
+    EXPECT_EQ(key, 2);
+    EXPECT_NEAR(x, 1.3, 1e-9);
+    EXPECT_NEAR(y, 0.2, 1e-9);
+    EXPECT_EQ(page_mode, parameter == 1 ? 2 : -1);
+    EXPECT_NEAR(vok::dgcom.last_x, parameter == 1 ? 2 * mx + 100 : mx, 1e-9);
+    EXPECT_NEAR(vok::dgcom.last_y, parameter == 1 ? 3 * my + 200 : my, 1e-9);
+  }
+  vok::DGINTF(4, x, y, key, st);
+  ::close(far);
 }
 
 }  // namespace

@@ -293,16 +293,18 @@ int vs_table_history_remove(const char* coverage, int code, const char* sub, boo
   if (ch == 0) return -40;
   const bool item = has_item(ch, "create__id");
   const bool hist = vm::merhaeC(ch) == 1;
-  if (hist && vm::merhfdC(ch) != 0) {
-    vm::merclsC(ch);
-    return -95;
-  }
   vm::merclsC(ch);
   if (item && drop_item) {
     ch = open_table(coverage, code, sub, 2);
     const int st = ch == 0 ? -1 : vm::dropitC(ch, "create__id");
     if (ch != 0) vm::merclsC(ch);
     if (st != 0) return -94;
+  }
+  if (hist) {
+    ch = open_table(coverage, code, sub, 1);
+    const int st = ch == 0 ? -1 : vm::merhfdC(ch);
+    if (ch != 0) vm::merclsC(ch);
+    if (st != 0) return -95;
   }
   return 0;
 }

@@ -181,6 +181,34 @@ table lib/sub/merotabs/w1!NOTES
   vok::tiling_unload();
 }
 
+// Removing a table's history drops its "create__id" item first and then
+// deletes the history table: an item that cannot be dropped (a redefined
+// item lies across it) leaves the history table in place.
+TEST(VsLibrary, RemovingHistoryDropsTheItemBeforeTheTable) {
+  vmfix::TempWorkspace t(R"(workspace ws
+table ws!NOTES
+  item A C 4 4 -1
+  rec A="ab"
+)");
+  ASSERT_TRUE(t.ok()) << t.error();
+  const std::string notes = t / "ws!NOTES";
+  ASSERT_EQ(vok::vs_table_history_create(notes.c_str(), 0, ""), 0);
+  ASSERT_EQ(vok::vs_table_history_enabled(notes.c_str(), 0, ""), 1);
+  int ch = 0, nrec = 0, reclen = 0;
+  ASSERT_EQ(vm::feat::table_open(t / "ws", "VOK", "NOTES", 2, ch, nrec, reclen), 0);
+  ASSERT_EQ(vm::meradiC(ch, 3, "ACROSS", "", "", vm::feat::kChar, 4, 4, -1, 0, 0, 0, 0, 0, 0, 0), 0);
+  vm::feat::table_close(ch);
+  EXPECT_EQ(vok::vs_table_history_drop(notes.c_str(), 0, ""), -94);
+  EXPECT_EQ(vok::vs_table_history_enabled(notes.c_str(), 0, ""), 1);
+  // Without dropping the item only the history table goes.
+  EXPECT_EQ(vok::vs_table_history_remove(notes.c_str(), 0, "", false), 0);
+  EXPECT_EQ(vok::vs_table_history_enabled(notes.c_str(), 0, ""), 0);
+  ASSERT_EQ(vm::feat::table_open(t / "ws", "VOK", "NOTES", 1, ch, nrec, reclen), 0);
+  EXPECT_EQ(field(ch, 1, "A"), "ab");
+  EXPECT_NE(field(ch, 1, "create__id"), "(none)");
+  vm::feat::table_close(ch);
+}
+
 constexpr char kArchive[] = R"(workspace arch
 table arch!ARCHIVE.LOG
   item id I 8 8 -1

@@ -54,6 +54,17 @@ struct PositionFeedback {
 void set_position_feedback(const PositionFeedback& feedback);
 const PositionFeedback& position_feedback();
 
+// What a digitized point asks of the current canvas: its parameter CODE
+// (parameter 7 is 1 when digitized points go on through the page
+// transformation) and that transformation (mode 2: the current window's
+// forward one). The program's start-up puts map composition's here;
+// without it points stay as the digitizer transformation gives them.
+struct DigitizerCanvas {
+  int (*valcan)(int code) = nullptr;
+  void (*trnpge)(double x, double y, double& xo, double& yo, int mode) = nullptr;
+};
+void set_digitizer_canvas(const DigitizerCanvas& canvas);
+
 // Runs REQUEST on the configured device; -9: no digitizer.
 void DGINTF(const int& request, double& x, double& y, int& key, int& status);
 // The driver of device type 1.
