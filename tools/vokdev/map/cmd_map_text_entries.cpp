@@ -1,7 +1,8 @@
 // The routines of "vokdev map run" that measure, place and plot text and
 // annotation: text boxes and extents, text location, the text plotters,
 // the user-interface hooks, the annotation lines and plotters, the
-// point-in-polygon test and the neatline. Points are [X Y ...] arrays; an
+// point-in-polygon test, the neatline, leaders to text boxes and the
+// graph window copy. Points are [X Y ...] arrays; an
 // annotation record is given as its level, symbol, height, "text" and
 // [points].
 #include <algorithm>
@@ -24,6 +25,8 @@
 #include "vplib/ctxbox/text_box.hpp"
 #include "vplib/ctxplot/text_plot.hpp"
 #include "vplib/kernel.hpp"
+#include "vplib/ldrsys/leader.hpp"
+#include "vplib/mapsys/graph_copy.hpp"
 #include "vplib/ntlsys/neatline.hpp"
 #include "vplib/symbols/occupancy_grid.hpp"
 #include "vplib/uio/uio.hpp"
@@ -326,6 +329,16 @@ const gkscript::Table& text_entry_routines() {
          c.out_array(xs);
          c.out_array(ys);
        }},
+      // ---- leaders to text boxes and linked graph windows ----
+      // LDRPOL X Y [XS] [YS]
+      {"LDRPOL", [](Call& c) {
+         const double x = c.num(), y = c.num();
+         const std::vector<double> xs = c.array(), ys = c.array();
+         if (xs.size() != ys.size()) throw std::runtime_error("as many ys as xs were expected");
+         vp::LDRPOL(x, y, static_cast<int>(xs.size()), xs, ys);
+         c.out(0);
+       }},
+      {"GRACPY", [](Call& c) { vp::GRACPY(); c.out(0); }},
   };
   // clang-format on
   return table;

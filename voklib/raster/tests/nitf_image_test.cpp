@@ -201,6 +201,18 @@ TEST_F(NitfImage, LookUpExpansionAndRefusals) {
   ASSERT_EQ(nitf_read_image_row(&f, s, BandSelection{}, 1, 2, row), 0);
   for (int c = 0; c < 16; ++c)
     for (int j = 0; j < 3; ++j) EXPECT_EQ(row[std::size_t(c + 16 * j)], (c * 13 + 2 + 50 * j) % 256) << c << " " << j;
+  // Another compression code reads nothing; the buffer as it stands is
+  // still expanded through the table.
+  p.ic = "I1";
+  open(p, data);
+  std::fill(row.begin(), row.end(), 0);
+  row[0] = 5;
+  ASSERT_EQ(nitf_read_image_row(&f, s, BandSelection{}, 1, 2, row), 0);
+  EXPECT_EQ(row[0], 5);
+  EXPECT_EQ(row[16], 55);
+  EXPECT_EQ(row[32], 105);
+  EXPECT_EQ(row[17], 50);
+  p.ic = "NC";
   // Values beyond a table of 100 entries give 0.
   p.nelut = "00100";
   p.luts = std::string(300, '\x07');

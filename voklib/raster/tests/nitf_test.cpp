@@ -183,6 +183,13 @@ TEST_F(NitfFiles, WrittenHeadersReadBackByteForByte) {
   const std::string copy = dir / "copy.ntf";
   NitfFile out;
   ASSERT_EQ(nitf_open(copy.c_str(), "w+b", &out), 0);
+  // A file opened for writing starts with blank texts of their widths.
+  EXPECT_EQ(out.fhdr, std::string(9, ' '));
+  EXPECT_EQ(out.ftitle, std::string(80, ' '));
+  EXPECT_EQ(out.fsrel, std::string(40, ' '));
+  EXPECT_EQ(out.ophone, std::string(18, ' '));
+  EXPECT_EQ(out.fsdevt, "");
+  EXPECT_EQ(out.fsclas, ' ');
   std::FILE* stream = out.file;
   out = in;
   out.file = stream;

@@ -293,9 +293,11 @@ void op_gfv(Exec& e) {
   e.push(e.fv[0]);
   e.push(e.fv[1]);
 }
+// The freedom vector becomes the projection vector: p.f is 1.0 exactly,
+// not the rounded square of a normalised vector.
 void op_sfvtpv(Exec& e) {
   e.fv[0] = e.pv[0], e.fv[1] = e.pv[1];
-  e.compute_pf();
+  e.pf = 0x4000;
 }
 
 void op_isect(Exec& e) {
@@ -886,13 +888,17 @@ void iup_interpolate(const Axis& a, std::uint32_t from, std::uint32_t to, std::u
     std::swap(u1, u2);
   }
   const std::int32_t d1 = c1 - o1, d2 = c2 - o2;
-  // The ratio of the spans in 16.16, whatever their size: a direct
-  // multiply-divide rounds differently and moves points by 1/64.
-  const std::int32_t ratio = fs_tt_fixdiv(c2 - c1, u2 - u1);
+  // Spans that fit in 16 bits are interpolated by one multiply-divide;
+  // longer ones through their ratio in 16.16.
+  const std::int64_t span = static_cast<std::int64_t>(c2) - c1, units = static_cast<std::int64_t>(u2) - u1;
+  const bool short_spans = std::llabs(span) <= 0x7FFF && std::llabs(units) <= 0x7FFF;
+  const std::int32_t ratio = short_spans ? 0 : fs_tt_fixdiv(c2 - c1, u2 - u1);
   each([&](std::uint32_t p) {
     const std::int32_t o = a.org[p];
     if (o <= o1) a.cur[p] = o + d1;
     else if (o >= o2) a.cur[p] = o + d2;
+    else if (short_spans)
+      a.cur[p] = c1 + fs_tt_muldiv16(a.orus[p] - u1, static_cast<std::int16_t>(span), static_cast<std::int16_t>(units));
     else a.cur[p] = c1 + fs_tt_fixmul(a.orus[p] - u1, ratio);
   });
 }

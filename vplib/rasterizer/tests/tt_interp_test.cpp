@@ -218,6 +218,35 @@ TEST(TtInterp, PointMoves) {
     EXPECT_EQ(m.glyph.x[4], -40);  // below it: moved with point 0
   }
   {
+    // IUP over spans of 16 bits interpolates by one multiply-divide (half
+    // way along 13/64 is 6.5/64, rounded up); over longer spans through
+    // the 16.16 ratio of the spans (half way along 5/64 over 40000 units
+    // comes to 2/64).
+    struct Case {
+      std::int32_t units, moved_to, want;
+    } cases[] = {{12, 13, 7}, {40000, 5, 2}};
+    for (const Case& k : cases) {
+      Machine m;
+      m.glyph.set(0, 0, 0), m.glyph.set(1, k.units / 2, 0), m.glyph.set(2, k.units, 0);
+      m.glyph.set(3, k.units + 10, 0), m.glyph.set(4, k.units + 20, 0);
+      m.glyph.touch[0] = 1;
+      m.glyph.x[2] = k.moved_to, m.glyph.touch[2] = 1;
+      ASSERT_EQ(m.run({0x31}), 0);
+      EXPECT_EQ(m.glyph.x[1], k.want) << k.units;
+    }
+  }
+  {
+    // SFVTPV makes p.f 1.0 whatever the projection vector: a vector of
+    // half length (0.5, 0.5) given by SPVFS moves SCFS's point by half the
+    // distance along each axis.
+    Machine m;
+    m.glyph.set(1, 0, 0);
+    ASSERT_EQ(m.run(Code{0xB9, 0x20, 0x00, 0x20, 0x00, 0x0A, 0x0E} + push({1, 64}) + Code{0x48}), 0);
+    EXPECT_EQ(m.glyph.x[1], 32);
+    EXPECT_EQ(m.glyph.y[1], 32);
+    EXPECT_EQ(m.glyph.touch[1], 3);
+  }
+  {
     // IP keeps a point's relative place between the reference points.
     Machine m;
     m.glyph.set(0, 0, 0), m.glyph.set(1, 100, 0), m.glyph.set(2, 400, 0);

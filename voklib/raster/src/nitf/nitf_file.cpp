@@ -163,6 +163,18 @@ int nitf_open(const char* path, const char* mode, NitfFile* nf) {
   if (!path || !*path || !mode || !*mode || !nf) return -1;
   nitf_close_file(nf);
   *nf = NitfFile{};
+  // Every text field starts blank at its width (FSDEVT empty: it is absent).
+  auto blank = [](std::string& t, int width) { t.assign(static_cast<std::size_t>(width), ' '); };
+  blank(nf->fhdr, 9);
+  blank(nf->stype, 4);
+  blank(nf->ostaid, 10);
+  blank(nf->fdt, 14);
+  blank(nf->ftitle, 80);
+  for (std::string* t : {&nf->fscode, &nf->fsctlh, &nf->fsrel}) blank(*t, 40);
+  for (std::string* t : {&nf->fscaut, &nf->fsctln}) blank(*t, 20);
+  blank(nf->fsdwng, 6);
+  blank(nf->oname, 27);
+  blank(nf->ophone, 18);
   struct stat st {};
   if (std::strchr(mode, 'r') && (::stat(path, &st) != 0 || !S_ISREG(st.st_mode))) return -1;
   nf->file = std::fopen(path, mode);

@@ -466,7 +466,7 @@ int nitf_read_image_row(NitfFile* nf, const NitfImageSubheader& s, const BandSel
     std::printf("Vector Quantization Compression not supported!\n");
     return -1;
   } else {
-    return 0;
+    r = 0;  // other codes: nothing is read
   }
   if (r != 0) return r;
   const NitfBand& b = s.bands[0];
