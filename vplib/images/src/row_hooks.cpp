@@ -81,14 +81,23 @@ void remap_three(ImageContext& ctx) {
 
 // ---- the range move ----
 
+// Values of 32-bit rows are compared with the map's range as unsigned
+// numbers; narrower rows compare their values as they are.
 template <typename T>
 void stretch_values(T* row, int n, const ColourMap& m) {
   if (!row || m.count == 0) return;
-  const auto first = static_cast<std::uint32_t>(m.first), last = static_cast<std::uint32_t>(m.last);
   const auto base = static_cast<std::uint32_t>(m.index_base), outside = static_cast<std::uint32_t>(m.outside_index);
-  for (int k = 0; k < n; ++k) {
-    const auto v = static_cast<std::uint32_t>(row[k]);
-    row[k] = static_cast<T>(v < first || v > last ? outside : v + base - first);
+  if constexpr (sizeof(T) == 4) {
+    const auto first = static_cast<std::uint32_t>(m.first), last = static_cast<std::uint32_t>(m.last);
+    for (int k = 0; k < n; ++k) {
+      const auto v = static_cast<std::uint32_t>(row[k]);
+      row[k] = static_cast<T>(v < first || v > last ? outside : v + base - first);
+    }
+  } else {
+    for (int k = 0; k < n; ++k) {
+      const std::int64_t v = row[k];
+      row[k] = static_cast<T>(v < m.first || v > m.last ? outside : static_cast<std::uint32_t>(v + base - m.first));
+    }
   }
 }
 

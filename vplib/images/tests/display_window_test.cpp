@@ -245,6 +245,19 @@ TEST(RowHooks, StretchMovesValuesIntoTheExternalMap) {
   EXPECT_EQ(r.p8, (std::vector<std::uint8_t>{0, 1, 100, 0}));
   EXPECT_EQ(r.p16, (std::vector<std::uint16_t>{0, 1, 100, 0}));
   EXPECT_EQ(r.p32, (std::vector<std::uint32_t>{0, 1, 100, 0}));  // -1 compared unsigned: outside
+
+  // A map whose range starts below 0: 8- and 16-bit values are compared as
+  // they are (0 is entry 1 - (-5) = 6, 10 the last entry), 32-bit ones
+  // unsigned, where -5 lies above every value the row holds here.
+  ctx.cmap.count = 16, ctx.cmap.first = -5, ctx.cmap.last = 10;
+  Rows low{{0, 10, 11, 255}, {0, 10, 11, 65535}, {0, 10, 11, 0xFFFFFFFBu}, {0, 0, 0, 0}, {}, {}};
+  attach(ctx, low);
+  vp::stretch_row8(ctx);
+  vp::stretch_row16(ctx);
+  vp::stretch_row32(ctx);
+  EXPECT_EQ(low.p8, (std::vector<std::uint8_t>{6, 16, 0, 0}));
+  EXPECT_EQ(low.p16, (std::vector<std::uint16_t>{6, 16, 0, 0}));
+  EXPECT_EQ(low.p32, (std::vector<std::uint32_t>{0, 0, 0, 0}));
 }
 
 TEST(RowHooks, RemapsClampToTheTable) {
