@@ -4,6 +4,7 @@
 #include "mapcomp/display_workstation.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -15,7 +16,9 @@
 #include "driver/entry.hpp"
 #include "mapcomp/current_symbols.hpp"
 #include "polydice/polydice.hpp"
+#include "vmbase/cforms.hpp"
 #include "vmbase/datenum.hpp"
+#include "vmbase/text.hpp"
 #include "vplib/oftext/oftext.hpp"
 #include "vplib/symbols/pattern_bitmap.hpp"
 #include "vplib/workstations.hpp"
@@ -538,13 +541,14 @@ void picture_begin(const int& x, const int& y, const float& r, const std::array<
 }
 
 void picture_data(const int& n, std::span<const std::int32_t> words) {
-  constexpr std::size_t kRoom = 4096;
-  std::string text(kRoom, ' ');
-  const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(std::max(n, 0)), words.size());
-  const std::size_t bytes = std::min(kRoom, 4 * count);
-  if (bytes > 0) std::memcpy(text.data(), words.data(), bytes);
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  if (g_hooks != nullptr && g_hooks->data != nullptr) g_hooks->data(text.c_str());
+  constexpr int kRoom = 4096;
+  std::string field(kRoom, ' ');
+  // No more words are read than were given; what passes the buffer is cut.
+  const int count = std::clamp(n, 0, static_cast<int>(std::min<std::size_t>(words.size(), kRoom / 4)));
+  vm::STRCH(words.data(), 4 * count, vm::FStr(field.data(), kRoom));
+  std::array<char, kRoom + 1> text{};
+  vm::f772c(field.data(), kRoom, text.data(), kRoom + 1);
+  if (g_hooks != nullptr && g_hooks->data != nullptr) g_hooks->data(text.data());
 }
 
 void picture_end() {

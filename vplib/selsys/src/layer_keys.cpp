@@ -12,6 +12,7 @@
 #include "selsys/layer_sets.hpp"
 #include "selsys/map_libraries.hpp"
 #include "selsys/selection_values.hpp"
+#include "selsys/sorted_ids.hpp"
 #include "selsys/tile_scans.hpp"
 #include "vmbase/bitmap.hpp"
 #include "vmbase/dirservices.hpp"
@@ -155,6 +156,13 @@ int explicit_keys(int set, int index) {
   return materialised;
 }
 
+// 1 when the layer or table has a sorted-id list, which then becomes the
+// current one.
+int sorted_list_found(const char* name, int cls, const char* subclass) {
+  int count = 0;
+  return apssekC(name, cls, subclass, &count) == 1 ? 1 : 0;
+}
+
 int take_channel() {
   auto& t = fids();
   for (std::size_t i = 0; i < t.size(); ++i)
@@ -191,6 +199,24 @@ bool tile_coverage(const FidScanChannel& c, int tile, std::string& path) {
   return true;
 }
 
+// The next key of a key-order walk: from the set's own list, or, when the
+// layer has a sorted-id list, in that list's order, passing over the keys
+// the set does not select. False when no key is left.
+bool next_wanted_key(const FidScanChannel& c, const LayerSelection& s, int& key) {
+  for (;;) {
+    key = 0;
+    if (c.use_list) {
+      if (apsgetC(&key) != 0 || key <= 0) return false;
+      if (s.count == -1) return true;
+      const bool listed = KEYLIST_ContainsKey(s.keys, key) == 1;
+      if (s.count >= 0 ? listed : !listed) return true;
+      continue;
+    }
+    if (KEYLIST_Next(s.keys, key) != 0 || key == 0) return false;
+    if (key > 0) return true;
+  }
+}
+
 // The next (key, tile) position of a key-order walk: 1, 0 none left, -1 a
 // failed seek.
 int next_position(FidScanChannel& c) {
@@ -198,7 +224,7 @@ int next_position(FidScanChannel& c) {
   double v = 0;
   char text[330];
   int tile = 0;
-  if (s.count < 0) {
+  if (s.count < 0 && !c.use_list) {
     while (ctinextC(c.cti, &v, text, &tile) == 1) {
       const int key = static_cast<int>(v);
       if (key == 0 || tile == 0 || (key == c.pos_key && tile == c.pos_tile)) continue;
@@ -218,8 +244,7 @@ int next_position(FidScanChannel& c) {
       c.have_key = 0;
     }
     int key = 0;
-    if (KEYLIST_Next(s.keys, key) != 0 || key == 0) return 0;
-    if (key < 0) continue;
+    if (!next_wanted_key(c, s, key)) return 0;
     const int st = ctiseekC(c.cti, key, "", 1);
     if (st == 1) continue;
     if (st < 0) return -1;
@@ -351,22 +376,25 @@ int next_table_in_key_order(FidScanChannel& c, int& fid, int& key, char* name) {
   LayerSelection& s = *layer_set(c.set);
   double v = 0;
   char text[330];
+  // Key by key for a listed set or along a sorted-id list, else the whole
+  // index in its order.
+  const bool by_key = s.count >= 0 || c.use_list;
   for (;;) {
-    if (s.count >= 0 && !c.have_key) {
+    if (by_key && !c.have_key) {
       int k = 0;
-      if (KEYLIST_Next(s.keys, k) != 0 || k == 0) return 100;
-      if (k < 0 || vm::mtseekC(c.table_index, k, "", 1) != 0) continue;
+      if (!next_wanted_key(c, s, k)) return 100;
+      if (vm::mtseekC(c.table_index, k, "", 1) != 0) continue;
       c.have_key = 1;
     }
     int rec = 0;
     if (vm::mtnextC(c.table_index, &v, text, &rec) != 1) {
-      if (s.count < 0) return 100;
+      if (!by_key) return 100;
       c.have_key = 0;
       continue;
     }
     const int k = static_cast<int>(v);
     if (k < 1 || rec < 1) continue;
-    if (s.count < -1 && KEYLIST_ContainsKey(s.keys, k) == 1) continue;
+    if (!by_key && s.count < -1 && KEYLIST_ContainsKey(s.keys, k) == 1) continue;
     int status = 0;
     if (k == c.last_key) {
       if (c.mode == 2) continue;
@@ -642,9 +670,10 @@ int lslfidstaC(const char* reference, int cls, const char* subclass, int option,
               int both = 0;
               vm::BITAND(base, tiles, both);
               vm::BITCLS(tiles);
-              int many = 0, any = 0;
-              vm::BITCNT(base, 2, many);
-              if ((pre <= 0 || many > 1) && vm::BITNXT(1, any, both) == 1) libubmC(both);
+              int tiles_in_scheme = 0, many = 0, any = 0;
+              libvalC(13, &tiles_in_scheme, text);
+              vm::BITCNT(base, tiles_in_scheme + (converted ? 1 : 0), many);
+              if (many > 1 && vm::BITNXT(1, any, both) == 1) libubmC(both);
               vm::BITCLS(both);
             }
             vm::BITCLS(base);
@@ -655,7 +684,7 @@ int lslfidstaC(const char* reference, int cls, const char* subclass, int option,
         libvl2C(12, slot, "", &value, text);
         const LibrarySlot* slot_lib = library_slot(slot);
         c.tiling = slot_lib && slot_lib->tiled ? value : -1;
-        c.use_list = 0;
+        c.use_list = sorted_list_found(reference, cls, subclass);
       }
     }
   } else {
@@ -681,7 +710,7 @@ int lslfidstaC(const char* reference, int cls, const char* subclass, int option,
         lsltabclsC(t, lock);
         return st;
       }
-      c.use_list = 0;
+      c.use_list = sorted_list_found(reference, 0, subclass);
     } else {
       if (other_single_scan_open()) return -13;
       lslsetoptC(option);
@@ -767,7 +796,7 @@ int lslfidnxtC(int channel, int* feature, int* key, int* new_tile, char* name) {
       if (c.mode <= 2) {
         if (c.first) {
           c.first = 0;
-          if (s->count < 0 && ctitopC(c.cti) != 0) return finish();
+          if (!c.use_list && s->count < 0 && ctitopC(c.cti) != 0) return finish();
         }
         status = next_in_key_order(c, fid, k, fresh, name);
         return finish();

@@ -385,10 +385,9 @@ int S_LSL_Keys2FID(int index, int channel, int bitmap, int keys) {
   LayerSelection* s = layer_set(index);
   if (!s) return -1;
   const int count = s->count;
-  if (count == 0) return 0;
   SetIndex ix(*s, channel, "S_LSL_Keys2FID");
   if (!ix.ok()) return -1;
-  if (!ix.part_top()) return 0;
+  if (count == 0 || !ix.part_top()) return 0;
   int key = 0, fid = 0;
   if (count == -1) {
     while (ix.part_next(key, fid))

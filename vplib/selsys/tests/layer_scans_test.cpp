@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -31,8 +32,10 @@
 #include "selsys/selected_sets.hpp"
 #include "selsys/selection_files.hpp"
 #include "selsys/selection_values.hpp"
+#include "selsys/sorted_ids.hpp"
 #include "vmbase/bitmap.hpp"
 #include "vmbase/dirservices.hpp"
+#include "vmbase/memchan.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/text.hpp"
 #include "vmfeat/coverage.hpp"
@@ -428,6 +431,75 @@ TEST_F(LayerSets, FeatureIdScansInKeyOrderAndTileByTile) {
   ch = lslfidstaC(kLayer, 1, "", 0, 3);
   EXPECT_TRUE(fid_walk(ch, tile_of).empty());
   lslfidendC(ch);
+}
+
+// A layer with a sorted-id list hands out its keys in that list's order in
+// modes 1 and 2, passing over the keys the set does not select and those
+// the index does not know.
+TEST_F(LayerSets, FeatureIdScansFollowTheLayersSortedIdList) {
+  int st = 0;
+  vm::MEMCRE(kSortEntryWords, apsrt.directory, st);
+  ASSERT_EQ(st, 0);
+  vm::MEMCRE(1, apsrt.ids, st);
+  ASSERT_EQ(st, 0);
+  const std::vector<int> order = {9, 5, 3, 1, 7};
+  std::array<std::int32_t, kSortEntryWords> e{};
+  std::memset(e.data(), ' ', 128);
+  std::memset(e.data() + 33, ' ', 128);
+  const std::string key = vok::selection_key(vm::CFStr(std::string_view(kLayer)), 1);
+  std::memcpy(e.data(), key.data(), key.size());
+  e[32] = 1;
+  e[75] = apsrt.free;
+  e[76] = static_cast<int>(order.size());
+  e[77] = 2000000000;
+  for (const int k : order) {
+    const std::int32_t v = k;
+    vm::MEMPUT(apsrt.ids, apsrt.free++, &v);
+  }
+  vm::MEMPUT(apsrt.directory, ++apsrt.count, e.data());
+  auto tile_of = [this](const std::string& n) {
+    for (int t = 1; t <= 4; ++t)
+      if (tile(t) == vm::base::lower(n)) return t;
+    return 0;
+  };
+  struct Case {
+    std::vector<int> keys;
+    int count, mode;
+    std::vector<Step> steps;
+  };
+  const std::vector<Case> cases = {
+      {{}, -1, 2, {{1, 9, 0, 4}, {3, 5, 0, 1}, {1, 5, 0, 2}, {1, 1, 0, 1}, {1, 7, 0, 3}}},
+      {{}, -1, 1, {{1, 9, 0, 4}, {3, 5, 0, 1}, {1, 5, 0, 2}, {1, 1, 0, 1}, {1, 7, 0, 3}, {2, 7, 1, 3}, {3, 7, 1, 3}}},
+      // A listed set: key 8 is not in the sorted-id list.
+      {{5, 8}, 2, 2, {{3, 5, 0, 1}, {1, 5, 0, 2}}},
+      // Every key but 5 and 9.
+      {{5, 9}, -3, 2, {{1, 1, 0, 1}, {1, 7, 0, 3}}},
+  };
+  for (const Case& c : cases) {
+    install(c.keys, c.count);
+    const int ch = lslfidstaC(kLayer, 1, "", 0, c.mode);
+    ASSERT_GE(ch, 1);
+    EXPECT_EQ(fid_walk(ch, tile_of), c.steps) << "count " << c.count << " mode " << c.mode;
+    lslfidendC(ch);
+  }
+  APSEND();
+}
+
+// The index is opened before an empty set is looked at: without one the
+// conversion fails.
+TEST_F(LayerSets, KeysToFeaturesWithoutAnIndexFails) {
+  const int list = KEYLIST_Create();
+  KEYLIST_Empty(list);
+  const int ix = S_LSL_Create("city.lib.nosuch", 1, "", 0, list);
+  ASSERT_GE(ix, 0);
+  ASSERT_EQ(layer_set(ix)->count, 0);
+  int map = 0;
+  vm::BITCRE(map);
+  const int keys = KEYLIST_Create();
+  EXPECT_EQ(S_LSL_Keys2FID(ix, 0, map, keys), -1);
+  KEYLIST_Destroy(keys);
+  vm::BITCLS(map);
+  S_LSL_Destroy(ix);
 }
 
 TEST_F(LayerSets, FeatureIdScanOfACoverageAndKeyScans) {
