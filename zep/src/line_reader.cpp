@@ -149,11 +149,11 @@ int command_repetition(std::string& s) {
   return 1;
 }
 
+// With the commands option the watch file records the commands delivered,
+// in place of the lines typed or picked.
 void watch_command(const std::string& r) {
   if (!zepcmn.m.w.watch || !zepcmn.m.w.watchcmd || source.encoded) return;
-  // The watch file itself is kept by the base library; without one open
-  // there is nothing to record.
-  (void)r;
+  vm::INFORM(r.empty() ? std::string("|><|") : "|> " + r + " <|");
 }
 
 // Echo and deliver: true when the command went to the caller.
@@ -299,8 +299,15 @@ void ZEPRDX(vm::FStr line, int& code) {
           ZEPMSG(kTrace, "fault trace:");
           static constexpr const char* kNames[] = {"ZEPRDX", "ZEPRDL", "ZEPFUN", "ZEPDFN", "ZEPDIR", "ADDOEX",
                                                    "ADEND",  "ADGETP", "ADPUSH", "ADFLUS", "ADGETL", "ADDO"};
-          if (fault.state >= 101 && fault.state <= 112) {
-            vm::MESCHR(std::string_view(kNames[fault.state - 101]), 12);
+          // The saved pairs from the top down: each state, then its sub-state.
+          const int pairs = STKSIZ(fault.stack) / 2;
+          int pos = 0;
+          STKSCN(fault.stack, 2, pos);
+          for (int k = 0; k < pairs; ++k) {
+            int state = 0, substate = 0;
+            STKNXT(fault.stack, pos, state);
+            STKNXT(fault.stack, pos, substate);
+            vm::MESCHR(std::string_view(state >= 101 && state <= 112 ? kNames[state - 101] : ""), 12);
             vm::INFORM("      %1%");
           }
         }

@@ -81,6 +81,15 @@ TEST_F(Directives, FilesInFoldersWithCapitalsAreWrittenWhereTheyAre) {
   EXPECT_EQ(testkit::slurp(logs + "/w.wat"), "watched\n");
 }
 
+// With &COMMANDS the watch file records each command handed to the program,
+// an empty one (a suppression symbol alone) included, and not the directives that ran.
+TEST_F(Directives, TheWatchFileRecordsTheCommandsDelivered) {
+  const std::string f = dir_ / "m.zep", w = dir_ / "w.wat";
+  testkit::spit(f, "&WATCH " + w + " &COMMANDS\n&SET a 5\ncopy %a% x\n~\nlist (!b c!)\n&WATCH &OFF\n");
+  EXPECT_EQ(run(f), (std::vector<std::string>{"copy 5 x", "", "list b", "list c"})) << text();
+  EXPECT_EQ(testkit::slurp(w), "|> copy 5 x <|\n|><|\n|> list b <|\n|> list c <|\n");
+}
+
 // The flag that allows &ARGS: kept by the directives that may stand before
 // it, set again when &THREAD makes another thread current.
 TEST_F(Directives, ArgsStaysAllowedOnlyAfterItsPermittedDirectives) {
@@ -177,6 +186,26 @@ TEST_F(Points, GetpointReadsPushesAndStoresThePoint) {
   EXPECT_TRUE(cap_.contains("1,10.5,20")) << text();
   EXPECT_TRUE(cap_.contains("done")) << text();
   EXPECT_EQ(lastpt.status, 1);
+}
+
+// The fault trace names the levels that unwound, from the top of the
+// fault stack down: the line reader, the dispatcher, the point directive.
+TEST_F(Points, TheFaultTraceNamesEveryLevelThatUnwound) {
+  const std::string f = dir_ / "p.zep";
+  testkit::spit(f, "&GETPOINT &MAP &MOUSE\n");
+  debug.gen = 1;
+  run(f);
+  debug.gen = 0;
+  const std::string all = text();
+  const std::size_t at = all.find("fault trace:");
+  ASSERT_NE(at, std::string::npos) << all;
+  EXPECT_EQ(all.find("      ZEPRDX", at), std::string::npos) << all;
+  const std::size_t rdl = all.find("      ZEPRDL", at), dir = all.find("      ZEPDIR", at),
+                    getp = all.find("      ADGETP", at);
+  ASSERT_NE(getp, std::string::npos) << all;
+  EXPECT_LT(rdl, dir);
+  EXPECT_LT(dir, getp);
+  EXPECT_EQ(PointOwner::reads, 1);
 }
 
 TEST_F(Points, GetlastpointOnAnEmptyStackLeavesThePointInvalid) {
