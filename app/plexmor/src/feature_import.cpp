@@ -828,6 +828,99 @@ int import_one2one_ftrtbl(std::string_view vpf_coverage_path, std::string_view t
 
 namespace plx {
 
+namespace {
+
+// The rows of one complex table (or complex join table) that the
+// primitives reach along relate path k, each written once, in the order in
+// which the primitives first reach it, into the coverage's table of its
+// own for the class; a table that exists already is left as it is. 0, or
+// -1 after the report.
+int import_complex_rows(const std::string& cov_path, const std::string& prim_dir, const std::string& coverage,
+                        const std::string& fc, const char* prim, const std::string& target, int k, int tile_id,
+                        const ConvCtrl* cc) {
+  char mdir[130] = {}, user[10] = {}, stem[40] = {};
+  if (vm::merarcC(coverage.c_str(), mdir, user, stem) != 0) return -1;
+  std::string c = cov_path;
+  vpf::fc_relate_chain chain = vpf::select_feature_class_relate(c, fc, prim, target, k);
+  struct chain_closer {
+    vpf::fc_relate_chain& c;
+    ~chain_closer() { vpf::close_feature_class_relate(c); }
+  } close_chain{chain};
+  if (chain.nchain < 2) return 0;
+  const bool cjt = !vpf::is_cft_table(target);
+  std::string name = std::string(stem) + (cjt ? ".CJ" : ".C") + fc;
+  for (char& x : name) x = static_cast<char>(std::toupper(static_cast<unsigned char>(x)));
+  if (vm::merexfC(name.c_str(), mdir, user) > 0) return 0;
+  const std::string prim_path = join(prim_dir, prim);
+  chain.table[0] = import_tables::open_read(prim_path);
+  if (!import_tables::is_open(chain.table[0])) {
+    vm::meschrC(prim_path.c_str());
+    vm::informC(" import_cft::Error (vpf_open_table) opening <%1%>.");
+    return -1;
+  }
+  vpf::vpf_table_rec& last = chain.table.back();
+  convmap map = init_convmap(last);
+  if (map.empty() && last.nfields > 0) return -1;
+  mero_table_rec handle;
+  // The table is made, and closed, with its items; it is filled through a
+  // channel of its own.
+  if (create_attribute_table(&last, nullptr, coverage, fc, "", 0, &map, nullptr, handle, cc) != 0) return -1;
+  handle.channel = 0;
+  int ch = 0, nrec = 0, reclen = 0;
+  if (vm::meropnC(name.c_str(), mdir, user, 2, &ch, &nrec, &reclen) <= 0 || ch <= 0) {
+    vm::meschrC(name.c_str());
+    vm::informC(" import_cft::Error reopening <%1%>.");
+    free_mero_handle(&handle);
+    return -1;
+  }
+  handle.channel = static_cast<std::uint32_t>(ch);
+  std::vector<char> rec(static_cast<std::size_t>(std::max(reclen, 0)) + 8, ' ');
+  vpf::vpf_bitset done = vpf::set_init(last.nrows + 1);
+  int r = 1;
+  bool written = true;
+  // A row that cannot be read, or a related row past the end of its table,
+  // is damage: it is left out and the import fails at its end.
+  const auto damaged = [&](const char* tmpl, std::int32_t id, const vpf::vpf_table_rec& t) {
+    vm::mesintC(id);
+    vm::meschrC(join(t.path, t.name).c_str());
+    vm::informC(tmpl);
+    passed_over_damaged();
+  };
+  for (std::int32_t j = 1; j <= chain.table[0].nrows && written; ++j) {
+    vpf::row_type row = vpf::fetch_row(j, chain.table[0]);
+    if (!row) {
+      damaged(" import_cft::Error reading row %1% of <%2%>.", j, chain.table[0]);
+      continue;
+    }
+    for (std::int32_t id : vpf::relate_row_list(row.get(), chain, tile_id)) {
+      if (id > last.nrows || (id < 0 && id != vpf::kOtherTile))
+        damaged(" import_cft::Feature # %1% not in %2%.", id, last);
+      if (id < 1 || id > last.nrows || vpf::set_contains(done, id)) continue;
+      vpf::row_type f = vpf::fetch_row(id, last);
+      if (!f) {
+        damaged(" import_cft::Error reading row %1% of <%2%>.", id, last);
+        continue;
+      }
+      vm::meribfC(ch, rec.data(), reclen);
+      for (const convmap_entry& e : map)
+        if (!e.skip && e.item_index >= 0) vpf_column_to_items(last, *f, handle, e, rec.data(), reclen);
+      if (vm::merputC(ch, r, rec.data()) != 0) {
+        vm::mesintC(id);
+        vm::informC(" import_cft::Error writing MERO record #%1%.");
+        written = false;
+        break;
+      }
+      ++r;
+      vpf::set_insert(id, done);
+    }
+  }
+  if (vm::merclsC(static_cast<int>(std::exchange(handle.channel, 0U))) != 0) written = false;
+  free_mero_handle(&handle);
+  return written ? 0 : -1;
+}
+
+}  // namespace
+
 int import_cft(std::string_view library_path, std::string_view tile_name, std::string_view vpf_coverage_path,
                std::string_view coverage_in, int tile_id, const ConvCtrl* cc, int skip_text, int skip_entity_nodes,
                int skip_connected_nodes, int skip_edges, int skip_faces) {
@@ -851,8 +944,6 @@ int import_cft(std::string_view library_path, std::string_view tile_name, std::s
   vpf::table_handle fcs = import_tables::open_read(join(cov_path, "fcs"));
   if (!import_tables::is_open(fcs)) return 0;
   const std::string dir = tile_name.empty() ? cov_path : join(cov_path, tile_name);
-  char mdir[130] = {}, user[10] = {}, stem[40] = {};
-  if (vm::merarcC(coverage.c_str(), mdir, user, stem) != 0) return -1;
   for (const std::string& fc : classes) {
     const std::string table =
         std::filesystem::path(vpf::feature_class_table(library_path, cov_name, fc)).filename().string();
@@ -873,97 +964,17 @@ int import_cft(std::string_view library_path, std::string_view tile_name, std::s
     for (const Prim& p : prims) {
       const int paths = vpf::count_relate_matches(table, p.name, fc, fcs);
       for (int k = 0; k < paths; ++k) {
-        std::string c = cov_path;
-        vpf::fc_relate_chain chain = vpf::select_feature_class_relate(c, fc, p.name, table, k);
-        if (chain.nchain < 2) {
-          vpf::close_feature_class_relate(chain);
-          continue;
+        // The tables of the path from the complex table to the primitive,
+        // from the one next to the primitive back to the complex table: each
+        // complex table and complex join table among them gets a table of
+        // its own, filled with its rows that the primitives reach.
+        std::vector<std::string> targets;
+        for (const vpf::fcs_relate& r : vpf::fcs_relate_list(fc, table, p.name, fcs, k)) targets.push_back(r.table1);
+        std::reverse(targets.begin(), targets.end());
+        for (const std::string& target : targets) {
+          if (!vpf::is_cft_table(target) && vm::base::lower(target).find("cjt") == std::string::npos) continue;
+          if (import_complex_rows(cov_path, dir, coverage, fc, p.name, target, k, tile_id, cc) != 0) return -1;
         }
-        const std::string end = chain.relate_list.empty() ? table : chain.relate_list.back().table2;
-        const bool cjt = end.find("cjt") != std::string::npos;
-        if (!vpf::is_cft_table(end) && !cjt) {
-          vpf::close_feature_class_relate(chain);
-          continue;
-        }
-        std::string name = std::string(stem) + (cjt ? ".CJ" : ".C") + fc;
-        for (char& x : name) x = static_cast<char>(std::toupper(static_cast<unsigned char>(x)));
-        if (vm::merexfC(name.c_str(), mdir, user) > 0) {
-          vpf::close_feature_class_relate(chain);
-          continue;
-        }
-        const std::string prim_path = join(dir, p.name);
-        chain.table[0] = import_tables::open_read(prim_path);
-        if (!import_tables::is_open(chain.table[0])) {
-          vm::meschrC(prim_path.c_str());
-          vm::informC(" import_cft::Error (vpf_open_table) opening <%1%>.");
-          vpf::close_feature_class_relate(chain);
-          return -1;
-        }
-        vpf::vpf_table_rec& last = chain.table.back();
-        convmap map = init_convmap(last);
-        if (map.empty() && last.nfields > 0) {
-          vpf::close_feature_class_relate(chain);
-          return -1;
-        }
-        mero_table_rec handle;
-        const std::string path = std::string(mdir) + "!" + name;
-        vm::meschrC(name.c_str());
-        vm::informC(" Creating %1%...");
-        if (define_mero_table(path, handle) != 0 ||
-            keep_in_coverage(static_cast<int>(handle.channel), coverage, name) != 0 ||
-            add_columns_to_merodef(last, handle, fc.c_str(), 0, map, cc) != 0) {
-          vm::meschrC(path.c_str());
-          vm::informC(" Error creating %1%.");
-          if (handle.channel) vm::merclsC(static_cast<int>(handle.channel));
-          vpf::close_feature_class_relate(chain);
-          return -1;
-        }
-        const int ch = static_cast<int>(handle.channel);
-        const int reclen = vm::MERINF(ch, 2);
-        std::vector<char> rec(static_cast<std::size_t>(std::max(reclen, 0)) + 8, ' ');
-        vpf::vpf_bitset done = vpf::set_init(last.nrows + 1);
-        int r = 1;
-        bool written = true;
-        // A row that cannot be read, or a related row past the end of its
-        // table, is damage: it is left out and the import fails at its end.
-        const auto damaged = [&](const char* tmpl, std::int32_t id, const vpf::vpf_table_rec& t) {
-          vm::mesintC(id);
-          vm::meschrC(join(t.path, t.name).c_str());
-          vm::informC(tmpl);
-          passed_over_damaged();
-        };
-        for (std::int32_t j = 1; j <= chain.table[0].nrows && written; ++j) {
-          vpf::row_type row = vpf::fetch_row(j, chain.table[0]);
-          if (!row) {
-            damaged(" import_cft::Error reading row %1% of <%2%>.", j, chain.table[0]);
-            continue;
-          }
-          for (std::int32_t id : vpf::relate_row_list(row.get(), chain, tile_id)) {
-            if (id > last.nrows || (id < 0 && id != vpf::kOtherTile))
-              damaged(" import_cft::Feature # %1% not in %2%.", id, last);
-            if (id < 1 || id > last.nrows || vpf::set_contains(done, id)) continue;
-            vpf::row_type f = vpf::fetch_row(id, last);
-            if (!f) {
-              damaged(" import_cft::Error reading row %1% of <%2%>.", id, last);
-              continue;
-            }
-            vm::meribfC(ch, rec.data(), reclen);
-            for (const convmap_entry& e : map)
-              if (!e.skip && e.item_index >= 0) vpf_column_to_items(last, *f, handle, e, rec.data(), reclen);
-            if (vm::merputC(ch, r, rec.data()) != 0) {
-              vm::mesintC(id);
-              vm::informC(" import_cft::Error writing MERO record #%1%.");
-              written = false;
-              break;
-            }
-            ++r;
-            vpf::set_insert(id, done);
-          }
-        }
-        if (vm::merclsC(ch) != 0) written = false;
-        free_mero_handle(&handle);
-        vpf::close_feature_class_relate(chain);
-        if (!written) return -1;
       }
     }
   }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "mero_fixture.hpp"
 #include "testkit/files.hpp"
 #include "testkit/process_tree.hpp"
 #include "testkit/run_program.hpp"
@@ -110,6 +111,27 @@ struct Table {
     std::string n(rec144, 16);
     while (!n.empty() && n.back() == ' ') n.pop_back();
     return value(n.c_str());
+  }
+};
+
+// A VPF coverage vdb/lib/pts in `dir` with the feature class schema of
+// `fcs_rows` (id, class, table1, its key, table2, its key) and an entity
+// node table of `nodes` rows, and the empty coverage ws/pts that receives
+// it.
+struct node_library {
+  std::string library, vpf_cov, cov;
+  node_library(const testkit::TempDir& dir, const std::vector<std::vector<std::string>>& fcs_rows, int nodes)
+      : library(dir / "vdb/lib"), vpf_cov(library + "/pts"), cov(dir / "ws/pts") {
+    std::filesystem::create_directories(vpf_cov);
+    std::filesystem::create_directories(dir / "ws");
+    merotest::make_table(vpf_cov + "/fcs",
+                         "L;fcs;-;id=I,1,P,a,-,-,-,:feature_class=T,8,N,b,-,-,-,:table1=T,12,N,c,-,-,-,:"
+                         "table1_key=T,16,N,d,-,-,-,:table2=T,12,N,e,-,-,-,:table2_key=T,9,N,f,-,-,-,:;",
+                         fcs_rows);
+    std::vector<std::vector<std::string>> ids;
+    for (int r = 1; r <= nodes; ++r) ids.push_back({std::to_string(r)});
+    merotest::make_table(vpf_cov + "/end", "L;end;-;id=I,1,P,a,-,-,-,:;", ids);
+    EXPECT_EQ(vm::ccreatC(cov.c_str()), 0);
   }
 };
 

@@ -174,14 +174,9 @@ TEST(LongAttributeRecords, ThePrimitiveExportsReadTheirItemsAnywhereInARecordOfT
 // the last one, a number, make the imported record over 300 bytes.
 TEST(LongAttributeRecords, AComplexFeatureImportWritesTheColumnsPastByte144) {
   testkit::TempDir dir("plx-long-cft-");
-  const std::string library = dir / "vdb/lib", vpf_cov = library + "/pts";
-  fs::create_directories(vpf_cov);
-  fs::create_directories(dir / "ws");
-  merotest::make_table(vpf_cov + "/fcs",
-                       "L;fcs;-;id=I,1,P,a,-,-,-,:feature_class=T,8,N,b,-,-,-,:table1=T,12,N,c,-,-,-,:"
-                       "table1_key=T,16,N,d,-,-,-,:table2=T,12,N,e,-,-,-,:table2_key=T,9,N,f,-,-,-,:;",
-                       {{"1", "cx", "cx.cft", "end_id", "end", "id"}, {"2", "cx", "end", "id", "cx.cft", "end_id"}});
-  merotest::make_table(vpf_cov + "/end", "L;end;-;id=I,1,P,a,-,-,-,:;", {{"1"}, {"2"}, {"3"}});
+  const importtest::node_library lib(
+      dir, {{"1", "cx", "cx.cft", "end_id", "end", "id"}, {"2", "cx", "end", "id", "cx.cft", "end_id"}}, 3);
+  const std::string &library = lib.library, &vpf_cov = lib.vpf_cov, &cov = lib.cov;
   std::string header = "L;cx;-;id=I,1,P,a,-,-,-,:";
   for (int k = 1; k <= 3; ++k) header += "t" + std::to_string(k) + "=T,100,N,c,-,-,-,:";
   header += "end_id=I,1,N,d,-,-,-,:depth=I,1,N,e,-,-,-,:;";
@@ -196,8 +191,6 @@ TEST(LongAttributeRecords, AComplexFeatureImportWritesTheColumnsPastByte144) {
     rows.push_back(row);
   }
   merotest::make_table(vpf_cov + "/cx.cft", header, rows);
-  const std::string cov = dir / "ws/pts";
-  ASSERT_EQ(vm::ccreatC(cov.c_str()), 0);
   vm::base::testing::MessageCapture cap;
   testing::internal::CaptureStderr();
   ASSERT_EQ(plx::import_cft(library, "", vpf_cov, cov, 0, nullptr, 0, 0, 0, 0, 0), 0) << cap.text();

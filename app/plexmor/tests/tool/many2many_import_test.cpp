@@ -769,3 +769,47 @@ TEST(ManyToManyImportUnits, RouteSectionsAreMeasuredAlongTheArcsOfTheirEdges) {
 }
 
 }  // namespace
+
+namespace {
+
+// Three entity nodes reach a complex feature table through a complex join
+// table: node 1 joins row 2, node 2 row 3, node 3 row 1; the join rows name
+// complex features 2, 1 and 2.
+TEST(ComplexFeatureImport, EachComplexAndComplexJoinTableOnThePathGetsATableOfItsOwn) {
+  testkit::TempDir dir("plx-cjt-");
+  const importtest::node_library lib(dir,
+                                     {{"1", "cx", "cx.cft", "id", "cx.cjt", "cft_id"},
+                                      {"2", "cx", "cx.cjt", "end_id", "end", "id"},
+                                      {"3", "cx", "end", "id", "cx.cjt", "end_id"},
+                                      {"4", "cx", "cx.cjt", "cft_id", "cx.cft", "id"}},
+                                     3);
+  const std::string &library = lib.library, &vpf_cov = lib.vpf_cov, &cov = lib.cov;
+  merotest::make_table(vpf_cov + "/cx.cjt", "L;cjt;-;id=I,1,P,a,-,-,-,:cft_id=I,1,N,b,-,-,-,:end_id=I,1,N,c,-,-,-,:;",
+                       {{"1", "2", "3"}, {"2", "1", "1"}, {"3", "2", "2"}});
+  merotest::make_table(vpf_cov + "/cx.cft", "L;cft;-;id=I,1,P,a,-,-,-,:name=T,8,N,b,-,-,-,:;",
+                       {{"1", "first"}, {"2", "second"}});
+  vm::base::testing::MessageCapture cap;
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(plx::import_cft(library, "", vpf_cov, cov, 0, nullptr, 0, 0, 0, 0, 0), 0) << cap.text();
+  testing::internal::GetCapturedStderr();
+  // The join rows in the order the nodes reach them: rows 2, 3 and 1.
+  Table joins(cov, "PTS.CJCX");
+  ASSERT_GT(joins.ch, 0) << cap.text();
+  ASSERT_EQ(joins.nrec, 3);
+  const int features_of_joins[] = {1, 2, 2};
+  for (int j = 1; j <= 3; ++j) {
+    ASSERT_TRUE(joins.get(j));
+    EXPECT_EQ(joins.value("END_ID"), j);
+    EXPECT_EQ(joins.value("CFT_ID"), features_of_joins[j - 1]);
+  }
+  // Each complex feature once, in the order the nodes first reach it.
+  Table features(cov, "PTS.CCX");
+  ASSERT_GT(features.ch, 0) << cap.text();
+  ASSERT_EQ(features.nrec, 2);
+  ASSERT_TRUE(features.get(1));
+  EXPECT_EQ(features.text("NAME"), "first");
+  ASSERT_TRUE(features.get(2));
+  EXPECT_EQ(features.text("NAME"), "second");
+}
+
+}  // namespace
