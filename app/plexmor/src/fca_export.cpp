@@ -355,9 +355,7 @@ int fca_enumerate(fca_entry& e, const vpf::vpf_table_rec& fcs, const std::string
   for (int k = 0; k < 5; ++k) {
     int needed = 0;
     if (kFitPrimitive[k] == kPrimTxt) {
-      std::vector<std::string> subs = coverage_subclasses(coverage, 6);
-      if (subs.empty()) subs.emplace_back();
-      for (const std::string& s : subs)
+      for (const std::string& s : annotation_subclasses(coverage))
         if ((needed = primitive_needed(kPrimTxt, cc, coverage, xp::rtrim(s), level)) != 0) break;
     } else {
       needed = primitive_needed(kFitPrimitive[k], cc, coverage, "", level);

@@ -197,6 +197,12 @@ std::vector<std::string> coverage_subclasses(std::string_view coverage, int code
   return names;
 }
 
+std::vector<std::string> annotation_subclasses(std::string_view coverage) {
+  std::vector<std::string> names = coverage_subclasses(coverage, 6);
+  if (vm::annexiC(std::string(coverage).c_str(), "")) names.insert(names.begin(), "");
+  return names;
+}
+
 int primitive_needed(int cls, const ConvCtrl* cc, std::string_view coverage, std::string_view subclass, int level) {
   const std::string cov(coverage);
   switch (cls) {

@@ -33,5 +33,8 @@ std::string primitive_column_def(const ccf_primitive_class* block, int level, st
 std::string primitive_header_start(std::string_view table, std::string_view description, const ConvCtrl* cc);
 // The subclass names of a class of a coverage, in the coverage's order.
 std::vector<std::string> coverage_subclasses(std::string_view coverage, int code);
+// The coverage's annotation: the one without subclass first, as the empty
+// name, when the coverage has it, then the subclasses.
+std::vector<std::string> annotation_subclasses(std::string_view coverage);
 
 }  // namespace plx

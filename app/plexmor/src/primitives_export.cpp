@@ -345,8 +345,7 @@ int export_primitives(std::string_view coverage, std::string_view coverage_path,
   const bool has_lab = vm::labexiC(cov.c_str()) != 0;
   // The annotation without subclass, then the subclasses the feature
   // library lists.
-  std::vector<std::string> names = coverage_subclasses(cov, 6);
-  if (vm::annexiC(cov.c_str(), "")) names.insert(names.begin(), "");
+  const std::vector<std::string> names = annotation_subclasses(cov);
   const bool has_anno = !names.empty();
   const bool xlab = level == 3 && quality;
   std::vector<const char*> check;

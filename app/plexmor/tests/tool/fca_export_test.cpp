@@ -151,6 +151,28 @@ TEST(FeatureIndexExport, FcaNamesEveryClassAndEachFitRowIsARelationTheReaderFoll
   if (!gdal) GTEST_SKIP() << "GDAL's Python bindings are not installed: only our own readers ran";
 }
 
+// The texts without subclass are indexed also when the subclasses beside
+// them are left out of the export.
+TEST(FeatureIndexExport, TextsWithoutSubclassGetTheirIndexBesideIgnoredSubclasses) {
+  testkit::TempDir dir("plx-fca-");
+  std::string fixture = testkit::slurp((kData / "anno.vmfix").string());
+  fixture.insert(fixture.find("  table aat"),
+                 "  anno - id=4 level=1 symbol=1 gap=-100 height=2.5 offx=0 offy=0 word=0 ppw=1 \"Town\" : 0 0, 60 20, "
+                 "80 20\n");
+  testkit::spit(dir / "fixture.vmfix", fixture);
+  ASSERT_EQ(run(dir, "vmfix", {"build", "fixture.vmfix", "."}).code, 0);
+  fs::copy_file(kData / "geo.prj", dir / "ws/anno/prj.adf");
+  testkit::spit(dir / "x.ccf", "EXPORT\nFEATURECLASS ANNO.STREETS IGNORE\nFEATURECLASS ANNO.RIVERS IGNORE\nEND\n");
+  const std::string out =
+      run(dir, "vokrun", {"plexmor", "VPFEXPORT", "COVER", "ws/anno", "db/lib/anno", "", "x.ccf", "0", "1"}).out;
+  ASSERT_NE(out.find("status: AOK"), std::string::npos) << out;
+  const std::string cov = dir / "db/lib/anno";
+  EXPECT_EQ(rows_of(cov + "/fca"), (std::vector<std::vector<std::string>>{{"1", "text", "T", "Text Feature Table"},
+                                                                          {"2", "line", "L", "Line Feature Table"}}));
+  // Text 1 of the text table is feature 1 of text.tft, class 1.
+  EXPECT_EQ(rows_of(cov + "/txt.fit"), (std::vector<std::vector<std::string>>{{"1", "1", "1", "1"}}));
+}
+
 TEST(FeatureIndexExport, TablesMissingAColumnAreRefusedAndLeftAsTheyWere) {
   testkit::TempDir dir("plx-fca-");
   build(dir, "net.vmfix", "net");
