@@ -80,7 +80,8 @@ void CSHSAV(std::int32_t* array, const int& size, int& used) {
 
 int shade_state_entries(const std::int32_t* array, int size) {
   // The mark, the words used against the array, the entry count against the
-  // table, and each entry's symbol and layer (they index the table).
+  // table, and each entry's symbol (it indexes `first`); the entries are
+  // otherwise taken as they stand.
   if (!array || size < 6) return -1;
   const int m = entry_size(array[0]);
   const std::int64_t words = array[1];
@@ -89,7 +90,7 @@ int shade_state_entries(const std::int32_t* array, int size) {
   if (count > kShadeMax) return -1;
   for (int i = 0; i < count; ++i) {
     const std::int32_t* a = array + 6 + std::int64_t(i) * m;
-    if (a[0] < 1 || a[0] > kShadeMax || a[1] < 1 || a[1] > kShadeMax) return -1;
+    if (a[0] < 0 || a[0] > kShadeMax) return -1;
   }
   return count;
 }

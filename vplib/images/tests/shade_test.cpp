@@ -390,8 +390,7 @@ TEST(ShadeState, BadArraysAreFatal) {
       {"used not a multiple", 1, 30, 35},
       {"used past the array", 1, 35, 34},
       {"symbol beyond the table", 6, 1061, 35},
-      {"symbol 0", 6, 0, 35},
-      {"layer beyond the table", 7, 5000, 35},
+      {"symbol below the table", 6, -1, 35},
       {"used below the header", 1, 5, 35},
       {"no header", 1, 35, 5},
   };
@@ -410,6 +409,37 @@ TEST(ShadeState, BadArraysAreFatal) {
               "Bad CSHSYS State Array");
   vp::CSHRST(good.data(), 35);
   EXPECT_EQ(cshcmn.count, 1);
+}
+
+// Entries are restored as they stand: a layer beyond 1..1060 and a symbol 0
+// are neither checked nor sorted, and come back as they were.
+TEST(ShadeState, EntriesAreTakenAsTheyStand) {
+  std::vector<std::int32_t> a(6 + 3 * 29, 0);
+  a[0] = 99904;
+  a[1] = static_cast<std::int32_t>(a.size());
+  const int entries[3][3] = {{9, 5000, 1}, {0, 2, 1}, {9, -4, 0}};  // symbol, layer, type
+  for (int e = 0; e < 3; ++e) {
+    std::int32_t* w = a.data() + 6 + e * 29;
+    w[0] = entries[e][0];
+    w[1] = entries[e][1];
+    w[2] = entries[e][2];
+  }
+  vp::CSHRST(a.data(), static_cast<int>(a.size()));
+  const vp::ShadeTable& t = cshcmn;
+  ASSERT_EQ(t.count, 3);
+  for (int e = 0; e < 3; ++e) {
+    EXPECT_EQ(t.entry[e + 1].symbol, entries[e][0]) << e;
+    EXPECT_EQ(t.entry[e + 1].layer, entries[e][1]) << e;
+    EXPECT_EQ(t.entry[e + 1].rec.w[vp::kShType], entries[e][2]) << e;
+  }
+  EXPECT_EQ(t.first[9], 1);
+  // Saved again, the live entries come back in the same order.
+  std::vector<std::int32_t> again(a.size());
+  int used = 0;
+  vp::CSHSAV(again.data(), static_cast<int>(again.size()), used);
+  EXPECT_EQ(used, 6 + 2 * 29);
+  EXPECT_EQ(again[7], 5000);
+  EXPECT_EQ(again[6 + 29], 0);
 }
 
 TEST(BaseLibrary, HalfWordsAndBitFields) {

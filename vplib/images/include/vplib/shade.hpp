@@ -128,8 +128,8 @@ void CSHSAV(std::int32_t* array, const int& size, int& used);
 void CSHRST(const std::int32_t* array, const int& size);
 // The number of entries of an array that CSHRST takes, or -1 for one it
 // refuses (an unknown mark, words used that do not fit the array or the
-// entry size, more entries than the table holds, a symbol or layer outside
-// 1..1060).
+// entry size, more entries than the table holds, a symbol outside 0..1060,
+// which would index past the table).
 int shade_state_entries(const std::int32_t* array, int size);
 
 // ---- value-argument entry points ----
