@@ -132,6 +132,20 @@ int GetWindowRectangleRuns8(int layer, int column, int row, int cols, int rows, 
   return read ? 1 : -1;
 }
 
+int GetWindowRowRuns(int layer, int row, std::int32_t* lengths, std::int32_t* values, int most) {
+  const int cols = CellLayerIsOpen(layer) ? PrivateWindowCols(layer) : -1;
+  if (cols < 0 || cols > most) return -1;
+  std::int32_t count = 0;
+  return GetWindowRectangleRuns(layer, 0, row, cols, 1, &count, lengths, values, cols) == 1 ? count : -1;
+}
+
+int GetWindowRowRuns8(int layer, int row, std::uint16_t* lengths, std::uint8_t* values, int most) {
+  const int cols = CellLayerIsOpen(layer) ? PrivateWindowCols(layer) : -1;
+  if (cols < 0 || cols > most) return -1;
+  std::int32_t count = 0;
+  return GetWindowRectangleRuns8(layer, 0, row, cols, 1, &count, lengths, values, cols) == 1 ? count : -1;
+}
+
 double CellLyrMeanRun(int layer) {
   if (!CellLayerIsOpen(layer) || CellLyrEvalType(layer) != kCellInt) return 0;
   double box[4] = {}, saved[4] = {};

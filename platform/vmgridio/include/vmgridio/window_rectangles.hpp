@@ -31,6 +31,13 @@ int GetWindowRectangleRuns(int layer, int column, int row, int cols, int rows, s
 int GetWindowRectangleRuns8(int layer, int column, int row, int cols, int rows, std::int32_t* counts,
                             std::uint16_t* lengths, std::uint8_t* values, int stride,
                             std::span<const std::int32_t> wanted = {});
+// The window row `row` (from 0 at the top) as runs of equal cells, their
+// lengths into `lengths` and their values into `values`, each room for
+// `most` runs: the run count, or -1 (no layer, the row outside the window,
+// a window wider than `most` cells).
+int GetWindowRowRuns(int layer, int row, std::int32_t* lengths, std::int32_t* values, int most);
+// The same in bytes with 16-bit run lengths.
+int GetWindowRowRuns8(int layer, int row, std::uint16_t* lengths, std::uint8_t* values, int most);
 // The mean length of the runs of equal cells along the rows of an integer
 // layer, from at most 64 rows spread evenly over it; 0 for a real layer or
 // no layer.

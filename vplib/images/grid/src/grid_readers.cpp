@@ -2,7 +2,10 @@
 // three, at 32 or 8 bits, or a row of the grid held in memory; the values
 // remapped, folded into colour-map entries and, in direct mode, spread over
 // the output columns.
+#include <algorithm>
 #include <cstring>
+
+#include "vmgridio/window_rectangles.hpp"
 
 #include "vmgridio/window_rows.hpp"
 #include "vplib/grid_images.hpp"
@@ -22,12 +25,32 @@ using grid_rows::use_band;
 
 std::int32_t* row32(std::uint32_t* p) { return reinterpret_cast<std::int32_t*>(p); }
 
+// A grid whose header gives cell type 1 and a zero second word is kept by
+// runs: in direct mode its rows are fetched as runs, the run lengths into
+// raw_row.
+bool read_by_runs(const ImageContext& ctx, const GridBlock& b) {
+  return ctx.direct_mode && b.cell_type == 1 && b.run_word == 0 && ctx.raw_row;
+}
+
+// Runs the row's buffers have room for: a run per image column at most.
+int run_room(const ImageContext& ctx) {
+  return static_cast<int>(
+      std::min<std::size_t>(static_cast<std::size_t>(std::max(ctx.cols, 0)), ctx.raw_row_bytes / 4));
+}
+
 }  // namespace
 
 int grid_read_row(ImageContext& ctx, int row) {
   GridBlock* b = ctx.grid_block.get();
   if (!b || !ctx.cur_pixel32) return -1;
   std::int32_t* values = row32(ctx.cur_pixel32);
+  if (read_by_runs(ctx, *b)) {
+    auto* lengths = reinterpret_cast<std::int32_t*>(ctx.raw_row.get());
+    const int runs = vm::GetWindowRowRuns(ctx.handle, row - ctx.first_row, lengths, values, run_room(ctx));
+    if (runs < 0) return -1;
+    finish_row(ctx, *b, values, runs);
+    return grid_expand_runs(ctx, lengths, values, runs, ctx.cur_out_row);
+  }
   if (vm::GetWindowRow(ctx.handle, row - ctx.first_row, values) != 1) return -1;
   finish_row(ctx, *b, values, ctx.win_cols);
   if (ctx.direct_mode) return grid_pick_columns(ctx, values, ctx.cur_out_row);
@@ -37,6 +60,14 @@ int grid_read_row(ImageContext& ctx, int row) {
 int grid_read_byte_row(ImageContext& ctx, int row) {
   GridBlock* b = ctx.grid_block.get();
   if (!b || !ctx.cur_pixel8) return -1;
+  if (read_by_runs(ctx, *b)) {
+    auto* lengths = reinterpret_cast<std::uint16_t*>(ctx.raw_row.get());
+    const int runs = vm::GetWindowRowRuns8(ctx.handle, row - ctx.first_row, lengths, ctx.cur_pixel8, run_room(ctx));
+    if (runs < 0) return -1;
+    if (b->value_type[0] == 2) return -1;
+    finish_byte_row(ctx, *b, ctx.cur_pixel8, runs);
+    return grid_expand_byte_runs(ctx, lengths, ctx.cur_pixel8, runs, ctx.cur_out_row);
+  }
   if (vm::GetWindowRow8(ctx.handle, row - ctx.first_row, ctx.cur_pixel8) != 1) return -1;
   if (b->value_type[0] == 2) return -1;
   finish_byte_row(ctx, *b, ctx.cur_pixel8, ctx.win_cols);

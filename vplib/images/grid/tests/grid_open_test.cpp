@@ -122,6 +122,47 @@ TEST(GridOpen, IntegerCellsByteAccessIdentityBinaryAndNominal) {
   }
 }
 
+// In direct mode an integer grid, kept by runs, is read a row of runs at a
+// time: the run lengths land in raw_row and the remapped run values are
+// spread over the output columns. Three runs (5 cells of 7, 10 of 9, 1 of 7)
+// shown at window columns 0, 4, 5 and 15 with the nominal colours, at 8-bit
+// access and, with a cell past 254, at 32 bits.
+TEST(GridOpen, DirectRowsOfAGridKeptByRunsAreReadAsRuns) {
+  testkit::TempDir dir;
+  struct Case {
+    int middle, bits;
+    std::vector<std::uint32_t> entries;
+  };
+  for (const Case& k : {Case{9, 8, {8, 8, 10, 8}}, Case{300, 32, {8, 8, 0, 8}}}) {
+    SCOPED_TRACE(k.bits);
+    std::vector<double> cells(16, 7.0);
+    for (int c = 5; c < 15; ++c) cells[static_cast<std::size_t>(c)] = k.middle;
+    std::string reason;
+    const std::string path = dir / ("runs" + std::to_string(k.bits));
+    ASSERT_TRUE(vm::GridWrite(path, vm::kCellInt, 16, 1, 0, 0, 30, 30, cells, std::vector<bool>(16), reason)) << reason;
+    Opened o;
+    std::string colours = "NOMINAL";
+    ASSERT_EQ(vp::grid_open_image(o.ctx, path.c_str(), 1, 1, "IDENTITY", colours), 1);
+    ASSERT_EQ(o.ctx.bits, k.bits);
+    o.ctx.direct_mode = 1;
+    o.ctx.out_cols = 4;
+    o.ctx.col_map = vok::img_calloc(4, 4);
+    auto* map = reinterpret_cast<std::uint32_t*>(o.ctx.col_map.get());
+    const std::uint32_t shown[4] = {0, 4, 5, 15};
+    std::copy(std::begin(shown), std::end(shown), map);
+    std::vector<std::uint32_t> out(4, 99);
+    o.ctx.cur_out_row = out.data();
+    ASSERT_EQ(o.ctx.read_row(o.ctx, 0), 1);
+    EXPECT_EQ(out, k.entries);
+    std::vector<int> lengths;
+    for (int i = 0; i < 3; ++i) {
+      if (k.bits == 8) lengths.push_back(reinterpret_cast<const std::uint16_t*>(o.ctx.raw_row.get())[i]);
+      else lengths.push_back(reinterpret_cast<const std::int32_t*>(o.ctx.raw_row.get())[i]);
+    }
+    EXPECT_EQ(lengths, (std::vector<int>{5, 10, 1}));
+  }
+}
+
 TEST(GridOpen, LinearIntegerGreyOfBytesIsShownThroughTheStretch) {
   testkit::TempDir dir;
   std::vector<double> cells(kCols * kRows);
