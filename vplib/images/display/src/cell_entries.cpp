@@ -1,6 +1,7 @@
 // The cell-layer display entries: one per grid-like type for one band and
 // for three, each owning its image context from the open to the close, and
-// their callable forms. The grid and ADRG readers open the images; the grid
+// their callable forms. The images are opened by type, grids and ADRG
+// images through the readers handed to the image context; the grid
 // library's input mode is chosen for the rectangle reads.
 #include <cstring>
 #include <memory>
@@ -10,7 +11,6 @@
 #include "imgdisp/display.hpp"
 #include "messages.hpp"
 #include "vmbase/dirservices.hpp"
-#include "vplib/adrg_reader.hpp"
 #include "vplib/grid_readers.hpp"
 #include "voklib/imginf.hpp"
 
@@ -25,31 +25,28 @@ struct Request {
   const char *option1, *option2;
 };
 
+// The grid and ADRG readers handed to the image context's opens, window and
+// closes for one entry call when no caller has handed them over, and taken
+// back after it.
+class GridReadersScope {
+ public:
+  GridReadersScope() : handed_(grid_image_readers() == nullptr) {
+    if (handed_) install_grid_images();
+  }
+  ~GridReadersScope() {
+    if (handed_) set_grid_image_readers(nullptr);
+  }
+  GridReadersScope(const GridReadersScope&) = delete;
+  GridReadersScope& operator=(const GridReadersScope&) = delete;
+
+ private:
+  bool handed_;
+};
+
 // The open by type with open kind 1 (display use).
 int open_image(ImageContext& ctx, const Request& q, bool bands) {
-  if (q.type != 10 && q.type != 13)
-    return bands ? img_open_bands(ctx, q.path, q.type, q.red, q.green, q.blue, 1, q.option1, q.option2)
-                 : img_open(ctx, q.path, q.type, q.band, 1, q.option1, q.option2);
-  img_context_init(ctx);
-  ctx.direct_mode = 1;
-  img_grid_block_new(ctx);
-  int result = -1;
-  if (q.type == 13) {
-    result = bands ? adrg_open_bands(ctx, q.path, q.red, q.green, q.blue, 1) : adrg_open_image(ctx, q.path, q.band, 1);
-  } else if (bands) {
-    result = grid_open_bands(ctx, q.path, q.red, q.green, q.blue, 1, q.option1, q.option2);
-  } else {
-    std::string colours = q.option2 ? q.option2 : "";
-    result = grid_open_image(ctx, q.path, q.band, 1, q.option1, colours);
-  }
-  cmap_finish(ctx.cmap);
-  return result == -1 ? -1 : 1;
-}
-
-void close_image(ImageContext& ctx, int type, bool bands) {
-  if (type == 10) bands ? grid_close_bands(ctx) : grid_close(ctx);
-  if (type == 13) adrg_close(ctx);
-  bands ? img_close_bands_file(ctx) : img_close_file(ctx);
+  return bands ? img_open_bands(ctx, q.path, q.type, q.red, q.green, q.blue, 1, q.option1, q.option2)
+               : img_open(ctx, q.path, q.type, q.band, 1, q.option1, q.option2);
 }
 
 // The context of one entry call: released on every way out.
@@ -68,7 +65,7 @@ class Session {
       cell_free_buffers(*ctx);
       cell_free_tiles(*ctx);
     }
-    close_image(*ctx, type_, bands_);
+    bands_ ? img_close_bands_file(*ctx) : img_close_file(*ctx);
     if (type_ == 12 && !drawing_failed) vok::imagine_stub_layer_end();
     ctx.reset();
   }
@@ -81,6 +78,7 @@ class Session {
 };
 
 int display(const Request& q, bool bands) {
+  const GridReadersScope readers;
   Session s(q.type, bands);
   if (!s.ctx) return -1;
   ImageContext& ctx = *s.ctx;
@@ -92,7 +90,6 @@ int display(const Request& q, bool bands) {
   if (img_set_window(ctx, q.type, q.dev_col, q.dev_row, q.width, q.height, q.x_scale, q.y_scale, q.start_col,
                      q.start_row) == -1)
     return 1;
-  if (q.type == 10 && grid_set_window(ctx, ctx.first_col, ctx.first_row, ctx.win_cols, ctx.win_rows) != 1) return 1;
   if (cell_tiles_setup(ctx, q.x_scale, q.y_scale) < 0) return 1;
   if (q.type == 12) {
     s.layer_begun = true;

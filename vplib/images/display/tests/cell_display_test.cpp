@@ -454,6 +454,60 @@ TEST_F(GridDispatch, GrddspTilesOfAVerySmallScaleDrawAsTheCellRoad) {
   EXPECT_EQ(colours_in(drawn), 3);
 }
 
+// The readers a caller handed over, counted on their way to the real ones.
+struct CountedReaders {
+  static inline const vp::GridImageReaders* real = nullptr;
+  static inline int opens = 0, windows = 0, closes = 0;
+  static int open(vp::ImageContext& ctx, const char* path, int type, int band, int kind, const char* a, const char* b) {
+    ++opens;
+    return real->open(ctx, path, type, band, kind, a, b);
+  }
+  static int open_bands(vp::ImageContext& ctx, const char* path, int type, int r, int g, int b, int kind, const char* x,
+                        const char* y) {
+    ++opens;
+    return real->open_bands(ctx, path, type, r, g, b, kind, x, y);
+  }
+  static int window(vp::ImageContext& ctx) {
+    ++windows;
+    return real->set_window(ctx);
+  }
+  static void close(vp::ImageContext& ctx, bool bands) {
+    ++closes;
+    real->close(ctx, bands);
+  }
+};
+
+// The entries open, window and close grids by type, through the readers
+// handed to the image context: a caller's readers once each per call; with
+// none handed over the entry hands them over for its call only.
+TEST_F(GridDispatch, EntriesOpenGridsByTypeThroughTheReadersHandedOver) {
+  const std::string g = grid();
+  ASSERT_EQ(vp::grid_image_readers(), nullptr);
+  ASSERT_EQ(vp::cell_display_grid(g.c_str(), 10, 0, 0, 40, 30, 1, 1, 0, 0, 0, 1, "IDENTITY", "NOMINAL"), 1);
+  EXPECT_EQ(vp::grid_image_readers(), nullptr);
+  const std::vector<std::uint32_t> alone = canvas();
+  EXPECT_EQ(pixel(21, 3), nominal(1 + (21 + 3) % 3));
+
+  vp::install_grid_images();
+  CountedReaders::real = vp::grid_image_readers();
+  const vp::GridImageReaders counted{CountedReaders::open, CountedReaders::open_bands, CountedReaders::window,
+                                     CountedReaders::close};
+  vp::set_grid_image_readers(&counted);
+  paint(win32::RGB(0, 0, 255));
+  ASSERT_EQ(vp::cell_display_grid(g.c_str(), 10, 0, 0, 40, 30, 1, 1, 0, 0, 0, 1, "IDENTITY", "NOMINAL"), 1);
+  EXPECT_EQ(canvas(), alone);
+  EXPECT_EQ(CountedReaders::opens, 1);
+  EXPECT_EQ(CountedReaders::windows, 1);
+  EXPECT_GE(CountedReaders::closes, 1);
+  EXPECT_EQ(vp::grid_image_readers(), &counted);
+  // A grid that is not there: opened once, closed, -1.
+  CountedReaders::opens = CountedReaders::closes = 0;
+  EXPECT_EQ(vp::cell_display_grid((dir / "none").c_str(), 10, 0, 0, 40, 30, 1, 1, 0, 0, 0, 1, "IDENTITY", "NOMINAL"),
+            -1);
+  EXPECT_EQ(CountedReaders::opens, 1);
+  EXPECT_GE(CountedReaders::closes, 1);
+}
+
 TEST_F(GridDispatch, BlkdspFallsBackToTheRowRoadForThreeBands) {
   // Band 3 of stack "odd" has a cell size a little off the others': the
   // cell road refuses the three bands and the row road draws them.
