@@ -644,13 +644,19 @@ void IACLIN(vm::CFStr t, const int& length) {
 }
 
 void ZEPWXY(const double& x, const double& y, const int& key, const int& withkey) {
-  if (!zepcmn.m.w.watch || !zepcmn.m.w.watchxy) return;
-  (void)x, (void)y, (void)key, (void)withkey;  // no watch file is open without the base library's
+  if (!zepcmn.m.w.watch || !zepcmn.m.w.watchxy || source.encoded) return;
+  vm::MESDBL(x);
+  vm::MESDBL(y);
+  if (withkey != 0) vm::MESINT(key);
+  char record[256];
+  int length = 0;
+  vm::MESFUL(std::string_view(withkey != 0 ? "|>* %3% %1% %2% *<|" : "|>* %1% %2% *<|"), record, length);
+  vm::INFORM(vm::CFStr(record, std::clamp(length, 0, static_cast<int>(sizeof record))));
 }
 
 void ZEPWTX(vm::CFStr t) {
-  if (!zepcmn.m.w.watch || !zepcmn.m.w.watchxy) return;
-  (void)t;
+  if (!zepcmn.m.w.watch || !zepcmn.m.w.watchxy || source.encoded) return;
+  vm::INFORM("|>* " + std::string(t.trimmed()) + " *<|");
 }
 
 }  // namespace zep

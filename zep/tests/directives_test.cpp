@@ -90,6 +90,20 @@ TEST_F(Directives, TheWatchFileRecordsTheCommandsDelivered) {
   EXPECT_EQ(testkit::slurp(w), "|> copy 5 x <|\n|><|\n|> list b <|\n|> list c <|\n");
 }
 
+// With &COORDINATES the watch file records points and texts of coordinates
+// in the form its replay reads back.
+TEST_F(Directives, TheWatchFileRecordsCoordinates) {
+  const std::string f = dir_ / "m.zep", w = dir_ / "w.wat";
+  testkit::spit(f, "&WATCH " + w + " &COORDINATES\n");
+  EXPECT_TRUE(run(f).empty()) << text();
+  ZEPWXY(1.5, -2.25, 0, 0);
+  ZEPWXY(10.0, 20.5, 3, 1);
+  ZEPWTX("7 8");
+  const std::string got = testkit::slurp(w), want = "|>* 1.5 -2.25 *<|\n|>* 3 10 20.5 *<|\n|>* 7 8 *<|\n";
+  ASSERT_GE(got.size(), want.size()) << got;
+  EXPECT_EQ(got.substr(got.size() - want.size()), want) << got;
+}
+
 // The flag that allows &ARGS: kept by the directives that may stand before
 // it, set again when &THREAD makes another thread current.
 TEST_F(Directives, ArgsStaysAllowedOnlyAfterItsPermittedDirectives) {
