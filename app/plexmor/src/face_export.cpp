@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "export_common.hpp"
@@ -18,6 +17,7 @@
 #include "primitive_tables.hpp"
 #include "vmbase/dirservices.hpp"
 #include "vmbase/msg.hpp"
+#include "vmbase/text.hpp"
 #include "vmfeat/coverage.hpp"
 #include "vmfeat/mero.hpp"
 #include "vpf/vpf_names.hpp"
@@ -52,33 +52,23 @@ std::int32_t as_id(const vpf::vpf_table_rec& t, const vpf::vpf_row* row, int col
   return v == INT32_MIN ? 0 : v;
 }
 
-// The topology of edge n, read from the table.
-struct edge_reader {
-  const vpf::vpf_table_rec& t;
-  int c_id, c_sn, c_en, c_rf, c_lf, c_re, c_le;
-  explicit edge_reader(const vpf::vpf_table_rec& table)
-      : t(table),
-        c_id(vpf::find_column("ID", table)),
-        c_sn(vpf::find_column("START_NODE", table)),
-        c_en(vpf::find_column("END_NODE", table)),
-        c_rf(vpf::find_column("RIGHT_FACE", table)),
-        c_lf(vpf::find_column("LEFT_FACE", table)),
-        c_re(vpf::find_column("RIGHT_EDGE", table)),
-        c_le(vpf::find_column("LEFT_EDGE", table)) {}
-  bool read(std::int32_t n, walk_edge& e) const {
+// The links of edge n as the ring walk takes them: the edge table's own
+// reader, the vertices left on the file. False for an edge the table does
+// not hold.
+class edge_links {
+ public:
+  explicit edge_links(const vpf::vpf_table_rec& table) : t(table), reader_(table) {}
+  bool read(std::int32_t n, walk_edge& e) {
     if (n < 1 || n > t.nrows) return false;
-    vpf::row_type row = vpf::read_row_at(n, t);
-    if (!row) return false;
-    e = {as_id(t, row.get(), c_id),
-         as_id(t, row.get(), c_sn),
-         as_id(t, row.get(), c_en),
-         c_rf < 0 ? 1 : as_id(t, row.get(), c_rf),
-         c_lf < 0 ? 1 : as_id(t, row.get(), c_lf),
-         as_id(t, row.get(), c_re),
-         as_id(t, row.get(), c_le)};
-    e.id = n;
+    vpf::edge_rec r;
+    if (!reader_.links(n, r)) return false;
+    e = {r.id, r.start, r.end, r.right, r.left, r.rightfwd, r.leftfwd};
     return true;
   }
+  const vpf::vpf_table_rec& t;
+
+ private:
+  vpf::edge_reader reader_;
 };
 
 // The edges of the current face's good rings, and of the walk under way:
@@ -124,7 +114,7 @@ struct edge_marks {
 
 bool is_dangle_edge(const walk_edge& e) { return e.right_face == e.left_face; }
 
-int check_ring(const edge_reader& edges, const std::string& dir, std::int32_t f, std::int32_t s, edge_marks& marks) {
+int check_ring(edge_links& edges, const std::string& dir, std::int32_t f, std::int32_t s, edge_marks& marks) {
   int faults = 0;
   walk_edge e{};
   if (!edges.read(s, e)) {
@@ -185,6 +175,9 @@ int check_ring(const edge_reader& edges, const std::string& dir, std::int32_t f,
   return faults;
 }
 
+// A directory name without the blanks after it.
+std::string trim_trailing_blanks(std::string_view name) { return vm::base::trim_end(name, " "); }
+
 // The header text of an open table; empty when it has none.
 std::string table_header_string(const vpf::vpf_table_rec& t) {
   if (!t.fp) return {};
@@ -198,20 +191,6 @@ std::string table_header_string(const vpf::vpf_table_rec& t) {
 }
 
 }  // namespace
-
-// A new name in the directory for a table being rebuilt. The name ends in a
-// fixed letter: a table's index is named by replacing its last letter with
-// "x", so a random last letter "x" would name the index as the table itself.
-std::string temp_table(const std::string& dir, const char* stem) {
-  std::string pattern = xp::joined(dir, std::string(stem) + "XXXXXXt");
-  std::vector<char> buf(pattern.begin(), pattern.end());
-  buf.push_back('\0');
-  const int fd = mkstemps(buf.data(), 1);
-  if (fd < 0) return {};
-  xp::give_table_access(fd);
-  close(fd);
-  return buf.data();
-}
 
 namespace {
 
@@ -405,7 +384,7 @@ struct ring_cleaning {
         edg_dir(std::move(edge_dir)),
         ring_ptr(vpf::find_column("RING_PTR", fac_in)),
         row(vpf::row_malloc_init(rng_out)) {}
-  const edge_reader edges;
+  edge_links edges;
   edge_marks marks;
   const vpf::vpf_table_rec& fac;
   const vpf::vpf_table_rec& rng;
@@ -473,7 +452,7 @@ int clean_face_rings(ring_cleaning& rc, std::int32_t f) {
 
 int clean_rings(std::string_view directory, const ConvCtrl* cc, int* dropped) {
   if (dropped) *dropped = 0;
-  const std::string dir = xp::rtrim(std::string(directory));
+  const std::string dir = trim_trailing_blanks(directory);
   xp::inform(" Cleaning ring table in %1%", dir);
   const bool has_fac = vpf::vpfexist_in(dir, "fac"), has_rng = vpf::vpfexist_in(dir, "rng"),
              has_edg = vpf::vpfexist_in(dir, "edg");
@@ -490,15 +469,14 @@ int clean_rings(std::string_view directory, const ConvCtrl* cc, int* dropped) {
   vpf::table_handle rng = vpf::vpf_open_table(rng_path, vpf::DISK, "rb", "");
   vpf::table_handle edg = vpf::vpf_open_table(edg_path, vpf::DISK, "rb", "");
   if (!fac.fp || !rng.fp || !edg.fp) return -1;
-  const std::string rng_tmp = temp_table(dir, "rng"), fac_tmp = temp_table(dir, "fac");
-  vpf::table_handle nrng, nfac;
-  if (!rng_tmp.empty()) nrng = vpf::vpf_open_table(rng_tmp, vpf::DISK, "wb", table_header_string(rng));
-  if (!fac_tmp.empty()) nfac = vpf::vpf_open_table(fac_tmp, vpf::DISK, "wb", table_header_string(fac));
+  const std::string rng_tmp = xp::joined(dir, "rng.clean"), fac_tmp = xp::joined(dir, "fac.clean");
+  vpf::table_handle nrng = vpf::vpf_open_table(rng_tmp, vpf::DISK, "wb", table_header_string(rng));
+  vpf::table_handle nfac = vpf::vpf_open_table(fac_tmp, vpf::DISK, "wb", table_header_string(fac));
   if (!nrng.fp || !nfac.fp) {
     nrng.close();
     nfac.close();
-    if (!rng_tmp.empty()) remove_table_files(rng_tmp);
-    if (!fac_tmp.empty()) remove_table_files(fac_tmp);
+    remove_table_files(rng_tmp);
+    remove_table_files(fac_tmp);
     return -1;
   }
   ring_cleaning rc{edg, fac, rng, nrng, nfac, dir + "/"};

@@ -27,10 +27,6 @@ int export_face(std::string_view coverage, std::string_view vpf_path, std::strin
 // cleaned tables or their indexes could not be written (reported). `dropped`,
 // when given, receives the number of rings dropped.
 int clean_rings(std::string_view directory, const ConvCtrl* cc = nullptr, int* dropped = nullptr);
-// A new, empty file in DIR named STEM and a unique ending, for a table
-// being rebuilt there; its index name differs from its own. Empty when
-// none can be made.
-std::string temp_table(const std::string& dir, const char* stem);
 // One step of a ring walk: the next edge (-1 none) and the node it enters.
 struct walk_edge {
   std::int32_t id, start_node, end_node, right_face, left_face, right_edge, left_edge;

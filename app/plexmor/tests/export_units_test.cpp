@@ -1,5 +1,5 @@
 // Pieces of a coverage export on their own: key widths, column rules, the
-// cells of spatial indexes and the temporary names of rebuilt tables.
+// cells of spatial indexes.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -21,8 +21,6 @@
 #include "vpf/vpf_table.hpp"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 TEST(ExportKeys, TripletWidthsFollowTheIdsSize) {
   const struct {
@@ -114,20 +112,6 @@ TEST(SpatialIndexCells, LevelsGrowWithTheCountAndBoxesFallIntoTheirHalves) {
   }
   // A box beyond the extent is held to the byte range, not wrapped.
   EXPECT_GE(bins.add(-50, -50, 400, 400, 2), 1);
-}
-
-// A rebuilt table's temporary name never names its own index: the index is
-// the name with its last letter turned into "x", so a random last letter
-// must not be left to chance (one name in 62 would end in "x").
-TEST(RingCleaning, TemporaryTablesNeverShareANameWithTheirIndex) {
-  testkit::TempDir dir("plx-tmp-");
-  for (int i = 0; i < 300; ++i) {
-    const std::string t = plx::temp_table(dir.path(), i % 2 ? "rng" : "fac");
-    ASSERT_FALSE(t.empty());
-    ASSERT_TRUE(fs::exists(t));
-    EXPECT_NE(vpf::vpf_index_name(t), t);
-    EXPECT_FALSE(fs::exists(vpf::vpf_index_name(t))) << t;
-  }
 }
 
 }  // namespace

@@ -120,12 +120,18 @@ TEST(RingCleaning, BadRingsAreDroppedWhileEveryFaceKeepsItsRow) {
   testkit::TempDir dir("plx-clean-");
   const std::string cov = export_fixture(dir, "isl.vmfix", "isl");
   const std::string fac_before = testkit::slurp(cov + "/fac"), rng_before = testkit::slurp(cov + "/rng");
-  // Clean tables stay byte for byte.
+  // Clean tables stay byte for byte. The cleaned copies are built as
+  // rng.clean and fac.clean beside them (what a killed run left there is
+  // written over) and are gone afterwards.
+  testkit::spit(cov + "/rng.clean", "left by a killed run");
+  testkit::spit(cov + "/fac.clean", "left by a killed run");
   int dropped = -1;
   EXPECT_EQ(plx::clean_rings(cov, nullptr, &dropped), 0);
   EXPECT_EQ(dropped, 0);
   EXPECT_EQ(testkit::slurp(cov + "/fac"), fac_before);
   EXPECT_EQ(testkit::slurp(cov + "/rng"), rng_before);
+  EXPECT_FALSE(fs::exists(cov + "/rng.clean"));
+  EXPECT_FALSE(fs::exists(cov + "/fac.clean"));
   // The island edge loses its links: the island ring of face 2 and the only
   // ring of face 3 cannot close.
   vpf::vpf_table_rec edg = vpf::vpf_open_table(cov + "/edg", vpf::DISK, "r+b", "");
@@ -157,7 +163,8 @@ TEST(RingCleaning, BadRingsAreDroppedWhileEveryFaceKeepsItsRow) {
   vpf::vpf_close_table(rng);
   for (const auto& e : fs::directory_iterator(cov)) {
     const std::string n = e.path().filename().string();
-    EXPECT_TRUE(n.size() <= 3 || n.find('.') != std::string::npos) << "left behind: " << n;
+    EXPECT_TRUE((n.size() <= 3 || n.find('.') != std::string::npos) && n != "rng.clean" && n != "fac.clean")
+        << "left behind: " << n;
   }
 }
 
