@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "general/bincov.hpp"
-#include "record_sort.hpp"
 #include "vmbase/byteorder.hpp"
 #include "vmbase/components.hpp"
+#include "vmbase/file_sort.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/path.hpp"
 #include "vmbase/vfile.hpp"
@@ -27,8 +27,10 @@ namespace {
 
 constexpr int kPerRecord = 100;
 constexpr int kFoldLimit = 8;
-// Records the sort holds in memory at once (a work area of 128,000 words).
-constexpr std::size_t kSortRecords = 31998;
+// The file sort's work area, 128,000 words: the pointers and the 3-word
+// records of one pass.
+constexpr int kSortArea = 128000;
+constexpr int kSortRecords = 31998;
 
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
@@ -206,15 +208,18 @@ int bincov_write(const std::string& file, int code, int precision) {
   // The scratch records by the record of their node, in filing order.
   ok = ok && !g.scratch_failed && std::fflush(g.scratch.get()) == 0;
   std::rewind(g.scratch.get());
-  const bool sorted = gen::detail::sort_records(
-      3, kSortRecords,
-      [&](std::int32_t* r) {
-        if (std::fread(r, 4, 3, g.scratch.get()) != 3) return false;
-        r[0] = map[static_cast<std::size_t>(r[0])];
-        return true;
+  std::vector<std::int32_t> area(kSortArea);
+  std::int32_t first[3], second[3];
+  const int sorted = vm::srtfilC(
+      3, kSortRecords, area.data(), area.data() + kSortRecords, first, second,
+      [&](const int&, std::int32_t* r, int& end) {
+        end = std::fread(r, 4, 3, g.scratch.get()) != 3;
+        if (!end) r[0] = map[static_cast<std::size_t>(r[0])];
       },
-      [](const std::int32_t* a, const std::int32_t* b) { return a[0] < b[0]; },
-      [&](const std::int32_t* r) {
+      [](const std::int32_t* a, const std::int32_t* b) { return a[0] < b[0]   ? -1
+                                                                : a[0] > b[0] ? 1
+                                                                              : 0; },
+      [&](const int&, const std::int32_t* r) {
         if (r[0] != last) {
           flush();
           last = r[0];
@@ -225,7 +230,7 @@ int bincov_write(const std::string& file, int code, int precision) {
         entries.push_back(r[1]);
         entries.push_back(r[2]);
       });
-  ok = ok && sorted;
+  ok = ok && sorted == 0;
   flush();
   // The header: the count and the extent.
   std::vector<std::int32_t> header{g.count};

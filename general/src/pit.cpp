@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "polrtn.hpp"
-#include "record_sort.hpp"
+#include "vmbase/file_sort.hpp"
 #include "vmbase/ifile.hpp"
 #include "vmbase/memchan.hpp"
 #include "vmbase/msg.hpp"
@@ -255,34 +255,24 @@ int POLSRC(const int* a, const int* b) { return PITCMP(a, b); }
 void POLSRP(const int& size, const int* record) { PITPUT(size, record); }
 
 // The records of each file are sorted by polygon, then by the file's keys,
-// equal keys in the order they were filed. The work array's size sets how
-// many records are sorted in memory at once, as for the base library's file
-// sort: size / (n + 1) for records of n words, and the work array is where
-// they are sorted (n words a record and one of order).
+// equal keys in the order they were filed, with the base library's file
+// sort: the work array holds m = size / (n + 1) record pointers and then m
+// records of n words, a pass of m records sorted there at a time.
 void PITSRT(const int& option, const int& in, const int& out, vm::CFStr coverage, int* work, const int& size) {
   srtcmn.in = in;
   srtcmn.out = out;
   srtcmn.option = option;
-  const std::span<std::int32_t> room(work, work && size > 0 ? static_cast<std::size_t>(size) : 0);
   for (int f = 0; f < 3; ++f) {
     const int n = kLength[f];
     srtcmn.file = f + 1;
-    const std::size_t run = static_cast<std::size_t>(std::max(1, size / (n + 1)));
-    const std::size_t expected = static_cast<std::size_t>(std::max(0, vm::VNREC(polrtn.units[in][f])));
-    auto sort_file = [&](auto less) {
-      return detail::sort_records(
-          n, run,
-          [n](std::int32_t* rec) {
-            int end = 0;
-            PITGET(n, rec, end);
-            return end == 0;
-          },
-          less, [n](const std::int32_t* rec) { PITPUT(n, rec); }, room, expected);
-    };
-    // PITCMP's order for this file: polygon, second word, and for file 1
-    // the third.
-    const bool ok = sort_file([](const std::int32_t* x, const std::int32_t* y) { return PITCMP(x, y) < 0; });
-    if (!ok) fatal("PITSRT", "Sort work file error (PITSRT)");
+    int m = work && size > 0 ? size / (n + 1) : 0;
+    // A work array that holds not one record still sorts, a record a pass.
+    std::int32_t one[8], first[7], second[7];
+    std::int32_t* area = work;
+    if (m < 1) area = one, m = 1;
+    int count = 0, status = 0;
+    vm::SRTFIL(n, m, area, area + m, first, second, PITGET, PITCMP, PITPUT, count, status);
+    if (status != 0) fatal("PITSRT", "Sort work file error (PITSRT)");
     int st = 0;
     vm::VCLOSE(polrtn.units[in][f], st);
     polrtn.units[in][f] = 0;

@@ -10,6 +10,7 @@
 #include "general/arcpal.hpp"
 #include "general/measure.hpp"
 #include "general/regrep.hpp"
+#include "vmbase/file_sort.hpp"
 #include "vmbase/memchan.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/text.hpp"
@@ -160,6 +161,18 @@ void quicksort_pairs(std::vector<std::array<std::int32_t, 2>>& v) {
       }
     }
   }
+}
+
+// The base library's file sort in the propagation's work area of 32,000
+// words; a sort that cannot keep its runs ends the run.
+void sort_records(int length, const vm::SortRead& read, const vm::SortCompare& compare, const vm::SortWrite& write) {
+  constexpr int kWork = 32000;
+  std::vector<std::int32_t> work(kWork);
+  std::int32_t first[6], second[6];
+  const int per_pass = kWork / (length + 1);
+  int count = 0, status = 0;
+  vm::SRTFIL(length, per_pass, work.data(), work.data() + per_pass, first, second, read, compare, write, count, status);
+  if (status != 0) fatal("Sort work file error (REGPLT)");
 }
 
 RegionArc get_region_arc(int channel, int record) {
@@ -490,11 +503,7 @@ void REGPLT(vm::CFStr input, vm::CFStr overlay, vm::CFStr output, vm::CFStr subc
     close_ring();
     const bool region_ends = i + 1 == rxps.size() || as_read[i + 1] != number;
     if (region_ends) {
-      std::vector<RegionArc> region(static_cast<std::size_t>(count));
-      for (int k = 0; k < count; ++k) region[static_cast<std::size_t>(k)] = get_region_arc(region_channel, k + 1);
-      std::stable_sort(region.begin(), region.end(),
-                       [](const RegionArc& a, const RegionArc& b) { return a.arc < b.arc; });
-      if (region.empty()) {
+      if (count == 0) {
         writer.finish(number);
       } else {
         // The region is let go however its writing ends.
@@ -502,10 +511,21 @@ void REGPLT(vm::CFStr input, vm::CFStr overlay, vm::CFStr output, vm::CFStr subc
           InHand(RegionWriter& w, int region, int n) { g_in_hand = {&w, region, n, 0}; }
           ~InHand() { g_in_hand = {}; }
         } in_hand(writer, number, count);
-        for (const RegionArc& r : region) {
-          const int w[6] = {r.component, r.arc, r.node_a, r.node_b, r.direction, r.region};
-          RXAWT(6, w);
-        }
+        // Its arc records by arc number, to RXAWT.
+        int next = 0;
+        sort_records(
+            6,
+            [&](const int&, std::int32_t* w, int& end) {
+              end = next == count;
+              if (end) return;
+              const RegionArc r = get_region_arc(region_channel, ++next);
+              const std::int32_t rec[6] = {r.component, r.arc, r.node_a, r.node_b, r.direction, r.region};
+              std::copy(rec, rec + 6, w);
+            },
+            [](const std::int32_t* a, const std::int32_t* b) { return a[1] < b[1]   ? -1
+                                                                      : a[1] > b[1] ? 1
+                                                                                    : 0; },
+            [](const int& size, const std::int32_t* w) { RXAWT(size, w); });
       }
       count = 0;
     }
@@ -518,9 +538,23 @@ void REGPLT(vm::CFStr input, vm::CFStr overlay, vm::CFStr output, vm::CFStr subc
       if (it == writer.component_region.end()) fatal("Cannot read component-region record");
       rxps.push_back({it->second, polygon});
     }
-    std::sort(rxps.begin(), rxps.end(), [](const vm::RxpRecord& a, const vm::RxpRecord& b) {
-      return a.region != b.region ? a.region < b.region : a.poly < b.poly;
-    });
+    std::vector<vm::RxpRecord> unsorted;
+    unsorted.swap(rxps);
+    std::size_t next = 0;
+    sort_records(
+        2,
+        [&](const int&, std::int32_t* w, int& end) {
+          end = next == unsorted.size();
+          if (end) return;
+          w[0] = unsorted[next].region;
+          w[1] = unsorted[next++].poly;
+        },
+        [](const std::int32_t* a, const std::int32_t* b) {
+          return a[0] != b[0] ? (a[0] < b[0] ? -1 : 1) : a[1] < b[1] ? -1 : a[1] > b[1] ? 1 : 0;
+        },
+        [&](const int&, const std::int32_t* w) {
+          rxps.push_back({w[0], w[1]});
+        });
   }
   // The cross-references renumbered in region order.
   vm::RXPDEL(output, subclass, st);
