@@ -1,12 +1,14 @@
 // Small helpers shared by the listing, item and chooser sources.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "vmbase/dirservices.hpp"
+#include "vmbase/file_sort.hpp"
 #include "vmbase/path.hpp"
 #include "vmbase/text.hpp"
 #include "vmbase/zepaids.hpp"
@@ -28,6 +30,18 @@ struct Parsed {
   bool has_offending = false;
 };
 void getchoice_parse(const std::vector<std::string>& args, Parsed& p);
+
+// The function library's sorts: the base library's file sort in a work
+// area of 32,000 words, records of LENGTH words, the two record buffers at
+// words 0 and LENGTH, the pointers from word 2 * LENGTH and the records
+// after them, (32,000 - 2 * LENGTH) / (LENGTH + 1) records a pass unless
+// PER_PASS gives fewer. The sort's status (0, or below 0 when it failed).
+int sort_in_work_area(int length, const vm::SortRead& read, const vm::SortCompare& compare, const vm::SortWrite& write,
+                      int per_pass = 0);
+
+// A text of WIDTH characters packed into a record and back.
+void pack_text(std::string_view text, int width, std::int32_t* record);
+std::string unpack_text(const std::int32_t* record, int width);
 
 inline std::string trim_copy(std::string_view v) { return vm::base::trim_field(v); }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -584,11 +585,6 @@ void FUNLUI(std::string_view name, std::string_view subclass, int kind, int sub,
   const int reclen = vm::MERINF(t.ch, 2);
   const int nrec = vm::MERINF(t.ch, 6);
   std::vector<char> rec(static_cast<std::size_t>(std::max(reclen, 1)) + 4);
-  struct Value {
-    double number = 0;
-    std::string text;
-  };
-  std::vector<Value> values;
   // The polygon table's first record is the outside polygon.
   const int first = (kind == 2 || kind == 22 || kind == 27) && sub == 3 ? 2 : 1;
   // A table's or a feature class's selected set, when it holds some of the
@@ -600,43 +596,70 @@ void FUNLUI(std::string_view name, std::string_view subclass, int kind, int sub,
     sel.member(trim_copy(name), kind == 50 ? 0 : sub, kind == 50 ? std::string_view(" ") : subclass, nsel, ntot);
     selected_only = nsel > 0 && nsel < ntot;
   }
-  for (int r = first - 1;;) {
-    if (selected_only) {
-      sel.next(r);
-      if (r <= 0) break;
-      if (r < first) continue;
-    } else if (++r > nrec) {
-      break;
-    }
-    vm::MERGET(t.ch, r, rec.data(), st);
-    if (st == -2) continue;
-    if (st != 0) break;
-    double v = 0;
-    char text[321];
-    vm::MERDEC(rec.data(), reclen, def[0], def[1], type, dec, v, vm::FStr(text, 320), st);
-    if (st == -3) continue;
-    if (st != 0) break;
-    Value val;
-    if (type == vm::feat::kInt || type == vm::feat::kBin) val.number = std::trunc(v);
-    else if (type == vm::feat::kChar) val.text = vm::CFStr(text, 320).view().substr(0, static_cast<std::size_t>(w));
-    else val.number = v;
-    values.push_back(std::move(val));
-  }
-  if (type == vm::feat::kChar) {
-    std::stable_sort(values.begin(), values.end(),
-                     [](const Value& a, const Value& b) { return vm::CHRCOL(a.text, b.text) < 0; });
-  } else {
-    std::stable_sort(values.begin(), values.end(), [](const Value& a, const Value& b) { return a.number < b.number; });
-  }
+  // The values are sorted as records: character items as their text of the
+  // output width, the others as the double of their value (integer and
+  // binary values truncated), so that no value past 32 bits is cut.
+  const bool text_mode = type == vm::feat::kChar;
+  const int length = text_mode ? (w + 3) / 4 : 2;
+  int r = first - 1;
+  bool ended = false;
   std::string last;
-  for (const Value& v : values) {
-    std::string text = format_value(type, dec, w, v.number, v.text);
-    if (all_asterisks(trim_copy(text))) continue;
-    const std::string key = text.substr(0, std::min<std::size_t>(text.size(), 80));
-    if (funget.count > 0 && key == last) continue;
-    last = key;
-    funget.count += 1;
-    zep_strlist_put(text, funget.count);
+  const int sorted = sort_in_work_area(
+      length,
+      [&](const int&, std::int32_t* record, int& end) {
+        end = 1;
+        while (!ended) {
+          if (selected_only) {
+            sel.next(r);
+            if (r <= 0) break;
+            if (r < first) continue;
+          } else if (++r > nrec) {
+            break;
+          }
+          vm::MERGET(t.ch, r, rec.data(), st);
+          if (st == -2) continue;
+          if (st != 0) break;
+          double v = 0;
+          char text[321];
+          vm::MERDEC(rec.data(), reclen, def[0], def[1], type, dec, v, vm::FStr(text, 320), st);
+          if (st == -3) continue;
+          if (st != 0) break;
+          if (text_mode) {
+            pack_text(vm::CFStr(text, 320).view(), w, record);
+          } else {
+            if (type == vm::feat::kInt || type == vm::feat::kBin) v = std::trunc(v);
+            std::memcpy(record, &v, sizeof v);
+          }
+          end = 0;
+          return;
+        }
+        ended = true;
+      },
+      [&](const std::int32_t* a, const std::int32_t* b) {
+        if (text_mode) return vm::CHRCOL(unpack_text(a, w), unpack_text(b, w));
+        double x = 0, y = 0;
+        std::memcpy(&x, a, sizeof x);
+        std::memcpy(&y, b, sizeof y);
+        return x < y ? -1 : x > y ? 1 : 0;
+      },
+      [&](const int&, const std::int32_t* record) {
+        double v = 0;
+        std::string value_text;
+        if (text_mode) value_text = unpack_text(record, w);
+        else std::memcpy(&v, record, sizeof v);
+        const std::string text = format_value(type, dec, w, v, value_text);
+        if (all_asterisks(trim_copy(text))) return;
+        const std::string key = text.substr(0, std::min<std::size_t>(text.size(), 80));
+        if (funget.count > 0 && key == last) return;
+        last = key;
+        funget.count += 1;
+        zep_strlist_put(text, funget.count);
+      });
+  if (sorted != 0) {
+    vm::MESRTN("FUNLUI");
+    vm::NONFTL("Sort work file error (FUNLUI)");
+    status = 98;
+    return;
   }
   funget.width = w;
   count = funget.count;

@@ -330,22 +330,59 @@ void SMGPOP(int count, int width, int flags, const PopupPosition& position, std:
   }
 }
 
+int sort_in_work_area(int length, const vm::SortRead& read, const vm::SortCompare& compare, const vm::SortWrite& write,
+                      int per_pass) {
+  constexpr int kWork = 32000;
+  if (length < 1 || 2 * length >= kWork) return -1;
+  std::vector<std::int32_t> work(kWork);
+  const int fits = (kWork - 2 * length) / (length + 1);
+  const int pass = per_pass > 0 ? std::min(per_pass, fits) : fits;
+  std::int32_t* const pointers = work.data() + 2 * length;
+  int count = 0, status = 0;
+  vm::SRTFIL(length, pass, pointers, pointers + pass, work.data(), work.data() + length, read, compare, write, count,
+             status);
+  return status;
+}
+
+void pack_text(std::string_view text, int width, std::int32_t* record) {
+  const std::size_t w = static_cast<std::size_t>(std::max(width, 0));
+  char* bytes = reinterpret_cast<char*>(record);
+  const std::size_t n = std::min(text.size(), w);
+  std::copy_n(text.data(), n, bytes);
+  std::fill(bytes + n, bytes + w, ' ');
+}
+
+std::string unpack_text(const std::int32_t* record, int width) {
+  return std::string(reinterpret_cast<const char*>(record), static_cast<std::size_t>(std::max(width, 0)));
+}
+
 void FUNSORTLIST(int& status) {
   status = 0;
   const int n = funget.count;
   if (n < 2) return;
+  // A record of w words holds the w characters of an entry.
   const int w = std::clamp(funget.width, 1, 80);
-  std::vector<std::string> records;
-  records.reserve(static_cast<std::size_t>(n));
-  for (int k = 1; k <= n; ++k) records.push_back(chooser_entry(k, w));
-  std::stable_sort(records.begin(), records.end(),
-                   [](const std::string& a, const std::string& b) { return vm::CHRCOL(a, b) < 0; });
   funget.cursor = 0;
-  for (const std::string& r : records) {
-    if (funget.cursor > 0 && chooser_entry(funget.cursor, 80) == r) continue;
-    funget.cursor += 1;
-    zep_strlist_put(r, funget.cursor);
-  }
+  const int sorted = sort_in_work_area(
+      w,
+      [&](const int&, std::int32_t* record, int& end) {
+        end = funget.cursor >= n;
+        if (end) {
+          funget.cursor = 0;
+          return;
+        }
+        pack_text(chooser_entry(++funget.cursor, 80), w, record);
+      },
+      [w](const std::int32_t* a, const std::int32_t* b) { return vm::CHRCOL(unpack_text(a, w), unpack_text(b, w)); },
+      [&](const int&, const std::int32_t* record) {
+        // An entry equal to the one stored before it overwrites it.
+        std::string e = unpack_text(record, w);
+        e.erase(e.find_last_not_of(' ') + 1);
+        if (funget.cursor > 0 && chooser_entry(funget.cursor, 80) == e) return;
+        funget.cursor += 1;
+        zep_strlist_put(e, funget.cursor);
+      });
+  if (sorted != 0) status = -1;
   funget.count = funget.cursor;
   funget.cursor = 0;
 }

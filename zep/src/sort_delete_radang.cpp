@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <numeric>
 #include <string>
 #include <string_view>
@@ -87,6 +88,19 @@ void FUNSOR(std::span<const std::string> args, std::string& value, int& status) 
     values.push_back(a.substr(0, std::min<std::size_t>(a.size(), 256)));
   }
   if (order == 0) order = 1;
+  // The values are the entries of the string list, the greatest length in
+  // the chooser counters.
+  chooser_list_reset();
+  int w = 0;
+  for (const std::string& v : values) {
+    funget.count += 1;
+    zep_strlist_put(v, funget.count);
+    w = std::max(w, static_cast<int>(v.size()));
+  }
+  funget.width = w;
+  const int n = funget.count;
+  int sorted = 0;
+  // The output order, as positions of the values.
   std::vector<std::size_t> idx(values.size());
   std::iota(idx.begin(), idx.end(), std::size_t{0});
   if (numeric) {
@@ -117,11 +131,59 @@ void FUNSOR(std::span<const std::string> args, std::string& value, int& status) 
         return;
       }
     }
-    // Every value takes part, however many there are.
-    std::stable_sort(idx.begin(), idx.end(), [&](std::size_t a, std::size_t b) { return numbers[a] < numbers[b]; });
-  } else {
-    std::stable_sort(idx.begin(), idx.end(),
-                     [&](std::size_t a, std::size_t b) { return vm::CHRCOL(values[a], values[b]) < 0; });
+    if (n >= 2) {
+      // Records of 8 words, 3,552 a pass: the number, and the value's
+      // position, so that every value takes part however many there are.
+      std::size_t next = 0;
+      idx.clear();
+      sorted = sort_in_work_area(
+          8,
+          [&](const int&, std::int32_t* record, int& end) {
+            end = next == numbers.size();
+            if (end) return;
+            std::memcpy(record, &numbers[next], sizeof(double));
+            record[2] = static_cast<std::int32_t>(next++);
+          },
+          [](const std::int32_t* a, const std::int32_t* b) {
+            double x = 0, y = 0;
+            std::memcpy(&x, a, sizeof x);
+            std::memcpy(&y, b, sizeof y);
+            return x < y ? -1 : x > y ? 1 : 0;
+          },
+          [&](const int&, const std::int32_t* record) { idx.push_back(static_cast<std::size_t>(record[2])); }, 3552);
+    }
+  } else if (n >= 2) {
+    // Records of w words holding the w characters of a value; the sorted
+    // values go back as the entries, duplicates kept.
+    const int length = std::max(w, 1);
+    funget.cursor = 0;
+    sorted = sort_in_work_area(
+        length,
+        [&](const int&, std::int32_t* record, int& end) {
+          end = funget.cursor >= n;
+          if (end) {
+            funget.cursor = 0;
+            return;
+          }
+          pack_text(chooser_entry(++funget.cursor, 256), length, record);
+        },
+        [length](const std::int32_t* a, const std::int32_t* b) {
+          return vm::CHRCOL(unpack_text(a, length), unpack_text(b, length));
+        },
+        [&](const int&, const std::int32_t* record) {
+          funget.cursor += 1;
+          zep_strlist_put(unpack_text(record, length), funget.cursor);
+        });
+    funget.count = funget.cursor;
+    funget.cursor = 0;
+    values.clear();
+    for (int k = 1; k <= funget.count; ++k) values.push_back(chooser_entry(k, 256));
+  }
+  if (sorted != 0) {
+    vm::MESRTN("FUNSOR");
+    vm::NONFTL("Sort work file error (FUNSOR)");
+    status = 98;
+    return;
   }
   if (order == 2) std::reverse(idx.begin(), idx.end());
   std::string out;

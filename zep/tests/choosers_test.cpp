@@ -261,6 +261,19 @@ TEST_F(Choosers, TheListSortKeepsOneOfEachName) {
   FUNSORTLIST(st);
   EXPECT_EQ(entries(), (std::vector<std::string>{"a", "b", "c"}));
   EXPECT_EQ(funget.count, 3);
+  // Names of 80 characters, more than one pass of the sort's work area
+  // (393 such records), each three times: one of each, in order.
+  std::vector<std::string> names;
+  for (int round = 0; round < 3; ++round)
+    for (int k = 999; k >= 0; --k) names.push_back(std::string(76, 'n') + std::to_string(1000 + k));
+  fill(names);
+  ASSERT_EQ(funget.width, 80);
+  FUNSORTLIST(st);
+  EXPECT_EQ(st, 0);
+  ASSERT_EQ(funget.count, 1000);
+  const std::vector<std::string> got = entries();
+  for (int k = 0; k < 1000; ++k)
+    ASSERT_EQ(got[static_cast<std::size_t>(k)], std::string(76, 'n') + std::to_string(1000 + k));
 }
 
 TEST_F(Choosers, APopupWithoutAScreenCancelsAndNeverActsOnAnEarlierPick) {

@@ -123,10 +123,11 @@ void SRTFIL(const int& length, const int& per_pass, std::int32_t* pointers, std:
       more = carried = end == 0;
     }
     std::iota(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(n), 1);
-    std::stable_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(n), [&](std::int32_t a, std::int32_t b) {
-      return compare(records + static_cast<std::size_t>(a - 1) * words,
-                     records + static_cast<std::size_t>(b - 1) * words) < 0;
-    });
+    std::stable_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(n),
+                     [&](std::int32_t a, std::int32_t b) {
+                       return compare(records + static_cast<std::size_t>(a - 1) * words,
+                                      records + static_cast<std::size_t>(b - 1) * words) < 0;
+                     });
     if (!more && runs.empty()) {
       // One pass: the records go out from the work area.
       for (std::size_t k = 0; k < n; ++k) {

@@ -15,6 +15,7 @@
 #include "projectsys/prjcmn.hpp"
 #include "selsys/selected_sets.hpp"
 #include "vmbase/bitmap.hpp"
+#include "vmbase/file_sort.hpp"
 #include "vmbase/interrupt.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/text.hpp"
@@ -538,14 +539,39 @@ void SGINIT(vm::CFStr coverage, vm::CFStr route_system, int& status) {
   if (!r.max_fixed) r.measure_max = std::max(r.measure_max, high);
 }
 
+void SGSRTIN(const int& /*length*/, std::int32_t* record, int& end) {
+  RouteDrawing& r = route_drawing();
+  // Positions 1 up to, not including, the strip count.
+  const auto count = static_cast<std::size_t>(std::max(r.strip_count - 1.0, 0.0));
+  end = r.sort_next > count || r.sort_next >= r.ids.size();
+  if (!end) record[0] = r.ids[r.sort_next++];
+}
+
+int SGSRTCMP(const std::int32_t* a, const std::int32_t* b) { return *a < *b ? -1 : *a > *b ? 1 : 0; }
+
+void SGSRTOUT(const int& /*length*/, const std::int32_t* record) {
+  RouteDrawing& r = route_drawing();
+  r.strips[record[0]] = ++r.sort_strip;
+}
+
 void SGSYMB(int& status) {
   RouteDrawing& r = route_drawing();
-  // Strips in ascending route identifier.
-  const auto count = static_cast<std::size_t>(std::max(r.strip_count - 1.0, 0.0));
-  std::vector<std::int32_t> ids(r.ids.begin() + 1, r.ids.begin() + 1 + std::min(count, r.ids.size() - 1));
-  std::sort(ids.begin(), ids.end());
-  for (std::size_t k = 0; k < ids.size(); ++k) r.strips[ids[k]] = static_cast<int>(k) + 1;
+  // Strips in ascending route identifier: the base library's sort of
+  // one-word keys in a work area of 32,000 words.
+  constexpr int kWork = 32000, kPerRun = (kWork - 2) / 2;
+  std::vector<std::int32_t> work(kWork);
+  r.sort_next = 1;
+  r.sort_strip = 0;
+  int sorted = 0, sort_status = 0;
+  vm::SRTFIL(1, kPerRun, work.data() + 2, work.data() + 2 + kPerRun, work.data(), work.data() + 1, SGSRTIN, SGSRTCMP,
+             SGSRTOUT, sorted, sort_status);
   r.ids.clear();
+  if (sort_status != 0) {
+    vm::MESRTN("SGSYMB");
+    vm::NONFTL("Sort work file error (SGSYMB)");
+    status = -1;
+    return;
+  }
   r.saved = save_drawing();
   for (int c = 3; c <= 6; ++c) r.graph.extent[static_cast<std::size_t>(c - 3)] = VALGRA(c);
   for (int c = 7; c <= 10; ++c) r.graph.limits[static_cast<std::size_t>(c - 7)] = static_cast<float>(VALGRA(c));

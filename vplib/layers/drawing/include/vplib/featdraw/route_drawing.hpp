@@ -52,6 +52,8 @@ struct RouteDrawing {
   std::unordered_map<std::int32_t, int> strips;  // route identifier -> strip
   std::vector<std::int32_t> ids;                 // by strip number (index 0 unused)
   double strip_count = 1.0;
+  std::size_t sort_next = 0;  // the strip numbering sort: the next id read
+  int sort_strip = 0;         // and the last strip number given
   double lowest_y = 0.0;
   float measure_min = 1e35f, measure_max = -1e35f;
   bool strip_saved = false;
@@ -80,6 +82,11 @@ void SEGDLN(int n, std::span<const double> points, double length, int marker, in
 void SGOPEN(int& status);
 void SGINIT(vm::CFStr coverage, vm::CFStr route_system, int& status);
 void SGSYMB(int& status);
+// SGSYMB's sort of the ids: the next id of the channel (END at the last),
+// the ascending order, and the strip numbers 1, 2, 3, ... given in it.
+void SGSRTIN(const int& length, std::int32_t* record, int& end);
+int SGSRTCMP(const std::int32_t* a, const std::int32_t* b);
+void SGSRTOUT(const int& length, const std::int32_t* record);
 void SGEND();
 float SEGTOL();
 void SEGIDX(std::int32_t id, int& strip, int& status);
