@@ -114,9 +114,11 @@ TEST_F(GrassColours, ListFormat) {
        {{0, 0, 0, 1}, {10, 20, 30, 1}, {40, 40, 40, 1}, {50, 60, 60, 1}, {255, 255, 255, 0}}},
       {"old colours\n0.5 0 1\n0.25 0.25 0.25\n", {0, 1, 2}, {{128, 0, 255, 1}, {64, 64, 64, 1}, {255, 255, 255, 0}}},
       {"#-2\n9 9 9\n1 1 1\n2 2 2\n", {-2, -1, 0}, {{1, 1, 1, 1}, {2, 2, 2, 1}, {9, 9, 9, 1}}},
+      // Reals beyond 0 to 1 are taken and clamped.
+      {"x\n0.5 2 -0.5\n3 0 0\n", {0, 1}, {{128, 255, 0, 1}, {255, 0, 0, 1}}},
   };
   for (const auto& c : cases) EXPECT_EQ(read_and_look(c.text, c.values), c.colours) << c.text;
-  for (const char* bad : {"#\n0 0 0\n", "#1\nred\n", "x\n0.5 2 0\n", "x\n1 1\n", "", "#-9223372036854775808\n0\n"}) {
+  for (const char* bad : {"#\n0 0 0\n", "#1\nred\n", "x\nnan 0 0\n", "x\n1 1\n", "", "#-9223372036854775808\n0\n"}) {
     colr(bad);
     GrassColors c;
     EXPECT_EQ(grass_read_colr("m", "PERMANENT", c), -1) << bad;

@@ -19,6 +19,7 @@
 #include "vmfeat/mero.hpp"
 #include "vplib/layers/manager.hpp"
 #include "vplib/layers/shapes.hpp"
+#include "selsys/layer_scans.hpp"
 #include "node_point.hpp"
 
 #include "kivrasrc_state.hpp"
@@ -561,6 +562,33 @@ int kivrasrc_column_definitions(int table, const std::vector<std::string>& old_n
   return 0;
 }
 
+namespace {
+
+// The record count of the feature file of class CODE of one coverage; 0
+// when it does not open. Nodes count twice the arcs.
+int feature_count(const std::string& cov, int code, const char* sub) {
+  int n = 0;
+  if (code == 1) {
+    const int ch = vm::labopnC(cov.c_str(), 1);
+    if (ch > 0) n = vm::labrecC(ch), vm::labclsC(ch);
+  } else if (code == 2 || code == 4) {
+    const int ch = vm::arcopnC(cov.c_str(), 1);
+    if (ch > 0) n = vm::arcrecC(ch) * (code == 4 ? 2 : 1), vm::arcclsC(ch);
+  } else if (code == 3) {
+    const int ch = vm::palopnC(cov.c_str(), 1);
+    if (ch > 0) n = vm::palrecC(ch), vm::palclsC(ch);
+  } else if (code == 5) {
+    const int ch = vm::ticopnC(cov.c_str(), 1);
+    if (ch > 0) n = vm::TICREC(ch), vm::ticclsC(ch);
+  } else {
+    const int ch = vm::annopnC(cov.c_str(), sub, 1);
+    if (ch > 0) n = vm::annrecC(ch), vm::annclsC(ch);
+  }
+  return n;
+}
+
+}  // namespace
+
 int kivrasrc_create_layer(const std::string& dataset, const std::string& layer, const std::string& coverage,
                           const std::string& class_text, double grid, const std::string& keyword, int count,
                           const std::vector<std::string>& old_names, const std::vector<std::string>& new_names) {
@@ -590,23 +618,20 @@ int kivrasrc_create_layer(const std::string& dataset, const std::string& layer, 
   d.byte50 = 50;
   d.two = 2;
   std::strncpy(d.keyword, keyword.c_str(), sizeof d.keyword - 1);
+  // The coverages of the specification (one coverage, or the tiles of a
+  // library layer): their features are counted, the first one's attribute
+  // table gives the columns.
   int features = 0;
-  if (code == 1) {
-    const int ch = vm::labopnC(coverage.c_str(), 1);
-    if (ch > 0) features = vm::labrecC(ch), vm::labclsC(ch);
-  } else if (code == 2 || code == 4) {
-    const int ch = vm::arcopnC(coverage.c_str(), 1);
-    if (ch > 0) features = vm::arcrecC(ch) * (code == 4 ? 2 : 1), vm::arcclsC(ch);
-  } else if (code == 3) {
-    const int ch = vm::palopnC(coverage.c_str(), 1);
-    if (ch > 0) features = vm::palrecC(ch), vm::palclsC(ch);
-  } else if (code == 5) {
-    const int ch = vm::ticopnC(coverage.c_str(), 1);
-    if (ch > 0) features = vm::TICREC(ch), vm::ticclsC(ch);
-  } else {
-    const int ch = vm::annopnC(coverage.c_str(), sub, 1);
-    if (ch > 0) features = vm::annrecC(ch), vm::annclsC(ch);
+  std::string attribute_coverage;
+  if (sel::lslsta1C(coverage.c_str(), code, sub) == 0) {
+    for (char tile[256] = {}; sel::lslnxtC(tile) == 0;) {
+      std::string path = sel::lsl_current_path();
+      if (path.empty()) path = tile;
+      if (attribute_coverage.empty()) attribute_coverage = path;
+      features += feature_count(path, code, sub);
+    }
   }
+  sel::lslendC();
   int per = points[code];
   if (!keyword.empty()) features = per = 0;
   if (const int r = K().kivra_layer_finish(d, features, per)) {
@@ -628,9 +653,9 @@ int kivrasrc_create_layer(const std::string& dataset, const std::string& layer, 
     kivrasrc_report_error(r);
     return -10;
   }
-  if (count != -1) {
+  if (count != -1 && !attribute_coverage.empty()) {
     int ch = 0, nrec = 0, reclen = 0;
-    vm::meroatC(coverage.c_str(), code, sub, 1, &ch, &nrec, &reclen);
+    vm::meroatC(attribute_coverage.c_str(), code, sub, 1, &ch, &nrec, &reclen);
     if (ch > 0) {
       std::string defs;
       kivrasrc_column_definitions(ch, old_names, new_names, 4096, defs);

@@ -185,7 +185,6 @@ int lyr_write_shapefile(const std::string& name, const std::string& file, const 
   int r = lyr_search_first(index, feature);
   if (r != 0) {
     if (r == 1) vm::nonftlC("No features found.");
-    else say("Cannot scan %1%.", name);
     return give_up(r);
   }
   int write_failure = 0;

@@ -2,7 +2,9 @@
 // texts and tables, and loads and scans over an in-memory client.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,9 @@
 #include "vmfix/vmfix.hpp"
 #include "vplib/layers/kivrasrc.hpp"
 #include "vplib/layers/manager.hpp"
+#include "selsys/layer_scans.hpp"
+#include "selsys/map_libraries.hpp"
+#include "voklib/workspaces.hpp"
 
 using namespace vp;
 using layertest::MemoryClient;
@@ -162,6 +167,64 @@ TEST(KivraSource, LoadsAndScansOverAnInMemoryClient) {
   EXPECT_EQ(kivrasrc_connected(), 1);
   EXPECT_EQ(kivrasrc_disconnect(""), 0);
   EXPECT_EQ(kivrasrc_connected(), 0);
+}
+
+// A library layer: the counts come from every tile of the layer scan, the
+// columns from the first tile's attribute table.
+TEST(KivraSource, CreationFromALibraryLayerCountsEveryTile) {
+  vmfix::TempWorkspace w;
+  ASSERT_TRUE(w.ok()) << w.error();
+  const std::string root = w.path().string();
+  std::string d =
+      "workspace maplibs\ntable maplibs!LIBRARIES\n  item NAME C 32 32 -1\n  item LOCATION C 128 128 -1\n"
+      "  rec NAME=\"LIB1\" LOCATION=\"" +
+      root +
+      "/lib1\"\nworkspace scratch\nworkspace lib1\n"
+      "coverage lib1/index precision=single\n  bnd 0 0 100 100\n  table pat\n    item ROADS C 1 1 -1\n"
+      "    item LOCATION C 128 128 -1\n    rec ROADS=\"P\" LOCATION=\"outside\"\n"
+      "    rec ROADS=\"P\" LOCATION=\"t01\"\n    rec ROADS=\"P\" LOCATION=\"t02\"\n"
+      "table lib1!LAYERS\n  item NAME C 16 16 -1\n  item COVERAGE C 32 32 -1\n"
+      "  rec NAME=\"ROADS\" COVERAGE=\"roads\"\n";
+  const auto coverage = [&d](const std::string& path, int labels) {
+    d += "coverage " + path + " precision=single\n";
+    for (int i = 1; i <= labels; ++i)
+      d += "  label " + std::to_string(i) + " poly=0 : " + std::to_string(10 * i) + " 50 0 0 0 0\n";
+    d += "  table pat\n    item CODE I 4 4 -1\n";
+    for (int i = 1; i <= labels; ++i) d += "    rec CODE=" + std::to_string(i) + "\n";
+  };
+  coverage("lib1/roads", 1);
+  d += "workspace lib1/t01\n";
+  coverage("lib1/t01/roads", 3);
+  d += "workspace lib1/t02\n";
+  coverage("lib1/t02/roads", 2);
+  std::string err;
+  ASSERT_TRUE(vmfix::build(d, w.path(), err)) << err;
+  const std::filesystem::path saved_dir = std::filesystem::current_path();
+  const char* old_home = std::getenv("VOKHOME");
+  const std::string saved_home = old_home ? old_home : "";
+  ::setenv("VOKHOME", root.c_str(), 1);
+  int st = 0;
+  vok::WRKSET(vm::CFStr(root + "/scratch"), st);
+  sel::LIBINI();
+  ASSERT_EQ(sel::liballC("lib1"), 0);
+  {
+    Connected k;
+    ASSERT_EQ(kivrasrc_connect("srv", "inst", "bob", "pw"), 0);
+    ASSERT_EQ(kivrasrc_create_layer("ds1", "roads", "LIB1.ROADS", "point", 10, "", 0, {}, {}), 0);
+    ASSERT_EQ(k.client->finished.size(), 1u);
+    EXPECT_EQ(k.client->finished[0], (std::pair<int, int>{5, 1})) << "3 and 2 label points, one point each";
+    ASSERT_FALSE(k.client->calls.empty());
+    EXPECT_NE(k.client->calls.back().find("CODE "), std::string::npos) << k.client->calls.back();
+    // A configuration keyword passes no sizing values.
+    ASSERT_EQ(kivrasrc_create_layer("ds1", "roads2", "LIB1.ROADS", "point", 10, "KEY", 0, {}, {}), 0);
+    EXPECT_EQ(k.client->finished.back(), (std::pair<int, int>{0, 0}));
+    EXPECT_EQ(kivrasrc_disconnect(""), 0);
+  }
+  sel::lslfinC();
+  sel::LIBFIN();
+  std::filesystem::current_path(saved_dir);
+  if (old_home) ::setenv("VOKHOME", saved_home.c_str(), 1);
+  else ::unsetenv("VOKHOME");
 }
 
 TEST(KivraSource, AnnotationNodesAndRegionsLoad) {

@@ -30,6 +30,8 @@ class MemoryClient : public kivra::Client {
     std::vector<Row> rows;
   };
   std::map<int, Layer> layers;
+  // The feature count and points per feature of each finished layer.
+  std::vector<std::pair<int, int>> finished;
   std::string dataset = "ds1";
   std::string dbms = "Oracle 8";
   int factor = 1000;
@@ -87,8 +89,9 @@ class MemoryClient : public kivra::Client {
       }
     return kivra::kNoLayer;
   }
-  int kivra_layer_finish(const kivra::LayerDesc& d, int, int) override {
+  int kivra_layer_finish(const kivra::LayerDesc& d, int features, int points) override {
     if (layers.count(d.number)) return kivra::kLayerExists;
+    finished.push_back({features, points});
     layers[d.number].desc = d;
     layers[d.number].has_table = false;
     return 0;

@@ -215,6 +215,7 @@ TEST(ShapeSource, ChannelOperationsAndTheirAnswers) {
     // An export of the layer fails and leaves no file.
     EXPECT_EQ(lyr_write_shapefile("P", d / "out.shp", {}), kQueryFailed);
     EXPECT_FALSE(std::filesystem::exists(d / "out.shp"));
+    EXPECT_FALSE(cap.contains("Cannot scan")) << "a failed first feature has no message of its own";
   }
   ASSERT_EQ(lyr_set_query("P", ""), 0);
 

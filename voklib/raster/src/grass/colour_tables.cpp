@@ -3,6 +3,7 @@
 // older list format (one colour per line), lookup through tables built from
 // the rules, and writing in either format.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -216,10 +217,13 @@ int read_old(std::FILE* f, GrassColors& c) {
     } else {
       float fr = 0, fg = 0, fb = 0;
       if (std::sscanf(line.c_str(), "%f %f %f", &fr, &fg, &fb) != 3) return -1;
-      if (!(fr >= 0 && fr <= 1 && fg >= 0 && fg <= 1 && fb >= 0 && fb <= 1)) return -1;
-      r = static_cast<int>(fr * 256);
-      g = static_cast<int>(fg * 256);
-      b = static_cast<int>(fb * 256);
+      // A value that is no number at all is a damaged file; the others go in
+      // clamped (a value past the integers cannot be converted).
+      if (!std::isfinite(fr) || !std::isfinite(fg) || !std::isfinite(fb)) return -1;
+      auto scaled = [](float v) { return static_cast<int>(std::clamp(double(v) * 256, -1.0, 256.0)); };
+      r = scaled(fr);
+      g = scaled(fg);
+      b = scaled(fb);
     }
     if (zero_next) {
       grass_colr_insert(c.fixed, 0, r, g, b);
