@@ -17,6 +17,7 @@
 #include "primitive_tables.hpp"
 #include "vmbase/dirservices.hpp"
 #include "vmbase/msg.hpp"
+#include "vmbase/msg_alias.hpp"
 #include "vmbase/text.hpp"
 #include "vmfeat/coverage.hpp"
 #include "vmfeat/mero.hpp"
@@ -112,6 +113,10 @@ struct edge_marks {
   }
 };
 
+// A line of the ring check on the standard output, the places in it named
+// as the user knows them (not the folder the export works in).
+void say_walk(const std::string& line) { std::fputs(vm::base::aliased(line).c_str(), stdout); }
+
 bool is_dangle_edge(const walk_edge& e) { return e.right_face == e.left_face; }
 
 int check_ring(edge_links& edges, const std::string& dir, std::int32_t f, std::int32_t s, edge_marks& marks) {
@@ -141,14 +146,14 @@ int check_ring(edge_links& edges, const std::string& dir, std::int32_t f, std::i
       break;
     }
     if (next < 0) {
-      std::printf("TOPOLOGY ERROR!  %sEDG\n", dir.c_str());
+      say_walk("TOPOLOGY ERROR!  " + dir + "EDG\n");
       std::printf("Edge: %ld   face: %ld   left: %ld   right: %ld\n", static_cast<long>(cur.id), static_cast<long>(f),
                   static_cast<long>(cur.left_face), static_cast<long>(cur.right_face));
       ++faults;
       break;
     }
     if (next == 0) {
-      std::printf("%sEDG  Next edge(%ld) = 0\n", dir.c_str(), static_cast<long>(cur.id));
+      say_walk(dir + "EDG  Next edge(" + std::to_string(cur.id) + ") = 0\n");
       ++faults;
       break;
     }

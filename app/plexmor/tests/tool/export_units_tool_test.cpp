@@ -23,16 +23,20 @@ namespace {
 namespace fs = std::filesystem;
 const fs::path kData = fs::path(VOK_SOURCE_DIR) / "tests/data/export";
 
-std::string export_fixture(const testkit::TempDir& dir, const char* fixture, const char* coverage) {
+// The export of a fixture's coverage into the library db/lib of `dir`.
+testkit::Outcome run_export(const testkit::TempDir& dir, const char* fixture, const char* coverage) {
   testkit::spit(dir / "f.vmfix", testkit::slurp((kData / fixture).string()));
   testkit::run_shell("cd '" + dir.path() + "' && '" + testkit::built("vmfix") + "' build f.vmfix . >/dev/null 2>&1");
   fs::copy_file(kData / "geo.prj", fs::path(dir.path()) / "ws" / coverage / "prj.adf");
-  const std::string lib = dir / "db/lib";
-  const testkit::Outcome r =
-      testkit::run_shell("cd '" + dir.path() + "' && '" + testkit::built("vokrun") + "' plexmor VPFEXPORT COVER ws/" +
-                         coverage + " '" + lib + "/" + coverage + "' '' '' 0 0 </dev/null 2>&1");
+  return testkit::run_shell("cd '" + dir.path() + "' && '" + testkit::built("vokrun") +
+                            "' plexmor VPFEXPORT COVER ws/" + coverage + " '" + (dir / "db/lib") + "/" + coverage +
+                            "' '' '' 0 0 </dev/null 2>&1");
+}
+
+std::string export_fixture(const testkit::TempDir& dir, const char* fixture, const char* coverage) {
+  const testkit::Outcome r = run_export(dir, fixture, coverage);
   EXPECT_NE(r.out.find("status: AOK"), std::string::npos) << r.out;
-  return lib + "/" + coverage;
+  return dir / (std::string("db/lib/") + coverage);
 }
 
 TEST(SpatialIndexFile, HeaderDirectoryAndRecordsDescribeTheEdges) {
@@ -166,6 +170,22 @@ TEST(RingCleaning, BadRingsAreDroppedWhileEveryFaceKeepsItsRow) {
     EXPECT_TRUE((n.size() <= 3 || n.find('.') != std::string::npos) && n != "rng.clean" && n != "fac.clean")
         << "left behind: " << n;
   }
+}
+
+// A polygon whose record holds no arc gets its face bounds and no face row:
+// the faces after it sit one row early, so the ring check walks the rings
+// of face 4 as face 3 and says so, naming the edge table where the user
+// finds it (not the folder the export works in), and the area features,
+// which look for their faces by row, find the coverage damaged.
+TEST(RingCleaning, AFaceWithoutRingsIsNamedAndTheWalkReportsTheUsersFolder) {
+  testkit::TempDir dir("plx-weird-");
+  const testkit::Outcome r = run_export(dir, "weird.vmfix", "isl");
+  EXPECT_NE(r.out.find("  export_face: weird face, no rings at record <3>"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("TOPOLOGY ERROR!  " + (dir / "db/lib/isl") + "/EDG\nEdge: 2   face: 3   left: 2   right: 4\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find(".vpfexport-stage"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("status: ERROR"), std::string::npos) << r.out;
 }
 
 }  // namespace
