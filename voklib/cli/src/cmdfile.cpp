@@ -1,78 +1,27 @@
 #include "voklib/cmdfile.hpp"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
-#include <map>
-#include <memory>
 #include <string>
 
 #include "lintrp_internal.hpp"
 #include "vmbase/msg.hpp"
+#include "vmbase/text_units.hpp"
+#include "vmbase/units.hpp"
 #include "voklib/lintrp.hpp"
 
 namespace vok {
 namespace {
 
-// The command file's units: text files opened for reading, by unit number.
-// They stand in for the base layer's sequential text units.
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
-struct Units {
-  std::map<int, FilePtr> files;
-  int next = 100;
-};
-
-Units& units() {
-  static Units u;
-  return u;
-}
-
-// Opens an existing file that is not a directory; 0 and the unit on success.
-int unit_open(const std::string& name, int& unit) {
-  struct stat sb {};
-  if (name.empty() || ::stat(name.c_str(), &sb) != 0 || S_ISDIR(sb.st_mode)) return -1;
-  FilePtr f(std::fopen(name.c_str(), "r"));
-  if (!f) return -1;
-  Units& u = units();
-  unit = u.next++;
-  u.files.emplace(unit, std::move(f));
-  return 0;
-}
-
-void unit_close(int unit) { units().files.erase(unit); }
-
-// Reads one record into the line, blank-padded. 0 success, 1 read error,
-// -1 end of file. A record longer than the line is cut and reported.
+// The next record of a command file's unit, cut to the line: 1 on a read
+// error (or no open unit), -1 at the end of the file, else 0.
 int unit_read(int unit, vm::FStr line) {
-  auto it = units().files.find(unit);
-  if (it == units().files.end()) return 1;
-  std::FILE* f = it->second.get();
-  line.blank();
-  int k = 0;
-  bool any = false;
-  bool too_long = false;
-  for (;;) {
-    const int ch = std::getc(f);
-    if (ch == EOF) {
-      if (std::ferror(f)) return 1;
-      if (!any) return -1;
-      break;
-    }
-    any = true;
-    if (ch == '\n') break;
-    if (k < line.n) {
-      line.p[k++] = static_cast<char>(ch);
-    } else if (ch != '\r' && ch != ' ') {
-      too_long = true;
-    }
-  }
-  if (too_long) detail::report_long_line(line.n);
+  if (unit <= 0 || !vm::base::unit_is_open(unit)) return 1;
+  std::string record;
+  if (!vm::base::unit_read_line(unit, record)) return vm::base::unit_read_failed(unit) ? 1 : -1;
+  line.assign(record);
+  const std::size_t room = static_cast<std::size_t>(std::max(line.n, 0));
+  if (record.size() > room && record.find_first_not_of(" \r", room) != std::string::npos)
+    detail::report_long_line(line.n);
   return 0;
 }
 
@@ -87,7 +36,7 @@ void LINOPN(vm::CFStr name, int& status) {
   std::string path(full);
   while (!path.empty() && path.back() == ' ') path.pop_back();
   int unit = 0;
-  status = unit_open(path, unit);
+  vm::AOPEN(unit, path, status);
   if (status != 0) {
     vm::NONFTL("Unable to open command file.");
     f.unit = 0;
@@ -122,7 +71,7 @@ void LINSRC(const int& flag) { filtrp.from_file = flag; }
 
 void LINCLS() {
   Filtrp& f = filtrp;
-  if (f.open) unit_close(f.unit);
+  if (f.open) vm::ACLOSE(f.unit);
   f.unit = 0;
   f.open = 0;
 }
@@ -139,7 +88,7 @@ void LINFGT() {
   f.open = 0;
 }
 
-void cmdfile_close_unit(int unit) { unit_close(unit); }
+void cmdfile_close_unit(int unit) { vm::ACLOSE(unit); }
 
 void LINRST(const int& mode, vm::FStr text, int& length, int& status) {
   Lntcmn& c = lntcmn;

@@ -10,6 +10,7 @@
 
 #include "line_source.hpp"
 #include "testkit/temp_dir.hpp"
+#include "vmbase/units.hpp"
 
 namespace {
 
@@ -87,15 +88,33 @@ TEST_F(CommandFileTest, FilesThatCannotBeOpened) {
 }
 
 TEST_F(CommandFileTest, ReopeningClosesTheFirstFile) {
+  const int before = vm::base::open_file_count();
   int st = 0;
   vok::LINOPN(write("a.txt", "q\n"), st);
-  const int first = vok::filtrp.unit;
+  ASSERT_EQ(st, 0);
+  EXPECT_EQ(vm::base::open_file_count(), before + 1);
   vok::LINOPN(write("b.txt", "EXPORT\n"), st);
-  EXPECT_NE(vok::filtrp.unit, first);
+  ASSERT_EQ(st, 0);
+  EXPECT_EQ(vm::base::open_file_count(), before + 1);  // the first one was closed
   EXPECT_EQ(next_command().first, 1);
   vok::LINCLS();
   EXPECT_EQ(vok::filtrp.open, 0);
   EXPECT_EQ(vok::filtrp.unit, 0);
+  EXPECT_EQ(vm::base::open_file_count(), before);
+}
+
+// The command file is a sequential text unit of the base library: its name
+// is made a full, lower-cased path, which finds the file whatever the case
+// in which it was written.
+TEST_F(CommandFileTest, OpenedAsATextUnitWhateverTheCaseOfItsName) {
+  write("MixedCase.txt", "EXPORT\n");
+  int st = -5;
+  vok::LINOPN(dir_ + "/MIXEDCASE.TXT", st);
+  ASSERT_EQ(st, 0);
+  EXPECT_TRUE(vm::base::unit_is_open(vok::filtrp.unit));
+  EXPECT_EQ(next_command().first, 1);
+  vok::LINCLS();
+  EXPECT_FALSE(messages.contains("Unable to open command file."));
 }
 
 TEST_F(CommandFileTest, LongRecordsAreCutWithAMessage) {

@@ -61,7 +61,9 @@ void listing(Family family, vm::CFStr workspace, const int& maximum, int& counte
   char entry[128];
   int kind = 0, n = 0;
   while (found < maximum) {
-    vm::DENTRY(ch, entry, kind, status);
+    // Images are read with the scanning reader, the other families with the plain one.
+    if (family == Family::Images) vm::DENTSC(ch, entry, kind, status);
+    else vm::DENTRY(ch, entry, kind, status);
     if (status != 0) break;
     if (++n < counter) continue;
     ++counter;
