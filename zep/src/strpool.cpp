@@ -1,6 +1,5 @@
 #include "zep/strpool.hpp"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "vmbase/hashtab.hpp"
 #include "vmbase/msg.hpp"
+#include "vmbase/scratch.hpp"
 #include "vmbase/zepaids.hpp"
 #include "zep/records.hpp"
 #include "zep/symbols.hpp"
@@ -35,7 +36,6 @@ struct Entry {
 struct Pool {
   std::vector<Entry> entries;
   int free = kEnd;
-  std::string dump_dir;
   std::string dump_file;
 };
 
@@ -78,9 +78,20 @@ void set_text(Entry& e, const char* text, int length, const char* nomem) {
   e.length = static_cast<int>(n);
 }
 
-// Grows the pool in memory to 1.6 times its size. Handles keep their numbers
-// and texts; the new entries form the free list in ascending order, exactly
-// as reloading a dump of the pool would give.
+void remove_dump() {
+  Pool& p = pool();
+  if (!p.dump_file.empty()) {
+    ::unlink(p.dump_file.c_str());
+    vm::base::keep_after_end(p.dump_file);
+  }
+  p.dump_file.clear();
+}
+
+// Grows the pool to 1.6 times its size through the string dump file: the
+// pool is dumped, the file's first word is overwritten with the new size and
+// the pool is loaded back, so that handles keep their numbers and texts and
+// the free list runs upward from the lowest free entry. Which strings stand
+// behind reserved tokens is not in the file and is carried across.
 void grow() {
   Pool& p = pool();
   const long old_size = static_cast<long>(p.entries.size());
@@ -88,22 +99,21 @@ void grow() {
   if (new_size <= old_size || new_size > INT_MAX / 2 ||
       static_cast<std::size_t>(new_size) > byte_limit() / sizeof(Entry))
     vm::fatalC("Not enough memory for string pool");
-  try {
-    p.entries.resize(static_cast<std::size_t>(new_size));
-  } catch (const std::bad_alloc&) {
-    vm::fatalC("Not enough memory for string pool");
+  std::vector<int> reserved;
+  for (std::size_t h = 1; h < p.entries.size(); ++h)
+    if (p.entries[h].link == kInUse && p.entries[h].reserved) reserved.push_back(static_cast<int>(h));
+  strdmp();
+  {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(p.dump_file.c_str(), "r+b"), &std::fclose);
+    const int size = static_cast<int>(new_size);
+    if (!f || std::fwrite(&size, 4, 1, f.get()) != 1 || std::fflush(f.get()) != 0) {
+      f.reset();
+      remove_dump();
+      vm::fatalC("Could not write string dump file");
+    }
   }
-  for (long i = old_size; i < new_size; ++i)
-    p.entries[static_cast<std::size_t>(i)].link = i + 1 < new_size ? static_cast<int>(i + 1) : kEnd;
-  p.free = static_cast<int>(old_size);
-}
-
-void remove_dump() {
-  Pool& p = pool();
-  if (!p.dump_file.empty()) ::unlink(p.dump_file.c_str());
-  if (!p.dump_dir.empty()) ::rmdir(p.dump_dir.c_str());
-  p.dump_file.clear();
-  p.dump_dir.clear();
+  strlod();
+  for (int h : reserved) p.entries[static_cast<std::size_t>(h)].reserved = true;
 }
 
 }  // namespace
@@ -219,24 +229,19 @@ void strfre() {
 void strdmp() {
   Pool& p = pool();
   remove_dump();
-  // A private directory that only this user can enter, and a file created
-  // there exclusively: the texts (variable values among them) never land in
-  // a place that another user can predict or read.
-  const char* tmp = std::getenv("TMPDIR");
-  std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/zepstr-XXXXXX";
-  std::vector<char> dir(tmpl.begin(), tmpl.end());
-  dir.push_back('\0');
-  if (!::mkdtemp(dir.data())) vm::fatalC("Cannot open string dump file");
-  p.dump_dir = dir.data();
-  p.dump_file = p.dump_dir + "/strings";
-  const int fd = ::open(p.dump_file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    remove_dump();
-    vm::fatalC("Cannot open string dump file");
-  }
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(::fdopen(fd, "wb"), &std::fclose);
+  // The scratch name is used as the base library gives it, in its private run
+  // directory (the file made exclusively, readable by this user only); it is
+  // not lower-cased: on a file system that tells cases apart that would name
+  // another file.
+  char name[4096];
+  int st = 0;
+  vm::scrnamC(name, static_cast<int>(sizeof name), st);
+  if (st != 0) vm::fatalC("Cannot open string dump file");
+  p.dump_file = name;
+  // The texts (variable values among them) go with the run, however it ends.
+  vm::base::remove_at_end(p.dump_file);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(p.dump_file.c_str(), "wb"), &std::fclose);
   if (!f) {
-    ::close(fd);
     remove_dump();
     vm::fatalC("Cannot open string dump file");
   }

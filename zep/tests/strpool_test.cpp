@@ -1,13 +1,16 @@
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "../src/strpool_testing.hpp"
 #include "kernel_fixture.hpp"
+#include "vmbase/sfile.hpp"
 #include "zep/strpool.hpp"
 #include "zep/symbols.hpp"
 
@@ -25,10 +28,28 @@ std::string text_of(int h) {
   return std::string(buf, static_cast<std::size_t>(n));
 }
 
+// The names of the files in the run directory.
+std::set<std::string> run_dir_files() {
+  std::string reason;
+  std::set<std::string> names;
+  const std::string dir = vm::base::run_dir(reason);
+  if (DIR* d = ::opendir(dir.c_str())) {
+    while (const dirent* e = ::readdir(d)) names.insert(e->d_name);
+    ::closedir(d);
+  }
+  return names;
+}
+
 TEST_F(Pool, GrowsPastItsFirstSizeKeepingEveryString) {
   ZEPRLS(false);
   zep_record_init();
   ZEPINI();
+  // A string behind a reserved token stays one through the growth.
+  char token[8];
+  int toklen = 0, reserved = 0;
+  RSVTOK(token, toklen, reserved);
+  ASSERT_TRUE(strqrs(reserved));
+  const std::set<std::string> before = run_dir_files();
   // The terminal's name is the only string of a fresh kernel.
   const int start = strpool_in_use();
   std::vector<int> handles;
@@ -43,6 +64,9 @@ TEST_F(Pool, GrowsPastItsFirstSizeKeepingEveryString) {
   EXPECT_EQ(h, 2000);
   EXPECT_EQ(strpool_size(), 3200);
   EXPECT_STREQ(strpool_dump_path(), "");
+  // The growth went through a dump file, which is gone afterwards.
+  EXPECT_EQ(run_dir_files(), before);
+  EXPECT_TRUE(strqrs(reserved));
   for (int k : handles) ASSERT_EQ(text_of(k), "value " + std::to_string(k));
   // Further growth follows the same factor.
   for (int i = 2001; i <= 3200; ++i) strnew(h);
@@ -137,7 +161,6 @@ TEST_F(Pool, DumpAndLoadKeepHandlesInAPrivateFile) {
 
   strlod();
   EXPECT_NE(::access(path.c_str(), F_OK), 0);
-  EXPECT_NE(::access(dir.c_str(), F_OK), 0);
   EXPECT_EQ(text_of(a), "alpha");
   EXPECT_EQ(text_of(c), "gamma");
   EXPECT_EQ(strpool_size(), 2000);
