@@ -1,7 +1,6 @@
 #include "zep/symbols.hpp"
 
 #include <array>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <list>
@@ -9,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "vmbase/cforms.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/zepaids.hpp"
 #include "zep/records.hpp"
@@ -148,9 +148,10 @@ Context* current_context() {
 
 std::string trim(vm::CFStr t) { return std::string(t.trimmed()); }
 
+// A name trimmed and folded to upper case by the base library.
 std::string folded(vm::CFStr t) {
   std::string s = trim(t);
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  vm::chrfcsC(s.data());
   return s;
 }
 
