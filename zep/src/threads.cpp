@@ -538,7 +538,7 @@ void THRDEL(vm::CFStr name, int& status) {
   status = 0;
   const bool was_current = t == thread.current;
   THRKIL(t);
-  if (was_current && thread.current == 0) THRFND();
+  if (was_current) THRFND();
 }
 
 void THRREM(const int& code) {
@@ -763,7 +763,7 @@ void THRDMP() {
     ZEPMSG(kTrace, "  %1,2% %2,-2%. %3,16% %4,-2% %5,-7% %6,3% %7,7% %8,6% %9%");
     if (m > 0) STKDMP("thrmod", m);
   }
-  if (thread.resume) STKDMP("resume", thread.resume);
+  STKDMP("resume", thread.resume);
 }
 
 }  // namespace zep

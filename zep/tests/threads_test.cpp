@@ -203,6 +203,36 @@ TEST_F(Threads, TheRestOfABrokenUpLineRunsInACacheThread) {
   EXPECT_EQ(std::string(line, static_cast<std::size_t>(len)), "two");
 }
 
+TEST_F(Threads, DeletingTheCurrentThreadChoosesTheNextFromTheResumeStack) {
+  // The listing shows the resume stack also when it is empty.
+  cap_.clear();
+  THRDMP();
+  EXPECT_TRUE(cap_.contains("stkdmp - stack resume")) << text();
+  EXPECT_TRUE(cap_.contains("  -- empty stack --")) << text();
+  int st = 0;
+  const int tty = thread.current;
+  THRCRE("cut", st);
+  SRCTTY();
+  vm::FStr(source.inplin).assign("one;two");
+  source.leninp = 7;
+  source.qbrkup = 1;
+  STKPSH(source.blstk, 5);
+  STKPSH(source.elstk, 7);
+  THRDEL("cut", st);
+  EXPECT_EQ(st, 0);
+  // The rest of the line went to a cache thread of the same name, pushed on
+  // the resume stack and taken from it again by the choice of the next one;
+  // the terminal that created the deleted thread stays below.
+  const int t = thread.current;
+  ASSERT_NE(t, 0);
+  EXPECT_EQ(name_of(t), "cut");
+  EXPECT_EQ(thread.type[t - 1], 30);
+  EXPECT_EQ(STKSIZ(thread.resume), 1);
+  int top = 0;
+  STKTOP(thread.resume, top);
+  EXPECT_EQ(top, thread.uid[tty - 1]);
+}
+
 TEST_F(Threads, EndingAThreadIsTracedAsAskedFor) {
   int st = 0;
   THRCRE("first", st);

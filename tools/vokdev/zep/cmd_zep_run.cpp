@@ -725,7 +725,8 @@ void add_threads(Table& t) {
   };
   t["THRCRE"] = text_status(zep::THRCRE);
   t["THRCSH"] = one_text(zep::THRCSH);
-  for (auto [n, f] : std::initializer_list<std::pair<const char*, void (*)()>>{{"THRTTY", zep::THRTTY},
+  for (auto [n, f] : std::initializer_list<std::pair<const char*, void (*)()>>{{"THRINI", zep::THRINI},
+                                                                               {"THRTTY", zep::THRTTY},
                                                                                {"THRIAC", zep::THRIAC},
                                                                                {"THRSAV", zep::THRSAV},
                                                                                {"THRPSH", zep::THRPSH},

@@ -298,6 +298,7 @@ const char* const kScript[] = {
     "THRKIL 0",
     "THRREM 3",
     "THRABO",
+    "THRINI",
     // Variables, the string pool and the internal stacks.
     "SYMINI",
     "SYMSET \"a\" \"alpha\"",
