@@ -69,14 +69,15 @@ void groups(int kind, vm::FStr line, int& length, bool forward) {
   length = vm::LENCHR(vm::CFStr(line.p, m));
 }
 
-// The first record of an open unit, unscrambled, into 128 characters.
-// False when there is none, and when it is not a whole header: one that the
-// file ends inside, before its line end, or one longer than a header is.
+// The first record of an open unit, unscrambled, into 128 characters (a
+// longer record is cut there; the rest of it is dropped with it). False
+// when there is none, and when the file ends inside it, before its line end.
 bool header_of(int unit, std::string& head) {
   std::string rec;
   bool ended = false;
   if (!files::read_line(unit, rec, &ended)) return false;
-  if (!ended || rec.size() > static_cast<std::size_t>(kEncodedHeader)) return false;
+  if (!ended) return false;
+  if (rec.size() > static_cast<std::size_t>(kEncodedHeader)) rec.resize(static_cast<std::size_t>(kEncodedHeader));
   std::array<char, kEncodedHeader> buf{};
   vm::FStr f(buf.data(), kEncodedHeader);
   f.assign(rec);

@@ -114,6 +114,20 @@ TEST_F(Encoded, RecognisingEncodedFiles) {
   };
   header("seven.eaf", "7 made elsewhere");
   header("zero.eaf", "0 made elsewhere");
+  // A header record longer than 128 characters is cut there, not refused.
+  const std::string long_comment = "long " + std::string(150, 'c');
+  {
+    std::string buf = "3 " + long_comment;
+    buf.resize(160, ' ');
+    int len = static_cast<int>(long_comment.size()) + 2;
+    ENCENC(3, vm::FStr(buf.data(), 160), len);
+    ASSERT_GT(len, 128);
+    write("long.eaf", {buf.substr(0, static_cast<std::size_t>(len)), "line"});
+  }
+  char comment[128];
+  ENCCHK("long.eaf", comment, st);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(vm::CFStr(comment, 120).str(), long_comment.substr(0, 120));
   struct Case {
     const char* name;
     int mode;
@@ -123,9 +137,9 @@ TEST_F(Encoded, RecognisingEncodedFiles) {
   const Case cases[] = {
       {"copy.zep", 1, 0, 0},  // the plain extension is never examined
       {"copy.zep", 0, 3, 0},  // unless every file is
-      {"good.eaf", 1, 3, 0},   {"good.emf", 1, 0, 0},   {"good.emf", 2, 3, 0},
-      {"text.eaf", 1, 0, -3},  {"seven.eaf", 1, 0, -4}, {"zero.eaf", 1, 0, -4},
-      {"empty.eaf", 1, 0, -2}, {"gone.eaf", 1, 0, -1},  {"gone.zep", 1, 0, 0},
+      {"good.eaf", 1, 3, 0},   {"good.emf", 1, 0, 0},  {"good.emf", 2, 3, 0},   {"text.eaf", 1, 0, -3},
+      {"seven.eaf", 1, 0, -4}, {"zero.eaf", 1, 0, -4}, {"empty.eaf", 1, 0, -2}, {"gone.eaf", 1, 0, -1},
+      {"gone.zep", 1, 0, 0},   {"long.eaf", 1, 3, 0},
   };
   for (const auto& c : cases) {
     int kind = -9;
