@@ -166,7 +166,9 @@ Load load(KHandle& fh, KSlot& k, int kind, bool empty, int& stored) {
   k.routines = 0;
   stored = 0;
   if (empty) return Load::Done;
+  // No free block at all: the file does not fit, before any line is read.
   int cur = find_bit(kfile.block_map, 1, false);
+  if (cur == 0) return Load::NoFit;
   const int size = kind ? kEncodedLineSize : kLineSize;
   std::array<char, kEncodedLineSize + 1> buf{};
   for (;;) {

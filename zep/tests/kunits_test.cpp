@@ -243,6 +243,32 @@ TEST_F(KUnits, DeclinedOpens) {
   for (int u : units) KCLOSE(u);
 }
 
+TEST_F(KUnits, AFullCacheMakesRoomForEveryLineOfTheFile) {
+  // "a" holds one line of two blocks, "b" the rest of the cache; "a" is the
+  // older one, the empty slots older still (the new file's slot is one of
+  // them).
+  write("a.zep", {std::string(40, 'a')});
+  const int a = open_unit("a.zep");
+  read_all(a);
+  KCLOSE(a);
+  write("b.zep", std::vector<std::string>(kKBlocks - 2, "b"));
+  const int b = open_unit("b.zep");
+  ASSERT_NE(b, 0);
+  read_all(b);
+  KCLOSE(b);
+  // With no block free, room is made for all of the file's two lines before
+  // any is read: emptying "a" frees one line's worth, so "b" goes too.
+  write("c.zep", {"c1", "c2"});
+  int st = 0;
+  const int c = open_unit("c.zep", 0, &st);
+  ASSERT_EQ(st, 0);
+  EXPECT_EQ(read_all(c), (std::vector<std::string>{"c1", "c2"}));
+  int cached = 0;
+  for (const KSlot& k : kfile.slots) cached += k.lines > 0;
+  EXPECT_EQ(cached, 1);
+  KCLOSE(c);
+}
+
 TEST_F(KUnits, EncodedFilesAreUnscrambledAsTheyLoad) {
   write("src.zep", {"plain /* gone", "", "&routine enc"});
   int st = 0;
