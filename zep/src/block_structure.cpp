@@ -6,6 +6,7 @@
 #include "line_text.hpp"
 #include "vmbase/msg.hpp"
 #include "zep/sources.hpp"
+#include "zep/kunits.hpp"
 #include "zep/lifecycle.hpp"
 #include "zep/nametab.hpp"
 #include "zep/reader.hpp"
@@ -330,6 +331,20 @@ void ZEPLOC(const int& kind, vm::CFStr name, int& status) {
     ZEPMSG(kTrace, "Looking for %1% %2% from line %3%");
   }
   ZEPCLR();
+  // A routine of a file read through a macro file unit: the unit knows its
+  // line.
+  if (kind == 20 && source.filtyp == 2 && source.qkache && source.fillun != -1) {
+    int at = -1;
+    KLOC(source.fillun, wanted, at);
+    if (at > 0) {
+      int mv = 0;
+      SRCMOV(at + 1, mv);
+      if (mv == 0) {
+        status = 0;
+        return;
+      }
+    }
+  }
   bool wrapped = false;
   for (;;) {
     int st = 0;

@@ -19,6 +19,7 @@
 #include "vmbase/sfile.hpp"
 #include "vmbase/cliaids.hpp"
 #include "zep/functions.hpp"
+#include "zep/services.hpp"
 #include "zep/bindings.hpp"
 #include "zep/sources.hpp"
 #include "zep/reader.hpp"
@@ -267,6 +268,30 @@ TEST_F(Reading, LabelsAreFoundAfterWrappingAndMissingOnesAfterOnePass) {
   EXPECT_EQ(source.fillin, 4);
   ZEPLOC(13, "NOWHERE", st);
   EXPECT_EQ(st, -1);
+}
+
+TEST_F(Reading, RoutinesOfACachedFileAreFoundWithoutAScan) {
+  // A scan past the bad directive would report it; the macro file unit
+  // knows the routine's line.
+  const std::string p = file("rtn.zep", "first\n&BOGUS x\n&ROUTINE sub\nbody\n");
+  for (const int caching : {1, 0}) {
+    SCOPED_TRACE(caching);
+    KSET(caching);
+    int st = 0;
+    ZEPFIL(p, "", st);
+    ASSERT_EQ(st, 0);
+    EXPECT_EQ(source.qkache, caching);
+    SRCGET(st);
+    cap_.clear();
+    ZEPLOC(20, "SUB", st);
+    EXPECT_EQ(st, 0);
+    EXPECT_EQ(source.fillin, 3);
+    EXPECT_EQ(cap_.contains("Unrecognized directive"), caching == 0) << cap_.text();
+    SRCGET(st);
+    EXPECT_EQ(text::current_line().substr(0, 4), "body");
+    SRCRTN();
+  }
+  KSET(1);
 }
 
 TEST_F(Reading, TheCommandCacheFollowsTheFile) {
