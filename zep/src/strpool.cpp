@@ -37,6 +37,7 @@ struct Pool {
   std::vector<Entry> entries;
   int free = kEnd;
   std::string dump_file;
+  std::string last_dump;  // the name of the last dump file, for the tests
 };
 
 Pool& pool() {
@@ -238,6 +239,7 @@ void strdmp() {
   vm::scrnamC(name, static_cast<int>(sizeof name), st);
   if (st != 0) vm::fatalC("Cannot open string dump file");
   p.dump_file = name;
+  p.last_dump = name;
   // The texts (variable values among them) go with the run, however it ends.
   vm::base::remove_at_end(p.dump_file);
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(p.dump_file.c_str(), "wb"), &std::fclose);
@@ -374,6 +376,7 @@ const char* strpool_dump_path() { return pool().dump_file.c_str(); }
 
 namespace testing {
 void strpool_byte_limit(std::size_t bytes) { byte_limit() = bytes; }
+const std::string& strpool_last_dump() { return pool().last_dump; }
 }  // namespace testing
 
 void ZEPCRV(vm::FStr line, int& length, const int& tolerate, int& status) {

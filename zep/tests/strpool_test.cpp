@@ -1,16 +1,13 @@
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "../src/strpool_testing.hpp"
 #include "kernel_fixture.hpp"
-#include "vmbase/sfile.hpp"
 #include "zep/strpool.hpp"
 #include "zep/symbols.hpp"
 
@@ -28,18 +25,6 @@ std::string text_of(int h) {
   return std::string(buf, static_cast<std::size_t>(n));
 }
 
-// The names of the files in the run directory.
-std::set<std::string> run_dir_files() {
-  std::string reason;
-  std::set<std::string> names;
-  const std::string dir = vm::base::run_dir(reason);
-  if (DIR* d = ::opendir(dir.c_str())) {
-    while (const dirent* e = ::readdir(d)) names.insert(e->d_name);
-    ::closedir(d);
-  }
-  return names;
-}
-
 TEST_F(Pool, GrowsPastItsFirstSizeKeepingEveryString) {
   ZEPRLS(false);
   zep_record_init();
@@ -49,7 +34,7 @@ TEST_F(Pool, GrowsPastItsFirstSizeKeepingEveryString) {
   int toklen = 0, reserved = 0;
   RSVTOK(token, toklen, reserved);
   ASSERT_TRUE(strqrs(reserved));
-  const std::set<std::string> before = run_dir_files();
+  const std::string earlier = testing::strpool_last_dump();
   // The terminal's name is the only string of a fresh kernel.
   const int start = strpool_in_use();
   std::vector<int> handles;
@@ -65,7 +50,10 @@ TEST_F(Pool, GrowsPastItsFirstSizeKeepingEveryString) {
   EXPECT_EQ(strpool_size(), 3200);
   EXPECT_STREQ(strpool_dump_path(), "");
   // The growth went through a dump file, which is gone afterwards.
-  EXPECT_EQ(run_dir_files(), before);
+  const std::string dump = testing::strpool_last_dump();
+  EXPECT_FALSE(dump.empty());
+  EXPECT_NE(dump, earlier);
+  EXPECT_NE(::access(dump.c_str(), F_OK), 0);
   EXPECT_TRUE(strqrs(reserved));
   for (int k : handles) ASSERT_EQ(text_of(k), "value " + std::to_string(k));
   // Further growth follows the same factor.
