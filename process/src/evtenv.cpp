@@ -116,24 +116,22 @@ void DVISND() {
 }
 
 void DVIRCV() {
-  // Read the whole section before anything is installed, so that a short
-  // section leaves neither a half-read record nor a transformation behind.
-  DviSys got;
   int status = 0;
   bool ok = true;
-  vm::SREAD(DviSys::kWords, got.words.data(), status);
+  vm::SREAD(DviSys::kWords, dvisys.words.data(), status);
   ok = ok && status == 0;
   std::array<std::int32_t, kTextWords> words{};
-  for (auto& t : got.texts) {
+  for (auto& t : dvisys.texts) {
     vm::SREAD(kTextWords, words.data(), status);
     ok = ok && status == 0;
     std::memcpy(t.data(), words.data(), t.size());
   }
-  if (!ok) vm::FATAL("End-of-file while re-establishing DVI environment");
-  int type = got.word(kDviTypeWord);
-  std::array<double, 8> coef = got.coefficients();
+  // The digitizer module takes the record's transformation first; it ends
+  // the program on a type it does not know.
+  int type = dvisys.word(kDviTypeWord);
+  std::array<double, 8> coef = dvisys.coefficients();
   DGMATX(1, type, coef);
-  dvisys = got;
+  if (!ok) vm::FATAL("End-of-file while re-establishing DVI environment");
 }
 
 void DVICLR(int& first, int& second) {

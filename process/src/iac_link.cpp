@@ -366,6 +366,7 @@ void IacInstall() {
 int RegisterServer(const std::vector<std::string>& args) {
   ServerLink& l = link();
   if (l.linked) return kIacTaken;
+  const unsigned long version_before = l.version;
   const std::size_t n = args.size();
   auto word = [&](std::size_t k) { return vm::base::lower(vm::base::trim_end(args[k])); };
   if (n >= 1 && word(0) == "-dispatch") {
@@ -375,6 +376,7 @@ int RegisterServer(const std::vector<std::string>& args) {
       if (IacReadConnectFile(args[1], host, program, version) != kIacOk) return kIacNoFile;
       l.host = host;
       l.program = program;
+      l.version = version;
     } else if (n == 3 || n == 4) {
       unsigned long program = 0;
       if (!parse_hex(args[2], program)) return kIacBadProgram;
@@ -429,7 +431,11 @@ int RegisterServer(const std::vector<std::string>& args) {
     l.host = host;
     l.program = program;
   }
-  if (!link_client("vmsrvr_open: ")) return kIacNoClient;
+  if (!link_client("vmsrvr_open: ")) {
+    // Not linked: a version read for this attempt goes with it.
+    l.version = version_before;
+    return kIacNoClient;
+  }
   bool named = false;
   std::string me = computer_name(named);
   char* arg = me.data();

@@ -237,24 +237,28 @@ TEST(EventEnvironment, DisplaySectionRoundTripInstallsTheTransformation) {
   EXPECT_EQ(c2, 230);
 }
 
-TEST(EventEnvironment, BadDisplaySectionsAreFatalAndInstallNothing) {
+TEST(EventEnvironment, BadDisplaySectionsAreFatalAfterTheTransformationIsHandedOn) {
+  // The record is read, its transformation handed to the digitizer module
+  // (which refuses an unknown type), and only then does a failed read end
+  // the program.
   struct Case {
     const char* what;
     std::size_t keep_words;  // of a sent section
     int type;
     const char* message;
+    int installed_type;  // the digitizer's type afterwards, 0 when refused
   };
   const Case cases[] = {
-      {"transformation type 0", 229, 0, "Invalid TRNTYP (DGMATX)"},
-      {"transformation type 4", 229, 4, "Invalid TRNTYP (DGMATX)"},
-      {"texts cut short", 37 + 3 * 32 + 5, 2, "End-of-file while re-establishing DVI environment"},
-      {"words cut short", 20, 1, "End-of-file while re-establishing DVI environment"},
+      {"transformation type 0", 229, 0, "Invalid TRNTYP (DGMATX)", 0},
+      {"transformation type 4", 229, 4, "Invalid TRNTYP (DGMATX)", 0},
+      {"texts cut short", 37 + 3 * 32 + 5, 2, "End-of-file while re-establishing DVI environment", 2},
+      // A short read leaves its words 0: the type the digitizer then sees.
+      {"words cut short", 25, 3, "Invalid TRNTYP (DGMATX)", 0},
   };
   for (const auto& c : cases) {
     vok::DVIBD();
     vok::dvisys.set_coefficients({9, 9, 9, 9, 9, 9, 9, 9});
     vok::dvisys.word(23) = c.type;
-    vok::dvisys.word(28) = 44;
     write_file([] { vok::DVISND(); });
     auto cut = sfile_words::load(kFile);
     cut.resize(c.keep_words);
@@ -263,14 +267,17 @@ TEST(EventEnvironment, BadDisplaySectionsAreFatalAndInstallNothing) {
     MessageCapture cap;
     EXPECT_EQ(read_file_ending([] { vok::DVIRCV(); }), 3) << c.what;
     EXPECT_TRUE(cap.contains(c.message)) << c.what << ": " << cap.text();
-    int c1 = 0, c2 = 0;
-    vok::DVICLR(c1, c2);
-    EXPECT_EQ(c1, -1) << c.what;
+    EXPECT_FALSE(c.installed_type == 0 && cap.contains("End-of-file")) << c.what;
     int type = 0;
     std::array<double, 8> m{};
     vok::DGMATX(2, type, m);
-    EXPECT_EQ(type, 1) << c.what;
-    EXPECT_EQ(m[0], 1.0) << c.what;
+    if (c.installed_type != 0) {
+      EXPECT_EQ(type, c.installed_type) << c.what;
+      EXPECT_EQ(m[0], 9.0) << c.what;
+    } else {
+      EXPECT_EQ(type, 1) << c.what;
+      EXPECT_EQ(m[0], 1.0) << c.what;
+    }
   }
 }
 

@@ -200,6 +200,28 @@ TEST(IacClient, DamagedConnectFilesAreRefusedByBothSides) {
   }
 }
 
+// "-dispatch" with a connect file takes its host, program number and version:
+// a version that nothing serves makes no client on the program.
+TEST(IacServer, ADispatchConnectFileGivesTheVersionOfTheLink) {
+  TempDir tmp;
+  start_program();
+  {
+    EchoServer server;
+    ASSERT_NE(server.program, 0u) << server.run.err();
+    testkit::spit("v2.txt", "127.0.0.1 " + hex(server.program) + " 2\n");
+    EXPECT_EQ(vok::RegisterServer({"-dispatch", "v2.txt"}), 107);
+    EXPECT_FALSE(vok::IsServerLinked());
+    // Version 1 is served: linked, and only the registration call fails,
+    // since the echo server has no procedure 102.
+    testkit::spit("v1.txt", "127.0.0.1 " + hex(server.program) + " 1\n");
+    EXPECT_EQ(vok::RegisterServer({"-dispatch", "v1.txt"}), 199);
+    EXPECT_TRUE(vok::IsServerLinked());
+  }
+  // With the server gone the link ends on this side.
+  forget_link();
+  EXPECT_FALSE(vok::IsServerLinked());
+}
+
 TEST(IacClient, RequestsOnTheEchoServer) {
   TempDir tmp;
   start_program();

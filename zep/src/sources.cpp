@@ -16,6 +16,7 @@
 #include "zep/records.hpp"
 #include "zep/services.hpp"
 #include "zep/stacks.hpp"
+#include "zep/state_transfer.hpp"
 #include "zep/strpool.hpp"
 #include "zep/symbols.hpp"
 #include "threads.hpp"
@@ -588,6 +589,62 @@ void SRCCA() {
     vm::MESCHR(filnam());
     ZEPMSG(kTrace, "Closing file %1%");
   }
+}
+
+namespace {
+
+// Closes the file of every source saved on the current thread's source
+// stack: the records go one by one onto a scratch stack, each is closed as
+// the current source would be (SRCCA), and they come back in their order,
+// so that the stack is as it was, with no unit left open.
+void close_saved_sources() {
+  constexpr int kRecordWords = 9;  // filtyp fillun fillin filcnu filstr encoded qkache menuid mendep
+  const int type = source.filtyp, unit = source.fillun, cached = source.qkache, name_len = source.filnam_len;
+  char name[sizeof source.filnam];
+  std::memcpy(name, source.filnam, sizeof name);
+  int scratch = 0;
+  const int records = STKSIZ(source.srcstk) / kRecordWords;
+  for (int k = 0; k < records; ++k) {
+    int w[kRecordWords];
+    for (int i = kRecordWords - 1; i >= 0; --i) w[i] = pop(source.srcstk);
+    source.filtyp = w[0];
+    source.fillun = w[1];
+    source.qkache = w[6];
+    const std::string saved_name = w[4] > 0 ? pool_text(w[4]) : std::string();
+    vm::FStr(source.filnam).assign(saved_name);
+    source.filnam_len = std::min(128, static_cast<int>(saved_name.size()));
+    SRCCA();
+    w[1] = source.fillun;
+    for (int v : w) STKPSH(scratch, v);
+  }
+  for (int k = 0; k < records; ++k) {
+    int w[kRecordWords];
+    for (int i = kRecordWords - 1; i >= 0; --i) w[i] = pop(scratch);
+    for (int v : w) STKPSH(source.srcstk, v);
+  }
+  STKFRE(scratch);
+  source.filtyp = type;
+  source.fillun = unit;
+  source.qkache = cached;
+  std::memcpy(source.filnam, name, sizeof name);
+  source.filnam_len = name_len;
+}
+
+}  // namespace
+
+void SRCCAT() {
+  // Every thread in use, its sources from the current one down to the first;
+  // each becomes current again with its files closed, and reopens its
+  // current one when it is next current.
+  const int entry = thread.current;
+  for (int t = 1; t <= kThreads; ++t) {
+    if (!thread.used[t - 1]) continue;
+    THRCTX(t);
+    SRCCA();
+    close_saved_sources();
+  }
+  if (entry >= 1 && entry <= kThreads && thread.used[entry - 1]) THRCTX(entry);
+  SRCCA();
 }
 
 void SRCROP() {

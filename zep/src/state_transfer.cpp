@@ -298,6 +298,24 @@ void ZEPRC3() {
   ZEPPTF(2);
 }
 
+void THRSND() {
+  trace("Writing THREAD environment");
+  words::put(static_cast<const ThreadWords*>(&thread), 185);
+  words::put(thread.name, 160);
+}
+
+void THRRCV() {
+  trace("Reading THREAD environment");
+  ThreadWords t{};
+  char names[kThreads][32];
+  if (!words::get(&t, 185) || !words::get(names, 160)) short_file("THRRCV");
+  // Words that index the thread slots are taken only within them.
+  if (t.current < 0 || t.current > kThreads || t.focus_count < 0 || t.focus_count > kThreads) short_file("THRRCV");
+  static_cast<ThreadWords&>(thread) = t;
+  std::memcpy(thread.name, names, sizeof names);
+  if (debug.gen) THRDMP();
+}
+
 void SRCSND(const int& force) {
   const bool write = force == 1 || source.lineread;
   trace(write ? "Writing SOURCE environment" : "NOT writing SOURCE environment");
@@ -305,9 +323,7 @@ void SRCSND(const int& force) {
   if (!write) return;
   words::put(static_cast<const SourceWords*>(&source), 177);
   words::put(static_cast<const SourceChars*>(&source), 352);
-  trace("Writing THREAD environment");
-  words::put(static_cast<const ThreadWords*>(&thread), 185);
-  words::put(thread.name, 160);
+  THRSND();
 }
 
 void SRCRCV() {
@@ -318,18 +334,11 @@ void SRCRCV() {
   SourceWords w{};
   SourceChars c{};
   need(words::get(&w, 177) && words::get(&c, 352), "SRCRCV");
-  trace("Reading THREAD environment");
-  ThreadWords t{};
-  char names[kThreads][32];
-  if (!words::get(&t, 185) || !words::get(names, 160)) short_file("THRRCV");
   // Words that index the records or the pool are taken only within them.
-  if (w.filnam_len < 0 || w.filnam_len > 128 || w.leninp < 0 || w.leninp > 1024 || w.depth < 1 || t.current < 0 ||
-      t.current > kThreads || t.focus_count < 0 || t.focus_count > kThreads)
-    short_file("SRCRCV");
+  if (w.filnam_len < 0 || w.filnam_len > 128 || w.leninp < 0 || w.leninp > 1024 || w.depth < 1) short_file("SRCRCV");
+  THRRCV();
   static_cast<SourceWords&>(source) = w;
   static_cast<SourceChars&>(source) = c;
-  static_cast<ThreadWords&>(thread) = t;
-  std::memcpy(thread.name, names, sizeof names);
   // The sender closed its files; this program opens its own.
   source.fillun = -1;
   if (thread.current >= 1) THRCTX(thread.current);
@@ -402,14 +411,11 @@ void SMGRCV() {
   if (c == 2) SM2RCV();
 }
 
-void SRCCAT() {
-  // The sources of the current thread: the others keep their files closed
-  // while they wait, and are reopened when they become current.
-  SRCCA();
-}
-
 void ZEPSND(const int& force) {
-  if (debug.gen) ZEPMSG(kTraceIn, "zepsnd %%%%%%%%%%%%%%%%%%%%");
+  if (debug.gen) {
+    ZEPMSG(kTraceIn, "zepsnd %%%%%%%%%%%%%%%%%%%%");
+    SRCTRC();
+  }
   // The link and the client connections; their clients are dropped.
   const IacHooks& iac = iac_hooks();
   if (iac.link_send) iac.link_send();
@@ -418,14 +424,21 @@ void ZEPSND(const int& force) {
   else words::put(0);  // no client connections
   SRCCAT();
   ZEPUCA();
-  if (zepcmn.m.w.evl[0]) zepcmn.m.w.evl[0] = 0;
+  // A screen menu that the function evaluator put up goes down.
+  if (zepcmn.m.w.evl[0]) {
+    SMGMNE(zepcmn.m.w.evl[1], 1);
+    zepcmn.m.w.evl[0] = 0;
+  }
   int pop = 0;
   putget.menu_active = 0;
   words::put(&debug, 10);
   // Only while the first thread is the only one ever made.
   if (thread.next_id == 2) {
     if (force == 1 && (source.qalpha || source.qmenu)) {
-      if (source.qalpha) SMGMNE(source.menuid, 1);
+      if (source.qalpha) {
+        SMGMNE(source.menuid, 1);
+        source.mendep = source.depth + 1;
+      }
       putget.menu_active = 1;
       putget.depth = source.depth;
       SRCTTY();
@@ -511,10 +524,14 @@ void ZEPRCV() {
   received_menu_active() = active;
   if (!putget.menu_active) putget.depth = depth;
   if (source.filtyp == 2 || source.filtyp == 3) SRCROP();
+  THRRMN();
   zepcmn.m.w.modified = 0;
   zepcmn.p.initialised = 1;
   trace("Finished receiving ZEP environment");
-  if (debug.gen) ZEPMSG(kTraceOut, "zeprcv %%%%%%%%%%%%%%%%%%%%");
+  if (debug.gen) {
+    SRCTRC();
+    ZEPMSG(kTraceOut, "zeprcv %%%%%%%%%%%%%%%%%%%%");
+  }
 }
 
 }  // namespace zep

@@ -7,6 +7,7 @@
 #include "zep/services.hpp"
 #include "zep/sources.hpp"
 #include "zep/stacks.hpp"
+#include "zep/state_transfer.hpp"
 #include "zep/strpool.hpp"
 #include "threads.hpp"
 
@@ -62,6 +63,53 @@ TEST_F(Threads, EachThreadKeepsItsOwnSources) {
   SRCRTN();
   KSET(1);
   EXPECT_EQ(vm::base::open_file_count(), 0);
+}
+
+int open_kunits() {
+  int n = 0;
+  for (int u = 0; u < kKUnits; ++u)
+    if (kfile.next[u] != 0) ++n;
+  return n;
+}
+
+TEST_F(Threads, ClosingForAHandOverClosesEverySourceOfEveryThread) {
+  write("a.zep", {"a1", "a2", "a3"});
+  write("n.zep", {"n1", "n2"});
+  write("b.zep", {"b1", "b2"});
+  KSET(1);  // cached units stay open while their source waits
+  const int first = thread.current;
+  int st = 0;
+  SRCFIL("a", "", st);
+  EXPECT_EQ(next_line(), "a1");
+  SRCFIL("n", "", st);
+  EXPECT_EQ(next_line(), "n1");
+  THRCRE("Worker", st);
+  ASSERT_EQ(st, 0);
+  const int worker = thread.current;
+  SRCTTY();
+  SRCFIL("b", "", st);
+  EXPECT_EQ(next_line(), "b1");
+  THRCTX(first);
+  EXPECT_EQ(open_kunits(), 3);
+
+  SRCCAT();
+  EXPECT_EQ(thread.current, first);
+  EXPECT_EQ(source.fillun, -1);
+  EXPECT_EQ(open_kunits(), 0);
+  EXPECT_EQ(vm::base::open_file_count(), 0);
+  // The stacks are as they were: each source reads on where it stopped once
+  // it is current again.
+  EXPECT_EQ(source.depth, 3);
+  SRCROP();
+  EXPECT_EQ(next_line(), "n2");
+  SRCRTN();
+  EXPECT_EQ(next_line(), "a2");
+  THRCTX(worker);
+  EXPECT_EQ(next_line(), "b2");
+  THRCTX(first);
+  THRKIL(worker);
+  SRCRTN();
+  EXPECT_EQ(open_kunits(), 0);
 }
 
 TEST_F(Threads, NamesSlotsAndUniqueIds) {

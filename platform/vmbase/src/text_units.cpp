@@ -53,7 +53,13 @@ void ACREAT(int& unit, vm::CFStr name, int& status) {
     }
     int acl = 0;
     ok = vm::base::unit_open(unit, path, UnitMode::Create) == 0;
-    if (ok) vm::SETACL(path, acl);
+    if (ok) {
+      vm::SETACL(path, acl);
+      if (acl != 0) {
+        vm::base::unit_close(unit);
+        ok = false;
+      }
+    }
   }
   if (!ok) {
     vm::LUNGIV(unit);

@@ -21,6 +21,9 @@ void ZEPSN3();
 // switch word is set.
 void ZEPPTF(const int& code);
 void ZEPRC3();
+// The thread section, written last by SRCSND and read last by SRCRCV.
+void THRSND();
+void THRRCV();
 void SRCSND(const int& force);
 void SRCRCV();
 void STKSND();
