@@ -39,6 +39,12 @@ void getchoice_parse(const std::vector<std::string>& args, Parsed& p);
 int sort_in_work_area(int length, const vm::SortRead& read, const vm::SortCompare& compare, const vm::SortWrite& write,
                       int per_pass = 0);
 
+// Sorts the string list's entries (each read as READ_WIDTH characters)
+// in the collating order of their first LENGTH characters, one record of
+// LENGTH words each; DROP_DUPLICATES keeps one of equal entries. The
+// count becomes the entries kept; the sort's status.
+int sort_string_list(int length, int read_width, bool drop_duplicates);
+
 // A text of WIDTH characters packed into a record and back.
 void pack_text(std::string_view text, int width, std::int32_t* record);
 std::string unpack_text(const std::int32_t* record, int width);

@@ -356,35 +356,40 @@ std::string unpack_text(const std::int32_t* record, int width) {
   return std::string(reinterpret_cast<const char*>(record), static_cast<std::size_t>(std::max(width, 0)));
 }
 
-void FUNSORTLIST(int& status) {
-  status = 0;
+int sort_string_list(int length, int read_width, bool drop_duplicates) {
   const int n = funget.count;
-  if (n < 2) return;
-  // A record of w words holds the w characters of an entry.
-  const int w = std::clamp(funget.width, 1, 80);
   funget.cursor = 0;
   const int sorted = sort_in_work_area(
-      w,
+      length,
       [&](const int&, std::int32_t* record, int& end) {
         end = funget.cursor >= n;
         if (end) {
           funget.cursor = 0;
           return;
         }
-        pack_text(chooser_entry(++funget.cursor, 80), w, record);
+        pack_text(chooser_entry(++funget.cursor, read_width), length, record);
       },
-      [w](const std::int32_t* a, const std::int32_t* b) { return vm::CHRCOL(unpack_text(a, w), unpack_text(b, w)); },
+      [length](const std::int32_t* a, const std::int32_t* b) {
+        return vm::CHRCOL(unpack_text(a, length), unpack_text(b, length));
+      },
       [&](const int&, const std::int32_t* record) {
-        // An entry equal to the one stored before it overwrites it.
-        std::string e = unpack_text(record, w);
+        std::string e = unpack_text(record, length);
         e.erase(e.find_last_not_of(' ') + 1);
-        if (funget.cursor > 0 && chooser_entry(funget.cursor, 80) == e) return;
+        // An entry equal to the one stored before it overwrites it.
+        if (drop_duplicates && funget.cursor > 0 && chooser_entry(funget.cursor, 80) == e) return;
         funget.cursor += 1;
         zep_strlist_put(e, funget.cursor);
       });
-  if (sorted != 0) status = -1;
   funget.count = funget.cursor;
   funget.cursor = 0;
+  return sorted;
+}
+
+void FUNSORTLIST(int& status) {
+  status = 0;
+  if (funget.count < 2) return;
+  // A record of w words holds the w characters of an entry.
+  if (sort_string_list(std::clamp(funget.width, 1, 80), 80, true) != 0) status = -1;
 }
 
 // ---- directory listers -------------------------------------------------------------

@@ -155,27 +155,7 @@ void FUNSOR(std::span<const std::string> args, std::string& value, int& status) 
   } else if (n >= 2) {
     // Records of w words holding the w characters of a value; the sorted
     // values go back as the entries, duplicates kept.
-    const int length = std::max(w, 1);
-    funget.cursor = 0;
-    sorted = sort_in_work_area(
-        length,
-        [&](const int&, std::int32_t* record, int& end) {
-          end = funget.cursor >= n;
-          if (end) {
-            funget.cursor = 0;
-            return;
-          }
-          pack_text(chooser_entry(++funget.cursor, 256), length, record);
-        },
-        [length](const std::int32_t* a, const std::int32_t* b) {
-          return vm::CHRCOL(unpack_text(a, length), unpack_text(b, length));
-        },
-        [&](const int&, const std::int32_t* record) {
-          funget.cursor += 1;
-          zep_strlist_put(unpack_text(record, length), funget.cursor);
-        });
-    funget.count = funget.cursor;
-    funget.cursor = 0;
+    sorted = sort_string_list(std::max(w, 1), 256, false);
     values.clear();
     for (int k = 1; k <= funget.count; ++k) values.push_back(chooser_entry(k, 256));
   }
