@@ -12,10 +12,12 @@
 #include "vmbase/cliaids.hpp"
 #include "vmbase/iacport.hpp"
 #include "vmbase/msg.hpp"
+#include "vmbase/statusline.hpp"
 #include "vmbase/units.hpp"
 #include "zep/sources.hpp"
 #include "zep/iaclink.hpp"
 #include "zep/lifecycle.hpp"
+#include "zep/menusy.hpp"
 #include "zep/reader.hpp"
 #include "zep/registration.hpp"
 #include "zep/records.hpp"
@@ -239,11 +241,16 @@ void MENUGT(vm::FStr line) {
     const std::size_t room = width - std::min(width, built.size());
     const std::string_view part = t.substr(0, std::min(room, t.size()));
     built += part;
-    vm::PRMSTR(part, static_cast<int>(part.size()));
+    vm::MESSTR(part, static_cast<int>(part.size()));
     if (part.size() < t.size()) vm::MESBEL();
   };
+  auto append_blank = [&] {
+    if (built.size() >= width) return;
+    built += ' ';
+    vm::MESSTR(" ", 1);
+  };
   auto typed = [&] {
-    vm::PRMSTR(":", 1);
+    vm::MESSTR(":", 1);
     std::string typed_line;
     if (terminal_read(typed_line))
       append(std::string_view(typed_line).substr(0, std::min<std::size_t>(128, typed_line.size())));
@@ -259,6 +266,7 @@ void MENUGT(vm::FStr line) {
     float x = 0, y = 0;
     int st = -1;
     if (point_reader()) point_reader()(x, y, st);
+    else MENUXY(x, y, st);
     if (st != 0) return return_control();
     int cell = 0;
     const double dx = static_cast<double>(m.x2) - m.x1, dy = static_cast<double>(m.y2) - m.y1;
@@ -284,10 +292,11 @@ void MENUGT(vm::FStr line) {
       case 1: append(t); break;
       case 2:
         append(t);
-        if (built.size() < width) built += ' ';
+        append_blank();
         break;
       case 3:
         append(t);
+        vm::MESLIN("", 0);
         line.assign(built);
         return;
       case 4:
@@ -299,8 +308,12 @@ void MENUGT(vm::FStr line) {
         vm::INFORM("**KILLED**");
         break;
       case 6:
-        if (built.empty()) vm::MESBEL();
-        else built.pop_back();
+        if (built.empty()) {
+          vm::MESBEL();
+        } else {
+          built.pop_back();
+          vm::MESBAK(1);
+        }
         break;
       case 7:
         append(t), typed();
@@ -308,7 +321,7 @@ void MENUGT(vm::FStr line) {
         return;
       case 8:
         append(t);
-        if (built.size() < width) built += ' ';
+        append_blank();
         typed();
         line.assign(built);
         return;
@@ -367,19 +380,33 @@ void SRCRDL(vm::FStr line, int& length, int& status) {
     status = 1;
   };
   if (source.qmenu) {
-    vm::PRMSTR("* ", 2);
+    vm::MESSTR("* ", 2);
     char buf[1024];
     MENUGT(buf);
     raw = std::string(vm::CFStr(buf).trimmed());
     from_menu = true;
   } else if (source.qalpha) {
-    // The screen-menu manager answers with the picked action; the current
-    // menu alone is asked.
+    // The screen-menu manager answers with the picked menu and action: the
+    // current menu alone is asked with one thread or for a key menu,
+    // otherwise every menu that may take the focus.
+    std::vector<int> ids{source.menuid};
+    const int threads =
+        static_cast<int>(std::count_if(std::begin(thread.used), std::end(thread.used), [](word u) { return u != 0; }));
+    if (threads > 1 && source.filtyp != 24) {
+      THRFCA();
+      if (thread.focus_count > 0)
+        ids.assign(thread.focus_ids, thread.focus_ids + std::clamp(thread.focus_count, 0, kThreads));
+    }
+    // Messages switched off at the all-messages level are shown while the
+    // menu waits.
+    const bool all_off = zepcmn.m.w.msgall != 0;
+    if (all_off) vm::MESON();
     char buf[1024];
-    int st = 0;
+    int st = 0, picked = 0;
     for (int attempt = 0; attempt < 2; ++attempt) {
-      int id = source.menuid, picked = 0, n = 0;
-      SMGMNG(1, &id, picked, vm::FStr(buf), n, st);
+      int n = 0;
+      picked = 0;
+      SMGMNG(static_cast<int>(ids.size()), ids.data(), picked, vm::FStr(buf), n, st);
       if (st == 0 || st == -99) {
         raw.assign(buf, static_cast<std::size_t>(std::clamp(n, 0, 1024)));
         break;
@@ -390,6 +417,9 @@ void SRCRDL(vm::FStr line, int& length, int& status) {
         st = -1;
       }
     }
+    if (all_off) vm::MESOFF(1);
+    // Another thread's menu answered: that thread goes on.
+    if ((st == 0 || st == -99) && !reader.iac_flag && picked != 0 && picked != source.menuid) THRMEN(picked);
     if (st == -99) {
       const std::string pin(vm::CFStr(source.pinact).trimmed());
       raw = pin.empty() ? std::string("&RETURN") : "&RETURN; " + pin;

@@ -771,6 +771,14 @@ TEST_F(Reading, TheTabletMenuReturnsControlAfterAFailedReadOrFiveInvalidPicks) {
   MENUGT(line);
   EXPECT_EQ(vm::CFStr(line).trimmed(), "PICKED");
   set_menu_point_reader(nullptr);
+  // Without a reader of its own the point comes from the tablet's reader,
+  // which knows no device here.
+  tablet_menu.device = 0;
+  cap_.clear();
+  MENUGT(line);
+  EXPECT_EQ(vm::CFStr(line).trimmed(), "&RETURN");
+  EXPECT_TRUE(cap_.contains("Unknown location of menu (MENUXY)")) << text();
+  EXPECT_TRUE(cap_.contains(kReturned)) << text();
 }
 
 // An unclosed quoted string is reported on the line it is on: the first

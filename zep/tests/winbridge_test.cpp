@@ -44,6 +44,7 @@
 #include "../src/line_text.hpp"
 #include "zep/screenforms.hpp"
 #include "zep/services.hpp"
+#include "zep/threads.hpp"
 #include "zep/smgsys.hpp"
 #include "vmbase/statusline.hpp"
 #include "../src/functions.hpp"
@@ -541,6 +542,45 @@ TEST_F(ScreenMenus, PicksGiveTheChosenActions) {
     EXPECT_EQ(std::string(action, static_cast<std::size_t>(std::max(length, 0))), c.action);
   }
   EXPECT_EQ(sm2sys.w[21], 0) << "no window is left enabled";
+}
+
+// With more than one thread, a menu source waits on every menu that may take
+// the focus; when another thread's menu answers, that thread goes on.
+TEST_F(ScreenMenus, AMenuOfAnotherThreadAnswersAndItsThreadGoesOn) {
+  smgsys.display_class = 2;
+  const int place[7] = {0, 100, 100, -1, 0, 0, 0}, size[3] = {0, 0, 0};
+  int st = -7;
+  const int pd = stored(dir_, "tools.menu", 1);
+  SM2MNA(place, size, "Tools menu");
+  SM2MNI(pd, 1, "", st);
+  ASSERT_EQ(st, 0);
+  const int mx = stored(dir_, "grid.menu", 3);
+  SM2MNA(place, size, "Grid");
+  SM2MNI(mx, 3, "", st);
+  ASSERT_EQ(st, 0);
+  const auto menu_thread = [](const char* name, int type, int id) {
+    int status = 0, slot = 0;
+    THRCRE(std::string_view(name), status);
+    EXPECT_EQ(status, 0);
+    source.filtyp = type;
+    source.qalpha = 1;
+    source.menuid = id;
+    THRTYP(type, id);
+    THRLOK(std::string_view(name), slot);
+    return slot;
+  };
+  const int tools = menu_thread("tools", 21, pd);
+  const int grid = menu_thread("grid", 23, mx);
+  THRCTX(tools);
+  ASSERT_EQ(source.menuid, pd);
+  win32::input::set_script("click \"Draw\"");
+  char line[1024];
+  int len = 0;
+  SRCRDL(line, len, st);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(std::string(line, static_cast<std::size_t>(std::max(len, 0))), "draw.zep");
+  EXPECT_EQ(thread.current, grid);
+  EXPECT_EQ(source.menuid, mx);
 }
 
 // The empty list's notice: OK and Enter answer 0, only a cancel -99.
