@@ -23,6 +23,7 @@
 #include "image_rows.hpp"
 #include "import_text.hpp"
 #include "input_damage.hpp"
+#include "item_statements.hpp"
 #include "mero_handle.hpp"
 #include "plexmor/pal_record.hpp"
 #include "row_to_record.hpp"
@@ -33,6 +34,7 @@
 #include "vmbase/path.hpp"
 #include "vmbase/text.hpp"
 #include "vmfeat/coverage.hpp"
+#include "vmfeat/item_batch.hpp"
 #include "vmfeat/mero.hpp"
 #include "vpf/vpf_prop.hpp"
 #include "vpf/vpf_relate.hpp"
@@ -110,10 +112,81 @@ bool plain_table_name(std::string_view name) {
                      [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; });
 }
 
+void init_item_record(mero_item_record& record) {
+  record = mero_item_record{};
+  record.image.fill(0);
+  record.set_text(item_field::kName, item_field::kNameWidth, "");
+  record.set_text(item_field::kAltName, item_field::kAltNameWidth, "");
+  record.set_number(item_field::kProtect, 4);
+  record.set_number(item_field::kDecimals, -1);
+  for (int f : {item_field::kKeyLevel, item_field::kIndex, item_field::kOccurrence, item_field::kConcordance,
+                item_field::kAltRule, item_field::kConcordCase, item_field::kConcordNumber})
+    record.set_number(f, -1);
+}
+
+void copy_item_values(const mero_item_def& item, mero_item_record& record) {
+  record.set_text(item_field::kName, item_field::kNameWidth, item.name);
+  record.set_number(item_field::kWidth, static_cast<std::int16_t>(item.width));
+  record.set_number(item_field::kOutput, static_cast<std::int16_t>(item.output_width));
+  record.set_number(item_field::kDecimals, static_cast<std::int16_t>(item.decimals));
+  record.set_number(item_field::kType, static_cast<std::int16_t>(item.type));
+}
+
+int create_table_item(int channel, std::string_view name, const mero_item_record& record) {
+  const std::string n(name), alt = record.text(item_field::kAltName, item_field::kAltNameWidth);
+  return vm::meradiC(channel, 0, n.c_str(), alt.c_str(), "", record.number(item_field::kType),
+                     record.number(item_field::kWidth), record.number(item_field::kOutput),
+                     record.number(item_field::kDecimals), record.number(item_field::kProtect),
+                     record.number(item_field::kAccess), record.number(item_field::kKeyLevel),
+                     record.number(item_field::kKeyType), record.number(item_field::kIndex),
+                     record.number(item_field::kOccurrence), 0) == 0
+             ? 0
+             : -1;
+}
+
+bool find_table_item(int channel, std::string_view name, const vpf::vpf_column_def& column, convmap_entry& entry) {
+  const std::string item = vm::base::upper(name);
+  int def5[5] = {};
+  if (item.empty() || item.size() > 16 || vm::merexiC(channel, item.c_str(), def5) <= 0) return false;
+  entry.item_index = vm::merordC(channel, item.c_str()) - 1;
+  entry.item_count = 1;
+  entry.item_name = item;
+  if (column.type == 'K') entry.triplet_parts = std::array<unsigned char, 3>{0, 0, 1};
+  return true;
+}
+
+void map_feature_id(int kind, const vpf::vpf_table_rec* feature_table, const vpf::vpf_table_rec* primitive_table,
+                    convmap* feature_map, convmap* primitive_map, const mero_table_rec& handle) {
+  const int id_item = cover_id_item(kind);
+  if (id_item < 1) return;
+  auto id_entry = [](const vpf::vpf_table_rec* t, convmap* m) -> convmap_entry* {
+    if (!t || !m) return nullptr;
+    for (std::size_t i = 0; i < t->header.size() && i < m->size(); ++i)
+      if (iequal(t->header[i].name, "ID")) return &(*m)[i];
+    return nullptr;
+  };
+  convmap_entry* fe = id_entry(feature_table, feature_map);
+  convmap_entry* pe = id_entry(primitive_table, primitive_map);
+  convmap_entry* target = fe ? fe : pe;
+  if (fe && pe) {
+    pe->skip = 1;
+    pe->item_index = -1;
+    pe->item_count = 0;
+  }
+  if (target && handle.items && id_item <= static_cast<int>(handle.items->defs.size())) {
+    target->skip = 0;
+    target->item_index = id_item - 1;
+    target->item_count = 1;
+    target->item_name = handle.items->defs[static_cast<std::size_t>(id_item - 1)].name;
+  }
+}
+
 int add_columns_to_merodef(const vpf::vpf_table_rec& table, mero_table_rec& handle, const char* feature_class, int kind,
                            convmap& map, const ConvCtrl* cc) {
   const int ch = static_cast<int>(handle.channel);
-  // Columns that feed items the table already has, and those it skips.
+  // Each column's item as its COLUMNBECOMES statement leaves it; the
+  // columns that feed items the table already has, and those it skips.
+  std::vector<column_item> edited(table.header.size());
   std::vector<std::size_t> existing;
   for (std::size_t i = 0; i < map.size() && i < table.header.size(); ++i) {
     const vpf::vpf_column_def& c = table.header[i];
@@ -128,14 +201,24 @@ int add_columns_to_merodef(const vpf::vpf_table_rec& table, mero_table_rec& hand
       vm::informC(" add_columns_to_merodef:: Invalid field type <%1%> for table <%2%>. ");
       return -1;
     }
-    std::string upper = c.name;
-    for (char& x : upper) x = static_cast<char>(std::toupper(static_cast<unsigned char>(x)));
-    int def5[5] = {};
-    if (upper.size() <= 16 && vm::merexiC(ch, upper.c_str(), def5) > 0) {
-      e.item_index = vm::merordC(ch, upper.c_str()) - 1;
-      e.item_count = 1;
-      e.item_name = upper;
-      if (c.type == 'K') e.triplet_parts = std::array<unsigned char, 3>{0, 0, 1};
+    column_item& it = edited[i];
+    it.set = true;
+    edit_itemdef(nullptr, c, it.name, it.type, it.width, it.output, it.decimals);
+    if (const ccf_statement* cb = columnbecomes_for(feature_class, cc, c.name)) {
+      if (c.vdt.empty()) {
+        if (edit_itemdef(cb, c, it.name, it.type, it.width, it.output, it.decimals) != 0)
+          edit_itemdef(nullptr, c, it.name, it.type, it.width, it.output, it.decimals);
+      } else {
+        // The values of a column with a value description table keep their
+        // type: the lookup table holds them as they are.
+        if (cb->args.size() >= 2 && !iequal(cb->args[1], cb->args[0])) it.name = cb->args[1];
+        if (cb->args.size() > 2) {
+          vm::meschrC(c.name.c_str());
+          vm::informC(" %1% relate to VDT, cannot change item type & width.");
+        }
+      }
+    }
+    if (find_table_item(ch, it.name, c, e)) {
       e.skip = 1;
       existing.push_back(i);
     }
@@ -154,10 +237,19 @@ int add_columns_to_merodef(const vpf::vpf_table_rec& table, mero_table_rec& hand
   max_text_widths(table, widths);
   int index_count = 0;
   std::vector<std::int16_t> index_items;
-  if (field_to_item_struct(table, feature_class, scratch, nullptr, cc, map, widths, index_count, index_items) != 0)
+  if (field_to_item_struct(table, feature_class, scratch, nullptr, cc, map, widths, index_count, index_items,
+                           &edited) != 0)
     return -1;
-  scratch.items->item_count = scratch.items->total_count = static_cast<std::int32_t>(scratch.items->defs.size());
-  add_mero_items(scratch, nullptr);
+  {
+    vm::feat::ItemBatch batch(ch);  // the items are written once, together
+    mero_item_record record;
+    for (const mero_item_def& d : scratch.items->defs) {
+      init_item_record(record);
+      copy_item_values(d, record);
+      if (create_table_item(ch, d.name, record) != 0)
+        std::fprintf(stderr, "\n Item <%s> already exists ", d.name.c_str());
+    }
+  }
   for (std::size_t i = 0; i < map.size(); ++i) {
     convmap_entry& e = map[i];
     if (e.skip || e.item_index < 0 || e.item_index >= static_cast<int>(scratch.items->defs.size())) continue;
@@ -544,29 +636,7 @@ int create_attribute_table(const vpf::vpf_table_rec* feature_table, const vpf::v
     return -1;
   }
   // The VPF id lands in the cover id item.
-  const int id_item = cover_id_item(kind);
-  auto id_entry = [](const vpf::vpf_table_rec* t, convmap* m) -> convmap_entry* {
-    if (!t || !m) return nullptr;
-    for (std::size_t i = 0; i < t->header.size() && i < m->size(); ++i)
-      if (iequal(t->header[i].name, "ID")) return &(*m)[i];
-    return nullptr;
-  };
-  if (id_item > 0) {
-    convmap_entry* fe = id_entry(feature_table, feature_map);
-    convmap_entry* pe = id_entry(primitive_table, primitive_map);
-    convmap_entry* target = fe ? fe : pe;
-    if (fe && pe) {
-      pe->skip = 1;
-      pe->item_index = -1;
-      pe->item_count = 0;
-    }
-    if (target && handle.items && id_item <= static_cast<int>(handle.items->defs.size())) {
-      target->skip = 0;
-      target->item_index = id_item - 1;
-      target->item_count = 1;
-      target->item_name = handle.items->defs[static_cast<std::size_t>(id_item - 1)].name;
-    }
-  }
+  map_feature_id(kind, feature_table, primitive_table, feature_map, primitive_map, handle);
   return vm::merclsC(ch) == 0 ? 0 : -1;
 }
 

@@ -18,6 +18,27 @@ bool is_primitive_column(std::string_view column, int kind);
 // A name made of letters, digits and "_" only: what may become part of a
 // MERO table or subclass name.
 bool plain_table_name(std::string_view name);
+// The item definition record that the items of attribute and join tables
+// start from: protect level 4, decimals, key level, index, occurance and
+// the concordance values -1, the rest 0 or blank.
+void init_item_record(mero_item_record& record);
+// Carries an item's name, width, output width, decimals and type into the
+// record.
+void copy_item_values(const mero_item_def& item, mero_item_record& record);
+// Creates item `name` with the record's values at the end of the record of
+// the table open on `channel`: 0, or -1. The name stands apart from the
+// record, which holds 16 characters: whether a longer name is taken is the
+// feature library's to say.
+int create_table_item(int channel, std::string_view name, const mero_item_record& record);
+// True when the table on `channel` has an item `name` already (a column
+// named like one of an attribute table's own items, AREA say): the map
+// entry then feeds that item alone (a triplet id column its id part).
+bool find_table_item(int channel, std::string_view name, const vpf::vpf_column_def& column, convmap_entry& entry);
+// The VPF ID column feeds the cover id item of the kind: the feature
+// table's when both tables are given (the primitive table's ID then feeds
+// nothing), else the one table's. Nothing for kind 0.
+void map_feature_id(int kind, const vpf::vpf_table_rec* feature_table, const vpf::vpf_table_rec* primitive_table,
+                    convmap* feature_map, convmap* primitive_map, const mero_table_rec& handle);
 // Items for the columns of a table in the table open on the handle's
 // channel; the map's entries name the items they feed. 0 or -1.
 int add_columns_to_merodef(const vpf::vpf_table_rec& table, mero_table_rec& handle, const char* feature_class, int kind,

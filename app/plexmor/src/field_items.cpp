@@ -47,18 +47,6 @@ int digits(int count) {
   return 4;
 }
 
-// The COLUMNBECOMES statement for a column: in the import blocks of the
-// feature class when one is named, else among the import globals.
-const ccf_statement* columnbecomes_for(const char* feature_class, const ConvCtrl* ccf, std::string_view column) {
-  if (!feature_class) return find_columnbecomes(kImportGlobal, "", ccf, column);
-  if (!ccf) return nullptr;
-  for (const ccf_feature_class& b : ccf->import_classes) {
-    if (!iequal(b.name, feature_class)) continue;
-    if (const ccf_statement* s = find_columnbecomes(b.type, feature_class, ccf, column)) return s;
-  }
-  return nullptr;
-}
-
 // The elements of a text column of a row, as a string.
 std::string text_value(const vpf_table_rec& t, const vpf::vpf_row& row, int field) {
   unsigned char one[32] = {};
@@ -100,6 +88,16 @@ class ItemMaker {
 };
 
 }  // namespace
+
+const ccf_statement* columnbecomes_for(const char* feature_class, const ConvCtrl* ccf, std::string_view column) {
+  if (!feature_class) return find_columnbecomes(kImportGlobal, "", ccf, column);
+  if (!ccf) return nullptr;
+  for (const ccf_feature_class& b : ccf->import_classes) {
+    if (!iequal(b.name, feature_class)) continue;
+    if (const ccf_statement* s = find_columnbecomes(b.type, feature_class, ccf, column)) return s;
+  }
+  return nullptr;
+}
 
 // ---------------------------------------------------------------- widths and names
 
@@ -275,7 +273,8 @@ int find_base_item(const mero_item_record& record, const mero_table_rec& target,
 
 int field_to_item_struct(const vpf_table_rec& table, const char* feature_class, mero_table_rec& target,
                          const mero_table_rec* extra, const ConvCtrl* ccf, convmap& map,
-                         const std::vector<int32_t>& widths, int& index_count, std::vector<int16_t>& index_items) {
+                         const std::vector<int32_t>& widths, int& index_count, std::vector<int16_t>& index_items,
+                         const std::vector<column_item>* edited) {
   if (!target.items) target.items = std::make_unique<mero_item_list>();
   mero_item_list& list = *target.items;
   ItemMaker mk(list);
@@ -284,7 +283,11 @@ int field_to_item_struct(const vpf_table_rec& table, const char* feature_class, 
     const vpf_column_def& c = table.header[static_cast<std::size_t>(i)];
     convmap_entry& e = map[static_cast<std::size_t>(i)];
     if (e.skip) continue;
-    const ccf_statement* cb = columnbecomes_for(feature_class, ccf, c.name);
+    const column_item* given = edited && static_cast<std::size_t>(i) < edited->size() &&
+                                       (*edited)[static_cast<std::size_t>(i)].set
+                                   ? &(*edited)[static_cast<std::size_t>(i)]
+                                   : nullptr;
+    const ccf_statement* cb = given ? nullptr : columnbecomes_for(feature_class, ccf, c.name);
     int32_t xv[5] = {0, 0, 0, -1, 0};
     int xindex = -1;
     if (c.type == 'T' || c.count == 1) {
@@ -336,8 +339,15 @@ int field_to_item_struct(const vpf_table_rec& table, const char* feature_class, 
       vm::informC(text);
       return -1;
     }
-    if (edit_itemdef(cb, c, name, type, width, output, decimals) != 0)
+    if (given) {
+      name = given->name;
+      type = given->type;
+      width = given->width;
+      output = given->output;
+      decimals = given->decimals;
+    } else if (edit_itemdef(cb, c, name, type, width, output, decimals) != 0) {
       edit_itemdef(nullptr, c, name, type, width, output, decimals);
+    }
     const int n = c.count;
     std::string base;
     truncate_itemname(name, base, n, c.type);

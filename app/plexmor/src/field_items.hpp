@@ -26,12 +26,25 @@ inline constexpr int kMaxTextWidth = 320;
 int max_text_widths(const vpf::vpf_table_rec& table, std::vector<int32_t>& widths);
 // The base name of the items of a column.
 void truncate_itemname(std::string_view column, std::string& out, int count, char letter);
+// The COLUMNBECOMES statement for a column: in the import blocks of the
+// feature class when one is named, else among the import globals.
+const ccf_statement* columnbecomes_for(const char* feature_class, const ConvCtrl* ccf, std::string_view column);
+// A column's item as its caller settled it (name, and the type, width,
+// output width and decimals its items start from) in place of the
+// COLUMNBECOMES statement for the column; `set` false: the statement holds.
+struct column_item {
+  bool set = false;
+  std::string name;
+  int type = 0, width = 0, output = 0, decimals = -1;
+};
 // Fills the target's item definitions from the columns: 0, or -1 for a
 // column type it does not know. The items the extra table marks as indexed
 // are added to `index_items` (numbers from 1) and counted in `index_count`.
+// `edited`, when given, has one entry per column.
 int field_to_item_struct(const vpf::vpf_table_rec& table, const char* feature_class, mero_table_rec& target,
                          const mero_table_rec* extra, const ConvCtrl* ccf, convmap& map,
-                         const std::vector<int32_t>& widths, int& index_count, std::vector<int16_t>& index_items);
+                         const std::vector<int32_t>& widths, int& index_count, std::vector<int16_t>& index_items,
+                         const std::vector<column_item>* edited = nullptr);
 // Creates the target's items in its table; always 0.
 int add_mero_items(mero_table_rec& target, const mero_table_rec* extra);
 

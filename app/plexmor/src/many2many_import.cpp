@@ -269,11 +269,14 @@ int create_join_table(std::string_view coverage, std::string_view feature_class,
   if (!handle.items) handle.items = std::make_unique<mero_item_list>();
   // Both items binary of width 4, as an item record starts them.
   vm::feat::ItemBatch batch(ch);
+  mero_item_record record;
   for (const std::string& item : {upper(std::string(feature_class) + "_ID"), std::string(keys[primitive_type - 1])}) {
+    init_item_record(record);
+    record.set_number(item_field::kType, vm::feat::kBin);
+    record.set_number(item_field::kWidth, 4);
+    record.set_number(item_field::kOutput, 12);
     int def[5] = {};
-    if (vm::meradiC(ch, 0, item.c_str(), "", "", vm::feat::kBin, 4, 12, -1, 4, 0, -1, 0, -1, -1, 0) != 0 ||
-        vm::merex2C(ch, item.c_str(), def) <= 0)
-      return -1;
+    if (create_table_item(ch, item, record) != 0 || vm::merex2C(ch, item.c_str(), def) <= 0) return -1;
     const std::int32_t values[5] = {def[0], def[1], def[2], def[3], def[4]};
     append_mero_item(*handle.items, item, values);
   }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "vmfeat/mero_file.hpp"
 #include "vpf/vpf_table.hpp"
@@ -77,6 +78,40 @@ bool add_tin_point(double x, double y, double z, mero_file& pat, int label_chann
 // The TIN of the coverage's label points with z from the item: 0, or -1
 // (reported) when a step of the build fails.
 int generate_tin(std::string_view coverage, std::string_view tin, std::string_view z_item);
+
+// The MERO data file module of the TIN import, over the feature library's
+// table handle (open_mero_file, create_mero_file, mero_file_add_item): the
+// item definitions of the table on a channel with their count; a value or a
+// text put into or got from the record buffer at the item of that exact
+// name (1, or 0 with the handle's usable flag cleared); the handle's
+// release, which closes its channel (0, or -1 when what was written could
+// not be put down).
+std::vector<vm::feat::mero_item_def> mero_file_items(int channel, int& item_count);
+int mero_file_put(std::string_view item, double value, std::string_view text, mero_file& handle);
+int mero_file_get(std::string_view item, double& value, std::string& text, mero_file& handle);
+int mero_file_free(std::unique_ptr<mero_file> handle);
+
+// The TIN builder's steps for the TIN import, each handing its arguments on
+// by reference, texts with their lengths: the memory workspaces cleared, open
+// TINs closed, a scratch TIN opened, the header values of the TIN being
+// built reset, points loaded from a coverage, the builder's workspaces
+// activated, the TIN built, its hull marked and written, the workspaces
+// released and the TIN closed.
+void iniwrk_c();
+void tinclr_c();
+void open_scratch_tin_c(int& handle, int density, int& status);
+void tinrng_c();
+void lodxyz_c(std::string_view coverage, int feature_kind, std::string_view z_item, std::string& sftype, double weed,
+              double densify, const double (&clip)[4], int clip_flag, std::string_view selection, int break_unit,
+              std::string_view break_file, double (&break_box)[4], float (&break_z)[2], int& break_count,
+              int& barrier);
+void tbiact_c();
+void bldtin_c(std::string_view tin, double tolerance, float z_factor, int frame, int unused1, int unused2, int typed,
+              int order);
+void tinhul_c(int& unused);
+void write_tin_c(std::string_view tin, int& status);
+void endwrk_c();
+void tinclo_c();
 
 // Deletes a workspace: 0, or -1.
 int wrkdelC(const char* workspace);

@@ -102,6 +102,46 @@ int wrkdelC(const char* workspace) {
   return st;
 }
 
+std::vector<vm::feat::mero_item_def> mero_file_items(int channel, int& item_count) {
+  return vm::feat::read_mero_item_defs(channel, item_count);
+}
+
+int mero_file_put(std::string_view item, double value, std::string_view text, mero_file& handle) {
+  return vm::feat::encode_mero_item(item, value, text, handle);
+}
+
+int mero_file_get(std::string_view item, double& value, std::string& text, mero_file& handle) {
+  return vm::feat::decode_mero_item(item, value, text, handle);
+}
+
+int mero_file_free(std::unique_ptr<mero_file> handle) { return vm::feat::free_mero_file(std::move(handle)); }
+
+void iniwrk_c() { vok::INIWRK(); }
+void tinclr_c() { vok::TINCLR(); }
+void open_scratch_tin_c(int& handle, int density, int& status) { vok::OpenScratchTin(handle, density, status); }
+void tinrng_c() { vok::TINRNG(); }
+
+void lodxyz_c(std::string_view coverage, int feature_kind, std::string_view z_item, std::string& sftype, double weed,
+              double densify, const double (&clip)[4], int clip_flag, std::string_view selection, int break_unit,
+              std::string_view break_file, double (&break_box)[4], float (&break_z)[2], int& break_count,
+              int& barrier) {
+  vok::LODXYZ(vm::CFStr(coverage), feature_kind, vm::CFStr(z_item), vm::FStr(sftype, static_cast<int>(sftype.size())), weed, densify,
+              clip, clip_flag, vm::CFStr(selection), break_unit, vm::CFStr(break_file), break_box, break_z,
+              break_count, barrier);
+}
+
+void tbiact_c() { vok::TBIACT(); }
+
+void bldtin_c(std::string_view tin, double tolerance, float z_factor, int frame, int unused1, int unused2, int typed,
+              int order) {
+  vok::BLDTIN(vm::CFStr(tin), tolerance, z_factor, frame, unused1, unused2, typed, order);
+}
+
+void tinhul_c(int& unused) { vok::TINHUL(unused); }
+void write_tin_c(std::string_view tin, int& status) { vok::WriteTin(vm::CFStr(tin), status); }
+void endwrk_c() { vok::ENDWRK(); }
+void tinclo_c() { vok::TINCLO(); }
+
 bool tin_exists(std::string_view tin) {
   bool exists = false;
   vok::TINEXI(vm::CFStr(tin), exists);
@@ -123,11 +163,11 @@ std::unique_ptr<mero_file> create_tin_pat(std::string_view workspace, std::strin
 bool add_tin_point(double x, double y, double z, mero_file& pat, int label_channel, std::string_view coverage_name) {
   const int n = pat.record_count + 1;
   const std::string name = upper(std::string(coverage_name));
-  vm::feat::encode_mero_item("AREA", 0, "", pat);
-  vm::feat::encode_mero_item("PERIMETER", 0, "", pat);
-  vm::feat::encode_mero_item(kZItem, z, "", pat);
-  vm::feat::encode_mero_item(name + "#", n, "", pat);
-  vm::feat::encode_mero_item(name + "-ID", n, "", pat);
+  mero_file_put("AREA", 0, "", pat);
+  mero_file_put("PERIMETER", 0, "", pat);
+  mero_file_put(kZItem, z, "", pat);
+  mero_file_put(name + "#", n, "", pat);
+  mero_file_put(name + "-ID", n, "", pat);
   if (vm::merputC(pat.channel, n, pat.record.data()) != 0) return false;
   vm::LabRecord lab{};
   lab.id = n;
@@ -203,46 +243,45 @@ int load_node_points(const std::string& table, mero_file& pat, int label_channel
 // The TIN builder's road, step by step; each step that can fail is checked
 // and a failure reported (0 built, -1 not).
 int generate_tin(std::string_view coverage, std::string_view tin, std::string_view z_item) {
-  vok::INIWRK();
-  vok::TINCLR();
+  iniwrk_c();
+  tinclr_c();
   int handle = 0, st = 0;
-  vok::OpenScratchTin(handle, 1, st);
+  open_scratch_tin_c(handle, 1, st);
   if (st != 0) {
     report_tin_failure(tin, "OpenScratchTin");
-    vok::ENDWRK();
+    endwrk_c();
     return -1;
   }
-  vok::TINRNG();
+  tinrng_c();
   std::string sftype(128, ' ');
   const double clip[4] = {0, 0, 0, 0};
   double break_box[4];
   float break_z[2];
   int breaks = 0, barrier = 0;
-  vok::LODXYZ(vm::CFStr(coverage), 3, vm::CFStr(z_item), vm::FStr(sftype, 128), 0.0, 0.0, clip, 0, vm::CFStr(" "), 0,
-              vm::CFStr(" "), break_box, break_z, breaks, barrier);
+  lodxyz_c(coverage, 3, z_item, sftype, 0.0, 0.0, clip, 0, " ", 0, " ", break_box, break_z, breaks, barrier);
   int result = 0;
   if (vok::TinItemInt(3) < 1) {
     report_tin_failure(tin, "LODXYZ");
     result = -1;
   } else {
-    vok::TBIACT();
-    vok::BLDTIN(vm::CFStr(tin), 0.0, 1.0f, 1, 1, 1, 0, 0);
+    tbiact_c();
+    bldtin_c(tin, 0.0, 1.0f, 1, 1, 1, 0, 0);
     if (vok::TinItemInt(4) < 1) {
       report_tin_failure(tin, "BLDTIN");
       result = -1;
     } else {
       int unused = 0;
-      vok::TINHUL(unused);
+      tinhul_c(unused);
       vm::informC(" Writing TIN data structures...");
-      vok::WriteTin(vm::CFStr(tin), st);
+      write_tin_c(tin, st);
       if (st != 0 || !tin_exists(tin)) {
         report_tin_failure(tin, "WriteTin");
         result = -1;
       }
     }
   }
-  vok::ENDWRK();
-  vok::TINCLO();
+  endwrk_c();
+  tinclo_c();
   return result;
 }
 
@@ -273,13 +312,13 @@ int import_tin(std::string_view primitive_directory, std::string_view tin_in, in
   }
   std::unique_ptr<mero_file> pat = create_tin_pat(ws.path(), kTinCoverage);
   if (!pat || pat->usable != 1) {
-    vm::feat::free_mero_file(std::move(pat));
+    mero_file_free(std::move(pat));
     report_tin_failure(tin, "create_tin_pat");
     return -1;
   }
   const int labels = vm::labcreC(cov.c_str(), 1, 1);
   if (labels < 1) {
-    vm::feat::free_mero_file(std::move(pat));
+    mero_file_free(std::move(pat));
     report_tin_failure(tin, "labcreC");
     return -1;
   }
@@ -294,8 +333,7 @@ int import_tin(std::string_view primitive_directory, std::string_view tin_in, in
   // The points reach the attribute table's file and the label file as
   // they close: a failure there (reported with its file and cause) or of
   // a point's write leaves no TIN.
-  const bool pat_closed = vm::merclsC(std::exchange(pat->channel, 0)) == 0;
-  vm::feat::free_mero_file(std::move(pat));
+  const bool pat_closed = mero_file_free(std::move(pat)) == 0;
   const bool labels_closed = vm::labclsC(labels) == 0;
   if (!loaded || !pat_closed || !labels_closed) {
     report_tin_failure(tin, !labels_closed ? "labclsC" : !pat_closed ? "merclsC" : "add_tin_point");
