@@ -283,10 +283,10 @@ int field_to_item_struct(const vpf_table_rec& table, const char* feature_class, 
     const vpf_column_def& c = table.header[static_cast<std::size_t>(i)];
     convmap_entry& e = map[static_cast<std::size_t>(i)];
     if (e.skip) continue;
-    const column_item* given = edited && static_cast<std::size_t>(i) < edited->size() &&
-                                       (*edited)[static_cast<std::size_t>(i)].set
-                                   ? &(*edited)[static_cast<std::size_t>(i)]
-                                   : nullptr;
+    const column_item* given =
+        edited && static_cast<std::size_t>(i) < edited->size() && (*edited)[static_cast<std::size_t>(i)].set
+            ? &(*edited)[static_cast<std::size_t>(i)]
+            : nullptr;
     const ccf_statement* cb = given ? nullptr : columnbecomes_for(feature_class, ccf, c.name);
     int32_t xv[5] = {0, 0, 0, -1, 0};
     int xindex = -1;

@@ -103,8 +103,7 @@ void open_scratch_tin_c(int& handle, int density, int& status);
 void tinrng_c();
 void lodxyz_c(std::string_view coverage, int feature_kind, std::string_view z_item, std::string& sftype, double weed,
               double densify, const double (&clip)[4], int clip_flag, std::string_view selection, int break_unit,
-              std::string_view break_file, double (&break_box)[4], float (&break_z)[2], int& break_count,
-              int& barrier);
+              std::string_view break_file, double (&break_box)[4], float (&break_z)[2], int& break_count, int& barrier);
 void tbiact_c();
 void bldtin_c(std::string_view tin, double tolerance, float z_factor, int frame, int unused1, int unused2, int typed,
               int order);

@@ -125,9 +125,9 @@ void lodxyz_c(std::string_view coverage, int feature_kind, std::string_view z_it
               double densify, const double (&clip)[4], int clip_flag, std::string_view selection, int break_unit,
               std::string_view break_file, double (&break_box)[4], float (&break_z)[2], int& break_count,
               int& barrier) {
-  vok::LODXYZ(vm::CFStr(coverage), feature_kind, vm::CFStr(z_item), vm::FStr(sftype, static_cast<int>(sftype.size())), weed, densify,
-              clip, clip_flag, vm::CFStr(selection), break_unit, vm::CFStr(break_file), break_box, break_z,
-              break_count, barrier);
+  vok::LODXYZ(vm::CFStr(coverage), feature_kind, vm::CFStr(z_item), vm::FStr(sftype, static_cast<int>(sftype.size())),
+              weed, densify, clip, clip_flag, vm::CFStr(selection), break_unit, vm::CFStr(break_file), break_box,
+              break_z, break_count, barrier);
 }
 
 void tbiact_c() { vok::TBIACT(); }
