@@ -160,9 +160,7 @@ int export_tin_z(std::string_view primitive_directory, std::string_view tin_in, 
   // The control file reader keeps the TIN name in upper case: the TIN is
   // found without regard to case.
   const std::string tin = vm::base::resolve(tin_in), dir(primitive_directory);
-  bool exists = false;
-  vok::TINEXI(vm::CFStr(tin), exists);
-  if (!exists) {
+  if (!tin_exists(tin)) {
     vm::meschrC(tin.c_str());
     vm::informC(" TIN %1% does not exist.");
     return -1;

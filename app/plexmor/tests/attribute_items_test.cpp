@@ -37,10 +37,10 @@ TEST(AttributeItems, TheItemRecordsDefaultsAndTheItemsMadeFromIt) {
   namespace f = item_field;
   const struct {
     int field, value;
-  } numbers[] = {{f::kWidth, 0},       {f::kKeyType, 0},     {f::kPosition, 0},   {f::kProtect, 4},
-                 {f::kOutput, 0},      {f::kDecimals, -1},   {f::kType, 0},       {f::kAccess, 0},
-                 {f::kKeyLevel, -1},   {f::kIndex, -1},      {f::kOccurrence, -1}, {f::kConcordance, -1},
-                 {f::kAltRule, -1},    {f::kConcordCase, -1}, {f::kConcordNumber, -1}, {f::kLogicalIndex, 0},
+  } numbers[] = {{f::kWidth, 0},     {f::kKeyType, 0},      {f::kPosition, 0},       {f::kProtect, 4},
+                 {f::kOutput, 0},    {f::kDecimals, -1},    {f::kType, 0},           {f::kAccess, 0},
+                 {f::kKeyLevel, -1}, {f::kIndex, -1},       {f::kOccurrence, -1},    {f::kConcordance, -1},
+                 {f::kAltRule, -1},  {f::kConcordCase, -1}, {f::kConcordNumber, -1}, {f::kLogicalIndex, 0},
                  {f::kKeyCount, 0}};
   for (const auto& n : numbers) EXPECT_EQ(r.number(n.field), n.value) << "field at " << n.field;
   EXPECT_EQ(r.text(f::kName, f::kNameWidth), "");
@@ -161,7 +161,7 @@ TEST(AttributeItems, TheIdColumnFeedsTheCoverIdItemOfTheKind) {
     int kind;
     bool feature, primitive;
     int item;  // of the table that feeds it, from 1; 0 none
-  } cases[] = {{2, true, true, 7}, {3, true, false, 4}, {4, false, true, 3}, {6, true, true, 2},
+  } cases[] = {{2, true, true, 7},  {3, true, false, 4}, {4, false, true, 3}, {6, true, true, 2},
                {1, false, true, 4}, {0, true, true, 0},  {5, true, true, 0}};
   for (const Case& c : cases) {
     plx::convmap pm = plx::init_convmap(pt), fm = plx::init_convmap(ft);
