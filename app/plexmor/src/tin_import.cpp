@@ -72,8 +72,7 @@ class temporary_workspace {
     if (path_.empty()) return;
     // Scratch inside the import's workspace: the batch keeps nothing of it.
     vm::base::batch::forget(path_);
-    int st = 0;
-    vok::WRKDEL(vm::CFStr(path_), st);
+    wrkdelC(path_.c_str());
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
     path_.clear();
