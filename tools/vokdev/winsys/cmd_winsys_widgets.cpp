@@ -4,6 +4,7 @@
 // toolbar, icon and picture buttons and sliders).
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driver/statline2.hpp"
@@ -14,6 +15,7 @@
 #include "widgets/iconbtn.hpp"
 #include "widgets/mdidlg.hpp"
 #include "widgets/menus.hpp"
+#include "widgets/msgdlg.hpp"
 #include "widgets/slider.hpp"
 #include "widgets/statline.hpp"
 #include "widgets/toolbar.hpp"
@@ -153,9 +155,51 @@ void add_buttons_and_sliders(Table& t) {
                         }};
 }
 
+// The window and dialog procedures of the widgets, called as Windows calls
+// them: WINDOW MESSAGE WPARAM LPARAM, the procedure's result first.
+// CheckedSetWindowProc WINDOW PROC installs one of them by its "name", or a
+// procedure handed back before (@N), and hands back the one it replaced.
+void add_procedures(Table& t) {
+  t["MdiFrameWndProc"] = bound(wsys::MdiFrameWndProc);
+  t["MdiAboutDlgProc"] = bound(wsys::MdiAboutDlgProc);
+  t["DrawingStatusLineWndProc"] = bound(wsys::DrawingStatusLineWndProc);
+  t["DlgWndProc"] = bound(wsys::DlgWndProc);
+  t["ControlSubclassProc"] = bound(wsys::ControlSubclassProc);
+  t["MessageDialogProc"] = bound(wsys::MessageDialogProc);
+  t["PopupListDlgProc"] = bound(wsys::PopupListDlgProc);
+  t["StatusLineWndProc"] = bound(wsys::StatusLineWndProc);
+  t["ToolbarWndProc"] = bound(wsys::ToolbarWndProc);
+  t["CheckedSetWindowProc"] = {2, [](HWND w, A& a) {
+                                 static const std::pair<const char*, WNDPROC> kProcedures[] = {
+                                     {"MdiFrameWndProc", wsys::MdiFrameWndProc},
+                                     {"DrawingStatusLineWndProc", wsys::DrawingStatusLineWndProc},
+                                     {"DlgWndProc", wsys::DlgWndProc},
+                                     {"ControlSubclassProc", wsys::ControlSubclassProc},
+                                     {"StatusLineWndProc", wsys::StatusLineWndProc},
+                                     {"ToolbarWndProc", wsys::ToolbarWndProc}};
+                                 // Only procedures it handed back itself are taken as handles.
+                                 static std::vector<WNDPROC> replaced;
+                                 WNDPROC procedure = nullptr;
+                                 if (a[1].kind == Arg::Text) {
+                                   for (const auto& [name, p] : kProcedures)
+                                     if (a[1].text == name) procedure = p;
+                                 } else if (a[1].kind == Arg::Handle) {
+                                   const auto given = a[1].handle<WNDPROC>();
+                                   for (WNDPROC p : replaced)
+                                     if (p == given) procedure = p;
+                                 }
+                                 if (!procedure) return std::string("refused");
+                                 const HWND window = a[0].kind == Arg::Window ? w : a[0].handle<HWND>();
+                                 const WNDPROC old = wsys::CheckedSetWindowProc(window, procedure);
+                                 if (old) replaced.push_back(old);
+                                 return handle_result(old);
+                               }};
+}
+
 }  // namespace
 
 void add_widget_records(Table& t) {
+  add_procedures(t);
   add_frame_and_status(t);
   add_dialog_records(t);
   add_menus_and_fitting(t);

@@ -155,3 +155,88 @@ TEST_F(WinEntryTool, ScriptedCapturesAreRedrawnFromTheDisplayCapture) {
 }
 
 }  // namespace
+
+namespace {
+
+// A display window's features come out of the traversal in record order,
+// after the redraw has queried the window; a window outside the list's
+// windows and a missing list are refused with their messages. The window's
+// tree drawn as a whole puts both features into the canvas.
+TEST_F(WinEntryTool, DisplayWindowFeaturesAreTraversedAndDrawnAsATree) {
+  const auto r =
+      run("VMWININIT 4 ?\n"
+          "MAPTRANS 1,0,0,0,1,0 1,0,0,0,1,0\n"
+          "IGLTRANS 1,0,0,1,0,0 1,0,0,1,0,0\n"
+          "CaptureInit 1 0 0 200 150\n"
+          "CaptureCover \"ROADS\" \"ALL\" 2 2 ?\n"
+          "CaptureClass \"/data/roads\" \"\"\n"
+          "CaptureFeature 7 0\n"
+          "DRAWLINES 3 10,10,60,40,120,20\n"
+          "CaptureFeature 3 0\n"
+          "DRAWLINES 2 5,5,100,100\n"
+          "CaptureEnd\n"
+          "CaptureDisplayList 0 0 ?\n"
+          "CaptureDisplayList 0 1 ?\n"
+          "RESETDISPLAYLISTS\n"
+          "DRAWDISPLAYLIST 1 0,0,200,150 0 0\n"
+          "LineBufferFlush\n"
+          "InitTraverseFeatures @1 1\n"
+          "NextFeature\n"
+          "NextFeature\n"
+          "NextFeature\n"
+          "InitTraverseFeatures @1 999\n"
+          "InitTraverseFeatures 0 1\n"
+          "CaptureWindowTree @1 1 ?\n"
+          "LineBufferLines\n"
+          "DrawFeatureTree @4 2 0\n"
+          "LineBufferLines\n",
+          "");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("CaptureDisplayList -> 1 0 0 @1\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("CaptureDisplayList -> 0 0 1 0\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("InitTraverseFeatures -> 1 @1 1\n"), std::string::npos) << r.out;
+  // Record 3 first, then 7, then the end.
+  const auto first = r.out.find("NextFeature -> @");
+  ASSERT_NE(first, std::string::npos) << r.out;
+  const auto second = r.out.find("NextFeature -> @", first + 1);
+  ASSERT_NE(second, std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("NextFeature -> 0\n", second), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("InitTraverseFeatures -> 0 @1 999\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("InitTraverseFeatures -> 0 0 1\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("InitTraverseFeatures: displayWindow out of bounds"), std::string::npos) << r.out << r.err;
+  EXPECT_NE(r.out.find("InitTraverseFeatures: display list is NULL"), std::string::npos) << r.out << r.err;
+  EXPECT_NE(r.out.find("CaptureWindowTree -> 1 @1 1 @4\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("DrawFeatureTree -> 1 @4 2 0\n"), std::string::npos) << r.out;
+  const auto before = r.out.find("LineBufferLines -> ");
+  ASSERT_NE(before, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.substr(before, 20), "LineBufferLines -> \n") << r.out;
+  const auto after = r.out.find("LineBufferLines -> ", before + 1);
+  ASSERT_NE(after, std::string::npos) << r.out;
+  EXPECT_NE(r.out.substr(after + 19, 2), "\n") << "the tree's features were drawn: " << r.out;
+}
+
+// The widgets' window procedures are called as Windows calls them; a
+// procedure installed by name hands back the one it replaced, which puts
+// the window back as it was.
+TEST_F(WinEntryTool, WindowProceduresAnswerByName) {
+  const auto r =
+      run("window 200 100\n"
+          "ToolbarWndProc W 20 0 0\n"
+          "MdiAboutDlgProc W 0 0 0\n"
+          "CheckedSetWindowProc W \"ToolbarWndProc\"\n"
+          "CheckedSetWindowProc W @1\n"
+          "CheckedSetWindowProc W @2\n"
+          "CheckedSetWindowProc W 5\n"
+          "CheckedSetWindowProc W @1\n",
+          "");
+  ASSERT_EQ(r.code, 0) << r.err;
+  // WM_ERASEBKGND (20) is the toolbar's own: nothing erased, 0.
+  EXPECT_NE(r.out.find("ToolbarWndProc -> 0 W 20 0 0\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("MdiAboutDlgProc -> 0 W 0 0 0\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("CheckedSetWindowProc -> @1 W \"ToolbarWndProc\"\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("CheckedSetWindowProc -> @2 W @1\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("CheckedSetWindowProc -> @1 W @2\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("CheckedSetWindowProc -> refused W 5\n"), std::string::npos) << r.out;
+}
+
+}  // namespace
