@@ -19,6 +19,7 @@
 #include "driver/placement.hpp"
 #include "driver/pump.hpp"
 #include "driver/shapes.hpp"
+#include "vplib/displaylist/window_capture.hpp"
 #include "winsys_script_bind.hpp"
 
 namespace vokdev::winsys::script {
@@ -365,6 +366,40 @@ void add_display_list(Table& t) {
   };
   t["ListCoversText"] = lister(wsys::ListCoversText);
   t["ListDisplayedCoversText"] = lister(wsys::ListDisplayedCoversText);
+  // The traversal of a display window's features and the drawing of a
+  // feature tree: CaptureDisplayList ENTRY COVER ? hands out the display list
+  // of cover COVER of cover list entry ENTRY (both from 0), 0 when there is
+  // none; CaptureWindowTree LIST WINDOW ? the root of display window WINDOW's
+  // tree. InitTraverseFeatures LIST WINDOW, NextFeature (the next feature, 0
+  // at the end) and DrawFeatureTree TREE KIND UNUSED take them.
+  t["CaptureDisplayList"] = {3, [](HWND, A& a) {
+                               wsys::CaptureView& v = vp::window_capture_view();
+                               wsys::CaptureDisplayList* list = nullptr;
+                               const long long e = a[0].as_int(), k = a[1].as_int();
+                               if (e >= 0 && static_cast<std::size_t>(e) < v.entry_count() && k >= 0 &&
+                                   static_cast<std::size_t>(k) < v.entry(static_cast<std::size_t>(e)).coverCount)
+                                 list = v.cover(static_cast<std::size_t>(e), static_cast<std::size_t>(k)).list;
+                               a[2].set_handle(list);
+                               return num(list ? 1 : 0);
+                             }};
+  t["CaptureWindowTree"] = {3, [](HWND, A& a) {
+                              const auto* list = a[0].handle<const wsys::CaptureDisplayList*>();
+                              const wsys::CaptureView& v = vp::window_capture_view();
+                              const int w = int(a[1].as_int());
+                              const wsys::CaptureTreeNode* tree =
+                                  list && w >= 1 && w <= v.window_count(list) ? v.window_tree(list, w) : nullptr;
+                              a[2].set_handle(tree);
+                              return num(tree ? 1 : 0);
+                            }};
+  t["InitTraverseFeatures"] = {
+      2, [](HWND, A& a) {
+        return num(wsys::InitTraverseFeatures(a[0].handle<const wsys::CaptureDisplayList*>(), int(a[1].as_int())));
+      }};
+  t["NextFeature"] = {0, [](HWND, A&) { return handle_result(wsys::NextFeature()); }};
+  t["DrawFeatureTree"] = {3, [](HWND, A& a) {
+                            return num(wsys::DrawFeatureTree(a[0].handle<const wsys::CaptureTreeNode*>(),
+                                                             int(a[1].as_int()), int(a[2].as_int())));
+                          }};
 }
 
 void add_bitmap_scroll(Table& t) {

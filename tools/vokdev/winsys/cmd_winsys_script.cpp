@@ -37,7 +37,6 @@
 #include "driver/shapes.hpp"
 #include "process/display_queries.hpp"
 #include "vplib/displaylist/capture.hpp"
-#include "vplib/displaylist/window_capture.hpp"
 #include "winsys_script.hpp"
 #include "winsys_script_args.hpp"
 #include "winsys_script_bind.hpp"
@@ -886,41 +885,6 @@ struct Runner {
                                     wsys::DRAWCAPTUREDFEATURE(name.data(), name.size(), nl, kind, sub.data(),
                                                               sub.size(), sl, recno);
                                   })};
-      // The traversal of a display window's features and the drawing of a
-      // feature tree: CaptureDisplayList ENTRY COVER ? hands out the display
-      // list of cover COVER of cover list entry ENTRY (both from 0), 0 when
-      // there is none; CaptureWindowTree LIST WINDOW ? the root of display
-      // window WINDOW's tree. InitTraverseFeatures LIST WINDOW, NextFeature
-      // (the next feature, 0 at the end) and DrawFeatureTree TREE KIND UNUSED
-      // take them.
-      t["CaptureDisplayList"] = {3, [=](Runner&, std::vector<Arg>& a) {
-                                   wsys::CaptureView& v = vp::window_capture_view();
-                                   wsys::CaptureDisplayList* list = nullptr;
-                                   const long long e = a[0].as_int(), k = a[1].as_int();
-                                   if (e >= 0 && static_cast<std::size_t>(e) < v.entry_count() && k >= 0 &&
-                                       static_cast<std::size_t>(k) < v.entry(static_cast<std::size_t>(e)).coverCount)
-                                     list = v.cover(static_cast<std::size_t>(e), static_cast<std::size_t>(k)).list;
-                                   a[2].set_handle(list);
-                                   return num(list ? 1 : 0);
-                                 }};
-      t["CaptureWindowTree"] = {3, [=](Runner&, std::vector<Arg>& a) {
-                                  const auto* list = a[0].handle<const wsys::CaptureDisplayList*>();
-                                  const wsys::CaptureView& v = vp::window_capture_view();
-                                  const int w = I(a[1]);
-                                  const wsys::CaptureTreeNode* tree =
-                                      list && w >= 1 && w <= v.window_count(list) ? v.window_tree(list, w) : nullptr;
-                                  a[2].set_handle(tree);
-                                  return num(tree ? 1 : 0);
-                                }};
-      t["InitTraverseFeatures"] = {
-          2, [=](Runner&, std::vector<Arg>& a) {
-            return num(wsys::InitTraverseFeatures(a[0].handle<const wsys::CaptureDisplayList*>(), I(a[1])));
-          }};
-      t["NextFeature"] = {0, [](Runner&, std::vector<Arg>&) { return handle_result(wsys::NextFeature()); }};
-      t["DrawFeatureTree"] = {
-          3, [=](Runner&, std::vector<Arg>& a) {
-            return num(wsys::DrawFeatureTree(a[0].handle<const wsys::CaptureTreeNode*>(), I(a[1]), I(a[2])));
-          }};
       int1("SETDISPLAYTHINNING", wsys::SETDISPLAYTHINNING);
       int1("GETDISPLAYTHINNING", wsys::GETDISPLAYTHINNING);
       no_args("SELECTALLCAPTURED", wsys::SELECTALLCAPTURED);
