@@ -391,7 +391,12 @@ void ZEPLOC(const int& kind, vm::CFStr name, int& status) {
 void ZEPLNX(int& status) {
   for (;;) {
     int st = 0;
+    // The line is taken whole, never cut at its separation symbols.
+    word& pass = zepcmn.m.w.pass;
+    const word passing = pass;
+    pass = 1;
     SRCGET(st);
+    pass = passing;
     if (st == -2) {
       status = -2;
       return;

@@ -111,6 +111,19 @@ TerminalReadFn& terminal_fn() {
   return fn;
 }
 
+// The trace of a line that SRCGET hands out.
+void trace_line() {
+  if (!debug.gen) return;
+  if (source.filtyp == 2) {
+    vm::MESCHR(vm::CFStr(source.filnam, std::clamp(source.filnam_len, 0, 128)));
+    vm::MESINT(source.fillin);
+    ZEPMSG(kTrace, "File %1%  Line %2%");
+  } else {
+    vm::MESCHR(std::string_view(source_type_name(source.filtyp)), 14);
+    ZEPMSG(kTrace, "%1%  :");
+  }
+}
+
 }  // namespace
 
 void set_terminal_reader(TerminalReadFn fn) { terminal_fn() = fn; }
@@ -526,6 +539,7 @@ void SRCGET(int& status) {
     if (!iac_linked()) {
       if (debug.thr || debug.iac) ZEPMSG(kTrace, "iac: QNOTTY and no IAC, returning QUIT");
       text::set_current_line("QUIT");
+      trace_line();
       return;
     }
     int threads = 0;
@@ -533,6 +547,7 @@ void SRCGET(int& status) {
     if (threads > 1) {
       if (debug.thr || debug.iac) ZEPMSG(kTrace, "iac: returning from TTY - other threads UP");
       text::set_current_line("&RETURN");
+      trace_line();
       return;
     }
     if (debug.thr || debug.iac) ZEPMSG(kTrace, "setting FILTYP to FTIAC");
@@ -564,6 +579,7 @@ void SRCGET(int& status) {
     if (raw.empty()) {
       text::set_current_line("");
       source.numlin = 1;
+      trace_line();
       return;
     }
     std::size_t pos = 0;
@@ -662,16 +678,7 @@ void SRCGET(int& status) {
   }
   if (e < b) text::set_current_line("");
   else text::set_current_line(std::string_view(source.inplin + b - 1, static_cast<std::size_t>(e - b + 1)));
-  if (debug.gen) {
-    if (source.filtyp == 2) {
-      vm::MESCHR(vm::CFStr(source.filnam, std::clamp(source.filnam_len, 0, 128)));
-      vm::MESINT(source.fillin);
-      ZEPMSG(kTrace, "File %1%  Line %2%");
-    } else {
-      vm::MESCHR(std::string_view(source_type_name(source.filtyp)), 14);
-      ZEPMSG(kTrace, "%1%  :");
-    }
-  }
+  trace_line();
 }
 
 void watch_record(const char* open, const char* close, const char* empty, const std::string& line) {

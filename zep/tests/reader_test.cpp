@@ -494,11 +494,13 @@ TEST_F(Reading, UnitSettingAndFunctionBindingsAnswerNulTerminated) {
 // ZEPLNX reads on to the next directive line and stops at the file's end.
 TEST_F(Reading, TheNextDirectiveLineIsFoundOrTheEnd) {
   int st = 0;
-  ZEPFIL(file("lnx.zep", "plain one\n\n  &TYPE here\nplain two\n&RETURN\n"), "", st);
+  ZEPFIL(file("lnx.zep", "plain one\n\n  &TYPE here; &TYPE there\nplain two\n&RETURN\n"), "", st);
   ASSERT_EQ(st, 0);
   ZEPLNX(st);
   EXPECT_EQ(st, 0);
-  EXPECT_EQ(text::current_line().substr(0, 12), "  &TYPE here");
+  // The line stays one piece.
+  EXPECT_EQ(text::current_line().substr(0, 25), "  &TYPE here; &TYPE there");
+  EXPECT_EQ(source.blstk, 0);
   EXPECT_EQ(source.fillin, 3);
   ZEPLNX(st);
   EXPECT_EQ(st, 0);
