@@ -13,6 +13,7 @@
 #include "zep/encoded.hpp"
 #include "zep/kunits.hpp"
 #include "zep/lifecycle.hpp"
+#include "zep/reader.hpp"
 #include "zep/records.hpp"
 #include "zep/services.hpp"
 #include "zep/stacks.hpp"
@@ -678,8 +679,16 @@ void SRCROP() {
     int st = 0;
     KSKIP(source.fillun, static_cast<int>(std::clamp<long long>(skip, 0, 1 << 30)), st);
     ok = st == 0;
+  } else if (source.filtyp == 3) {
+    // A watch file counts the commands replayed, not its records.
+    char command[1024];
+    for (long long i = 0; ok && i < skip; ++i) {
+      int length = 0, st = 0;
+      SRCRDW(source.fillun, 0, vm::FStr(command, sizeof command), length, st);
+      ok = st == 0;
+    }
   } else {
-    if (source.encoded && source.filtyp == 2) ok = skip_line(source.fillun);
+    if (source.encoded) ok = skip_line(source.fillun);
     for (long long i = 0; ok && i < skip; ++i) ok = skip_line(source.fillun);
   }
   if (!ok) {

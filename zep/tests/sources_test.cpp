@@ -8,10 +8,12 @@
 #include "vmbase/units.hpp"
 #include "zep/encoded.hpp"
 #include "zep/kunits.hpp"
+#include "zep/reader.hpp"
 #include "zep/records.hpp"
 #include "zep/services.hpp"
 #include "zep/stacks.hpp"
 #include "zep/sources.hpp"
+#include "zep/state_transfer.hpp"
 #include "zep/strpool.hpp"
 #include "zep/symbols.hpp"
 
@@ -165,6 +167,42 @@ TEST_F(Sources, Repositioning) {
   int st = 0;
   SRCMOV(3, st);  // the terminal cannot be repositioned
   EXPECT_EQ(st, -1);
+}
+
+// Closed for a hand-over and reopened, a macro file and a watch file read on
+// after what was read: the macro file's lines, the watch file's commands
+// (its other records are no commands).
+TEST_F(Sources, AReopenedFileReadsOnWhereItStopped) {
+  write("m.zep", {"l1", "l2", "l3"});
+  write("w.wat", {"|>> session", "|> first <|", "noise", "|>> note", "|> second <|", "|><|", "|> third <|"});
+  for (int caching : {1, 0}) {
+    KSET(caching);
+    int st = 0;
+    SRCFIL("m", "", st);
+    ASSERT_EQ(st, 0);
+    EXPECT_EQ(next_line(), "l1");
+    SRCCA();
+    EXPECT_EQ(source.fillun, -1);
+    SRCROP();
+    EXPECT_EQ(next_line(), "l2") << caching;
+    SRCRTN();
+  }
+  int st = 0;
+  SRCWAT("w.wat", st);
+  ASSERT_EQ(st, 0);
+  char buf[1024];
+  int n = 0;
+  for (int k = 0; k < 3; ++k) {
+    SRCRDW(source.fillun, 0, vm::FStr(buf, sizeof buf), n, st);
+    ++source.fillin;
+  }
+  SRCCA();
+  SRCROP();
+  SRCRDW(source.fillun, 0, vm::FStr(buf, sizeof buf), n, st);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(std::string(buf, static_cast<std::size_t>(n)), "third");
+  SRCRTN();
+  EXPECT_EQ(vm::base::open_file_count(), 0);
 }
 
 TEST_F(Sources, CommandCacheRing) {
