@@ -637,7 +637,9 @@ void SYMRCV() {
   // The strings of the tables come with the pool that follows.
   s.global.forget();
   s.contexts.clear();
-  if (!words::get(s.next_id) || !words::get(s.current)) symbols_short();
+  int received_current = 0;
+  if (!words::get(s.next_id) || !words::get(received_current)) symbols_short();
+  s.current = 0;
   receive_table(s.global);
   int n = 0;
   if (!words::get(n) || n < 0 || n > (1 << 20)) symbols_short();
@@ -648,8 +650,8 @@ void SYMRCV() {
     receive_table(*c.table);
     s.contexts.push_back(std::move(c));
   }
-  const int current = s.current;
-  if (current_context() == nullptr && current != 0) s.current = 0;
+  // The local table of the received context becomes current.
+  if (received_current > 0) SYMLOC(received_current);
 }
 
 }  // namespace zep
