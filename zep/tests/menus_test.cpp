@@ -467,6 +467,33 @@ TEST_F(Menus, BitMapsTraceTheirBitsWhenTheGeneralTraceIsOn) {
   vm::BITCLS(got);
 }
 
+// A menu that the function evaluator put up goes down before the state is
+// sent: it is no longer in use, and the evaluator holds none.
+TEST_F(Menus, TheEvaluatorsMenuEndsWhenTheStateIsSent) {
+  const std::string f = dir_ / "e.menu";
+  testkit::spit(f, "1\nH\n");
+  int unit = 0, st = 0, id = 0;
+  MNOPEN(f, unit, st);
+  MNVLID(unit, f, 0, st);
+  PDREAD(unit, 1, st);
+  ASSERT_EQ(st, 0);
+  PDSTOR(f, "N", id);
+  int used = 0;
+  PDUSED(1, id, used);
+  PDUSED(0, id, used);
+  ASSERT_EQ(used, 1);
+  zepcmn.m.w.evl[0] = 1;
+  zepcmn.m.w.evl[1] = id;
+  const std::string sfile = dir_ / "arg";
+  vm::SSETFIL(sfile);
+  vm::SCREAT();
+  ZEPSND(1);
+  vm::SCLOSE();
+  EXPECT_EQ(zepcmn.m.w.evl[0], 0);
+  PDUSED(0, id, used);
+  EXPECT_EQ(used, -1);
+}
+
 TEST_F(Menus, StoresTravelThroughTheArgumentFile) {
   ASSERT_EQ(read("3\n0 0\nTitle\nx do_x\n"), 0);
   int mx = 0;
