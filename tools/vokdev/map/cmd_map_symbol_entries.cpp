@@ -130,6 +130,16 @@ std::vector<vp::RingRange> ring_ranges(Call& c, int n) {
   }
   return rings;
 }
+// A line-symbol drawer: its parameter vector, pattern, pen and line.
+template <void (*F)(std::span<const float>, std::string_view, float, int, std::span<const double>)>
+void drawer(Call& c) {
+  const std::vector<float> p = c.reals();
+  const std::string pattern = c.text();
+  const float pen = c.real();
+  const std::vector<double> xy = pairs(c);
+  F(p, pattern, pen, half(xy), xy);
+  c.out(0);
+}
 vp::Bitmap* bitmap_of(Call& c) {
   vp::Bitmap* b = c.handle<vp::Bitmap>();
   if (!b) throw std::runtime_error("a bitmap (@N) was expected");
@@ -149,6 +159,20 @@ gkscript::Table symbol_entries() {
       {"CLNFIX", [](Call& c) { vp::CLNFIX(); c.out(0); }},
       {"CLNGCL", [](Call& c) { vp::Colour w{}; vp::CLNGCL(w); out_colour(c, w); }},
       {"CLNWED", [](Call& c) { vp::CLNWED(c.integer()); c.out(0); }},
+      // DBLLIN [P ...] "PATTERN" PEN [X Y ...], and the same for the other
+      // drawers; HRDLIN takes its device dash pattern last.
+      {"DBLLIN", drawer<vp::DBLLIN>},
+      {"HZDLIN", drawer<vp::HZDLIN>},
+      {"DOTLIN", drawer<vp::DOTLIN>},
+      {"MRKLIN", drawer<vp::MRKLIN>},
+      {"HRDLIN", [](Call& c) {
+         const std::vector<float> p = c.reals();
+         const std::string pattern = c.text();
+         const float pen = c.real();
+         const std::vector<double> xy = pairs(c);
+         vp::HRDLIN(p, pattern, pen, half(xy), xy, c.integer());
+         c.out(0);
+       }},
       // ---- leaders ----
       // DRWARW [X Y ...] LENGTH ANGLE STYLE FILL POSITION
       {"DRWARW", [](Call& c) {

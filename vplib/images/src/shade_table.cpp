@@ -369,7 +369,7 @@ template <typename F>
 void for_current_layers(F&& f) {
   ShadeTable& t = cshcmn;
   const int s = t.cursym;
-  if (!in_range(s) || t.first[s] == 0) return;
+  if (!in_range(s) || t.first[s] <= 0) return;
   for (int i = t.first[s]; i <= t.count && t.entry[i].symbol == s; ++i)
     if (t.curlay == 0 || t.entry[i].layer == t.curlay) f(t.entry[i]);
 }

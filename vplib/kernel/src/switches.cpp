@@ -17,7 +17,7 @@ void EMARC(float a1, float r1, float a2, float r2, float xc, float yc) {
   if (relative != 0) {
     float dx = 0, dy = 0;
     TRAN2(xc, yc, dx, dy);
-    s.relative_mode = 0;
+    VECABS();
     REVTRN(dx, dy, xc, yc);
   }
   if (s.transform_changed != 0) NEWTRN();
@@ -39,7 +39,7 @@ void EMARC(float a1, float r1, float a2, float r2, float xc, float yc) {
     }
   }
   DRAW(xc + std::cos(a2) * r2, yc + std::sin(a2) * r2);
-  s.relative_mode = relative;
+  if (relative != 0) VECREL();
 }
 
 }  // namespace vp

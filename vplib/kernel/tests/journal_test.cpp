@@ -2,6 +2,8 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <numbers>
+#include <vector>
 
 #include "kernel_fixture.hpp"
 #include "testkit/files.hpp"
@@ -116,6 +118,42 @@ TEST_F(Journal, NestedRoutinesWriteOnlyTheOutermostRecord) {
   // MTRAN's head: 00 49, 00 01, 00 06.
   ASSERT_GT(got.size(), 30u);
   EXPECT_EQ(Bytes(got.begin() + 24, got.begin() + 30), (Bytes{0x00, 0x49, 0x00, 0x01, 0x00, 0x06}));
+}
+
+namespace {
+// The opcodes of a record stream: a negative opcode stands alone, the
+// others carry their counts and words.
+std::vector<int> opcodes(const Bytes& b) {
+  std::vector<int> ops;
+  const auto word16 = [&](std::size_t at) { return static_cast<std::int16_t>((b[at] << 8) | b[at + 1]); };
+  for (std::size_t at = 0; at + 2 <= b.size();) {
+    const int op = word16(at);
+    if (op < 0) {
+      ops.push_back(op);
+      at += 2;
+      continue;
+    }
+    if (op == 0 || at + 6 > b.size()) break;
+    ops.push_back(op);
+    at += 6 + 4 * static_cast<std::size_t>(word16(at + 2) + word16(at + 4));
+  }
+  return ops;
+}
+}  // namespace
+
+TEST_F(Journal, AnArcInRelativeModeTurnsTheModeOffAndOnThroughItsCommands) {
+  vp::iglsta.grain = 1.0f;
+  vp::DRAW(5, 0);
+  vp::VECREL();
+  vp::EMARC(0, 5, static_cast<float>(std::numbers::pi / 2), 5, 0, 0);
+  EXPECT_EQ(vp::iglsta.relative_mode, 1);
+  const std::vector<int> ops = opcodes(records());
+  ASSERT_GE(ops.size(), 5u);
+  EXPECT_EQ(ops[0], 2);
+  EXPECT_EQ(ops[1], -96);
+  EXPECT_EQ(ops[2], -95);  // the centre made absolute
+  EXPECT_EQ(ops.back(), -96);
+  EXPECT_TRUE(std::all_of(ops.begin() + 3, ops.end() - 1, [](int op) { return op == 2; }));
 }
 
 TEST_F(Journal, RejectedCallsStillReleaseTheJournal) {

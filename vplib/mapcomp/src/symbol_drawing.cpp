@@ -12,6 +12,7 @@
 #include "mapcomp/mapcomp.hpp"
 #include "mapcomp/overposting.hpp"
 #include "projectsys/prjcmn.hpp"
+#include "vplib/symbols/overposting.hpp"
 #include "vplib/symbols/pattern.hpp"
 #include "vmbase/msg.hpp"
 #include "vplib/kernel.hpp"
@@ -101,6 +102,8 @@ void install_symbol_drawing() {
   vp::set_polygon_entry(&polygon_entry);
   vp::set_generator_tap(&note_generator);
   vp::set_marker_rotation([] { return VALCMK(5); });
+  // The blocks of placed symbols reach the occupancy grid in page units.
+  vp::set_ovp_page_transform([](double x, double y, double& px, double& py) { TRNPGE(x, y, px, py, 0); });
 }
 
 // ---- draping hooks ----

@@ -108,6 +108,19 @@ TEST_F(Overposting, MarkersOutsideTheClassAreNotTested) {
   EXPECT_NE(marker(a, b), 0);
 }
 
+TEST_F(Overposting, ABlockOfAPlacedSymbolIsMarkedInPageUnits) {
+  map_of({0, 0, 20, 15}, {0, 0, 10, 7.5});  // a page unit is two map units
+  define_class();
+  vp::ovpcmn.marker_refuse = 1;
+  const double x[5] = {4, 6, 6, 4, 4}, y[5] = {4, 4, 5, 5, 4};
+  vp::OVPBLK(5, x, y);
+  // Page 2..3 by 2..2.5 is taken; page 4..6 by 4..5 (the map numbers) is not.
+  double ax = 5, ay = 4.5;
+  EXPECT_NE(marker(ax, ay), 0);
+  double bx = 10, by = 9;
+  EXPECT_EQ(marker(bx, by), 0);
+}
+
 TEST_F(Overposting, ANewPageClearsTheClassGrid) {
   define_class();
   vp::ovpcmn.marker_refuse = 1;

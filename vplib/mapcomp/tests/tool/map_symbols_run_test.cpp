@@ -157,3 +157,40 @@ TEST_F(MapSymbolsRun, TextPlottingIsTheSymbolLibrarysRoutine) {
 }
 
 }  // namespace
+
+namespace {
+
+// The symbol drawers by their names: the device moves and draws each one
+// makes, and the drawers that draw nothing (a hatch style outside 1..6, a
+// marker number of 0, fewer than two points).
+TEST_F(MapSymbolsRun, SymbolDrawersByTheirNames) {
+  const auto strokes = [&](const std::string& line) {
+    testkit::Outcome o;
+    calls(line + "\n", &o);
+    EXPECT_EQ(o.code, 0) << line << o.err;
+    int n = 0;
+    std::istringstream in(o.out);
+    for (std::string l; std::getline(in, l);) n += l.rfind("DEV G 1 ", 0) == 0 || l.rfind("DEV G 2 ", 0) == 0;
+    return n;
+  };
+  const int none = strokes("CLNWED 0");
+  struct Case {
+    const char* line;
+    bool draws;
+  } cases[] = {
+      {"DBLLIN [0.3 0.1 0 0.2 1 0 0 10] \"4222\" 0.01 [0.5 3.5 2 3.8 4.5 3.5]", true},
+      {"HZDLIN [2 0.3 0 0.15 0 0 0 0 10] \"\" 0.01 [0.5 3 4.5 3]", true},
+      {"HZDLIN [7 0.3 0 0.15 0 0 0 0 10] \"\" 0.01 [0.5 3 4.5 3]", false},
+      {"DOTLIN [0.15 0 0 0.3 0 0 10] \"1\" 0.01 [0.5 0.5 4.5 0.5]", true},
+      {"MRKLIN [0 0.1 0 0.5 0.1 0 0 0 0 10] \"\" 0.01 [1 1 3 1]", false},
+      {"HRDLIN [0 0 0 0 -1] \"\" 0.01 [1 1 3 1] 3", true},
+      {"HRDLIN [0 0 0 0 -1] \"\" 0.01 [1 1] 3", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(strokes(c.line) > none, c.draws) << c.line;
+  testkit::Outcome bare;
+  calls("DBLLIN\n", &bare);
+  EXPECT_EQ(bare.code, 1);
+  EXPECT_THAT(bare.err, HasSubstr("too few arguments"));
+}
+
+}  // namespace
