@@ -187,6 +187,20 @@ TEST_F(PictureFiles, SunIconItemsGiveHighByteFirstInverted) {
   win32::DeleteObject(bitmap);
 }
 
+// Items stand 7 characters apart ("0xXXXX" and a separator): the next one
+// is looked for from 7 characters after the start of the last, so an item
+// run on without a separator is passed over.
+TEST_F(PictureFiles, SunIconItemsAreLookedForSevenCharactersOn) {
+  const std::string file = dir / "i.icon";
+  testkit::spit(file, "/* Width=16, Height=2\n */\n0x80FF0xAAAA,0x0000,\n");
+  HBITMAP bitmap = nullptr;
+  std::int32_t w = 0, h = 0;
+  ASSERT_EQ(LoadBitmapTextFile(file.c_str(), bitmap, w, h), 1);
+  EXPECT_EQ(row_bits(drawn(bitmap, 16, 2), 0), "0111111100000000");
+  EXPECT_EQ(row_bits(drawn(bitmap, 16, 2), 1), "1111111111111111") << "0x0000, not the run-on 0xAAAA";
+  win32::DeleteObject(bitmap);
+}
+
 TEST_F(PictureFiles, DamagedFilesGiveStatusZero) {
   struct Case {
     const char* name;

@@ -19,7 +19,7 @@ constexpr int kMessageTemplate = 1000, kPopupTemplate = 1100;
 constexpr std::int16_t kContinue = 1003, kPause = 1002, kQuit = 1004, kLines = 1001;
 constexpr std::int16_t kOk = 1102, kCancel = 1103, kEntries = 1101;
 constexpr std::int16_t kStopLine = 36;
-constexpr const char* kDomain = "3";
+constexpr int kMessageDomain = 3;
 
 struct State {
   HWND message = nullptr;
@@ -54,7 +54,7 @@ HFONT list_font() {
 
 void set_caption(HWND dialog, std::int16_t id, const char* text, HFONT font) {
   if (japanese()) SendFontToWindow(win32::GetDlgItem(dialog, id), font);
-  CheckedSetDlgItemText(dialog, id, vm::i18nsubC(kDomain, text));
+  CheckedSetDlgItemText(dialog, id, vm::i18nsubC(vm::i18ndomC(kMessageDomain), text));
 }
 
 void toggle_topmost(HWND dialog) {

@@ -174,7 +174,10 @@ Status LoadSunIconFile(const char* file, HBITMAP& bitmap, std::int32_t& width, s
       if (hi < 0 || lo < 0) return 0;
       bytes.p[stored++] = static_cast<std::uint8_t>(~hi);
       if (stored < count) bytes.p[stored++] = static_cast<std::uint8_t>(~lo);
-      at = std::strstr(at + 6, "0x");
+      // The next item is looked for from 7 characters on: an item and its
+      // separator.
+      if (pos + 7 > n) break;
+      at = std::strstr(at + 7, "0x");
     }
   }
   if (stored < count) return 0;
