@@ -82,56 +82,6 @@ void SMGRFS() { forms_refresh() = true; }
 void SMGRFC() { forms_refresh() = false; }
 int SMGRFQ() { return forms_refresh() ? 1 : 0; }
 
-void MEMSND(const int& records, const int& reclen) {
-  if (reclen > kMaxRecord) vm::FATAL("record too long (MEMSND)");
-  words::put(records);
-  words::put(reclen);
-  if (debug.gen) {
-    vm::MESINT(stack.channel), vm::MESINT(records), vm::MESINT(reclen);
-    ZEPMSG(kTrace, "sending memsys kan=%1%, nrec=%2%, reclen=%3%");
-  }
-  RecordBuffer buf(records, reclen);
-  for (int r = 1; r <= records; ++r) {
-    int st = 0;
-    spill::MEMGET(stack.channel, r, buf.data(), st);
-    words::put(buf.data(), reclen);
-  }
-}
-
-void MEMRCV(int& records, const int& reclen) {
-  trace("reading memsys");
-  int n = 0, len = 0;
-  need(words::get(n) && words::get(len), "MEMRCV");
-  if (len != reclen) vm::FATAL("Inconsistent record length (MEMRCV)");
-  // A count no channel can hold, or more records than the file still holds,
-  // is a damaged file.
-  if (n < 0 || n > (1 << 22) || static_cast<long long>(n) * len > vm::base::sfile_words_left()) short_file("MEMRCV");
-  if (debug.gen) {
-    vm::MESINT(stack.channel), vm::MESINT(n), vm::MESINT(len);
-    ZEPMSG(kTrace, "reading memsys kan=%1%, nrec=%2%, reclen=%3%");
-  }
-  RecordBuffer buf(n, len);
-  for (int r = 1; r <= n; ++r) {
-    need(words::get(buf.data(), len), "MEMRCV");
-    spill::MEMPUT(stack.channel, r, buf.data());
-  }
-  records = n;
-}
-
-void BITSND() { words::put(-1); }
-
-void BITRCV() {
-  // No menu store keeps a bit map in this program: the bits are read and
-  // dropped, each checked to be a bit number.
-  for (int i = 0; i < (1 << 22); ++i) {
-    int b = 0;
-    need(words::get(b), "BITRCV");
-    if (b == -1) return;
-    if (b < 0) short_file("BITRCV");
-  }
-  short_file("BITRCV");
-}
-
 void MEMSND(const int& channel, const int& records, const int& reclen) {
   if (reclen > kMaxRecord) vm::FATAL("record too long (MEMSND)");
   words::put(records);
@@ -143,7 +93,7 @@ void MEMSND(const int& channel, const int& records, const int& reclen) {
   RecordBuffer buf(records, reclen);
   for (int r = 1; r <= records; ++r) {
     int st = 0;
-    vm::MEMGET(channel, r, buf.data(), st);
+    spill::MEMGET(channel, r, buf.data(), st);
     words::put(buf.data(), reclen);
   }
 }
@@ -162,7 +112,7 @@ void MEMRCV(const int& channel, int& records, const int& reclen) {
   RecordBuffer buf(n, len);
   for (int r = 1; r <= n; ++r) {
     need(words::get(buf.data(), len), "MEMRCV");
-    vm::MEMPUT(channel, r, buf.data());
+    spill::MEMPUT(channel, r, buf.data());
   }
   records = n;
 }
@@ -349,7 +299,7 @@ void STKSND() {
   trace("Writing STACK environment");
   words::put(stack.free);
   words::put(stack.cells, kStackCells * 2);
-  MEMSND(stack.records, 2);
+  MEMSND(stack.channel, stack.records, 2);
 }
 
 void STKRCV() {
@@ -365,7 +315,7 @@ void STKRCV() {
   stack.free = head;
   if (!zepcmn.p.initialised || stack.channel == 0) STKIN2();
   int n = 0;
-  MEMRCV(n, 2);
+  MEMRCV(stack.channel, n, 2);
   stack.records = n;
 }
 

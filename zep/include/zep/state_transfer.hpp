@@ -34,15 +34,9 @@ void PRJBSN();
 void PRJBRC();
 void SMGSND();
 void SMGRCV();
-// A memory-channel section of the stack channel.
-void MEMSND(const int& records, const int& reclen);
-void MEMRCV(int& records, const int& reclen);
-// An empty bit map: only its end word.
-void BITSND();
-void BITRCV();
-// The same for a memory channel of the base library and a bit map: the
-// channel's records 1 to RECORDS; the map's set bits in ascending order, then
-// -1. A count of records the argument file cannot still hold is refused as a
+// A memory channel of the base library (the stack channel among them) and a
+// bit map: the channel's records 1 to RECORDS; the map's set bits in
+// ascending order, then -1. A count of records the argument file cannot still hold is refused as a
 // short file before anything is taken.
 void MEMSND(const int& channel, const int& records, const int& reclen);
 void MEMRCV(const int& channel, int& records, const int& reclen);
