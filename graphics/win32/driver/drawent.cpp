@@ -30,14 +30,6 @@ Batch& batch() {
   return b;
 }
 
-// The device colour of a colour word; the caller's words are unchanged.
-COLORREF device_colour(std::int32_t* word) {
-  SwapColorWordHalves(word);
-  const COLORREF c = ColorWordToDevice(word);
-  SwapColorWordHalves(word);
-  return c;
-}
-
 void capture_off() { drawing_state().capture = 0; }
 
 int simple(int code, int value) {
@@ -162,7 +154,7 @@ void DRAWBOX(int& x1, int& y1, int& x2, int& y2) {
 
 void DRAWDOT(int& x, int& y, int& size, std::int32_t* colour) {
   TraceEntry("DRAWDOT", kUnit, __LINE__);
-  CanvasSetLineColor(device_colour(colour));
+  CanvasSetLineColor(ColorWordToDevice(colour));
   CanvasDot(float(x), float(y), static_cast<std::int16_t>(size));
 }
 
@@ -180,14 +172,14 @@ void CLEARVIEW() {
 
 void SETLINECOLOR(std::int32_t* colour) {
   TraceEntry("SETLINECOLOR", kUnit, __LINE__);
-  const COLORREF c = device_colour(colour);
+  const COLORREF c = ColorWordToDevice(colour);
   capture_attribute(1, static_cast<int>(c));
   CanvasSetLineColor(c);
 }
 
 void SETFILLCOLOR(std::int32_t* colour) {
   TraceEntry("SETFILLCOLOR", kUnit, __LINE__);
-  const COLORREF c = device_colour(colour);
+  const COLORREF c = ColorWordToDevice(colour);
   capture_attribute(2, static_cast<int>(c));
   canvas_options().restoreFillColour = c;
   CanvasSetFillColor(c);
@@ -268,8 +260,8 @@ void SETTILEPAT(int& pattern, int& rows, int& columns) {
 
 void SETTILEFILLLCOLOR(std::int32_t* set_colour, std::int32_t* clear_colour) {
   TraceEntry("SETTILEFILLLCOLOR", kUnit, __LINE__);
-  const COLORREF clear = device_colour(clear_colour);
-  const COLORREF set = device_colour(set_colour);
+  const COLORREF clear = ColorWordToDevice(clear_colour);
+  const COLORREF set = ColorWordToDevice(set_colour);
   CanvasSetTileColors(clear, set);
 }
 
@@ -281,7 +273,7 @@ void GRACONTEXTRESET() {
 
 void SETBRUSHCOLOR(std::int32_t* colour) {
   TraceEntry("SETBRUSHCOLOR", kUnit, __LINE__);
-  input_state().brushColour = device_colour(colour);
+  input_state().brushColour = ColorWordToDevice(colour);
 }
 
 void GETBWID(double& width, int& status) {

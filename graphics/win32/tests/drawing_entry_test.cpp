@@ -1,5 +1,6 @@
 // The drawing entry points: feature capture, attributes, the tile pattern
 // and the drawing batch.
+#include <array>
 #include <cstring>
 
 #include "driver/colour.hpp"
@@ -164,6 +165,38 @@ TEST_F(Drawing, FillPatternIsTheColourOfItsIndex) {
   ConvertColorWord(fields, expected);
   EXPECT_EQ(fill, expected);
   EXPECT_NE(canvas_options().restoreFillColour, fill);  // not changed by a pattern
+}
+
+// The colour entries take the graphics code's colour words, the first field
+// of each integer in its high half, and hand them back as they came.
+TEST_F(Drawing, ColourEntriesTakeTheGraphicsCodesWords) {
+  auto word = [](int f0, int f1, int f2, int f3, int f4) {
+    auto pack = [](int hi, int lo) {
+      return static_cast<std::int32_t>(static_cast<std::uint32_t>(hi & 0xFFFF) << 16 |
+                                       static_cast<std::uint32_t>(lo & 0xFFFF));
+    };
+    return std::array<std::int32_t, 3>{pack(f0, f1), pack(f2, f3), pack(f4, 0)};
+  };
+  struct Case {
+    std::array<std::int32_t, 3> colour;
+    COLORREF device;
+  } cases[] = {{word(5, 0, 0, 0, 0), 0x02FFFF00u},       // colour index 5, cyan
+               {word(2, 0, 0, 0, 0), 0x020000FFu},       // index 2, red
+               {word(-1, 0, 32000, 0, 0), 0x00FF00FFu},  // CMYK magenta
+               {word(-1, 0, 0, 0, 0), 0x00FFFFFFu}};     // CMYK white
+  for (Case c : cases) {
+    const auto before = c.colour;
+    COLORREF line = 0, fill = 0;
+    SETLINECOLOR(c.colour.data());
+    CanvasGetLineColor(0, line);
+    EXPECT_EQ(line, c.device);
+    SETFILLCOLOR(c.colour.data());
+    CanvasGetFillColor(0, fill);
+    EXPECT_EQ(fill, c.device);
+    SETBRUSHCOLOR(c.colour.data());
+    EXPECT_EQ(input_state().brushColour, c.device);
+    EXPECT_EQ(c.colour, before);
+  }
 }
 
 TEST_F(Drawing, BatchKeepsContextsAndFillsDrawIntoThem) {

@@ -51,21 +51,11 @@ vp::Colour words_at(vp::Words v, std::size_t i) {
 // Black while erasing.
 vp::Colour shown(const vp::Colour& c) { return vp::iglsta.erase_mode != 0 ? vp::Colour{0, 0, 0} : c; }
 
-// The kernel keeps a colour word's first 16-bit field in the high half of
-// each integer; the window system takes them in the order they lie in
-// memory, the first field in the low half.
-vp::Colour to_window(vp::Colour c) {
-  for (std::int32_t& w : c) {
-    const auto u = static_cast<std::uint32_t>(w);
-    w = static_cast<std::int32_t>(u << 16 | u >> 16);
-  }
-  return c;
-}
-void set_line_colour(const vp::Colour& c) { wsys::SETLINECOLOR(to_window(c).data()); }
-void set_fill_colour(const vp::Colour& c) { wsys::SETFILLCOLOR(to_window(c).data()); }
-void set_tile_colours(const vp::Colour& set, const vp::Colour& clear) {
-  wsys::SETTILEFILLLCOLOR(to_window(set).data(), to_window(clear).data());
-}
+// The window system takes the kernel's colour words as they are: each
+// integer holds its first 16-bit field in the high half.
+void set_line_colour(vp::Colour c) { wsys::SETLINECOLOR(c.data()); }
+void set_fill_colour(vp::Colour c) { wsys::SETFILLCOLOR(c.data()); }
+void set_tile_colours(vp::Colour set, vp::Colour clear) { wsys::SETTILEFILLLCOLOR(set.data(), clear.data()); }
 
 vp::Colour colour_index(int i) {
   vp::Colour c{};
@@ -326,7 +316,7 @@ void DCXXXX(int code, int n, vp::Words data) {
       std::fflush(stderr);
       break;
     case 7: {
-      vp::Colour c = to_window(words_at(data, 0));
+      vp::Colour c = words_at(data, 0);
       wsys::RESETCMAP(n, c.data());
       break;
     }
@@ -416,7 +406,7 @@ void DGXXXX(int code, int n, vp::Words values) {
     }
     case 45: {
       int x = p(value(values, 0)), y = p(value(values, 1)), size = p(value(values, 2));
-      vp::Colour c = to_window(shown(words_at(values, 3)));
+      vp::Colour c = shown(words_at(values, 3));
       wsys::DRAWDOT(x, y, size, c.data());
       return;
     }

@@ -8,6 +8,7 @@
 
 #include "driver/callbacks.hpp"
 #include "driver/canvas.hpp"
+#include "driver/colour.hpp"
 #include "driver/entry.hpp"
 #include "mapcomp/display_workstation.hpp"
 #include "mapcomp/mapcomp.hpp"
@@ -16,6 +17,7 @@
 #include "vplib/workstations.hpp"
 #include "widgets/mdidlg.hpp"
 #include "vplib/oftext/oftext.hpp"
+#include "vplib/symbols/colour.hpp"
 #include "win32/gdi.hpp"
 
 #include <filesystem>
@@ -200,6 +202,37 @@ TEST_F(Display, ErasingSendsBlack) {
   EXPECT_EQ(line_colour() & 0xFFFFFF, 0x00FFFFu);  // colour 7, yellow (blue, green, red)
   vp::DDGRPH(10, 0, panel);
   EXPECT_EQ(fill_colour() & 0xFFFFFF, 0x00FFFFu);
+}
+
+// The kernel's colour words reach the window system as the kernel keeps
+// them: a colour index gives that index's colour, and on a display with a
+// palette a CMYK colour map entry redefines the free slot.
+TEST_F(Display, ColourWordsReachTheWindowSystemAsTheKernelKeepsThem) {
+  open();
+  vp::Colour five{};
+  int st = 0;
+  vp::HDWCLR(5, five, st);
+  vp::iglsta.line_colour = five;
+  vp::DDGRPH(3, 0, {});
+  EXPECT_EQ(line_colour(), 0x02FFFF00u);  // colour 5, cyan, palette-relative
+  int flag = 1;
+  wsys::VMWINCLOSE(flag);
+
+  ::setenv("VMW32_DEPTH", "8", 1);
+  win32::kernel::reset_for_test();
+  open();
+  // CMYK red: f0 -1 and cyan 0, magenta and yellow 32000, black and tint 0.
+  const vp::Colour red{static_cast<std::int32_t>(0xFFFF0000u), 32000 << 16 | 32000, 0};
+  vp::CLRMAP(8, red);
+  ::unsetenv("VMW32_DEPTH");
+  const vp::ColourMapLayout& m = vp::colour_map();
+  ASSERT_GT(m.r.size(), 8u);
+  EXPECT_EQ(m.r[8], 255);
+  EXPECT_EQ(m.g[8], 0);
+  EXPECT_EQ(m.b[8], 0);
+  wsys::VMWINCLOSE(flag);
+  wsys::ColourResetForTest();
+  win32::kernel::reset_for_test();
 }
 
 TEST_F(Display, PrimitivesTheDisplayTakesAndRefuses) {
