@@ -12,6 +12,7 @@
 #include "driver/bmscroll.hpp"
 #include "driver/canvas.hpp"
 #include "driver/colour.hpp"
+#include "driver/entry.hpp"
 #include "driver/input.hpp"
 #include "driver/line.hpp"
 #include "driver/pump.hpp"
@@ -384,17 +385,6 @@ Status DeactivateCanvasWindow(HWND frame) {
 
 HWND GetActiveCanvasWindow() { return module_state().active; }
 
-namespace {
-
-// What a Pan/Zoom command parks while it waits for points.
-struct InteractionSave {
-  std::int16_t cursor = 0;
-  std::int16_t bands = 0;
-  double size = 0;
-  int drag = 0, pan = 0, brush = 0;
-  double anchorX = 0, anchorY = 0;
-};
-
 InteractionSave BeginMenuInteraction(const CanvasWindowRecord& r) {
   InteractionSave s;
   EnablePanZoomPopupByClass(r.classCode, 0);
@@ -423,13 +413,15 @@ void EndMenuInteraction(const CanvasWindowRecord& r, const InteractionSave& s) {
   RubberBandReproject();
 }
 
-// Waits for one pick; the point is the anchor the pick's click has set.
-std::int16_t WaitForCanvasPick(double& x, double& y) {
-  std::int16_t canvas = 0, button = 0, px = 0, py = 0;
-  DriverMessageLoop(canvas, button, px, py);
+void WaitForCanvasPick(int& canvas, int& code, double& x, double& y) {
+  std::int16_t id = 0, button = 0, px = 0, py = 0;
+  DriverMessageLoop(id, button, px, py);
   RubberBandLastAnchor(x, y);
-  return button;
+  canvas = WindowNumberOfCanvas(id);
+  code = button;
 }
+
+namespace {
 
 // Cross-hair for P1 and, with `box`, a box band from P1 for P2; 0 when the
 // pick is cancelled (code 9) or the window went meanwhile.
@@ -440,19 +432,25 @@ int pick_points(HWND frame, int box, double& x1, double& y1, double& x2, double&
   const std::int16_t id = r->id;
   RubberBandArm(kBandCrosshair, 0);
   CanvasResendMouse(area);
-  const std::int16_t first = WaitForCanvasPick(x1, y1);
+  int canvas = 0, first = 0, second = 0;
+  WaitForCanvasPick(canvas, first, x1, y1);
   RubberBandSuspend(kBandCrosshair);
   if (first == 9) return 0;
   if (!box) return 1;
   RubberBandArm(kBandBox, 0);
   CanvasResendMouse(area);
   CanvasPositionCursor(id, x1, y1, 1);
-  const std::int16_t second = WaitForCanvasPick(x2, y2);
+  WaitForCanvasPick(canvas, second, x2, y2);
   RubberBandSuspend(kBandBox);
   return second == 9 ? 0 : 1;
 }
 
-int class_of(std::int32_t code) { return code == 0 ? 1 : code == 1 ? 2 : code; }
+// The graphics code's class of a canvas window's class code.
+int class_of(std::int32_t code) {
+  int canvas_class = 0;
+  CanvasKindToClass(code, canvas_class);
+  return canvas_class;
+}
 
 }  // namespace
 
@@ -463,7 +461,7 @@ Status HandleCanvasCommand(HWND frame, WPARAM command) {
   if (FindCanvasWindowByFrame(frame, r) != 1) return 1;
   const CanvasWindowRecord rec = *r;
   int canvas = rec.id;
-  int number = rec.id == GetMainCanvas() ? 9999 : rec.id;
+  int number = WindowNumberOfCanvas(rec.id);
   // Commands that take points: cursor and whether a box follows.
   struct Interactive {
     UINT id;

@@ -43,6 +43,20 @@ Status RegisterCanvasClass();
 LRESULT CanvasWndProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 Status BuildPanZoomMenu(HWND frame);
 Status HandleCanvasCommand(HWND frame, WPARAM command);
+
+// What a Pan/Zoom command parks while it waits for points.
+struct InteractionSave {
+  std::int16_t cursor = 0;
+  std::int16_t bands = 0;
+  double size = 0;
+  int drag = 0, pan = 0, brush = 0;
+  double anchorX = 0, anchorY = 0;
+};
+InteractionSave BeginMenuInteraction(const CanvasWindowRecord& record);
+void EndMenuInteraction(const CanvasWindowRecord& record, const InteractionSave& saved);
+// Waits for one pick: the window number of its canvas, its code, and the
+// anchor its click has set, in input coordinates.
+void WaitForCanvasPick(int& canvas, int& code, double& x, double& y);
 Status LayoutCanvasWindow(HWND frame);
 Status ActivateCanvasWindow(HWND frame);
 Status DeactivateCanvasWindow(HWND frame);

@@ -7,6 +7,7 @@
 
 #include "driver/callbacks.hpp"
 #include "driver/canvas.hpp"
+#include "driver/entry.hpp"
 #include "vplib/symbols/colour.hpp"
 
 namespace wsys {
@@ -186,8 +187,7 @@ int GetDeviceDepth(HDC dc, int& depth) {
   return 1;
 }
 
-namespace {
-void create_display_palette() {
+void CreateDisplayPalette() {
   DisplayPalette& p = display_palette();
   const int side = CubeSide(p.size);
   p.cubeEntries = side * side * side;
@@ -203,7 +203,8 @@ void create_display_palette() {
   int fixed = 8, grey = 8, cube = p.size - 16, total = p.size, reserved = 0;
   if (vp::clrm_layout(fixed, grey, cube, total, reserved, 1 << p.depth) != 1) return;
   vp::ColourMapLayout& m = vp::colour_map();
-  const bool black = IsCanvasBlack() != 0;
+  // The background and foreground slots follow the option as it reads now.
+  const bool black = GetCanvasColorOption() != 0;
   const int bg = black ? 0 : 255, fg = black ? 255 : 0;
   m.r[0] = m.g[0] = m.b[0] = bg;
   m.r[1] = m.g[1] = m.b[1] = fg;
@@ -218,7 +219,6 @@ void create_display_palette() {
   p.palette = win32::CreatePalette(p.entries);
   if (!p.palette) ReportWin32Error(kUnit, __LINE__ - 1, "CreatePalette", last_error());
 }
-}  // namespace
 
 void SetupDisplayPalette(HWND window) {
   if (g_set_up) FreeDisplayPalette();
@@ -233,7 +233,7 @@ void SetupDisplayPalette(HWND window) {
   if (p.hasPalette) {
     p.size = win32::GetDeviceCaps(dc, win32::SIZEPALETTE);
     p.trueColour = 0;
-    create_display_palette();
+    CreateDisplayPalette();
   } else {
     p.size = 1 << depth;
     p.palette = nullptr;

@@ -31,6 +31,10 @@ COLORREF ColorWordToDevice(std::int32_t word[3]);
 int get_9999_index_rgb(int index, int& red, int& green, int& blue);
 void RESETCMAP(const int& index, std::int32_t colour[3]);
 void SetupDisplayPalette(HWND window);
+// The palette of a palette device of the display's size and depth: the
+// colour map laid out, the free slots animatable. Called by the set-up,
+// after the previous palette was freed.
+void CreateDisplayPalette();
 int RealizeDisplayPalette(HWND window, int background);
 Status SelectDisplayPalette(HDC dc, HPALETTE& previous);
 Status RestoreDisplayPalette(HDC dc, HPALETTE previous);

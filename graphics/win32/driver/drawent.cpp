@@ -60,12 +60,6 @@ int capture_header(int polygon) {
   return 1;
 }
 
-void CaptureLine(int x1, int y1, int x2, int y2) {
-  if (!capture_header(0)) return;
-  auto& f = graphics_callbacks().capture_two_point;
-  if (!f || f(6, x1, y1, x2, y2) != 1) capture_off();
-}
-
 void capture_points(int code, int n, const float* xy, double scale, int room) {
   if (!capture_header(code == 10)) return;
   const int count = n < room ? n : room;
@@ -78,14 +72,6 @@ void capture_points(int code, int n, const float* xy, double scale, int room) {
   if (!f || f(code, count, points.data()) != 1) capture_off();
 }
 
-void CapturePolyline(int n, const float* xy) {
-  const DrawingState& d = drawing_state();
-  const int side = d.extentWidth < d.extentHeight ? d.extentWidth : d.extentHeight;
-  capture_points(7, n, xy, side / 100.0, kMaxPolyline);
-}
-
-void CapturePolygon(int n, const float* xy) { capture_points(10, n, xy, 1.0, kMaxPolygon); }
-
 void capture_attribute(int code, int value) {
   if (drawing_state().capture && !simple(code, value)) capture_off();
 }
@@ -96,6 +82,20 @@ DrawingState& drawing_state() {
   static DrawingState s;
   return s;
 }
+
+void CaptureLine(int x1, int y1, int x2, int y2) {
+  if (!capture_header(0)) return;
+  auto& f = graphics_callbacks().capture_two_point;
+  if (!f || f(6, x1, y1, x2, y2) != 1) capture_off();
+}
+
+void CapturePolyline(int n, const float* xy) {
+  const DrawingState& d = drawing_state();
+  const int side = d.extentWidth < d.extentHeight ? d.extentWidth : d.extentHeight;
+  capture_points(7, n, xy, side / 100.0, kMaxPolyline);
+}
+
+void CapturePolygon(int n, const float* xy) { capture_points(10, n, xy, 1.0, kMaxPolygon); }
 
 // ---- transformations, lines and areas ----
 

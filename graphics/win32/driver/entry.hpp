@@ -152,6 +152,12 @@ struct DrawingState {
   int tileMode = 0;
 };
 DrawingState& drawing_state();
+// While capture is on: a segment in pixels, a polyline of N points in kernel
+// units (captured in pixels of the capture area) and a polygon of N points
+// in pixels, recorded into the current captured feature after its header.
+void CaptureLine(int x1, int y1, int x2, int y2);
+void CapturePolyline(int n, const float* xy);
+void CapturePolygon(int n, const float* xy);
 
 // The drawing batch: device contexts of the current canvas kept open with
 // its pen, brush, palette and raster operation selected.

@@ -173,6 +173,23 @@ TEST_F(PaletteScreen, LayoutOfTheColourMap) {
   EXPECT_EQ(values[2], -1);
 }
 
+// The palette's background and foreground slots follow CANVASCOLOR as it
+// reads when the palette is built, not as it read at start-up.
+TEST_F(PaletteScreen, BackgroundSlotsReadTheCanvasColourAgain) {
+  canvas_options().blackBackground = 1;
+  ::setenv("CANVASCOLOR", "white", 1);
+  SetupDisplayPalette(window);
+  ::unsetenv("CANVASCOLOR");
+  win32::PALETTEENTRY e[2];
+  ASSERT_EQ(win32::GetPaletteEntries(display_palette().palette, 0, 2, e), 2u);
+  EXPECT_EQ(e[0].peRed, 255);
+  EXPECT_EQ(e[1].peRed, 0);
+  SetupDisplayPalette(window);
+  ASSERT_EQ(win32::GetPaletteEntries(display_palette().palette, 0, 2, e), 2u);
+  EXPECT_EQ(e[0].peRed, 0);
+  EXPECT_EQ(e[1].peRed, 255);
+}
+
 TEST_F(PaletteScreen, ResetcmapAnimatesFreeSlotsOnly) {
   win32::PALETTEENTRY before[256], after[256];
   win32::GetPaletteEntries(display_palette().palette, 0, 256, before);

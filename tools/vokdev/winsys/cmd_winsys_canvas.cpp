@@ -32,13 +32,6 @@ constexpr long long kMaxPoints = 1 << 16;
 
 std::string num(long long v) { return std::to_string(v); }
 
-// The first N numbers of a comma list, zero-filled.
-template <class T>
-std::vector<T> numbers(const Arg& a, std::size_t n) {
-  std::vector<T> out(n);
-  for (std::size_t k = 0; k < n && k < a.list.size(); ++k) out[k] = static_cast<T>(a.list[k]);
-  return out;
-}
 void put_numbers(Arg& a, const std::int32_t* v, std::size_t n) { a.set_list(std::vector<double>(v, v + n)); }
 
 // A point count as the script gives it (refused beyond the limit) and the

@@ -43,6 +43,7 @@ void add_canvas_records(Table& t);   // canvas records, surfaces, input, lines, 
 void add_widget_records(Table& t);   // dialogs, controls, fitting, menus, status lines, sliders
 void add_bridge_routines(Table& t);  // the window bridge of the menus and forms
 void add_menu_routines(Table& t);    // the menu system, the forms and their fields
+void add_entry_routines(Table& t);   // callbacks, numberings, options, capture, batch, input handlers
 
 namespace bind_detail {
 
@@ -221,6 +222,14 @@ Entry bound(R (*f)(P...)) {
   return Entry{sizeof...(P), [f](HWND w, std::vector<Arg>& a) {
                  return bind_detail::call(f, w, a, std::index_sequence_for<P...>{});
                }};
+}
+
+// The first N numbers of a comma list, zero-filled.
+template <class T>
+std::vector<T> numbers(const Arg& a, std::size_t n) {
+  std::vector<T> out(n);
+  for (std::size_t k = 0; k < n && k < a.list.size(); ++k) out[k] = static_cast<T>(a.list[k]);
+  return out;
 }
 
 // A text read back through a buffer of the script's SIZE (at least one
