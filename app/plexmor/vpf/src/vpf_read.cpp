@@ -53,6 +53,7 @@ int32_t clamp_row(int32_t row_number, const vpf_table_rec& table) {
 }  // namespace
 
 int32_t index_pos(int32_t row_number, const vpf_table_rec& table) {
+  vpf_set_byte_order(table.byte_order);
   if (table.nrows < 1) return 0;
   row_number = clamp_row(row_number, table);
   switch (table.xstorage) {
@@ -80,6 +81,7 @@ int32_t index_pos(int32_t row_number, const vpf_table_rec& table) {
 }
 
 int32_t index_length(int32_t row_number, const vpf_table_rec& table) {
+  vpf_set_byte_order(table.byte_order);
   if (table.nrows < 1) return 0;
   row_number = clamp_row(row_number, table);
   switch (table.xstorage) {
@@ -157,6 +159,7 @@ vpf_triplet detail::read_triplet_from(memory_reader& from, unsigned char order, 
 }
 
 vpf_triplet read_triplet(const vpf_table_rec& table, bool* ok) {
+  vpf_set_byte_order(table.byte_order);
   return read_triplet_from(table.fp.get(), table.byte_order, ok);
 }
 
@@ -273,6 +276,7 @@ bool read_image_row(const vpf_table_rec& table, std::size_t at, int64_t end, vpf
 bool read_row_ending_by(const vpf_table_rec& table, int64_t end, vpf_row& row) {
   std::FILE* fp = table.fp.get();
   if (!fp || std::feof(fp)) return false;
+  vpf_set_byte_order(table.byte_order);
   const long at = table.image.empty() ? -1 : std::ftell(fp);
   if (at < 0 || static_cast<std::size_t>(at) > table.image.size()) {
     stream_source src{fp};
@@ -302,6 +306,7 @@ row_type read_next_row(const vpf_table_rec& table) {
 }
 
 bool read_row_at_into(int32_t row_number, const vpf_table_rec& table, vpf_row& row) {
+  vpf_set_byte_order(table.byte_order);
   if (!table.fp || table.nrows < 1) return false;
   const int32_t pos = index_pos(row_number, table);
   if (pos < table.ddlen + 4 || pos > table.size) {

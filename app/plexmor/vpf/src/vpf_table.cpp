@@ -299,6 +299,7 @@ int32_t parse_data_def(vpf_table_rec& table) {
     }
     const char c = static_cast<char>(raw[4]);
     table.byte_order = order_of(c);
+    vpf_set_byte_order(table.byte_order);
     int32_t len;
     std::memcpy(&len, raw, 4);
     if (needs_swap(table.byte_order)) swap_items(reinterpret_cast<unsigned char*>(&len), 4, 1);
@@ -329,6 +330,7 @@ int32_t parse_data_def(vpf_table_rec& table) {
     }
     table.ddlen = static_cast<int32_t>(ddstr.size());
     table.byte_order = order_of(ddstr[0]);
+    vpf_set_byte_order(table.byte_order);
   }
 
   ddstr.pop_back();  // the last byte of the header text is always dropped
@@ -894,6 +896,7 @@ bool has_vpf_header(std::string_view path) {
   unsigned char head[5];
   if (std::fread(head, 1, 5, fp.get()) != 5) return false;
   const unsigned char order = order_of(static_cast<char>(head[4]));
+  vpf_set_byte_order(order);
   int32_t len;
   std::memcpy(&len, head, 4);
   if (needs_swap(order)) swap_items(reinterpret_cast<unsigned char*>(&len), 4, 1);

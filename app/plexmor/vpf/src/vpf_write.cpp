@@ -325,6 +325,7 @@ int32_t write_next_row(const vpf_row* row, vpf_table_rec& table) {
     return -1;
   }
   if (!row || !table.fp) return -1;
+  vpf_set_byte_order(table.byte_order);
   // Every type is checked before anything is written, so that a bad row
   // leaves neither a partial row nor a row count without an index entry.
   for (int i = 0; i < table.nfields; ++i) {
@@ -404,7 +405,7 @@ int32_t write_row(int32_t row_number, const vpf_row* row, vpf_table_rec& table) 
     return -1;
   }
   if (new_len != old_len) resize_row_space(row_number, table, new_len - old_len);
-  const int32_t pos = index_pos(row_number, table);
+  const int32_t pos = index_pos(row_number, table);  // sets the current byte order
   errno = 0;
   if (must_seek(table.fp.get(), new_len == old_len && stood == pos) && std::fseek(table.fp.get(), pos, SEEK_SET) != 0) {
     if (table.write_errno == 0) table.write_errno = errno;

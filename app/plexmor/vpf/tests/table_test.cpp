@@ -119,7 +119,7 @@ TEST(VpfTable, ReadsHandWrittenTablesInBothByteOrders) {
   }
 }
 
-TEST(VpfTable, TablesKeepTheirOwnByteOrderAndLeaveTheSettingAlone) {
+TEST(VpfTable, TablesKeepTheirOwnByteOrderAndSetTheCurrentOne) {
   TempDir little, big;
   write_edges(little.path(), false);
   write_edges(big.path(), true);
@@ -127,12 +127,18 @@ TEST(VpfTable, TablesKeepTheirOwnByteOrderAndLeaveTheSettingAlone) {
     SCOPED_TRACE(testing::Message() << "setting=" << int(setting));
     vpf_set_byte_order(setting);
     vpf_table_rec l = vpf_open_table(little / "edg", DISK, "rb", "");
+    EXPECT_EQ(vpf_byte_order(), LEAST_SIGNIFICANT);  // the header parse sets it
     vpf_table_rec b = vpf_open_table(big / "edg", DISK, "rb", "");
+    EXPECT_EQ(vpf_byte_order(), MOST_SIGNIFICANT);
     ASSERT_EQ(l.status, 1);
     ASSERT_EQ(b.status, 1);
-    // Rows of the two tables read in turn, out of order.
+    // Rows of the two tables read in turn, out of order: each read sets the
+    // current order to its table's and reads in it.
     for (const int32_t r : {2, 1, 3}) {
-      row_type x = read_row_at(r, l), y = read_row_at(r, b);
+      row_type x = read_row_at(r, l);
+      EXPECT_EQ(vpf_byte_order(), LEAST_SIGNIFICANT);
+      row_type y = read_row_at(r, b);
+      EXPECT_EQ(vpf_byte_order(), MOST_SIGNIFICANT);
       ASSERT_TRUE(x && y) << r;
       for (int part = 0; part < 3; ++part) {
         EXPECT_EQ(table_element_as_int(1, x.get(), l, part), table_element_as_int(1, y.get(), b, part)) << r;
@@ -143,9 +149,16 @@ TEST(VpfTable, TablesKeepTheirOwnByteOrderAndLeaveTheSettingAlone) {
     bool ok = false;
     EXPECT_EQ(get_defstr(b.fp.get(), &ok).substr(0, 1), "M");
     EXPECT_TRUE(ok);
+    const int32_t at_l = index_pos(1, l);
+    EXPECT_EQ(vpf_byte_order(), LEAST_SIGNIFICANT);
+    EXPECT_EQ(index_pos(1, b), at_l);
+    EXPECT_EQ(vpf_byte_order(), MOST_SIGNIFICANT);
     vpf_close_table(l);
     vpf_close_table(b);
-    EXPECT_EQ(vpf_byte_order(), setting);
+    EXPECT_TRUE(has_vpf_header(little / "edg"));
+    EXPECT_EQ(vpf_byte_order(), LEAST_SIGNIFICANT);
+    EXPECT_TRUE(has_vpf_header(big / "edg"));
+    EXPECT_EQ(vpf_byte_order(), MOST_SIGNIFICANT);
   }
   // Typed writes given no table follow the setting.
   vpf::file_handle fp(std::tmpfile());

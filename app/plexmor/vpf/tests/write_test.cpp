@@ -356,7 +356,10 @@ TEST(VpfWrite, RewritingALongerRowMovesTheRestAndAdjustsTheIndex) {
     }
     const int64_t size = t.size;
     row_type row = nt.make(t, 2, "TWO" + std::string(10, '+'));
+    // The rewrite sets the current byte order to the table's.
+    vpf_set_byte_order(order == 'M' ? LEAST_SIGNIFICANT : MOST_SIGNIFICANT);
     EXPECT_EQ(write_row(2, row.get(), t), len[1] + 10);
+    EXPECT_EQ(vpf_byte_order(), order == 'M' ? MOST_SIGNIFICANT : LEAST_SIGNIFICANT);
     EXPECT_EQ(t.size, size + 10);
     EXPECT_EQ(index_length(2, t), len[1] + 10);
     EXPECT_EQ(index_pos(2, t), pos[1]);
@@ -414,7 +417,9 @@ TEST(VpfWrite, AppendsAmongReadsAndRewritesLandAtTheEnd) {
       SCOPED_TRACE(std::string(1, s.op) + std::to_string(s.row) + s.name);
       if (s.op == 'a') {
         row_type row = nt.make(t, next++, s.name);
+        vpf_set_byte_order(order == 'M' ? LEAST_SIGNIFICANT : MOST_SIGNIFICANT);
         ASSERT_GT(write_next_row(row.get(), t), 0);
+        EXPECT_EQ(vpf_byte_order(), order == 'M' ? MOST_SIGNIFICANT : LEAST_SIGNIFICANT);
       } else if (s.op == 'r') {
         ASSERT_TRUE(read_row_at(s.row, t));
       } else if (s.op == 'w') {

@@ -145,10 +145,12 @@ struct vpf_table_rec {
 };
 using vpf_table_type = vpf_table_rec;
 
-// The byte order of the typed reads and writes that are given no table
-// (VpfRead, VpfWrite and write_triplet without an order). Every table keeps
-// its own order in `byte_order`, which its reads and writes obey whatever
-// this setting is; opening, reading or writing a table leaves it alone.
+// The current byte order: that of the typed reads and writes that are
+// given no table (VpfRead, VpfWrite and write_triplet without an order).
+// Parsing a table's header, locating, reading or writing one of its rows or
+// a triplet, and has_vpf_header set it to the order of that table. Every
+// table keeps its own order in `byte_order` as well, which its reads and
+// writes obey whatever this setting is.
 void vpf_set_byte_order(unsigned char order);
 unsigned char vpf_byte_order();
 
