@@ -1,10 +1,9 @@
 // &PAUSE [text] [&SECONDS n]: waits for a reply, or shows the text for n
 // seconds.
-#include <chrono>
-#include <thread>
 
 #include "handler_words.hpp"
 #include "zep/smgsys.hpp"
+#include "vmbase/zepaids.hpp"
 #include "vmbase/cmdusage.hpp"
 #include "vmbase/statusline.hpp"
 #include "zep/workers.hpp"
@@ -87,11 +86,7 @@ void ADPAUS(int& status) {
     SMGTIM(text, seconds, 1);
     return;
   }
-  if (!text.empty()) {
-    vm::MESCHR(text);
-    vm::INFORM("%1%");
-  }
-  std::this_thread::sleep_for(std::chrono::seconds(seconds));
+  vm::CMDTIM(text, seconds);
 }
 
 }  // namespace zep

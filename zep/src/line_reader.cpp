@@ -4,6 +4,7 @@
 
 #include "fault_stack.hpp"
 #include "line_text.hpp"
+#include "vmbase/zepaids.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/units.hpp"
 #include "zep/sources.hpp"
@@ -153,7 +154,8 @@ int command_repetition(std::string& s) {
 // in place of the lines typed or picked.
 void watch_command(const std::string& r) {
   if (!zepcmn.m.w.watch || !zepcmn.m.w.watchcmd || source.encoded) return;
-  vm::INFORM(r.empty() ? std::string("|><|") : "|> " + r + " <|");
+  const std::string rec = r.empty() ? std::string("|><|") : "|> " + r + " <|";
+  vm::ECHLIN(rec, static_cast<int>(rec.size()));
 }
 
 // Echo and deliver: true when the command went to the caller.
@@ -651,12 +653,13 @@ void ZEPWXY(const double& x, const double& y, const int& key, const int& withkey
   char record[256];
   int length = 0;
   vm::MESFUL(std::string_view(withkey != 0 ? "|>* %3% %1% %2% *<|" : "|>* %1% %2% *<|"), record, length);
-  vm::INFORM(vm::CFStr(record, std::clamp(length, 0, static_cast<int>(sizeof record))));
+  vm::ECHLIN(record, std::clamp(length, 1, static_cast<int>(sizeof record)));
 }
 
 void ZEPWTX(vm::CFStr t) {
   if (!zepcmn.m.w.watch || !zepcmn.m.w.watchxy || source.encoded) return;
-  vm::INFORM("|>* " + std::string(t.trimmed()) + " *<|");
+  const std::string rec = "|>* " + std::string(t.trimmed()) + " *<|";
+  vm::ECHLIN(rec, static_cast<int>(rec.size()));
 }
 
 }  // namespace zep

@@ -329,9 +329,8 @@ int zep_math1(int kind, std::string_view text, std::string& result, int capacity
   // A range error is an overflow (LOG of 0 included); a result too small
   // to hold is its nearest value.
   if (!std::isfinite(v)) return -6;
-  char buf[33];
-  vm::CHRDBL(v, buf);
-  const std::string t = vm::CFStr(buf).str();
+  char buf[34];
+  const std::string t(buf, static_cast<std::size_t>(vm::chrdblC(v, buf, sizeof buf)));
   if (static_cast<int>(t.size()) > capacity) return -1;
   result = t;
   return 0;

@@ -9,6 +9,7 @@
 
 #include "line_text.hpp"
 #include "text_files.hpp"
+#include "vmbase/zepaids.hpp"
 #include "vmbase/cliaids.hpp"
 #include "vmbase/iacport.hpp"
 #include "vmbase/msg.hpp"
@@ -684,7 +685,7 @@ void SRCGET(int& status) {
 void watch_record(const char* open, const char* close, const char* empty, const std::string& line) {
   if (!zepcmn.m.w.watch || zepcmn.m.w.watchcmd || source.encoded) return;
   const std::string rec = line.empty() ? std::string(empty) : std::string(open) + line + close;
-  vm::INFORM(rec);
+  vm::ECHLIN(rec, static_cast<int>(rec.size()));
 }
 
 }  // namespace zep

@@ -3,13 +3,12 @@
 // question, the timed pause and the store's reader and release.
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <thread>
 
+#include "vmbase/zepaids.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/statusline.hpp"
 #include "vmbase/text.hpp"
@@ -98,8 +97,7 @@ void zep_strlist_drives(int& count) {
 void zep_timed_pause(vm::CFStr message, const int& seconds) {
   const std::string_view m = message.trimmed();
   // The message is held in an 84-character field: its first 83 characters.
-  if (!m.empty()) vm::INFORM(m.substr(0, std::min<std::size_t>(m.size(), 83)));
-  if (seconds > 0) std::this_thread::sleep_for(std::chrono::seconds(seconds));
+  vm::CMDTIM(m.substr(0, std::min<std::size_t>(m.size(), 83)), seconds);
 }
 
 void FUNQRY(vm::CFStr prompt, vm::CFStr dflt, vm::FStr result, int& length, int& status) {

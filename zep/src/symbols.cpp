@@ -1,5 +1,6 @@
 #include "zep/symbols.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -411,6 +412,10 @@ void SYMSHW(vm::CFStr pattern_in) {
   for (const Entry* e : matches) show_match(tmpl, e->name, value_of(e->handle));
 }
 
+namespace {
+constexpr std::size_t kLineSlack = 16384;
+}  // namespace
+
 void SYMSAV(const int& scope, vm::CFStr pattern_in, vm::CFStr tmpl_in, vm::CFStr file_in) {
   const std::string pattern = folded(pattern_in);
   const std::string tmpl = trim(tmpl_in);
@@ -443,7 +448,11 @@ void SYMSAV(const int& scope, vm::CFStr pattern_in, vm::CFStr tmpl_in, vm::CFStr
     if (v.empty()) v.assign(1, ' ');
     vm::MESCHR(e->name);
     vm::MESCHR(v, static_cast<int>(v.size()));
-    const std::string line = vm::base::expand(tmpl);
+    // Room for the template, the two values and widths far beyond any
+    // template of 130 characters.
+    std::vector<char> buf(tmpl.size() + e->name.size() + v.size() + kLineSlack);
+    const int n = vm::messubC(tmpl.c_str(), buf.data(), static_cast<int>(buf.size()));
+    const std::string line(buf.data(), std::min(static_cast<std::size_t>(n), buf.size() - 1));
     if (out) {
       std::fputs(line.c_str(), out.get());
       std::fputc('\n', out.get());

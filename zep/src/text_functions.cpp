@@ -263,14 +263,22 @@ void FUNTRM(vm::CFStr text, const int& side, vm::CFStr ch, vm::FStr result, int&
   status = put(t, result, length);
 }
 
-void FUNLOC(vm::CFStr text, vm::FStr result, int& length, int& status) {
+namespace {
+// The text without trailing blanks, folded by `fold`.
+int folded(vm::CFStr text, void (*fold)(vm::FStr), vm::FStr result, int& length) {
   length = 0;
-  status = put(vm::base::lower(text.trimmed()), result, length);
+  std::string t(text.trimmed());
+  fold(vm::FStr(t, static_cast<int>(t.size())));
+  return put(t, result, length);
+}
+}  // namespace
+
+void FUNLOC(vm::CFStr text, vm::FStr result, int& length, int& status) {
+  status = folded(text, &vm::CHRFLW8, result, length);
 }
 
 void FUNUPC(vm::CFStr text, vm::FStr result, int& length, int& status) {
-  length = 0;
-  status = put(vm::base::upper(text.trimmed()), result, length);
+  status = folded(text, &vm::CHRFCS8, result, length);
 }
 
 std::string FUNUQC(std::string_view text) {

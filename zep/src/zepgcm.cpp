@@ -36,15 +36,10 @@ Value single(float v) { return Value{Type::Single, 0, v, 0, {}}; }
 Value real(double v) { return Value{Type::Double, 0, 0, v, {}}; }
 Value text(std::string v) { return Value{Type::Text, 0, 0, 0, std::move(v)}; }
 
-// The fewest digits that read back as the same single real.
 std::string single_text(float v) {
-  if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1e9f) return std::to_string(static_cast<long long>(v));
-  char buf[32];
-  for (int p = 1; p <= 9; ++p) {
-    std::snprintf(buf, sizeof buf, "%.*g", p, static_cast<double>(v));
-    if (std::strtof(buf, nullptr) == v) break;
-  }
-  return buf;
+  char field[32];
+  vm::CHRREL(v, field);
+  return vm::CFStr(field).str();
 }
 
 std::string as_text(const Value& v) {

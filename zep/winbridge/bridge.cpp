@@ -1,15 +1,14 @@
 // The ZW entries: each converts its text arguments, calls the window system
 // and hands the results back in the caller's words.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "driver/bmscroll.hpp"
+#include "vmbase/zepaids.hpp"
 #include "vmbase/baseops.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/showbuf.hpp"
@@ -599,9 +598,7 @@ void ZWMXOPEN(const int& direction, const int& window, vm::CFStr caption, const 
 // ---- timed message --------------------------------------------------------------
 
 // On a terminal the pause of a timed message is a plain wait.
-void zw_cmdtim(const char*, int, int seconds) {
-  if (seconds > 0) std::this_thread::sleep_for(std::chrono::seconds(std::min(seconds, 3600)));
-}
+void zw_cmdtim(const char* text, int length, int seconds) { vm::cmdtimC(text, length, std::min(seconds, 3600)); }
 
 void ZWTIMMSG(vm::CFStr text, const int& seconds, const int& mode) {
   const std::string t = text.p ? std::string(text.p, static_cast<std::size_t>(std::max(text.n, 0))) : "";

@@ -39,6 +39,8 @@ void SWI4LN(int* v, const int& n) { to_or_from_little(v, n); }
 void SWI4NL(int* v, const int& n) { to_or_from_little(v, n); }
 void SWR4BN(float* v, const int& n) { to_or_from_big(v, n); }
 void SWR4NB(float* v, const int& n) { to_or_from_big(v, n); }
+void SWR4GN(float* v, const int& n) { to_or_from_big(v, n); }
+void SWR4NG(float* v, const int& n) { to_or_from_big(v, n); }
 void SWR4LN(float* v, const int& n) { to_or_from_little(v, n); }
 void SWR4NL(float* v, const int& n) { to_or_from_little(v, n); }
 void SWD8BN(double* v, const int& n) { to_or_from_big(v, n); }

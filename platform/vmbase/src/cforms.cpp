@@ -160,7 +160,7 @@ int fc2codC(const char* text, int* code, char* subclass) {
 void chrcasC(char* text) {
   for (char* c = text; c && *c; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
 }
-void chrlowC(char* text) {
+void chrflwC(char* text) {
   for (char* c = text; c && *c; ++c) *c = static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
 }
 void chrfcsC(char* text) { chrcasC(text); }

@@ -156,4 +156,10 @@ int srtfilC(int length, int per_pass, std::int32_t* pointers, std::int32_t* reco
   return status;
 }
 
+std::string SRTNAM(std::string_view base, int number) {
+  char suffix[16];
+  std::snprintf(suffix, sizeof suffix, ".%04d", number);
+  return std::string(base) + suffix;
+}
+
 }  // namespace vm

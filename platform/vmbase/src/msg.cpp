@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -350,6 +351,17 @@ void fatalC(const char* t) { FATAL(std::string_view(t ? t : "")); }
 void MESSUB(CFStr tmpl, FStr out) {
   base::st().routine.clear();
   out.assign(base::expand(tmpl.trimmed()));
+}
+
+int messubC(const char* tmpl, char* out, int size) {
+  base::st().routine.clear();
+  const std::string text = base::expand(tmpl ? std::string_view(tmpl) : std::string_view());
+  if (out != nullptr && size > 0) {
+    const std::size_t k = std::min(text.size(), static_cast<std::size_t>(size - 1));
+    std::memcpy(out, text.data(), k);
+    out[k] = '\0';
+  }
+  return static_cast<int>(text.size());
 }
 
 void MESFUL(CFStr tmpl, FStr out, int& length) {

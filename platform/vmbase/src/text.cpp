@@ -132,6 +132,17 @@ std::string number_text(double value) {
   return std::string(buf, r.ptr);
 }
 
+std::string single_text(float value) {
+  if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e9f)
+    return std::to_string(static_cast<long long>(value));
+  char buf[32];
+  for (int p = 1; p <= 9; ++p) {
+    std::snprintf(buf, sizeof buf, "%.*g", p, static_cast<double>(value));
+    if (std::strtof(buf, nullptr) == value) break;
+  }
+  return buf;
+}
+
 }  // namespace base
 
 void CHRCAS(FStr text) {
@@ -168,6 +179,24 @@ void CHRDBL(const double& value, FStr text) {
   text.assign(t);
 }
 
+int chrdblC(double value, char* text, int size) {
+  if (text == nullptr || size < 1) return 0;
+  std::vector<char> field(static_cast<std::size_t>(size - 1), ' ');
+  CHRDBL(value, FStr(field.data(), size - 1));
+  const std::string t = CFStr(field.data(), size - 1).str();
+  std::memcpy(text, t.c_str(), t.size() + 1);
+  return static_cast<int>(t.size());
+}
+
+void CHRREL(const float& value, FStr text) {
+  const std::string t = base::single_text(value);
+  if (static_cast<int>(t.size()) > text.n) {
+    if (text.n > 0) std::memset(text.p, '*', static_cast<std::size_t>(text.n));
+    return;
+  }
+  text.assign(t);
+}
+
 void CHRINT(const int& value, FStr text) {
   const std::string t = std::to_string(value);
   if (static_cast<int>(t.size()) > text.n) {
@@ -178,6 +207,8 @@ void CHRINT(const int& value, FStr text) {
 }
 
 void CHRFCS8(FStr text) { CHRCAS(text); }
+
+void CHRFLW8(FStr text) { CHRLOW(text); }
 
 void CHRPAK(FStr text) {
   std::string r;

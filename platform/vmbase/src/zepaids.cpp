@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <thread>
 
 #include "vmbase/msg.hpp"
 #include "vmbase/text.hpp"
@@ -208,6 +210,25 @@ void MESWAT(const int& code, CFStr name, int& status) {
       std::fflush(out);
     }
   });
+}
+
+void ECHLIN(CFStr text, const int& count) {
+  const std::string_view t =
+      count > 0 ? text.view().substr(0, static_cast<std::size_t>(std::min(count, text.n))) : text.trimmed();
+  MESCHR(t, std::max(static_cast<int>(t.size()), 1));
+  INFORM("%1%");
+}
+
+void CMDTIM(CFStr text, const int& seconds) {
+  if (!text.trimmed().empty()) {
+    MESCHR(text);
+    INFORM("%1%");
+  }
+  if (seconds > 0) std::this_thread::sleep_for(std::chrono::seconds(seconds));
+}
+
+void cmdtimC(const char* text, int length, int seconds) {
+  CMDTIM(text ? CFStr(text, std::max(length, 0)) : CFStr(), seconds);
 }
 
 bool meswat_open() { return watch().file != nullptr; }

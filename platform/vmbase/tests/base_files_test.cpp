@@ -439,6 +439,16 @@ TEST(BitMaps, SetsWalksAndComplements) {
   vm::BITCLS(b);
 }
 
+TEST(ByteOrder, SinglesOfThePortableFilesAreBigEndian) {
+  const unsigned char file[4] = {0x40, 0x20, 0x00, 0x00};  // 2.5 big-endian
+  float f[1];
+  std::memcpy(f, file, 4);
+  vm::SWR4GN(f, 1);
+  EXPECT_EQ(f[0], 2.5f);
+  vm::SWR4NG(f, 1);
+  EXPECT_EQ(std::memcmp(f, file, 4), 0);
+}
+
 TEST(ByteOrder, SwapsToAndFromTheFileOrders) {
   int v[2] = {0x01020304, 0x0a0b0c0d};
   vm::SWI4NB(v, 2);

@@ -144,7 +144,7 @@ TEST(CForms, TextConversions) {
   char a[] = "MiXed 1_x";
   vm::chrcasC(a);
   EXPECT_STREQ(a, "MIXED 1_X");
-  vm::chrlowC(a);
+  vm::chrflwC(a);
   EXPECT_STREQ(a, "mixed 1_x");
   vm::chrfcsC(a);
   EXPECT_STREQ(a, "MIXED 1_X");

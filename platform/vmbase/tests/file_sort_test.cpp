@@ -66,6 +66,12 @@ TEST(FileSort, RunsMergeStablyWhateverThePass) {
 
 // Sorted in one pass, the pointer region holds the order as record numbers
 // of the work area, and a work area of no records is refused unread.
+TEST(FileSort, RunFilesAreNamedAfterTheBaseWithFourDigits) {
+  EXPECT_EQ(vm::SRTNAM("/tmp/srt_ab", 1), "/tmp/srt_ab.0001");
+  EXPECT_EQ(vm::SRTNAM("/tmp/srt_ab", 9999), "/tmp/srt_ab.9999");
+  EXPECT_EQ(vm::SRTNAM("x", 12345), "x.12345");
+}
+
 TEST(FileSort, OnePassLeavesTheOrderInThePointerRegion) {
   const Sorted s = sorted({30, 10, 20, 10}, 4);
   EXPECT_EQ(s.pointers, (std::vector<std::int32_t>{2, 4, 3, 1}));

@@ -36,6 +36,20 @@ TEST(Messages, TemplatesExpandValuesInFieldsWithoutCutting) {
   }
 }
 
+TEST(Messages, SubstitutionIntoANulTerminatedTextTellsWhenItWasCut) {
+  MessageCapture cap;
+  char out[12];
+  vm::MESCHR("abc");
+  vm::MESINT(42);
+  // "   abc|42  |" is 12 characters: the last does not fit.
+  EXPECT_EQ(vm::messubC("%1,6%|%2,-4%|", out, sizeof out), 12);
+  EXPECT_STREQ(out, "   abc|42  ");
+  vm::MESCHR("name");
+  EXPECT_EQ(vm::messubC("%1% %2%", out, sizeof out), 5);  // the values are used up: %2% empty
+  EXPECT_STREQ(out, "name ");
+  EXPECT_TRUE(cap.messages().empty());  // nothing is reported
+}
+
 TEST(Messages, NumbersLogicalsAndCounts) {
   MessageCapture cap;
   vm::MESDBL(2.5, 3);

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -118,6 +120,44 @@ TEST(TextHelpers, TrimsCutTheirCharactersAtTheirEnds) {
   EXPECT_EQ(vm::base::trim_view(text).data(), text.data() + 2);
   // A field's text keeps no padding behind and no blanks in front.
   EXPECT_EQ(vm::base::trim_field("  name \0\0 "sv), "name");
+}
+
+TEST(TextHelpers, RealsAsTheShortestTextThatReadsBack) {
+  struct Case {
+    float value;
+    const char* text;
+  } const cases[] = {
+      {2.0f, "2"},          {-17.0f, "-17"},        {0.1f, "0.1"}, {1.0f / 3.0f, "0.33333334"},
+      {1.5e20f, "1.5e+20"}, {-2.5e-7f, "-2.5e-07"},
+  };
+  for (const Case& c : cases) {
+    char field[16];
+    vm::CHRREL(c.value, field);
+    EXPECT_EQ(vm::CFStr(field).str(), c.text) << c.text;
+    EXPECT_EQ(std::strtof(c.text, nullptr), c.value) << c.text;
+  }
+  char small[3];
+  vm::CHRREL(0.125f, small);
+  EXPECT_EQ(std::string_view(small, 3), "***");
+}
+
+TEST(TextHelpers, DoublesAsNulTerminatedTexts) {
+  char text[34];
+  EXPECT_EQ(vm::chrdblC(0.5, text, sizeof text), 3);
+  EXPECT_STREQ(text, "0.5");
+  EXPECT_EQ(vm::chrdblC(1e300, text, sizeof text), 6);
+  EXPECT_STREQ(text, "1e+300");
+  char four[5];
+  EXPECT_EQ(vm::chrdblC(3.14159, four, sizeof four), 4);  // does not fit four characters
+  EXPECT_STREQ(four, "****");
+}
+
+TEST(TextHelpers, EightBitCaseFolding) {
+  char a[] = "MiXed 1_x";
+  vm::CHRFLW8(vm::FStr(a, 9));
+  EXPECT_STREQ(a, "mixed 1_x");
+  vm::CHRFCS8(vm::FStr(a, 9));
+  EXPECT_STREQ(a, "MIXED 1_X");
 }
 
 TEST(FileHelpers, ExistenceByKind) {

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "testkit/files.hpp"
+#include "testkit/temp_dir.hpp"
 #include "vmbase/msg.hpp"
 
 namespace vm {
@@ -127,6 +129,29 @@ TEST(Usage, CommandAndContinuationLines) {
   USAGE("<&OFF | &ON>");
   USAGEC(" more");
   EXPECT_EQ(cap.text(), "Usage: &ECHO <&OFF | &ON>\n              more\n");
+}
+
+TEST(Echo, LinesGoToTheWatchFileAsTheyAre) {
+  testkit::TempDir dir;
+  const std::string watch = dir.path() + "/w.watch";
+  base::testing::MessageCapture cap;
+  int st = 1;
+  MESWAT(2, CFStr(watch), st);
+  ASSERT_EQ(st, 0);
+  const std::string rec = "|> show %1% /& 100% <|";
+  ECHLIN(rec, static_cast<int>(rec.size()));  // no template expansion
+  ECHLIN("|>><<|   ", 0);                     // the text without trailing blanks
+  ECHLIN("|>> abc <<|", 6);                   // only the first characters
+  MESWAT(1, CFStr(""), st);
+  EXPECT_EQ(testkit::slurp(watch), "|> show %1% /& 100% <|\n|>><<|\n|>> ab\n");
+}
+
+TEST(Echo, TimedWaitShowsItsTextUnlessBlank) {
+  base::testing::MessageCapture cap;
+  CMDTIM(" ", 0);
+  cmdtimC("Please wait 50%", 15, 0);
+  cmdtimC("abcdef", 3, -1);
+  EXPECT_EQ(cap.text(), "Please wait 50%\nabc\n");
 }
 
 }  // namespace

@@ -110,7 +110,7 @@ vp::XYList xy_list(Call& c) {
   if (p.size() % 2 != 0 || p.size() / 2 > static_cast<std::size_t>(vp::XYList::kMax))
     throw std::runtime_error("up to 500 points as [X Y ...] were expected");
   vp::XYList l;
-  for (std::size_t i = 0; i < p.size(); i += 2) l.insert(p[i], p[i + 1]);
+  for (std::size_t i = 0; i < p.size(); i += 2) vp::XY_Insert(l, p[i], p[i + 1]);
   return l;
 }
 void out_xy(Call& c, const vp::XYList& l) {

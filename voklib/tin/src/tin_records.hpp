@@ -13,6 +13,7 @@
 #include <sys/mman.h>
 #endif
 
+#include "vmbase/byteorder.hpp"
 #include "voklib/tin.hpp"
 
 namespace vok::records {
@@ -43,6 +44,18 @@ inline float float_from_be(const unsigned char* p) {
 inline void float_to_be(float f, unsigned char* p) {
   const std::uint32_t u = bswap(std::bit_cast<std::uint32_t>(f));
   std::memcpy(p, &u, 4);
+}
+
+// A z record: a 4-byte real in the portable files' order.
+inline float z_from_record(const unsigned char* p) {
+  float z;
+  std::memcpy(&z, p, 4);
+  vm::SWR4GN(&z, 1);
+  return z;
+}
+inline void z_to_record(float z, unsigned char* p) {
+  vm::SWR4NG(&z, 1);
+  std::memcpy(p, &z, 4);
 }
 
 // One record of a known size: the channel's bytes are read in place, and a
@@ -107,7 +120,7 @@ inline int write_xy_plain(TIN_Object* tin, int n, const double xy[2]) {
 inline int read_z_raw(TIN_Object* tin, int n, float* z) {
   unsigned char b[4];
   const int r = get_fixed<4>(tin->zChannel.get(), n, b);
-  *z = float_from_be(b);
+  *z = z_from_record(b);
   return r;
 }
 

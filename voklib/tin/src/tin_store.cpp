@@ -81,7 +81,7 @@ int write_xy_transformed(TIN_Object* tin, int n, const double xy[2]) {
 }
 int write_z_raw(TIN_Object* tin, int n, const float* z) {
   unsigned char b[4];
-  float_to_be(*z, b);
+  records::z_to_record(*z, b);
   return vm::MEM_Put(tin->zChannel.get(), n, b);
 }
 int read_z_scaled(TIN_Object* tin, int n, float* z) {
@@ -574,7 +574,7 @@ int TIN_SaveTin(TIN_Object* tin, std::string_view name, const TinOption* options
       float z;
       read_z_scaled(tin, n, &z);
       unsigned char b[4];
-      float_to_be(z, b);
+      records::z_to_record(z, b);
       vm::MEM_Put(copy.get(), n, b);
     }
     vm::MEM_ReSizeChannel(copy.get(), tin->nodeCount);

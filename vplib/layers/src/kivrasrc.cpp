@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 
 #include "vmbase/cforms.hpp"
@@ -188,25 +189,28 @@ int kivrasrc_report_layers(const std::string& dataset) {
     return -30;
   }
   vm::P23INI();
-  const auto line = [](const std::string& s) {
+  const auto put_line = [](std::string_view l) {
     int stop = 0;
-    const std::string l = s.substr(0, 80);
-    vm::P23WRT(vm::CFStr(l.data(), static_cast<int>(l.size())), static_cast<int>(l.size()), stop);
+    vm::P23WRT(vm::CFStr(l), static_cast<int>(l.size()), stop);
     return stop == 0;
   };
-  char b[200];
-  std::snprintf(b, sizeof b, "%56s  %6s  %s %s", "LAYER_NAME", "LAYER#", "  FTYPES", " D");
-  bool go = line(b);
-  std::snprintf(b, sizeof b, "%56s  %6s  %s %s", "--------------------------------------------------------", "------",
-                "--------", "--");
-  go = go && line(b) && line(" ");
+  // A line of the listing from a template, in 80 characters.
+  const auto line = [&put_line](const char* tmpl, std::initializer_list<std::string> values) {
+    for (const std::string& v : values) vm::MESCHR(v, static_cast<int>(v.size()));
+    char b[81];
+    const int n = vm::messubC(tmpl, b, sizeof b);
+    return put_line(std::string_view(b, static_cast<std::size_t>(std::min(n, 80))));
+  };
+  constexpr const char* kHead = "%1,56%  %2,6%  %3% %4%";
+  bool go = line(kHead, {"LAYER_NAME", "LAYER#", "  FTYPES", " D"});
+  go = go && line(kHead, {"--------------------------------------------------------", "------", "--------", "--"});
+  go = go && put_line(" ");
   for (std::size_t i = 0; go && i < list.size(); ++i) {
     const auto& d = list[i];
-    std::snprintf(b, sizeof b, "%56s  %-6d  %s %s", text_of(d.name, sizeof d.name).c_str(), d.number,
-                  entity_letters(d.mask).c_str(), (d.mask & (1 << 16)) ? "3D" : "2D");
-    go = line(b);
+    go = line("%1,56%  %2,-6%  %3% %4%", {text_of(d.name, sizeof d.name), std::to_string(d.number),
+                                          entity_letters(d.mask), (d.mask & (1 << 16)) ? "3D" : "2D"});
   }
-  if (go) line(" ");
+  if (go) put_line(" ");
   vm::P23END();
   return 0;
 }

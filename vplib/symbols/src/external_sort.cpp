@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "vmbase/file_sort.hpp"
 #include "vmbase/msg.hpp"
 
 namespace vp {
@@ -70,13 +71,6 @@ class RunFile {
   }
   std::FILE* f_ = nullptr;
 };
-
-// The name of run file NUMBER.
-std::string SRTNAM(const std::string& base, int number) {
-  char suffix[16];
-  std::snprintf(suffix, sizeof suffix, ".%04d", number);
-  return base + suffix;
-}
 
 struct Sort {
   int L, M;
@@ -144,27 +138,27 @@ void FL2INI() {
 // Makes the next run file; its number.
 int FL2GET(RunFile& unit) {
   if (++common.runs > kMaxRuns) fail("TOO MANY FILES (TORVE_FL2GET)");
-  if (!unit.create(SRTNAM(common.base_name, common.runs))) fail("UNABLE TO CREATE RUN FILE (TORVE_FL2GET)");
+  if (!unit.create(vm::SRTNAM(common.base_name, common.runs))) fail("UNABLE TO CREATE RUN FILE (TORVE_FL2GET)");
   return common.runs;
 }
 
 void FL2OPN(int first, int last, std::vector<RunFile>& units) {
   for (int k = first; k <= last; ++k)
-    if (!units[static_cast<std::size_t>(k - first)].open_read(SRTNAM(common.base_name, k)))
+    if (!units[static_cast<std::size_t>(k - first)].open_read(vm::SRTNAM(common.base_name, k)))
       fail("UNABLE TO OPEN RUN FILE (FL2OPN)");
 }
 
 void FL2RMV(int number, RunFile& unit) {
   unit.close();
-  if (std::remove(SRTNAM(common.base_name, number).c_str()) != 0) fail("UNABLE TO DELETE RUN FILE (FL2RMV)");
+  if (std::remove(vm::SRTNAM(common.base_name, number).c_str()) != 0) fail("UNABLE TO DELETE RUN FILE (FL2RMV)");
 }
 
 void FL2CPY(Sort& s) {
   RunFile unit;
-  if (!unit.open_read(SRTNAM(common.base_name, 1))) fail("UNABLE TO OPEN RUN FILE (FL2CPY)");
+  if (!unit.open_read(vm::SRTNAM(common.base_name, 1))) fail("UNABLE TO OPEN RUN FILE (FL2CPY)");
   while (unit.read(s.buf.data(), s.L)) s.put(s.L, s.buf.data());
   unit.close();
-  if (std::remove(SRTNAM(common.base_name, 1).c_str()) != 0) fail("UNABLE TO DELETE RUN FILE (FL2CPY)");
+  if (std::remove(vm::SRTNAM(common.base_name, 1).c_str()) != 0) fail("UNABLE TO DELETE RUN FILE (FL2CPY)");
 }
 
 void FL2END() {

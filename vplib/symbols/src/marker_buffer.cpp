@@ -70,7 +70,7 @@ void mrkbuf_add_polyline(int n, std::span<const float> points) {
   n = pairs(n, points);
   for (int k = 0; k < n; ++k) {
     const float x = points[2 * k] - b.origin_x, y = points[2 * k + 1] - b.origin_y;
-    if (!it->points.insert(x, y)) break;
+    if (!XY_Insert(it->points, x, y)) break;
     grow(b, x, y);
   }
 }
@@ -85,10 +85,10 @@ void mrkbuf_add_polygon(int n, std::span<const float> points) {
     const float x = points[2 * k] - b.origin_x, y = points[2 * k + 1] - b.origin_y;
     // A longer ring keeps its first 499 points so that it can still close.
     if (r.count() >= XYList::kMax - 1) break;
-    r.insert(x, y);
+    XY_Insert(r, x, y);
     grow(b, x, y);
   }
-  if (r.count() > 0 && (r.x.back() != r.x.front() || r.y.back() != r.y.front())) r.insert(r.x.front(), r.y.front());
+  if (r.count() > 0 && (r.x.back() != r.x.front() || r.y.back() != r.y.front())) XY_Insert(r, r.x.front(), r.y.front());
   if (XY_Area(r) > 0) XY_Reverse(r);
 }
 
@@ -100,7 +100,7 @@ void mrkbuf_add_circle(float size, const Colour& colour) {
   it->colour = colour;
   for (int i = 0; i <= 36; ++i) {
     const float x = size / 2 * kSin[static_cast<std::size_t>(i)], y = size / 2 * cos10(i);
-    it->points.insert(x, y);
+    XY_Insert(it->points, x, y);
     grow(b, x, y);
   }
 }

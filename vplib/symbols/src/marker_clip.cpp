@@ -18,44 +18,10 @@
 
 namespace vp {
 
-bool XYList::insert(float px, float py) {
-  if (count() >= kMax) return false;
-  x.push_back(px);
-  y.push_back(py);
-  return true;
-}
-
-double XY_Area(const XYList& list) {
-  double a = 0;
-  for (int i = 1; i < list.count(); ++i)
-    a += static_cast<double>(list.x[i - 1]) * list.y[i] - static_cast<double>(list.x[i]) * list.y[i - 1];
-  return a / 2;
-}
-
-void XY_Reverse(XYList& list) {
-  std::reverse(list.x.begin(), list.x.end());
-  std::reverse(list.y.begin(), list.y.end());
-}
-
-void XY_Translate(XYList& list, float dx, float dy) {
-  for (float& v : list.x) v += dx;
-  for (float& v : list.y) v += dy;
-}
-
-int EDGE_RayIntersects(double x1, double y1, double x2, double y2, double x, double y) {
-  if ((y1 > y) == (y2 > y)) return 0;
-  const double xc = x1 + (y - y1) * (x2 - x1) / (y2 - y1);
-  return x < xc ? 1 : 0;
-}
-
-int XY_PtInside(const XYList& list, double x, double y) {
-  return mrkclip_point_inside(list.count(), list.x, list.y, x, y);
-}
-
 int mrkclip_point_inside(int n, std::span<const float> xs, std::span<const float> ys, double x, double y) {
   n = std::min<int>(n, static_cast<int>(std::min(xs.size(), ys.size())));
   int hits = 0;
-  for (int i = 1; i < n; ++i) hits += EDGE_RayIntersects(xs[i - 1], ys[i - 1], xs[i], ys[i], x, y);
+  for (int i = 1; i < n; ++i) hits += vm::EDGE_RayIntersects(xs[i - 1], ys[i - 1], xs[i], ys[i], x, y);
   return hits % 2;
 }
 
@@ -210,15 +176,15 @@ int mrkclip_polyline(CrossingList& list, XYList& line, int n, std::span<const fl
   int c = 0;
   if (mrkclip_point_inside(n, xs, ys, line.x[0], line.y[0]) != 0) {
     c = 1;
-    out.insert(line.x[0], line.y[0]);
+    XY_Insert(out, line.x[0], line.y[0]);
   }
   for (int k = mrkclip_list_after(list, list.head); k != list.head; k = mrkclip_list_after(list, k)) {
     const PolylineCrossing& e = list.entries[k];
     if (e.kind == 1) {
-      out.insert(e.x, e.y);
+      XY_Insert(out, e.x, e.y);
       ++c;
     } else if (c == 1) {
-      out.insert(e.x, e.y);
+      XY_Insert(out, e.x, e.y);
     }
     if (c > 1) {
       draw_piece(out, true);
@@ -290,7 +256,7 @@ class PolygonClip {
   bool draw();
   int no_crossings();
   bool append(double x, double y) {
-    if (out_.insert(static_cast<float>(x), static_cast<float>(y))) return true;
+    if (XY_Insert(out_, static_cast<float>(x), static_cast<float>(y))) return true;
     overflow_ = true;
     return false;
   }
@@ -360,7 +326,7 @@ bool PolygonClip::working_ring() {
     }
   }
   // A ring that does not return to its first point is closed here.
-  if (!same_point(w_, 0, last) && !w_.insert(w_.x[0], w_.y[0])) {
+  if (!same_point(w_, 0, last) && !XY_Insert(w_, w_.x[0], w_.y[0])) {
     refuse("marker ring has more than 500 points.");
     return false;
   }

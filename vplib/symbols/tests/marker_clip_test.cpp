@@ -26,7 +26,7 @@ using Pts = std::vector<std::pair<double, double>>;
 
 vp::XYList xy(const Pts& p) {
   vp::XYList l;
-  for (const auto& [x, y] : p) l.insert(static_cast<float>(x), static_cast<float>(y));
+  for (const auto& [x, y] : p) XY_Insert(l, static_cast<float>(x), static_cast<float>(y));
   return l;
 }
 

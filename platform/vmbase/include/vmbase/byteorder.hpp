@@ -35,5 +35,9 @@ void SWI4TN(int* v, const int& n);
 void SWI4FN(int* v, const int& n);
 void SWR4TN(float* v, const int& n);
 void SWD8TN(double* v, const int& n);
+// Between the byte order of the system's portable files (big-endian on every
+// machine) and the machine's: GN from the file, NG to it.
+void SWR4GN(float* v, const int& n);
+void SWR4NG(float* v, const int& n);
 
 }  // namespace vm

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <string_view>
 
 namespace vm {
 
@@ -37,5 +39,10 @@ void SRTFIL(const int& length, const int& per_pass, std::int32_t* pointers, std:
 int srtfilC(int length, int per_pass, std::int32_t* pointers, std::int32_t* records, std::int32_t* first,
             std::int32_t* second, const SortRead& read, const SortCompare& compare, const SortWrite& write,
             int* count = nullptr);
+
+// The name of run file NUMBER of a sort whose runs are spilled to files
+// named after BASE: BASE followed by "." and the number in four digits
+// (more digits above 9999).
+std::string SRTNAM(std::string_view base, int number);
 
 }  // namespace vm

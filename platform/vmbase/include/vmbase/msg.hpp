@@ -51,6 +51,10 @@ void nonftlC(const char* tmpl);
 // Expands a template with the pending values into `out` (blank-padded) instead
 // of reporting it; the values are used up as by a report.
 void MESSUB(CFStr tmpl, FStr out);
+// The NUL-terminated form: the text, as expanded, in `out` of `size` bytes
+// (cut to size - 1 characters); the result is the length of the whole text,
+// so a result of `size` or more tells that it was cut.
+int messubC(const char* tmpl, char* out, int size);
 // The same, with the number of characters of the text in `length` (the text
 // is cut to the field when longer).
 void MESFUL(CFStr tmpl, FStr out, int& length);

@@ -22,12 +22,23 @@ void CHRPAK(FStr text);
 // other in the fewest digits that read back as the same value. A text that
 // does not fit the field is all asterisks.
 void CHRDBL(const double& value, FStr text);
+// The same text in a field of size - 1 characters, NUL-terminated without
+// trailing blanks; the result is the number of characters. The text of a
+// value that does not fit is all asterisks.
+int chrdblC(double value, char* text, int size);
+// A single real as text, left-justified: a whole number without a fraction,
+// any other in the fewest digits that read back as the same single real; all
+// asterisks when it does not fit the field.
+void CHRREL(const float& value, FStr text);
 // An integer in decimal, left-justified and blank-filled; all asterisks when
 // it does not fit the field.
 void CHRINT(const int& value, FStr text);
 // Folds the letters of a field to upper case in place (the 8-bit form of
 // CHRCAS: the same folding).
 void CHRFCS8(FStr text);
+// Folds the letters of a field to lower case in place (the 8-bit form of
+// CHRLOW).
+void CHRFLW8(FStr text);
 // Splits a text into at most `max` blank-separated words; starts and ends are
 // 1-based positions. Status 0, or -1 when there were more words than `max`.
 void CHRTKN(CFStr text, const int& max, int* starts, int* ends, int& count, int& status);
@@ -48,6 +59,8 @@ void STRCH(const int* words, const int& nchar, FStr text);
 namespace base {
 // The text CHRDBL writes, without a field.
 std::string number_text(double value);
+// The text CHRREL writes, without a field.
+std::string single_text(float value);
 std::string upper(std::string_view s);
 std::string lower(std::string_view s);
 // The text without any of `chars` at its end, or at its start.

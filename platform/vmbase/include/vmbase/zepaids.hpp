@@ -69,6 +69,16 @@ void P23QIT();
 // it under `name`, 3 appends to it. Status 0 on success; 1 when the file cannot
 // be opened.
 void MESWAT(const int& code, CFStr name, int& status);
+// Records a line of the macro language's echo: the first `count` characters
+// of `text` (the text without trailing blanks when `count` is below 1) are
+// shown as an information message, so an open watch file receives them too.
+// The text is taken as it is, never as a template.
+void ECHLIN(CFStr text, const int& count);
+// A timed wait of the base library: the text (none when blank) is shown as
+// an information message, then the program waits `seconds` seconds (none
+// when 0 or less). cmdtimC takes a NUL-terminated text and its length.
+void CMDTIM(CFStr text, const int& seconds);
+void cmdtimC(const char* text, int length, int seconds);
 // True while a watch file is open.
 bool meswat_open();
 // The open watch file's name, empty when none is open.

@@ -298,7 +298,7 @@ int img_identify(const char* name, std::string& found, int& type) {
   Attempt a = single_attempt(given);
   if (a.type < 0) {
     std::string low = given;
-    vm::chrlowC(low.data());
+    vm::chrflwC(low.data());
     if (low != given) a = single_attempt(low);
   }
   if (a.type < 0) {

@@ -8,29 +8,18 @@
 #include <span>
 #include <vector>
 
+#include "vmfeat/xylist.hpp"
+
 namespace vp {
 
-// A point list of the feature library: at most 500 points.
-struct XYList {
-  static constexpr int kMax = 500;
-  std::vector<float> x, y;
-  int count() const { return static_cast<int>(x.size()); }
-  // Appends a point; false (nothing stored) when the list is full.
-  bool insert(float px, float py);
-  void clear() {
-    x.clear();
-    y.clear();
-  }
-};
-
-// Signed area of a closed point list (positive counter-clockwise).
-double XY_Area(const XYList& list);
-void XY_Reverse(XYList& list);
-void XY_Translate(XYList& list, float dx, float dy);
-// 1 when (x, y) lies inside the closed point list by ray-crossing parity.
-int XY_PtInside(const XYList& list, double x, double y);
-// 1 when the ray from (x, y) towards +x meets the edge (x1, y1) -> (x2, y2).
-int EDGE_RayIntersects(double x1, double y1, double x2, double y2, double x, double y);
+// The feature library's point lists.
+using vm::EDGE_RayIntersects;
+using vm::XY_Area;
+using vm::XY_Insert;
+using vm::XY_PtInside;
+using vm::XY_Reverse;
+using vm::XY_Translate;
+using vm::XYList;
 
 struct PolylineCrossing {
   std::int32_t segment = 0;
