@@ -49,8 +49,10 @@ void bitmap_size(win32::HBITMAP bitmap, std::int16_t& width, std::int16_t& heigh
   if (canvas_options().dynamicPanning) width /= 3, height /= 3;
 }
 
-Status scroll_canvas_create(HWND owner, std::int16_t id, const RECT& rect, int scrolling, HWND& window,
-                            std::int16_t& canvas_id) {
+}  // namespace
+
+Status ScrollCanvasCreate(HWND owner, std::int16_t id, const RECT& rect, int scrolling, HWND& window,
+                          std::int16_t& canvas_id) {
   RECT r = rect;
   if (scrolling) r.bottom = r.top + 1000;
   window = CheckedCreateWindow(kCanvasClass, "", win32::WS_CHILD, r, owner,
@@ -61,7 +63,6 @@ Status scroll_canvas_create(HWND owner, std::int16_t id, const RECT& rect, int s
   return 1;
 }
 
-}  // namespace
 
 void SetDialogIdLookup(DialogIdLookup lookup) { g_dialog_id = lookup; }
 
@@ -133,7 +134,7 @@ HWND BmScrollCreate(HWND owner, std::int16_t id, const RECT& rect, int scrolling
                                    reinterpret_cast<HMENU>(static_cast<std::intptr_t>(id)));
   HWND canvas = nullptr;
   std::int16_t canvas_id = 0;
-  if (r->control && scroll_canvas_create(owner, id, rect, scrolling, canvas, canvas_id) == 1) {
+  if (r->control && ScrollCanvasCreate(owner, id, rect, scrolling, canvas, canvas_id) == 1) {
     r->canvas = canvas;
     r->canvasId = canvas_id;
     r->rect = rect;

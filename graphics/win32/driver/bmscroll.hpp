@@ -48,6 +48,9 @@ Status BmScrollOnVScroll(HWND window, int code, int thumb);
 Status BmScrollOnButton(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 Status BmScrollPaint(HWND window);
 Status BmScrollUpdateRange(BmScrollRecord& record);
+// The hidden scroll canvas of a control: its window and canvas id.
+Status ScrollCanvasCreate(HWND owner, std::int16_t id, const RECT& rect, int scrolling, HWND& window,
+                          std::int16_t& canvas_id);
 
 // The canvas ids the scroll canvases hold.
 std::vector<int> BmScrollCanvasIds();

@@ -20,6 +20,7 @@
 #include "driver/pump.hpp"
 #include "driver/shapes.hpp"
 #include "vplib/displaylist/window_capture.hpp"
+#include "xlib/keyedlist.hpp"
 #include "winsys_script_bind.hpp"
 
 namespace vokdev::winsys::script {
@@ -410,6 +411,27 @@ void add_bitmap_scroll(Table& t) {
   t["BmScrollFind"] = bound(wsys::BmScrollFind);
   t["BmScrollFindByWindow"] = bound(wsys::BmScrollFindByWindow);
   t["BmScrollFindByCanvas"] = bound(wsys::BmScrollFindByCanvas);
+  t["BmScrollAddRecord"] = bound(wsys::BmScrollAddRecord);
+  t["BmScrollUnlink"] = bound(wsys::BmScrollUnlink);
+  t["BmScrollWndProc"] = bound(wsys::BmScrollWndProc);
+  t["BmScrollOnKey"] = bound(wsys::BmScrollOnKey);
+  t["BmScrollOnVScroll"] = bound(wsys::BmScrollOnVScroll);
+  t["BmScrollOnButton"] = bound(wsys::BmScrollOnButton);
+  t["BmScrollPaint"] = bound(wsys::BmScrollPaint);
+  t["ScrollCanvasCreate"] = bound(wsys::ScrollCanvasCreate);
+  // BmScrollUpdateRange RECORD: a record a finder handed out (@N), while it
+  // is still in the registry.
+  t["BmScrollUpdateRange"] = {1, [](HWND, A& a) {
+                                auto* record = a[0].handle<wsys::BmScrollRecord*>();
+                                bool known = false;
+                                if (record && wsys::KeyedListFirst(wsys::kBitmapScrollList) == 1)
+                                  for (void* p; !known && (p = wsys::KeyedListCurrent(wsys::kBitmapScrollList));) {
+                                    known = p == record;
+                                    if (wsys::KeyedListStep(wsys::kBitmapScrollList, 0) == 2) break;
+                                  }
+                                if (!known) return std::string("refused");
+                                return num(wsys::BmScrollUpdateRange(*record));
+                              }};
   // BmScrollSymbolText OWNER ID ? LENGTH
   t["BmScrollSymbolText"] = {4, [](HWND w, A& a) {
                                std::vector<char> buf = text_buffer(a[3]);

@@ -151,6 +151,7 @@ void add_wrappers(Table& t) {
 
 void add_bitmaps(Table& t) {
   t["LoadSunIconFile"] = bound(wsys::LoadSunIconFile);
+  t["ReverseBits"] = bound(wsys::ReverseBits);
   t["DrawBitmapPart"] = bound(wsys::DrawBitmapPart);
   t["CopyDCToBitmap"] = bound(wsys::CopyDCToBitmap);
   t["CopyBitmapPart"] = bound(wsys::CopyBitmapPart);

@@ -40,6 +40,12 @@ void add_frame_and_status(Table& t) {
   t["DrawingStatusLineRegister"] = bound(wsys::DrawingStatusLineRegister);
   t["DrawingStatusLineFind"] = bound(wsys::DrawingStatusLineFind);
   t["DrawingStatusLineFindByWindow"] = bound(wsys::DrawingStatusLineFindByWindow);
+  t["DrawingStatusLineAdd"] = bound(wsys::DrawingStatusLineAdd);
+  t["DrawingStatusLineAbsent"] = bound(wsys::DrawingStatusLineAbsent);
+  t["DrawingStatusLineRemove"] = bound(wsys::DrawingStatusLineRemove);
+  t["DrawingStatusLineDestroy"] = bound(wsys::DrawingStatusLineDestroy);
+  t["DrawingStatusLineFont"] = bound(wsys::DrawingStatusLineFont);
+  t["DrawingStatusLinePaint"] = bound(wsys::DrawingStatusLinePaint);
   t["StatusLineCreate"] = bound(wsys::StatusLineCreate);
   t["StatusLineSetFont"] = bound(wsys::StatusLineSetFont);
   t["StatusLinePlace"] = bound(wsys::StatusLinePlace);
