@@ -63,7 +63,6 @@ Status ScrollCanvasCreate(HWND owner, std::int16_t id, const RECT& rect, int scr
   return 1;
 }
 
-
 void SetDialogIdLookup(DialogIdLookup lookup) { g_dialog_id = lookup; }
 
 std::vector<int> BmScrollCanvasIds() {

@@ -156,8 +156,7 @@ void add_records_and_input(Table& t) {
   t["GetDisplayDepth"] = bound(wsys::GetDisplayDepth);
   t["IsCanvasBlack"] = bound(wsys::IsCanvasBlack);
   t["CanvasMakePen"] = on_record(1, [](HWND, wsys::CanvasRecord& r, A&) { return wsys::CanvasMakePen(r); });
-  t["CanvasMakeFillBrush"] =
-      on_record(1, [](HWND, wsys::CanvasRecord& r, A&) { return wsys::CanvasMakeFillBrush(r); });
+  t["CanvasMakeFillBrush"] = on_record(1, [](HWND, wsys::CanvasRecord& r, A&) { return wsys::CanvasMakeFillBrush(r); });
   // CanvasMakePatternBrush ID BITMAP
   t["CanvasMakePatternBrush"] = on_record(2, [](HWND w, wsys::CanvasRecord& r, A& a) {
     return wsys::CanvasMakePatternBrush(r, bind_detail::Val<HBITMAP>::get(w, a[1]));
@@ -176,11 +175,11 @@ void add_records_and_input(Table& t) {
                       return std::string("0");
                     }};
   // LineBandDraw WINDOW X1,Y1,X2,Y2 X1,Y1,X2,Y2: the old and the new segment.
-  t["LineBandDraw"] = {3, [](HWND w, A& a) {
-                         const std::vector<POINT> old_segment = a[1].points(2), new_segment = a[2].points(2);
-                         return num(wsys::LineBandDraw(bind_detail::Val<HWND>::get(w, a[0]), old_segment.data(),
-                                                       new_segment.data()));
-                       }};
+  t["LineBandDraw"] = {
+      3, [](HWND w, A& a) {
+        const std::vector<POINT> old_segment = a[1].points(2), new_segment = a[2].points(2);
+        return num(wsys::LineBandDraw(bind_detail::Val<HWND>::get(w, a[0]), old_segment.data(), new_segment.data()));
+      }};
 }
 
 // NAME FRAME ...: the canvas window record of the frame window.
