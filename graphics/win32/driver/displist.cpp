@@ -111,7 +111,15 @@ bool map_box(const double box[4], float p, Mapping& out) {
 int trunc_abs(float v) { return std::abs(static_cast<int>(v)); }
 
 void draw_features(const Mapping& mp, int kind) {
-  const float m = mp.m;
+  DrawFeatures(mp.m, mp.p, mp.f, mp.cx0, mp.cy0, mp.sx0, mp.sy1, kind);
+}
+
+}  // namespace
+
+void DrawFeatures(float m, float p, float f, float cx0, float cy0, float sx0, float sy1, int kind) {
+  Mapping mp;
+  mp.m = m, mp.p = p == 0 ? 1 : p, mp.f = f;
+  mp.cx0 = cx0, mp.cy0 = cy0, mp.sx0 = sx0, mp.sy1 = sy1;
   float t = 0, s = 0;
   const bool points_only = kind == 1 || kind == 4;
   if (points_only) {
@@ -243,6 +251,8 @@ void draw_features(const Mapping& mp, int kind) {
   }
 }
 
+namespace {
+
 void sync_class(CaptureDisplayList* list, const char* name, int code, const char* subclass, bool none_means_all) {
   CaptureView* v = view();
   int selected = 0, total = 0;
@@ -334,7 +344,7 @@ Status InitTraverseFeatures(const CaptureDisplayList* list, int w) {
 const CaptureFeatureEntry* NextFeature() {
   Module& md = mod();
   const CaptureFeatureEntry* found = nullptr;
-  while (!found && md.node) {
+  while (!found && md.node && md.view) {
     const CaptureNode n = md.view->node(md.node);
     switch (md.state) {
       case 0:

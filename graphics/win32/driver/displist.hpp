@@ -40,6 +40,11 @@ void SetDisplayListCovers(CaptureView* view);
 Status InitTraverseFeatures(const CaptureDisplayList* list, int window);
 // The next feature of the traversal in record order, none at its end.
 const CaptureFeatureEntry* NextFeature();
+// Draws the features of the running traversal into the current canvas: m
+// pixels per captured unit, p the canvas scale, f = m / p, (cx0, cy0) the
+// captured lower-left corner of the box shown, (sx0, sy1) its pixel, y
+// counted up from the bottom; kind is the cover's feature kind.
+void DrawFeatures(float m, float p, float f, float cx0, float cy0, float sx0, float sy1, int kind);
 
 // The redraw flag of a canvas slot; -1 without flags.
 int DisplayListRedrawFlag(int slot);

@@ -390,6 +390,17 @@ void add_display_list(Table& t) {
         return num(wsys::InitTraverseFeatures(a[0].handle<const wsys::CaptureDisplayList*>(), int(a[1].as_int())));
       }};
   t["NextFeature"] = {0, [](HWND, A&) { return handle_result(wsys::NextFeature()); }};
+  // DrawFeatures M P F CX0 CY0 SX0 SY1 KIND: the running traversal drawn.
+  t["DrawFeatures"] = {8, [](HWND, A& a) {
+                         auto r = [&](int k) { return static_cast<float>(a[static_cast<std::size_t>(k)].as_real()); };
+                         wsys::DrawFeatures(r(0), r(1), r(2), r(3), r(4), r(5), r(6), int(a[7].as_int()));
+                         return std::string("0");
+                       }};
+  // SetDisplayListCovers FLAG: 1 the capture module's list, 0 none.
+  t["SetDisplayListCovers"] = {1, [](HWND, A& a) {
+                                 wsys::SetDisplayListCovers(a[0].as_int() ? &vp::window_capture_view() : nullptr);
+                                 return std::string("0");
+                               }};
   t["DrawFeatureTree"] = {3, [](HWND, A& a) {
                             return num(wsys::DrawFeatureTree(a[0].handle<const wsys::CaptureTreeNode*>(),
                                                              int(a[1].as_int()), int(a[2].as_int())));

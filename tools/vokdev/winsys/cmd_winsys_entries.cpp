@@ -15,6 +15,7 @@
 #include "driver/input.hpp"
 #include "driver/line.hpp"
 #include "driver/rubber.hpp"
+#include "driver/shapes.hpp"
 #include "winsys_script_bind.hpp"
 
 namespace vokdev::winsys::script {
@@ -179,6 +180,24 @@ void add_records_and_input(Table& t) {
       3, [](HWND w, A& a) {
         const std::vector<POINT> old_segment = a[1].points(2), new_segment = a[2].points(2);
         return num(wsys::LineBandDraw(bind_detail::Val<HWND>::get(w, a[0]), old_segment.data(), new_segment.data()));
+      }};
+  // The other shapes' draw routines, WINDOW OLD NEW: PolygonBandDraw with
+  // three points each, BoxBandDraw four corners, ParallelBandDraw five
+  // points, CrosshairBandDraw the vertical then the horizontal line (four
+  // points), CircleBandDraw two rectangles.
+  auto points_draw = [](std::size_t n, wsys::Status (*f)(HWND, const POINT*, const POINT*)) {
+    return Entry{3, [n, f](HWND w, A& a) {
+                   const std::vector<POINT> old_points = a[1].points(n), new_points = a[2].points(n);
+                   return num(f(bind_detail::Val<HWND>::get(w, a[0]), old_points.data(), new_points.data()));
+                 }};
+  };
+  t["PolygonBandDraw"] = points_draw(3, wsys::PolygonBandDraw);
+  t["BoxBandDraw"] = points_draw(4, wsys::BoxBandDraw);
+  t["ParallelBandDraw"] = points_draw(5, wsys::ParallelBandDraw);
+  t["CrosshairBandDraw"] = points_draw(4, wsys::CrosshairBandDraw);
+  t["CircleBandDraw"] = {
+      3, [](HWND w, A& a) {
+        return num(wsys::CircleBandDraw(bind_detail::Val<HWND>::get(w, a[0]), a[1].rect(), a[2].rect()));
       }};
 }
 

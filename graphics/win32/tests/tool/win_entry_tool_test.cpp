@@ -215,6 +215,56 @@ TEST_F(WinEntryTool, DisplayWindowFeaturesAreTraversedAndDrawnAsATree) {
   EXPECT_NE(r.out.substr(after + 19, 2), "\n") << "the tree's features were drawn: " << r.out;
 }
 
+// A traversal started by hand is drawn by DrawFeatures with the mapping
+// given; the features of a traversal whose cover list has gone are not
+// walked any further, and without a list no traversal starts.
+TEST_F(WinEntryTool, DrawFeaturesDrawsTheRunningTraversal) {
+  const auto r =
+      run("VMWININIT 4 ?\n"
+          "MAPTRANS 1,0,0,0,1,0 1,0,0,0,1,0\n"
+          "IGLTRANS 1,0,0,1,0,0 1,0,0,1,0,0\n"
+          "CaptureInit 1 0 0 200 150\n"
+          "CaptureCover \"ROADS\" \"ALL\" 2 2 ?\n"
+          "CaptureClass \"/data/roads\" \"\"\n"
+          "CaptureFeature 7 0\n"
+          "DRAWLINES 3 10,10,60,40,120,20\n"
+          "CaptureEnd\n"
+          "CaptureDisplayList 0 0 ?\n"
+          "RESETDISPLAYLISTS\n"
+          "RequeryDisplayWindow 1 0,0,200,150\n"
+          "LineBufferFlush\n"
+          "LineBufferLines\n"
+          "InitTraverseFeatures @1 1\n"
+          "DrawFeatures 1 1 1 0 0 0 0 2\n"
+          "LineBufferLines\n"
+          "InitTraverseFeatures @1 1\n"
+          "SetDisplayListCovers 0\n"
+          "NextFeature\n"
+          "InitTraverseFeatures @1 1\n"
+          "SetDisplayListCovers 1\n"
+          "InitTraverseFeatures @1 1\n"
+          "NextFeature\n",
+          "");
+  ASSERT_EQ(r.code, 0) << r.err;
+  ASSERT_NE(r.out.find("CaptureDisplayList -> 1 0 0 @1\n"), std::string::npos) << r.out;
+  const auto before = r.out.find("LineBufferLines -> ");
+  ASSERT_NE(before, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.substr(before, 20), "LineBufferLines -> \n") << r.out;
+  const auto drawn = r.out.find("DrawFeatures -> ", before);
+  ASSERT_NE(drawn, std::string::npos) << r.out;
+  const auto after = r.out.find("LineBufferLines -> ", drawn);
+  ASSERT_NE(after, std::string::npos) << r.out;
+  EXPECT_NE(r.out.substr(after + 19, 1), "\n") << "the feature was drawn: " << r.out;
+  const auto gone = r.out.find("SetDisplayListCovers -> 0 0\n");
+  ASSERT_NE(gone, std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("NextFeature -> 0\n", gone), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("InitTraverseFeatures -> 0 @1 1\n", gone), std::string::npos) << r.out;
+  const auto back = r.out.find("SetDisplayListCovers -> 0 1\n", gone);
+  ASSERT_NE(back, std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("InitTraverseFeatures -> 1 @1 1\n", back), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("NextFeature -> @", back), std::string::npos) << r.out;
+}
+
 // The widgets' window procedures are called as Windows calls them; a
 // procedure installed by name hands back the one it replaced, which puts
 // the window back as it was.
