@@ -153,6 +153,7 @@ int AnimatePaletteEntry(int index, int red, int green, int blue) {
 }
 
 void RESETCMAP(const int& index, std::int32_t colour[3]) {
+  TraceEntry("RESETCMAP", kUnit, __LINE__);
   if (!display_palette().hasPalette) return;
   SwapColorWordHalves(colour);
   std::int16_t f[6];
