@@ -590,6 +590,7 @@ void SM2SYN(const int& id) {
 void SM2FRM(const int& kind, const int& id, vm::FStr text, int& length, int& status) {
   static const char* const kNames[] = {"Response", "Query", "Pause"};
   const char* form_name = kNames[std::clamp(kind, 1, 3) - 1];
+  vm::CMCLOS();
   sm2sys.w[kCurrentWindow] = id;
   // A prompt form opens where the symbol chooser opens, sized to fit (not
   // at the size the last window wrote back).

@@ -7,6 +7,7 @@
 
 #include "../src/threads.hpp"
 #include "vmbase/msg.hpp"
+#include "vmbase/zepaids.hpp"
 #include "zep/forms.hpp"
 #include "zep/menus.hpp"
 #include "zep/records.hpp"
@@ -242,6 +243,7 @@ void MX2MNG(const int& code, vm::FStr action, int& length, int& status) {
 }
 
 void SM2MNG(const int& count, const int* ids, int& picked, vm::FStr action, int& length, int& status) {
+  vm::CMCLOS();
   status = 0;
   if (count >= 1 && ids && in(ids[0], kKyOffset)) {
     picked = ids[0];

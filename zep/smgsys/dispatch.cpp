@@ -12,6 +12,7 @@
 #include "vmbase/msg.hpp"
 #include "vmbase/showbuf.hpp"
 #include "vmbase/text.hpp"
+#include "vmbase/zepaids.hpp"
 #include "zep/choosers.hpp"
 #include "zep/forms.hpp"
 #include "zep/menus.hpp"
@@ -245,6 +246,7 @@ void SM2SYM(const int& kind, vm::CFStr range, const int& range_kind, const int& 
   int id = 0;
   FMSYM(kind, range, range_kind, buttons, title, id);
   FMLOAD(id);
+  vm::CMCLOS();
   sm2sys.w[kCurrentWindow] = id;
   const int place[7] = {5, 0, 0, 0, 0, 0, 0}, size[3] = {1, 0, 0};
   SM2MNA(place, size, "Symbols");

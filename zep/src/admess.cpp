@@ -4,16 +4,23 @@
 
 #include "handler_words.hpp"
 #include "vmbase/cmdusage.hpp"
+#include "vmbase/msg.hpp"
 #include "zep/encoded.hpp"
 #include "screen.hpp"
 
 namespace zep {
 namespace {
 
+// Messages back on the command line (the base library's MESPOP code 0).
+void messages_to_command_line() {
+  int st = 0;
+  vm::MESPOP(0, 0, 0, 0, 0, st);
+}
+
 // Messages on again; ROUTE puts them back on the command line.
 void messages_on(bool route) {
   ZepcmnWords& w = zepcmn.m.w;
-  if (route) words::message_popup(0, nullptr);
+  if (route) messages_to_command_line();
   if (!w.meson) {
     w.meson = 1;
     w.modified = 1;
@@ -50,7 +57,7 @@ void ADMESS(int& status) {
         vm::MESON();
         words::pass_message_flags();
       }
-      words::message_popup(0, nullptr);
+      messages_to_command_line();
       return;
     }
     if (what == 4) {
@@ -59,7 +66,7 @@ void ADMESS(int& status) {
         w.msgall = 1;
         w.modified = 1;
       }
-      words::message_popup(0, nullptr);
+      messages_to_command_line();
       return;
     }
   }
@@ -84,7 +91,9 @@ void ADMESS(int& status) {
         v[1] = std::min(VALSMG(4) - 2, 78);
       }
       if (!ZEPOKT(status)) return;
-      if (!words::message_popup(1, v)) ZEPMSG(kWarning, "cannot set &MESSAGES &POPUP");
+      int popped = 0;
+      vm::MESPOP(1, v[0], v[1], v[2], v[3], popped);
+      if (popped != 0) ZEPMSG(kWarning, "cannot set &MESSAGES &POPUP");
       messages_on(false);
       return;
     }

@@ -1,6 +1,7 @@
 // &TYPE [text]: writes one line of output, unquoted, also while messages are
 // switched off.
 #include "handler_words.hpp"
+#include "vmbase/zepaids.hpp"
 
 namespace zep {
 
@@ -16,14 +17,13 @@ void ADTYPE(int& status) {
   if (!info || !all) vm::MESON();
   const std::string text = words::rest();
   if (text.empty()) {
-    vm::INFORM(" ");
+    vm::MERZEP("", 0);
   } else {
     char out[1024];
     int len = 0, ust = 0;
     FUNUNQ(text, static_cast<int>(text.size()), out, len, ust);
-    vm::MESCHR(ust == 0 ? std::string_view(out, static_cast<std::size_t>(std::clamp(len, 0, 1024)))
-                        : std::string_view(text));
-    vm::INFORM("%1%");
+    if (ust == 0) vm::MERZEP(vm::CFStr(out, std::clamp(len, 0, 1024)), 0);
+    else vm::MERZEP(text, 0);
   }
   if (!all) vm::MESOFF(1);
   else if (!info) vm::MESOFF(0);

@@ -211,8 +211,12 @@ void FUNDDB(const DatabaseOptions& o, long long& date, int& status) {
     return defined && vm::base::is_dir(loc);
   };
   if (o.kind == 12) {
-    const std::string dir = vm::base::lower(join_path(vm::base::vok_home(), "vokstorm"));
-    if (!vm::base::is_dir(dir)) {
+    char home[vm::kPathWidth], sub[vm::kPathWidth];
+    int st = 0;
+    vm::GETEXE(home);
+    vm::ESUB(home, "vokstorm", sub, st);
+    const std::string dir = vm::base::lower(vm::CFStr(sub).str());
+    if (vm::CFStr(home).trimmed().empty() || st != 0 || !vm::base::is_dir(dir)) {
       vm::NONFTL("Error locating $VOKHOME/vokstorm");
       status = -2;
     } else {

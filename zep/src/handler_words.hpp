@@ -162,13 +162,6 @@ inline void pass_message_flags() {
   else vm::MESOFF(0);
 }
 
-// Routes messages to the command line (CODE 0) or to a popup at the four
-// values of AT (1). There is no screen to show a popup on: code 1 fails.
-inline bool message_popup(int code, const int* at) {
-  (void)at;
-  return code == 0;
-}
-
 // Lets every message through while it lives (information messages switched
 // on when they are off, all messages on when they are off), then puts the
 // settings back.

@@ -5,7 +5,9 @@
 #include "fault_stack.hpp"
 #include "line_text.hpp"
 #include "vmbase/zepaids.hpp"
+#include "vmbase/baseinit.hpp"
 #include "vmbase/msg.hpp"
+#include "vmbase/statusline.hpp"
 #include "vmbase/units.hpp"
 #include "zep/sources.hpp"
 #include "zep/lifecycle.hpp"
@@ -211,7 +213,10 @@ void FLTKEY(const int& mode, int& keypad, int& status) {
 
 void RDLINE(vm::FStr line, int& status) {
   int code = 0;
+  vm::CMCLOS();
+  vm::CMOPEN();
   for (;;) {
+    vm::TTDISP();
     switch (code) {
       case 1: {
         char q[1024], a[1024];
@@ -267,6 +272,8 @@ void RDLINE(vm::FStr line, int& status) {
       default: break;
     }
     ZEPRDX(line, code);
+    vm::CMCLOS();
+    vm::CMOPEN();
     if (code == 0) break;
   }
   status = 0;
@@ -583,9 +590,37 @@ void ZEPSEV() {
   }
 }
 
+namespace {
+
+// The echo goes to the command line while messages are popped up: the
+// popup is put back when the echo is done.
+class EchoOnCommandLine {
+ public:
+  EchoOnCommandLine() {
+    int window = 0;
+    vm::VALMES(3, window);
+    if (window != 1) return;
+    int st = 0;
+    vm::MESPOP(0, 0, 0, 0, 0, st);
+    popped_ = true;
+  }
+  ~EchoOnCommandLine() {
+    int st = 0;
+    if (popped_) vm::MESPOP(1, 0, 0, 0, 0, st);
+  }
+  EchoOnCommandLine(const EchoOnCommandLine&) = delete;
+  EchoOnCommandLine& operator=(const EchoOnCommandLine&) = delete;
+
+ private:
+  bool popped_ = false;
+};
+
+}  // namespace
+
 void ZEPECO(vm::CFStr t) {
   const int echo = zepcmn.m.w.echo;
   if (echo == 1 || source.encoded) return;
+  const EchoOnCommandLine on_command_line;
   const std::string shown = t.trimmed().empty() ? std::string(" ") : std::string(t.view());
   std::string file = short_name();
   if (source.qbrkup && vm::LENCHR(source.begin_name) > 0) {
@@ -658,6 +693,7 @@ void ZEPWXY(const double& x, const double& y, const int& key, const int& withkey
 
 void ZEPWTX(vm::CFStr t) {
   if (!zepcmn.m.w.watch || !zepcmn.m.w.watchxy || source.encoded) return;
+  vm::ECHBAK();
   const std::string rec = "|>* " + std::string(t.trimmed()) + " *<|";
   vm::ECHLIN(rec, static_cast<int>(rec.size()));
 }

@@ -14,6 +14,7 @@
 #include "vmbase/iacport.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/statusline.hpp"
+#include "vmbase/text.hpp"
 #include "vmbase/units.hpp"
 #include "zep/sources.hpp"
 #include "zep/iaclink.hpp"
@@ -71,40 +72,14 @@ void store_history(const std::string& line) {
 
 int newest_number() { return history().oldest + static_cast<int>(history().lines.size()) - 1; }
 
-// Applies an edit ":c/old/new/[G]" style to COMMAND; the command unchanged
-// when the edit cannot be applied.
-std::string apply_edit(const std::string& command, const std::string& edit) {
-  if (edit.size() < 2) return command;
-  const char op = static_cast<char>(edit[0] & ~0x20);
-  if (op == 'A') return command + edit.substr(1);
-  if (op == 'R') return edit.substr(edit[1] == ' ' ? 2 : 1);
-  if (op == 'O') {
-    std::string r = command;
-    const std::string t = edit.substr(edit[1] == ' ' ? 2 : 1);
-    if (r.size() < t.size()) r.resize(t.size(), ' ');
-    r.replace(0, t.size(), t);
-    return r;
-  }
-  if (op == 'C' || op == 'M') {
-    const char sep = edit[1];
-    const std::size_t a = edit.find(sep, 2);
-    if (a == std::string::npos) return command;
-    const std::size_t b = edit.find(sep, a + 1);
-    const std::string from = edit.substr(2, a - 2);
-    const std::string to = edit.substr(a + 1, b == std::string::npos ? std::string::npos : b - a - 1);
-    const bool global = b != std::string::npos && b + 1 < edit.size() && (edit[b + 1] & ~0x20) == 'G';
-    if (from.empty()) return command;
-    std::string r = command;
-    std::size_t p = r.find(from);
-    if (p == std::string::npos) return command;
-    while (p != std::string::npos) {
-      r.replace(p, from.size(), to);
-      if (!global) break;
-      p = r.find(from, p + to.size());
-    }
-    return r;
-  }
-  return command;
+// COMMAND with the base library's edit applied; the command unchanged
+// when the edit fails.
+std::string apply_edit(const std::string& command, const std::string& edit, int width) {
+  std::string field = command;
+  int length = static_cast<int>(command.size());
+  int status = 0;
+  vm::CHREDT(vm::FStr(field, std::max(width, length)), length, edit, status);
+  return status == 0 ? field.substr(0, static_cast<std::size_t>(length)) : command;
 }
 
 TerminalReadFn& terminal_fn() {
@@ -209,7 +184,7 @@ int SRCHIS(vm::FStr line, int& length) {
     const std::string& last = h.lines.back();
     const std::string tail = rest.substr(1);
     if (tail.empty()) redone = last;
-    else if (tail[0] == ':') redone = apply_edit(last, tail.substr(1));
+    else if (tail[0] == ':') redone = apply_edit(last, tail.substr(1), line.n);
     else redone = last + tail;
     by_caret = true;
   } else {
@@ -237,7 +212,7 @@ int SRCHIS(vm::FStr line, int& length) {
       }
       redone = *it;
     }
-    if (!edit.empty()) redone = apply_edit(redone, edit);
+    if (!edit.empty()) redone = apply_edit(redone, edit, line.n);
   }
   vm::INFORM(redone);
   if (!(by_caret && !h.lines.empty() && h.lines.back() == redone)) store_history(redone);

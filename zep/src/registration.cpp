@@ -12,6 +12,7 @@
 #include "vmbase/cliaids.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/path.hpp"
+#include "vmbase/zepaids.hpp"
 #include "vmbase/zepentry.hpp"
 #include "zep/sources.hpp"
 #include "threads.hpp"
@@ -241,6 +242,9 @@ void ZEPATL(vm::CFStr command, int& status) {
     if (status == 0) vm::MESCHR(f);
     ZEPMSG(kTrace, std::string_view(status == 0 ? "found in ATOOL: %1%" : "NOT found in ATOOL, or could not be run"));
   }
+  // The tool's own commands are recorded as it runs: the command that
+  // started it is not kept as well.
+  if (status == 0 && zepcmn.m.w.watch && zepcmn.m.w.watchcmd) vm::ECHBAK();
 }
 
 void ZEPLAT(vm::CFStr, const int&) {

@@ -6,6 +6,7 @@
 #include "vmbase/msg.hpp"
 #include "vmbase/text_units.hpp"
 #include "vmbase/units.hpp"
+#include "vmbase/zepaids.hpp"
 #include "zep/records.hpp"
 #include "zep/winbridge.hpp"
 #include "zep/zepmsg.hpp"
@@ -108,6 +109,7 @@ void SMGTXI(const int (&values)[5], int& status) {
 }
 
 void SMGTXT(vm::CFStr text, int& status) {
+  vm::CMCLOS();
   status = 0;
   if (dclass("SMGTXT") == 1) return;
   std::string_view t = text.trimmed();

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "functions.hpp"
 #include "show.hpp"
+#include "vmbase/cforms.hpp"
 #include "vmbase/rdfile.hpp"
 #include "vmbase/zepentry.hpp"
 #include "zep/workers.hpp"
@@ -230,8 +232,11 @@ int zepuwrC(const char* unit, const char* record, char* buffer, int* length) {
 int evlhlpC(int code, const char* const* argv, int argc, char* result, int* length) {
   const int width = answer_width(result, length);
   if (width < 0) return -1;
+  // The arguments in fixed fields of 80 characters with their lengths.
+  vm::FStrings fields = vm::make_fstrings(std::span<const char* const>(argv, argv && argc > 0 ? argc : 0), 80);
   std::vector<std::string> args;
-  for (int i = 0; argv && i < argc; ++i) args.emplace_back(text(argv[i]));
+  for (int i = 0; i < fields.count; ++i) args.emplace_back(fields.text(i));
+  vm::free_fstrings(fields);
   std::string answer;
   int st = 0;
   EVLHLP(code, args, answer, st);

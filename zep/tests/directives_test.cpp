@@ -98,6 +98,8 @@ TEST_F(Directives, TheWatchFileRecordsCoordinates) {
   EXPECT_TRUE(run(f).empty()) << text();
   ZEPWXY(1.5, -2.25, 0, 0);
   ZEPWXY(10.0, 20.5, 3, 1);
+  // The line typed for a text of coordinates gives way to its record.
+  vm::ECHLIN("|> 7 8 <|", 0);
   ZEPWTX("7 8");
   const std::string got = testkit::slurp(w), want = "|>* 1.5 -2.25 *<|\n|>* 3 10 20.5 *<|\n|>* 7 8 *<|\n";
   ASSERT_GE(got.size(), want.size()) << got;

@@ -16,6 +16,8 @@
 #include "testkit/temp_dir.hpp"
 #include "vmbase/calltable.hpp"
 #include "vmbase/msg.hpp"
+#include "vmbase/statusline.hpp"
+#include "vmbase/zepentry.hpp"
 #include "vmbase/sfile.hpp"
 #include "vmbase/cliaids.hpp"
 #include "zep/functions.hpp"
@@ -539,6 +541,11 @@ TEST_F(Reading, TheLineHistoryRedoesAndRefuses) {
   n = 14;
   SRCHIS(line, n);
   EXPECT_EQ(std::string(line, static_cast<std::size_t>(n)), "cmd9");
+  // An edit that cannot be applied redoes the command unchanged.
+  vm::FStr(line).assign("^^:C/zzz/y/");
+  n = 11;
+  SRCHIS(line, n);
+  EXPECT_EQ(std::string(line, static_cast<std::size_t>(n)), "cmd9");
   // Lines longer than any old limit are kept whole.
   const std::string longc(900, 'L');
   vm::FStr(line).assign(longc);
@@ -671,6 +678,40 @@ TEST_F(Reading, EchoShowsThreadFileAndLine) {
   RDLINE(line, st);
   EXPECT_NE(text().find("(" + current_thread_name() + ", echo.zep)"), std::string::npos) << text();
   EXPECT_NE(text().find("2   : two"), std::string::npos) << text();
+}
+
+std::vector<std::string>& popup_lines() {
+  static std::vector<std::string> lines;
+  return lines;
+}
+void popup_line(vm::CFStr text, int& status) {
+  popup_lines().emplace_back(text.view());
+  status = 0;
+}
+
+// While messages are popped up, the echo of a line still goes to the
+// command line; the popup takes the messages again after it.
+TEST_F(Reading, EchoGoesToTheCommandLineWhileMessagesArePoppedUp) {
+  const std::string p = file("echo.zep", "one\n");
+  int st = 0;
+  ZEPFIL(p, "", st);
+  auto* const before = vm::BASE_Call().get<vm::TextStatusFn>(vm::kSmgtxtSlot);
+  vm::BASE_Call().set<vm::TextStatusFn>(vm::kSmgtxtSlot, &popup_line);
+  popup_lines().clear();
+  vm::MESPOP(1, 5, 5, 40, 10, st);
+  ASSERT_EQ(st, 0);
+  zepcmn.m.w.echo = 2;
+  char line[64];
+  RDLINE(line, st);
+  vm::INFORM("after the echo");
+  int window = 0;
+  vm::VALMES(3, window);
+  vm::MESPOP(0, 0, 0, 0, 0, st);
+  if (before) vm::BASE_Call().set<vm::TextStatusFn>(vm::kSmgtxtSlot, before);
+  else vm::BASE_Call().clear(vm::kSmgtxtSlot);
+  EXPECT_EQ(window, 1);
+  EXPECT_NE(text().find("echo.zep/1) one"), std::string::npos) << text();
+  EXPECT_EQ(popup_lines(), std::vector<std::string>{"after the echo"});
 }
 
 TEST_F(Reading, FieldsEndAtTheirDelimiterOutsideQuotes) {

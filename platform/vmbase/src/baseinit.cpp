@@ -86,4 +86,9 @@ void TT1IN(char& ch, int& status) {
 
 void TTEND() { std::fflush(stdout); }
 
+void TTDISP() {
+  std::fflush(stdout);
+  std::fflush(stderr);
+}
+
 }  // namespace vm

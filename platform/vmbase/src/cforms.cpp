@@ -181,4 +181,29 @@ int bitnxtC(int map, int start) {
 void bitsetC(int map, int number, int value) { BITSET(number, value, map); }
 void bitclsC(int map) { BITCLS(map); }
 
+void f772ceearr(const char* fields, int width, int count, char* const* names) {
+  if (!fields || !names || width < 0) return;
+  for (int i = 0; i < count; ++i)
+    copy_trimmed(fields + static_cast<std::size_t>(i) * static_cast<std::size_t>(width), width, names[i], width + 1);
+}
+
+FStrings make_fstrings(std::span<const char* const> texts, int width) {
+  FStrings r;
+  r.count = static_cast<int>(texts.size());
+  r.width = std::max(width, 1);
+  for (const char* t : texts) {
+    const std::size_t n = t ? std::strlen(t) : 0;
+    r.lengths.push_back(static_cast<int>(n));
+    r.width = std::max(r.width, static_cast<int>(n));
+  }
+  r.fields.assign(texts.size() * static_cast<std::size_t>(r.width), ' ');
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    if (texts[i])
+      std::memcpy(r.fields.data() + i * static_cast<std::size_t>(r.width), texts[i],
+                  static_cast<std::size_t>(r.lengths[i]));
+  return r;
+}
+
+void free_fstrings(FStrings& strings) { strings = FStrings(); }
+
 }  // namespace vm

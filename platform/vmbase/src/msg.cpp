@@ -16,6 +16,8 @@
 #include <variant>
 
 #include "vmbase/calltable.hpp"
+#include "vmbase/statusline.hpp"
+#include "vmbase/zepentry.hpp"
 
 namespace vm {
 namespace base {
@@ -42,6 +44,9 @@ struct State {
   };
   std::vector<Alias> aliases;  // PathAlias scopes, oldest first
   int next_alias = 1;
+  bool popup = false;          // MESPOP(1): reports go to the message window
+  bool in_popup = false;       // the window's line routine is running
+  std::array<int, 4> place{};  // the popup's x, y, w, h
 };
 
 State& st() {
@@ -103,7 +108,21 @@ void emit_text(Severity sev, std::string text) {
   const bool shown = sev >= Severity::Error || (s.all_on && (sev != Severity::Inform || s.info_on));
   if (!shown) return;
   Message m{sev, routine, text};
-  if (s.stdout_enabled) {
+  auto* window = s.popup && !s.in_popup && sev < Severity::Error ? BASE_Call().get<TextStatusFn>(kSmgtxtSlot) : nullptr;
+  if (window) {
+    // One window line for each line of the report.
+    s.in_popup = true;
+    const std::string whole = prefix(sev) + text;
+    std::string_view rest = whole;
+    for (;;) {
+      const std::size_t nl = rest.find('\n');
+      int st = 0;
+      window(CFStr(rest.substr(0, nl)), st);
+      if (nl == std::string_view::npos) break;
+      rest.remove_prefix(nl + 1);
+    }
+    s.in_popup = false;
+  } else if (s.stdout_enabled) {
     std::string out = prefix(sev);
     out += text;
     out += '\n';
@@ -275,6 +294,9 @@ void reset_messages() {
   s.collecting = false;
   s.collected.clear();
   s.ndec = -1;
+  s.popup = false;
+  s.place = {};
+  SETMES(3, 0);
 }
 
 namespace testing {
@@ -384,6 +406,25 @@ void MESOFF(const int& level) {
   else if (level >= 1) base::st().all_on = false;
   else base::st().info_on = false;
 }
+
+void MESPOP(const int& code, const int& x, const int& y, const int& w, const int& h, int& status) {
+  base::State& s = base::st();
+  status = 0;
+  if (code == 0) {
+    s.popup = false;
+    SETMES(3, 0);
+    return;
+  }
+  if (code != 1 || !BASE_Call().get<TextStatusFn>(kSmgtxtSlot)) {
+    status = -1;
+    return;
+  }
+  if (x != 0 || y != 0 || w != 0 || h != 0) s.place = {x, y, w, h};
+  s.popup = true;
+  SETMES(3, 1);
+}
+
+std::array<int, 4> mespop_place() { return base::st().place; }
 
 void MESCLR() { base::st().collected.clear(); }
 

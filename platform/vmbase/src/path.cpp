@@ -324,6 +324,12 @@ bool readable(std::string_view path) {
 
 }  // namespace base
 
+void GETEXE(FStr dir) {
+  const std::string home = base::vok_home();
+  dir.blank();
+  if (home.size() <= static_cast<std::size_t>(std::max(dir.n, 0))) dir.assign(home);
+}
+
 int ANAME(CFStr name, FStr full, const int& code) {
   const std::string r = base::aname(name.view(), code);
   if (r.empty() || r.size() > static_cast<std::size_t>(full.n)) {

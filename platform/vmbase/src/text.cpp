@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace vm {
@@ -304,6 +305,61 @@ void STRCH(const int* words, const int& nchar, FStr text) {
   std::string s(n, ' ');
   if (n) std::memcpy(s.data(), words, n);
   text.assign(s);
+}
+
+namespace {
+
+// The command edited, or nothing when the edit cannot be applied.
+std::optional<std::string> apply_edit(std::string_view command, std::string_view edit) {
+  if (edit.size() < 2) return std::nullopt;
+  const char op = static_cast<char>(std::toupper(static_cast<unsigned char>(edit[0])));
+  const std::string_view after_blank = edit.substr(edit[1] == ' ' ? 2 : 1);
+  switch (op) {
+    case 'A': return std::string(command) + std::string(edit.substr(1));
+    case 'R': return std::string(after_blank);
+    case 'O': {
+      std::string r(command);
+      if (r.size() < after_blank.size()) r.resize(after_blank.size(), ' ');
+      r.replace(0, after_blank.size(), after_blank);
+      return r;
+    }
+    case 'C':
+    case 'M': {
+      const char sep = edit[1];
+      const std::size_t a = edit.find(sep, 2);
+      if (a == std::string_view::npos) return std::nullopt;
+      const std::size_t b = edit.find(sep, a + 1);
+      const std::string_view from = edit.substr(2, a - 2);
+      const std::string_view to = edit.substr(a + 1, b == std::string_view::npos ? std::string_view::npos : b - a - 1);
+      const bool global = b != std::string_view::npos && b + 1 < edit.size() &&
+                          std::toupper(static_cast<unsigned char>(edit[b + 1])) == 'G';
+      if (from.empty()) return std::nullopt;
+      std::string r(command);
+      std::size_t p = r.find(from);
+      if (p == std::string::npos) return std::nullopt;
+      while (p != std::string::npos) {
+        r.replace(p, from.size(), to);
+        if (!global) break;
+        p = r.find(from, p + to.size());
+      }
+      return r;
+    }
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace
+
+void CHREDT(FStr text, int& length, CFStr edit, int& status) {
+  status = -1;
+  if (text.n < 0 || !text.p) return;
+  const std::size_t width = static_cast<std::size_t>(text.n);
+  const std::string_view command(text.p, std::min(static_cast<std::size_t>(std::max(length, 0)), width));
+  const std::optional<std::string> r = apply_edit(command, edit.view());
+  if (!r || r->size() > width) return;
+  std::fill(std::copy(r->begin(), r->end(), text.p), text.p + width, ' ');
+  length = static_cast<int>(r->size());
+  status = 0;
 }
 
 }  // namespace vm

@@ -2,6 +2,7 @@
 
 #include <sys/resource.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -35,10 +36,38 @@ struct WatchState {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file{nullptr, &std::fclose};
   int sink = 0;
   std::string path;
+  // Where the last ECHLIN record lies in the file, [echo_start, echo_end).
+  long echo_start = -1, echo_end = -1;
 };
 WatchState& watch() {
   static WatchState w;
   return w;
+}
+
+// The size of the open watch file, everything written so far included; -1
+// when none is open or it cannot be told.
+long watch_size() {
+  std::FILE* f = watch().file.get();
+  if (!f || std::fflush(f) != 0 || std::fseek(f, 0, SEEK_END) != 0) return -1;
+  return std::ftell(f);
+}
+
+// A line shown as an information message, taken as it is (never as a
+// template): the first `count` characters, or the text without trailing
+// blanks when `count` is below 1.
+void show_line(CFStr text, int count) {
+  const std::string_view t =
+      count > 0 ? text.view().substr(0, static_cast<std::size_t>(std::min(count, text.n))) : text.trimmed();
+  MESCHR(t, std::max(static_cast<int>(t.size()), 1));
+  INFORM("%1%");
+}
+
+struct CommandChannel {
+  bool open = false;
+};
+CommandChannel& command_channel() {
+  static CommandChannel c;
+  return c;
 }
 
 }  // namespace
@@ -188,6 +217,7 @@ void MESWAT(const int& code, CFStr name, int& status) {
     w.sink = 0;
     w.file.reset();
     w.path.clear();
+    w.echo_start = w.echo_end = -1;
     return;
   }
   if (code != 2 && code != 3) {
@@ -195,7 +225,7 @@ void MESWAT(const int& code, CFStr name, int& status) {
     return;
   }
   const std::string path(name.trimmed());
-  std::FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), code == 2 ? "w" : "a");
+  std::FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), code == 2 ? "w+" : "a+");
   if (!f) {
     status = 1;
     return;
@@ -203,6 +233,7 @@ void MESWAT(const int& code, CFStr name, int& status) {
   if (w.sink) base::remove_sink(w.sink);
   w.file.reset(f);
   w.path = path;
+  w.echo_start = w.echo_end = -1;
   w.sink = base::add_sink([](const base::Message& m) {
     if (std::FILE* out = watch().file.get()) {
       std::fputs(m.text.c_str(), out);
@@ -213,11 +244,44 @@ void MESWAT(const int& code, CFStr name, int& status) {
 }
 
 void ECHLIN(CFStr text, const int& count) {
-  const std::string_view t =
-      count > 0 ? text.view().substr(0, static_cast<std::size_t>(std::min(count, text.n))) : text.trimmed();
-  MESCHR(t, std::max(static_cast<int>(t.size()), 1));
-  INFORM("%1%");
+  WatchState& w = watch();
+  const long before = watch_size();
+  show_line(text, count);
+  const long after = before < 0 ? -1 : watch_size();
+  if (after > before) {
+    w.echo_start = before;
+    w.echo_end = after;
+  }
 }
+
+void ECHBAK() {
+  WatchState& w = watch();
+  const long start = w.echo_start, end = w.echo_end;
+  w.echo_start = w.echo_end = -1;
+  std::FILE* f = w.file.get();
+  const long size = watch_size();
+  if (!f || start < 0 || end <= start || size < end) return;
+  // What was written after the record stays, moved up in its place.
+  std::string tail(static_cast<std::size_t>(size - end), '\0');
+  if (std::fseek(f, end, SEEK_SET) != 0 || std::fread(tail.data(), 1, tail.size(), f) != tail.size()) return;
+  if (std::fflush(f) != 0 || ::ftruncate(fileno(f), start) != 0) return;
+  std::fseek(f, start, SEEK_SET);
+  std::fwrite(tail.data(), 1, tail.size(), f);
+  std::fflush(f);
+}
+
+void MERZEP(CFStr text, const int& length) { show_line(text, length); }
+
+void CMOPEN() { command_channel().open = true; }
+
+void CMCLOS() {
+  command_channel().open = false;
+  std::fflush(stdout);
+  std::fflush(stderr);
+  if (std::FILE* f = watch().file.get()) std::fflush(f);
+}
+
+bool command_channel_open() { return command_channel().open; }
 
 void CMDTIM(CFStr text, const int& seconds) {
   if (!text.trimmed().empty()) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "testkit/files.hpp"
 #include "testkit/temp_dir.hpp"
@@ -168,6 +169,36 @@ TEST(CForms, BitMapsWalkTheirMembersInOrder) {
   EXPECT_EQ(vm::bitnxtC(map, 71), 500);
   EXPECT_LT(vm::bitnxtC(map, 501), 1);
   vm::bitclsC(map);
+}
+
+TEST(CForms, FieldArraysToNamesAndBack) {
+  const std::string fields = "roads   rivers  a b     ";
+  char a[9], b[9], c[9];
+  char* names[] = {a, b, c};
+  vm::f772ceearr(fields.data(), 8, 3, names);
+  EXPECT_STREQ(a, "roads");
+  EXPECT_STREQ(b, "rivers");
+  EXPECT_STREQ(c, "a b");
+
+  const char* texts[] = {"abc", nullptr, "", "x y "};
+  vm::FStrings f = vm::make_fstrings(texts, 5);
+  EXPECT_EQ(f.width, 5);
+  EXPECT_EQ(f.count, 4);
+  EXPECT_EQ(f.lengths, (std::vector<int>{3, 0, 0, 4}));
+  EXPECT_EQ(std::string(f.fields.begin(), f.fields.end()), "abc            x y  ");
+  EXPECT_EQ(f.text(3), "x y ");
+  // A text wider than the fields asked for widens them all: none is cut.
+  const char* wide[] = {"a", "abcdefgh"};
+  f = vm::make_fstrings(wide, 4);
+  EXPECT_EQ(f.width, 8);
+  EXPECT_EQ(std::string(f.field(0).view()), "a       ");
+  EXPECT_EQ(f.text(1), "abcdefgh");
+  vm::free_fstrings(f);
+  EXPECT_EQ(f.count, 0);
+  EXPECT_TRUE(f.fields.empty());
+  f = vm::make_fstrings({}, 0);
+  EXPECT_EQ(f.count, 0);
+  EXPECT_EQ(f.width, 1);
 }
 
 }  // namespace

@@ -48,4 +48,20 @@ TEST(InstallationHome, VokhomeWins) {
   if (old) ::setenv("VOKHOME", saved.c_str(), 1);
 }
 
+TEST(InstallationHome, GivenInAFieldUncut) {
+  const char* old = std::getenv("VOKHOME");
+  const std::string saved = old ? old : "";
+  ::setenv("VOKHOME", "/opt/vok/", 1);
+  char dir[128];
+  vm::GETEXE(dir);
+  EXPECT_EQ(vm::FStr(dir).str(), "/opt/vok");
+  char small[6];
+  vm::GETEXE(small);
+  EXPECT_EQ(std::string(small, sizeof small), "      ") << "too long for the field: blank, never cut";
+  ::unsetenv("VOKHOME");
+  vm::GETEXE(dir);
+  EXPECT_EQ(vm::FStr(dir).str(), vm::base::vok_home());
+  if (old) ::setenv("VOKHOME", saved.c_str(), 1);
+}
+
 }  // namespace

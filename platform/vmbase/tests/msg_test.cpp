@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "vmbase/msg_alias.hpp"
+#include "vmbase/statusline.hpp"
 #include "vmbase/vmbase.h"
 
 namespace {
@@ -134,6 +137,63 @@ TEST(Messages, ErrorAndFatalEndThroughTheExitSlot) {
     EXPECT_EQ(cap.messages().at(0).severity, fatal ? Severity::Fatal : Severity::Error);
     vm::BASE_Call().clear(vm::kExitSlot);
   }
+}
+
+std::vector<std::string>& window_lines() {
+  static std::vector<std::string> lines;
+  return lines;
+}
+void window_line(vm::CFStr text, int& status) {
+  window_lines().emplace_back(text.view());
+  // A report made while the window shows a line goes to the command line.
+  if (text.view() == "echo me") vm::INFORM("from the window");
+  status = 0;
+}
+
+TEST(Messages, PoppedUpIntoTheProgramsMessageWindow) {
+  MessageCapture cap;
+  window_lines().clear();
+  int st = 0, value = -1;
+  vm::MESPOP(1, 10, 20, 30, 5, st);
+  EXPECT_EQ(st, -1) << "no message window";
+  vm::VALMES(3, value);
+  EXPECT_EQ(value, 0);
+
+  vm::BASE_Call().set<vm::TextStatusFn>(vm::kSmgtxtSlot, &window_line);
+  vm::MESPOP(7, 0, 0, 0, 0, st);
+  EXPECT_EQ(st, -1) << "no such code";
+  vm::MESPOP(1, 10, 20, 30, 5, st);
+  EXPECT_EQ(st, 0);
+  vm::VALMES(3, value);
+  EXPECT_EQ(value, 1);
+  vm::INFORM("one/&two");
+  vm::WARN("careful");
+  vm::INFORM("echo me");
+  EXPECT_EQ(window_lines(), (std::vector<std::string>{"one", "two", "Warning: careful", "echo me"}));
+  EXPECT_EQ(cap.text(), "one\ntwo\ncareful\nfrom the window\necho me\n") << "the other outputs see every report";
+
+  // Back to the command line, and up again where the popup was.
+  vm::MESPOP(0, 0, 0, 0, 0, st);
+  EXPECT_EQ(st, 0);
+  vm::VALMES(3, value);
+  EXPECT_EQ(value, 0);
+  vm::INFORM("on the line");
+  EXPECT_EQ(window_lines().size(), 4u);
+  vm::MESPOP(1, 0, 0, 0, 0, st);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(vm::mespop_place(), (std::array<int, 4>{10, 20, 30, 5}));
+  vm::INFORM("again");
+  EXPECT_EQ(window_lines().back(), "again");
+
+  // A report that ends the program is shown on the command line.
+  {
+    ExitTrap trap;
+    EXPECT_THROW(vm::ERROR("stop"), vm::base::ProcessExit);
+  }
+  EXPECT_EQ(window_lines().back(), "again");
+  vm::MESPOP(0, 0, 0, 0, 0, st);
+  vm::BASE_Call().clear(vm::kSmgtxtSlot);
+  vm::base::reset_messages();
 }
 
 TEST(Messages, SecondErrorWhileEndingDoesNotLoop) {

@@ -221,4 +221,40 @@ TEST(FileHelpers, WhyAPathCannotBeMade) {
   }
 }
 
+TEST(CommandEdits, EachOperationAndItsFailures) {
+  const struct {
+    const char* command;
+    const char* edit;
+    int status;
+    const char* result;  // the command as it stands after the call
+  } cases[] = {
+      {"draw roads roads", "C/roads/rivers/", 0, "draw rivers roads"},
+      {"draw roads roads", "c/roads/rivers/g", 0, "draw rivers rivers"},
+      {"draw roads roads", "C,roads,rivers,G", 0, "draw rivers rivers"},
+      {"draw roads", "M/roads/", 0, "draw "},  // the last separator may be left out
+      {"draw roads", "A more", 0, "draw roads more"},
+      {"draw roads", "O list", 0, "list roads"},
+      {"ab", "Olonger", 0, "longer"},
+      {"draw roads", "R list all", 0, "list all"},
+      {"draw roads", "C/lakes/rivers/", -1, "draw roads"},  // nothing to change
+      {"draw roads", "C//x/", -1, "draw roads"},
+      {"draw roads", "C/roads", -1, "draw roads"},  // separator missing
+      {"draw roads", "X/a/b/", -1, "draw roads"},
+      {"draw roads", "A", -1, "draw roads"},
+      {"draw roads", "", -1, "draw roads"},
+      {"draw roads", "A 12345678901", -1, "draw roads"},  // wider than the field
+  };
+  for (const auto& c : cases) {
+    char field[20];
+    vm::FStr(field).assign(c.command);
+    int length = static_cast<int>(std::strlen(c.command)), status = 9;
+    vm::CHREDT(field, length, std::string_view(c.edit), status);
+    EXPECT_EQ(status, c.status) << c.command << " | " << c.edit;
+    EXPECT_EQ(std::string(field, static_cast<std::size_t>(length)), c.result) << c.edit;
+    EXPECT_EQ(std::string(field + length, sizeof field - static_cast<std::size_t>(length)),
+              std::string(sizeof field - static_cast<std::size_t>(length), ' '))
+        << "blank-padded behind it";
+  }
+}
+
 }  // namespace

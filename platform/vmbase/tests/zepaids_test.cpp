@@ -154,5 +154,56 @@ TEST(Echo, TimedWaitShowsItsTextUnlessBlank) {
   EXPECT_EQ(cap.text(), "Please wait 50%\nabc\n");
 }
 
+TEST(Echo, TakingBackTheLastRecordKeepsWhatFollowsIt) {
+  testkit::TempDir dir;
+  const std::string watch = dir.path() + "/w.watch";
+  base::testing::MessageCapture cap;
+  int st = 1;
+  MESWAT(2, CFStr(watch), st);
+  ASSERT_EQ(st, 0);
+  ECHBAK();  // nothing recorded yet
+  ECHLIN("|> first <|", 0);
+  ECHLIN("|> mytool a b <|", 0);
+  INFORM("found in ATOOL");
+  ECHBAK();
+  ECHLIN("|>* 1.5 2 *<|", 0);
+  ECHBAK();
+  ECHBAK();  // once per record: "first" stays
+  EXPECT_EQ(testkit::slurp(watch), "|> first <|\nfound in ATOOL\n");
+  ECHLIN("|> next <|", 0);
+  EXPECT_EQ(testkit::slurp(watch), "|> first <|\nfound in ATOOL\n|> next <|\n");
+  // Reopened for appending: a record of before the reopening is not taken.
+  MESWAT(3, CFStr(watch), st);
+  ASSERT_EQ(st, 0);
+  ECHBAK();
+  ECHLIN("|> more <|", 0);
+  ECHBAK();
+  INFORM("after");
+  MESWAT(1, CFStr(""), st);
+  EXPECT_EQ(testkit::slurp(watch), "|> first <|\nfound in ATOOL\n|> next <|\nafter\n");
+  ECHBAK();  // no watch file open
+  EXPECT_EQ(cap.text(), "|> first <|\n|> mytool a b <|\nfound in ATOOL\n|>* 1.5 2 *<|\n|> next <|\n|> more <|\nafter\n")
+      << "the command line keeps every line";
+}
+
+TEST(Echo, MacroLanguageOutputLinesAreTakenAsTheyAre) {
+  base::testing::MessageCapture cap;
+  MERZEP("100% of %1% /& more   ", 0);
+  MERZEP("abcdef", 3);
+  MERZEP("", 0);
+  EXPECT_EQ(cap.text(), "100% of %1% /& more\nabc\n\n");
+}
+
+TEST(CommandChannel, ClosedAndOpened) {
+  CMOPEN();
+  EXPECT_TRUE(command_channel_open());
+  CMCLOS();
+  EXPECT_FALSE(command_channel_open());
+  CMCLOS();
+  EXPECT_FALSE(command_channel_open());
+  CMOPEN();
+  EXPECT_TRUE(command_channel_open());
+}
+
 }  // namespace
 }  // namespace vm

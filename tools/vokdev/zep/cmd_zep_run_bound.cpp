@@ -10,7 +10,9 @@
 
 #include "choosers_internal.hpp"
 #include "tin_script_bind.hpp"
+#include "vmbase/baseinit.hpp"
 #include "vmbase/baseops.hpp"
+#include "vmbase/cforms.hpp"
 #include "vmbase/cliaids.hpp"
 #include "vmbase/cmdusage.hpp"
 #include "vmbase/datenum.hpp"
@@ -220,6 +222,46 @@ void add_bound_routines(Table& t) {
       {"CHRINT", bound(&vm::CHRINT)},
       {"CHRFCS8", bound(&vm::CHRFCS8, "b")},
       {"CHRVWD", bound(&vm::CHRVWD)},
+      // CHREDT "COMMAND" LENGTH "EDIT": "COMMAND" LENGTH STATUS
+      {"CHREDT", bound(&vm::CHREDT, "bb")},
+      {"CMCLOS", bound(&vm::CMCLOS)},
+      {"CMOPEN", bound(&vm::CMOPEN)},
+      {"ECHBAK", bound(&vm::ECHBAK)},
+      {"GETEXE", bound(&vm::GETEXE)},
+      {"MERZEP", bound(&vm::MERZEP)},
+      // MESPOP CODE X Y W H: STATUS
+      {"MESPOP", bound(&vm::MESPOP)},
+      {"TTDISP", bound(&vm::TTDISP)},
+      // f772ceearr "FIELDS" WIDTH COUNT: "NAME"... (the fields blank-padded
+      // to COUNT of WIDTH characters)
+      {"f772ceearr",
+       [](Call& c) {
+         std::string fields = c.text();
+         const int width = c.integer(), count = c.integer();
+         if (width < 0 || width > 1024 || count < 0 || count > 1000)
+           throw std::runtime_error("WIDTH is 0 to 1024, COUNT 0 to 1000");
+         fields.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(count), ' ');
+         std::vector<std::vector<char>> names(static_cast<std::size_t>(count),
+                                              std::vector<char>(static_cast<std::size_t>(width) + 1));
+         std::vector<char*> starts;
+         for (auto& n : names) starts.push_back(n.data());
+         vm::f772ceearr(fields.data(), width, count, starts.data());
+         for (const char* n : starts) c.out_text(n);
+       }},
+      // make_fstrings WIDTH "TEXT"...: WIDTH COUNT [LENGTHS] "FIELD"...
+      {"make_fstrings",
+       [](Call& c) {
+         const int width = c.integer();
+         const std::vector<std::string> texts = rest_texts(c);
+         std::vector<const char*> argv;
+         for (const std::string& one : texts) argv.push_back(one.c_str());
+         vm::FStrings f = vm::make_fstrings(argv, width);
+         c.out(f.width);
+         c.out(f.count);
+         c.out_array(f.lengths);
+         for (int i = 0; i < f.count; ++i) c.out_text(std::string(f.field(i).view()));
+         vm::free_fstrings(f);
+       }},
       {"I18NDOM", bound(&vm::I18NDOM)},
       {"I18NSUB", bound(&vm::I18NSUB)},
       {"i18ndomC", [](Call& c) { c.out_text(vm::i18ndomC(c.integer())); }},

@@ -1,10 +1,13 @@
 // The database client's entries in the feature library's call table:
 // start and end, connect and disconnect, commit and rollback, control verbs.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "vmbase/calltable.hpp"
+#include "vmbase/cforms.hpp"
 #include "vmbase/dirservices.hpp"
 #include "vmbase/featslots.hpp"
 #include "vmbase/msg.hpp"
@@ -90,9 +93,13 @@ void dbi_initC() { CsaInit(); }
 void dbi_endC() { CsaDisconnectAll(); }
 
 void dbi_connectC(const char* texts, const int& count, int& status) {
-  auto text = [&](int i) {
-    return vm::f772cee(vm::CFStr(texts + static_cast<std::size_t>(i) * kConnectTextWidth, kConnectTextWidth));
-  };
+  // The texts as NUL-terminated names, trailing blanks dropped.
+  const std::size_t n = static_cast<std::size_t>(std::max(count, 0));
+  std::vector<char> names(n * (kConnectTextWidth + 1));
+  std::vector<char*> starts(n);
+  for (std::size_t i = 0; i < n; ++i) starts[i] = names.data() + i * (kConnectTextWidth + 1);
+  vm::f772ceearr(texts, kConnectTextWidth, count, starts.data());
+  auto text = [&](int i) { return std::string(starts[static_cast<std::size_t>(i)]); };
   CsaConnectRequest req;
   const std::string name = count >= 1 ? text(0) : "";
   const std::string program = count >= 2 ? text(1) : "";

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "absent_services.hpp"
+#include "vmbase/cforms.hpp"
 #include "vmbase/dirservices.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/path.hpp"
@@ -420,10 +421,7 @@ int wrkcovC(const char* workspace, int maximum, int* counter, char** names, int*
   std::vector<char> work(static_cast<std::size_t>(maximum) * 128 + 1, ' ');
   int st = 0;
   WRKCOV(vm::CFStr(std::string_view(workspace)), maximum, *counter, work.data(), 128, *found, st);
-  for (int i = 0; i < *found; ++i) {
-    const std::string s(vm::CFStr(work.data() + static_cast<std::size_t>(i) * 128, 128).trimmed());
-    std::memcpy(names[i], s.c_str(), s.size() + 1);
-  }
+  vm::f772ceearr(work.data(), 128, std::clamp(*found, 0, maximum), names);
   return st;
 }
 

@@ -13,6 +13,7 @@
 #include "vmbase/msg.hpp"
 #include "vmbase/plotfile.hpp"
 #include "vmbase/text.hpp"
+#include "vmbase/zepaids.hpp"
 #include "vplib/kernel.hpp"
 #include "vplib/workstations.hpp"
 
@@ -190,6 +191,8 @@ void FDWPLT(std::string_view name, float scale, float xoff, float yoff, float fa
   }
   if (r.p > 1) r.draw_list();
   vm::BRKCLR();
+  vm::CMCLOS();
+  vm::CMOPEN();
   status = 0;
   vm::PTCLOS(channel);
   RESTOR(saved);

@@ -14,6 +14,7 @@
 #include "vmbase/cmdusage.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/text.hpp"
+#include "vmbase/zepaids.hpp"
 #include "vplib/ctxsys/ctxsys.hpp"
 #include "vplib/kernel.hpp"
 #include "vplib/shade.hpp"
@@ -403,6 +404,8 @@ void SYWDRW(int window_id) {
     if (w.current >= 0) SYWBOX(window_id, w.current, st);
     CANDRW(saved.linked);
     CANKUR(1, st);
+    vm::CMCLOS();
+    vm::CMOPEN();
   }
   w.redraw = 0;
   t.guard = 0;

@@ -19,6 +19,10 @@ void TTWLIN(CFStr line);
 // the end of the input.
 void TT1IN(char& ch, int& status);
 void TTEND();
+// Brings the terminal's display up to date: what was written to the terminal
+// (standard output and standard error) is shown before the program waits
+// for its next line.
+void TTDISP();
 
 namespace base {
 // The version text the libraries report.

@@ -6,8 +6,10 @@
 // argument is missing. The existence tests give 1 when the thing exists.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "vmbase/ftext.hpp"
 
@@ -56,6 +58,31 @@ void chrfcsC(char* text);
 // blanks, in `out` of `size` bytes (cut to size - 1 characters).
 void f772c(const char* field, int length, char* out, int size);
 void strchC(const char* field, int length, char* out, int size);
+// An array of `count` fields of `width` characters laid end to end to the
+// caller's array of NUL-terminated names: names[i] gets field i without
+// trailing blanks and must hold width + 1 bytes.
+void f772ceearr(const char* fields, int width, int count, char* const* names);
+
+// NUL-terminated texts laid out for a routine that takes an array of
+// fixed-width texts: `count` fields of `width` characters end to end,
+// blank-padded, with the length of each text. A text longer than the width
+// asked for widens every field to it, so that no text is cut. A missing text
+// (a null pointer) is an empty one.
+struct FStrings {
+  std::vector<char> fields;
+  std::vector<int> lengths;
+  int width = 0;
+  int count = 0;
+  // Field i (from 0), all its width.
+  CFStr field(int i) const { return CFStr(fields.data() + static_cast<std::size_t>(i) * width, width); }
+  // Text i as it was given.
+  std::string_view text(int i) const {
+    return {fields.data() + static_cast<std::size_t>(i) * width, static_cast<std::size_t>(lengths[i])};
+  }
+};
+FStrings make_fstrings(std::span<const char* const> texts, int width);
+// Releases what make_fstrings took (also done when the FStrings goes).
+void free_fstrings(FStrings& strings);
 std::string VM_StrDup(std::string_view text);
 
 // Bit maps by handle: a new map, the first member at or after `start`

@@ -8,6 +8,8 @@
 // FATAL end the program through the exit handler in base call slot 65.
 #pragma once
 
+#include <array>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -68,6 +70,17 @@ void MESSET(const int& condition);
 // MESON turns everything back on. ERROR and FATAL always print.
 void MESON();
 void MESOFF(const int& level);
+// Where reports are shown. Code 0: on the command line (standard output).
+// Code 1: in a popup at x, y of width w and height h (all four 0: the popup
+// last given); the popup is the program's message window, whose line
+// routine sits in base call slot 44. ERROR and FATAL reports, which end the
+// program, and a report that arrives while that routine runs still go to
+// the command line. Message value 3 (VALMES) is 1 while
+// reports go to the popup. Status 0; -1 (nothing changed) for code 1 when
+// the program has no message window, and for any other code.
+void MESPOP(const int& code, const int& x, const int& y, const int& w, const int& h, int& status);
+// The popup's place as MESPOP last took it: x, y, w, h.
+std::array<int, 4> mespop_place();
 // Empties the list of collected reports.
 void MESCLR();
 // The collected reports, one a line, cut to the field; `length` is the number

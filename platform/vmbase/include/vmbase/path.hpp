@@ -24,6 +24,11 @@ inline constexpr int kPathWidth = 128;
 // when the path would not fit or the code is unknown.
 int ANAME(CFStr name, FStr full, const int& code);
 
+// The installation directory: $VOKHOME, else the installation found from the
+// running program's folder. Blank when there is none or it would not fit the
+// field (it is never cut).
+void GETEXE(FStr dir);
+
 // The file name of a picture element: DIR (a full path) joined with "E",
 // the element's four DIGITS and the extension of its KIND (1 a plot file,
 // ".PLT"; 2 a drawing journal, ".GRA"). STATUS 0, or -1 (NAME blank) for

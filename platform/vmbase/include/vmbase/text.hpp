@@ -56,6 +56,21 @@ void CHRSTR(CFStr text, int* words, const int& maxwords, int& nchar);
 // Unpacks `nchar` characters from words into a field, blank-padded or cut.
 void STRCH(const int* words, const int& nchar, FStr text);
 
+// Edits a command line: `text` holds the command in its first `length`
+// characters, `edit` is one editing operation (its first character names it,
+// in either case):
+//   C/old/new/[G]  change the first "old" into "new" (every one with G); any
+//                  character after the C may stand for the "/"
+//   M/old/new/[G]  modify, the same as C
+//   A string       append the string (the text after the A, as it stands)
+//   O string       overlay the start of the command with the string
+//   R string       replace the command by the string
+// (one blank after O or R is skipped). Status 0 with the edited command in
+// `text`, blank-padded, and `length` its new length; -1, with `text` and
+// `length` unchanged, for an unknown operation, a missing separator, an
+// empty or absent "old", or a result wider than `text`.
+void CHREDT(FStr text, int& length, CFStr edit, int& status);
+
 namespace base {
 // The text CHRDBL writes, without a field.
 std::string number_text(double value);

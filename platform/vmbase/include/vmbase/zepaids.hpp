@@ -74,6 +74,23 @@ void MESWAT(const int& code, CFStr name, int& status);
 // shown as an information message, so an open watch file receives them too.
 // The text is taken as it is, never as a template.
 void ECHLIN(CFStr text, const int& count);
+// Takes the record the last ECHLIN wrote back out of the open watch file
+// (what was written after it stays), so that a line that the macro language
+// replaces by another record is not replayed twice. Once per record; nothing
+// when no record is left to take back or no watch file is open.
+void ECHBAK();
+// Writes a line of the macro language's output (&TYPE): the first `length`
+// characters of `text` (the text without trailing blanks when `length` is
+// below 1) as an information message, taken as it is, never as a template;
+// an empty text gives an empty line.
+void MERZEP(CFStr text, const int& length);
+// The command channel, the output of the command being run: CMOPEN opens it
+// for the next command; CMCLOS closes it, writing out what is pending on the
+// command line and in the watch file, so that a window or a prompt shown
+// next follows it.
+void CMOPEN();
+void CMCLOS();
+bool command_channel_open();
 // A timed wait of the base library: the text (none when blank) is shown as
 // an information message, then the program waits `seconds` seconds (none
 // when 0 or less). cmdtimC takes a NUL-terminated text and its length.

@@ -770,6 +770,14 @@ TEST(VokdevZepReach, RoutinesGiveTheirResults) {
       {"PRSLOC 2 -11 0 0 0", "PRSLOC 0 0 0 9997"},
       {"VALGIN 1", "VALGIN 99"},
       {"GINECH 6", "GINECH 6"},
+      {"CHREDT \"draw roads\" 10 \"C/roads/rivers/\"", "CHREDT \"draw rivers\" 11 0"},
+      {"CHREDT \"draw roads\" 10 \"C/lakes/rivers/\"", "CHREDT \"draw roads\" 10 -1"},
+      {"f772ceearr \"ab  c d \" 4 2", "f772ceearr \"ab\" \"c d\""},
+      {"make_fstrings 3 \"ab\" \"wider\"", "make_fstrings 5 2 [2 5] \"ab   \" \"wider\""},
+      {"MERZEP \"typed 100%\" 0", nullptr},
+      {"CMCLOS", "CMCLOS"},
+      {"CMOPEN", "CMOPEN"},
+      {"TTDISP", "TTDISP"},
   };
   std::vector<std::string> lines;
   for (const auto& c : cases) lines.push_back(c.line);
