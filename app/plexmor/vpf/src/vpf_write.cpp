@@ -376,11 +376,14 @@ int32_t write_row(int32_t row_number, const vpf_row* row, vpf_table_rec& table) 
     vpf_error_print("Error: write_row must have a table mode of Update");
     return -1;
   }
-  if (row_number > table.nrows || row_number < 1) {
+  // A table without rows has no row to rewrite: its index would place the
+  // row over the header.
+  if (row_number > table.nrows || table.nrows < 1) {
     vpf_error_printf("Error: write_row can't write row %d.", row_number);
     vpf_error_printf("       Table has only %d rows.\n", table.nrows);
     return -1;
   }
+  if (row_number < 1) row_number = 1;
   if (!row || !table.fp) return -1;
   for (int i = 0; i < table.nfields; ++i) {
     const char t = table.header[static_cast<std::size_t>(i)].type;

@@ -532,13 +532,36 @@ TEST(VpfWrite, WriteErrors) {
   row_type row = nt.make(t, 1, "X");
   testing::internal::CaptureStderr();
   EXPECT_EQ(write_row(7, row.get(), t), -1);
-  EXPECT_EQ(write_row(0, row.get(), t), -1);
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("Error: write_row can't write row 7."), std::string::npos);
   EXPECT_NE(err.find("       Table has only 5 rows.\n"), std::string::npos);
-  EXPECT_NE(err.find("Error: write_row can't write row 0."), std::string::npos);
+  // A row number below 1 rewrites row 1.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(write_row(0, row.get(), t), 9);
+  EXPECT_EQ(write_row(-3, nt.make(t, 9, "NINE").get(), t), 12);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   vpf_close_table(t);
-  EXPECT_EQ(nt.read_all()[0], "1=ONE");
+  EXPECT_EQ(nt.read_all(), (std::vector<std::string>{"9=NINE", "2=TWO", "3=THREE", "4=FOUR", "5=FIVE"}));
+
+  // A table without rows has none to rewrite, not even row 1.
+  TempDir dir;
+  const std::string empty = dir / "empty.tab";
+  {
+    vpf_table_rec w = vpf_open_table(empty, DISK, "wb", "L;E;-;id=I,1,P,Id,-,-,-,:name=T,*,N,Name,-,-,-,:;");
+    vpf_close_table(w);
+  }
+  const auto before = disk_size(empty);
+  vpf_table_rec e = vpf_open_table(empty, DISK, "r+b", "");
+  ASSERT_EQ(e.status, 1);
+  ASSERT_EQ(e.nrows, 0);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(write_row(0, row.get(), e), -1);
+  err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Error: write_row can't write row 0."), std::string::npos);
+  EXPECT_NE(err.find("       Table has only 0 rows.\n"), std::string::npos);
+  vpf_close_table(e);
+  EXPECT_EQ(disk_size(empty), before);
+  EXPECT_TRUE(has_vpf_header(empty));
 
   vpf_table_rec r = vpf_open_table(nt.path, DISK, "rb", "");
   testing::internal::CaptureStderr();
