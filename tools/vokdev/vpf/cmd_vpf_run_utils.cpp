@@ -185,6 +185,10 @@ void routines_from_ll_init(Table& into) {
          const std::size_t n = size_arg(c);
          c.out(vpf_memalloc(n) ? static_cast<double>(n) : 0);
        }},
+      {"tidx_malloc", [](Call& c) {
+         const std::size_t n = size_arg(c);
+         c.out(tidx_malloc(n) ? static_cast<double>(n) : 0);
+       }},
       {"memcalloc", [](Call& c) {
          const std::size_t n = size_arg(c), w = size_arg(c);
          if (n * w > 16u * 1024 * 1024) throw std::runtime_error("a block of at most 16777216 bytes was expected");

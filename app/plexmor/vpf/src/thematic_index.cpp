@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -633,13 +634,14 @@ vpf_bitset gazetteer_rows(std::FILE* fp, const thematic_index_header& h, std::ve
   const auto set_bytes = static_cast<std::size_t>((static_cast<int64_t>(nrows) + 7) / 8);
   std::vector<unsigned char> acc(set_bytes, 0xFF);
   for (gazetteer_directory_entry& e : d) e.num_items = 0;
-  std::vector<unsigned char> arr(set_bytes);
+  const memblock arr = tidx_malloc(set_bytes);
   for (char q : query) {
     const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(q)));
     auto it = std::find_if(d.begin(), d.end(), [&](const gazetteer_directory_entry& e) { return e.value == c; });
     if (it == d.end()) continue;  // a letter the index does not hold narrows nothing
     if (it->num_items++ > 0) continue;
-    if (std::fseek(fp, it->start_offset, SEEK_SET) != 0 || std::fread(arr.data(), 1, set_bytes, fp) != set_bytes) {
+    if (std::fseek(fp, it->start_offset, SEEK_SET) != 0 ||
+        (set_bytes > 0 && std::fread(arr.get(), 1, set_bytes, fp) != set_bytes)) {
       vpf_error_print("read_gazetteer_index: error reading index");
       ok = false;
       break;
@@ -654,6 +656,18 @@ vpf_bitset gazetteer_rows(std::FILE* fp, const thematic_index_header& h, std::ve
 }
 
 }  // namespace
+
+memblock tidx_malloc(std::size_t size) {
+  if (size == 0) return {};
+  memblock b(static_cast<unsigned char*>(std::malloc(size)));
+  if (!b) {
+    char text[96];
+    std::snprintf(text, sizeof text, "VPFTIDX malloc:  Failed to allocate %lu bytes.\n",
+                  static_cast<unsigned long>(size));
+    fatal_str(text);
+  }
+  return b;
+}
 
 vpf_bitset read_gazetteer_index(std::string_view index_path, std::string_view query) {
   if (index_path.empty()) return empty_set();

@@ -6,7 +6,6 @@
 //
 // Not callable from a script, and so not in the table:
 // - fatal_str: ends the run (the base library's fatal routine);
-// - tidx_malloc: the index code's own allocator, called inside it;
 // - the projection callbacks of the primitive readers and face routines:
 //   a script passes 0 (none) in their place.
 #include <gtest/gtest.h>
@@ -209,6 +208,7 @@ const Row kRows[] = {
     // memory and texts
     {"vpf_memalloc", "16"},
     {"memcalloc", "4 4"},
+    {"tidx_malloc", "16"},
     {"memrealloc", "8 16"},
     {"alloc_int", "7"},
     {"alloc_short", "7"},

@@ -66,6 +66,10 @@ struct thematic_index_handle {
   unsigned char byte_order = LEAST_SIGNIFICANT;
 };
 
+// A block of `size` bytes for the index code: none for a request of 0
+// bytes; running out of memory ends the run.
+memblock tidx_malloc(std::size_t size);
+
 // The thematic indexes that the table's columns name. False when an index
 // file could not be made or written (reported with the file and the
 // system's reason); an index that the table cannot have is reported alone.
