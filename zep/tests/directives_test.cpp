@@ -90,6 +90,28 @@ TEST_F(Directives, TheWatchFileRecordsTheCommandsDelivered) {
   EXPECT_EQ(testkit::slurp(w), "|> copy 5 x <|\n|><|\n|> list b <|\n|> list c <|\n");
 }
 
+// A tool that the watch file's commands started is not recorded twice: its
+// own commands are, the command that started it is taken back.
+TEST_F(Directives, TheWatchFileDropsTheCommandThatStartedATool) {
+  vm::MESIAM("watcher");
+  const std::string tools = dir_ / "tools", f = dir_ / "m.zep", w = dir_ / "w.wat";
+  std::filesystem::create_directories(tools + "/watcher");
+  testkit::spit(tools + "/watcher/mytool", "&TYPE hi\n");
+  testkit::spit(f, "&WATCH " + w + " &COMMANDS\n&ATOOL " + tools + "\nfirst\n");
+  EXPECT_EQ(run(f), std::vector<std::string>{"first"}) << text();
+  vm::ECHLIN("|> mytool a <|", 0);  // as the reader records the command delivered
+  int st = -1;
+  ZEPATL("mytool a", st);
+  EXPECT_EQ(st, 0) << text();
+  ZEPATL("othertool", st);
+  EXPECT_EQ(st, -1);
+  int closed = 0;
+  vm::MESWAT(1, "", closed);
+  const std::string got = testkit::slurp(w);
+  EXPECT_NE(got.find("|> first <|\n"), std::string::npos) << got;
+  EXPECT_EQ(got.find("mytool"), std::string::npos) << got;
+}
+
 // With &COORDINATES the watch file records points and texts of coordinates
 // in the form its replay reads back.
 TEST_F(Directives, TheWatchFileRecordsCoordinates) {
