@@ -13,7 +13,15 @@ void GRACPY() {
   for (int i = 1; i <= mc::kWindows; ++i) {
     if (i == c || mc::cancmn.cls[static_cast<std::size_t>(i)] != cls) continue;
     mc::CANKUR(i, status);
-    mc::gracmn.w[static_cast<std::size_t>(i)] = mc::gracmn.w[static_cast<std::size_t>(c)];
+    // The limits, the extent and the three settings; the transformation
+    // itself is the window's own, recomputed from them.
+    const mc::Graph& from = mc::gracmn.w[static_cast<std::size_t>(c)];
+    mc::Graph& to = mc::gracmn.w[static_cast<std::size_t>(i)];
+    to.extent = from.extent;
+    to.limits = from.limits;
+    to.limits_mode = from.limits_mode;
+    to.clipping = from.clipping;
+    to.messages = from.messages;
     mc::GRASET(status);
     mc::MAPSET(status);
   }

@@ -45,4 +45,29 @@ TEST_F(GraphCopy, OnlyTheOtherCanvasesOfTheClassReceiveTheGraph) {
   EXPECT_EQ(mc::gracmn.w[static_cast<std::size_t>(a)].extent[0], 7.0);
 }
 
+// The transformation of a receiving window is its own: where it cannot be
+// recomputed (a device numbered below 3 has no graphs) it is not taken over
+// from the current window.
+TEST_F(GraphCopy, TheTransformationIsNotCopied) {
+  const int a = open(1), b = open(1);
+  ASSERT_NE(a, b);
+  vp::iglsta.device_number = 2;
+  int status = 0;
+  mark(b, 200);
+  mc::Graph& own = mc::gracmn.w[static_cast<std::size_t>(b)];
+  own.offset = {3, 4};
+  own.x_scale = own.y_scale = 2;
+  mc::CANKUR(a, status);
+  mark(a, 7);
+  mc::Graph& current = mc::gracmn.w[static_cast<std::size_t>(a)];
+  current.offset = {30, 40};
+  current.x_scale = current.y_scale = 9;
+  mc::cancmn.linked = 1;
+  vp::GRACPY();
+  EXPECT_EQ(own.extent, (mc::Box{7, 7, 17, 17}));
+  EXPECT_EQ(own.offset, (std::array<double, 2>{3, 4}));
+  EXPECT_EQ(own.x_scale, 2);
+  EXPECT_EQ(own.y_scale, 2);
+}
+
 }  // namespace
