@@ -600,12 +600,15 @@ int kivrasrc_create_layer(const std::string& dataset, const std::string& layer, 
   std::vector<kivra::LayerDesc> list;
   int number = 0;
   if (K().kivra_layer_list(list) == 0) {
+    // The smallest number from 2 up that no layer carries.
+    std::vector<int> taken;
+    taken.reserve(list.size());
+    for (const auto& d : list) taken.push_back(d.number);
+    std::sort(taken.begin(), taken.end());
     number = 2;
-    for (bool taken = true; taken;) {
-      taken = false;
-      for (const auto& d : list)
-        if (d.number == number) taken = true, ++number;
-    }
+    for (int t : taken)
+      if (t == number) ++number;
+      else if (t > number) break;
   }
   static const int masks[] = {0, 0x01, 0x0E, 0x31, 0x01, 0x01, 0x07};
   static const int points[] = {0, 1, 50, 100, 1, 1, 10};
