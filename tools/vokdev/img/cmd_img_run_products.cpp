@@ -74,6 +74,31 @@ std::vector<std::int32_t> words_of(Call& c) {
   for (double v : c.array()) out.push_back(static_cast<std::int32_t>(static_cast<long long>(v)));
   return out;
 }
+// The fixed (0) or the modular (1) rule set of a colour table.
+vok::GrassColorSet& rule_set(Call& c, vok::GrassColors& k) {
+  const int which = c.integer();
+  if (which != 0 && which != 1) throw std::runtime_error("a rule set is 0 (fixed) or 1 (modular)");
+  return which == 0 ? k.fixed : k.modular;
+}
+// N integers, as N numbers in a row or one array of N.
+std::vector<std::int32_t> ints_of(Call& c, std::size_t n) {
+  std::vector<std::int32_t> out;
+  for (double v : c.numbers(n)) out.push_back(static_cast<std::int32_t>(static_cast<long long>(v)));
+  return out;
+}
+// A colour-file reader of the rule or the list format on "FILE" from its
+// start: the new table's number and the reader's result.
+gkscript::Routine read_colours(int (*read)(std::FILE*, vok::GrassColors&)) {
+  return [read](Call& c) {
+    std::FILE* f = stream(c, "rb");
+    std::rewind(f);
+    auto k = std::make_unique<vok::GrassColors>();
+    vok::GrassColors& kept = *k;
+    vok::grass_colr_init(kept);
+    c.out(colours.add(std::move(k)));
+    c.out(read(f, kept));
+  };
+}
 vok::BandSelection selection_of(Call& c) {
   vok::BandSelection s;
   const std::vector<std::int32_t> v = words_of(c);
@@ -492,6 +517,97 @@ void routines_from_grass_copy_cellhd(Table& into) {
          vok::GrassColors& kept = *k;
          c.out(colours.add(std::move(k)));
          c.out(vok::grass_colr_read_file(element, name, mapset, kept));
+       }},
+      // The steps by name. SET is 0 for the fixed rule set, 1 for the
+      // modular one.
+      // grass_colr_add_rule COLOURS SET CAT1 R1 G1 B1 CAT2 R2 G2 B2 VERSION:
+      // cmin cmax
+      {"grass_colr_add_rule", [](Call& c) {
+         vok::GrassColors& k = colours.get(c);
+         vok::GrassColorSet& s = rule_set(c, k);
+         const std::vector<std::int32_t> v = ints_of(c, 8);
+         const int version = c.integer();
+         vok::grass_colr_add_rule(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], s, version, k.cmin, k.cmax);
+         c.out(k.cmin);
+         c.out(k.cmax);
+       }},
+      // grass_colr_insert COLOURS SET CAT R G B
+      {"grass_colr_insert", [](Call& c) {
+         vok::GrassColors& k = colours.get(c);
+         vok::GrassColorSet& s = rule_set(c, k);
+         const std::vector<std::int32_t> v = ints_of(c, 4);
+         vok::grass_colr_insert(s, v[0], v[1], v[2], v[3]);
+       }},
+      // grass_colr_interpolate LOW R G B HIGH R G B CAT: red green blue
+      {"grass_colr_interpolate", [](Call& c) {
+         const std::vector<std::int32_t> v = ints_of(c, 9);
+         vok::GrassColorRule rule;
+         rule.low = v[0];
+         rule.low_red = static_cast<unsigned char>(v[1]);
+         rule.low_green = static_cast<unsigned char>(v[2]);
+         rule.low_blue = static_cast<unsigned char>(v[3]);
+         rule.high = v[4];
+         rule.high_red = static_cast<unsigned char>(v[5]);
+         rule.high_green = static_cast<unsigned char>(v[6]);
+         rule.high_blue = static_cast<unsigned char>(v[7]);
+         int r = 0, g = 0, b = 0;
+         vok::grass_colr_interpolate(rule, v[8], r, g, b);
+         c.out(r);
+         c.out(g);
+         c.out(b);
+       }},
+      {"grass_colr_organize", [](Call& c) { vok::grass_colr_organize(colours.get(c)); }},
+      // grass_colr_lookup_pass [VALUES] N COLOURS SET MODULAR RULES_ONLY
+      // [FLAGS]: [red] [green] [blue] [set]; FLAGS are the set flags the
+      // pass starts from ([] for none: all 0)
+      {"grass_colr_lookup_pass", [](Call& c) {
+         std::vector<std::int32_t> v = words_of(c);
+         const int n = c.integer();
+         if (n < 0 || static_cast<std::size_t>(n) > v.size()) throw std::runtime_error("fewer values than N");
+         v.resize(static_cast<std::size_t>(n));
+         vok::GrassColors& k = colours.get(c);
+         const vok::GrassColorSet& s = rule_set(c, k);
+         const bool modular = c.integer() != 0, rules_only = c.integer() != 0;
+         std::vector<unsigned char> set = bytes_of(c);
+         set.resize(v.size(), 0);
+         std::vector<unsigned char> r(v.size(), 0), g(v.size(), 0), b(v.size(), 0);
+         vok::grass_colr_lookup_pass(v, r, g, b, set, k, s, modular, rules_only);
+         c.out_array(r);
+         c.out_array(g);
+         c.out_array(b);
+         c.out_array(set);
+       }},
+      {"grass_colr_free_rules", [](Call& c) {
+         vok::GrassColors& k = colours.get(c);
+         vok::grass_colr_free_rules(rule_set(c, k));
+       }},
+      {"grass_colr_free_lookup", [](Call& c) {
+         vok::GrassColors& k = colours.get(c);
+         vok::grass_colr_free_lookup(rule_set(c, k));
+       }},
+      // grass_colr_read_new "FILE": COLOURS RESULT (a new table read from the
+      // file's start); grass_colr_read_old the same in the list format.
+      {"grass_colr_read_new", read_colours(vok::grass_colr_read_new)},
+      {"grass_colr_read_old", read_colours(vok::grass_colr_read_old)},
+      // grass_colr_write_new "FILE" COLOURS; grass_colr_write_rules "FILE"
+      // COLOURS SET; grass_colr_write_old and grass_colr_write_old_lookup
+      // "FILE" COLOURS. The file is written when the run ends.
+      {"grass_colr_write_new", [](Call& c) {
+         std::FILE* f = stream(c, "wb");
+         vok::grass_colr_write_new(f, colours.get(c));
+       }},
+      {"grass_colr_write_rules", [](Call& c) {
+         std::FILE* f = stream(c, "wb");
+         vok::GrassColors& k = colours.get(c);
+         vok::grass_colr_write_rules(f, rule_set(c, k));
+       }},
+      {"grass_colr_write_old", [](Call& c) {
+         std::FILE* f = stream(c, "wb");
+         vok::grass_colr_write_old(f, colours.get(c));
+       }},
+      {"grass_colr_write_old_lookup", [](Call& c) {
+         std::FILE* f = stream(c, "wb");
+         vok::grass_colr_write_old_lookup(f, colours.get(c));
        }},
 
       // GRASS coordinate text.

@@ -25,11 +25,7 @@
 // - the internal steps of the TIFF reader (tiff_read_directory,
 //   tiff_check_description, tiff_tag_array, tiff_raise_byte_count,
 //   tiff_max_strip_bytes, tiff_default_description, tiff_file_size,
-//   tiff_alloc_bytes/_shorts/_longs), of the GRASS colour
-//   tables (grass_colr_add_rule, _insert, _interpolate, _organize,
-//   _lookup_pass, _free_rules, _free_lookup, _read_new, _read_old,
-//   _write_new, _write_rules, _write_old, _write_old_lookup): static
-//   helpers of their modules;
+//   tiff_alloc_bytes/_shorts/_longs): static helpers of their module;
 // - the shade symbol table, shadeset files, shade state and their value
 //   forms and the colour files (CSHINI ... CPATCH, cshexiC ... cshcpyC,
 //   img_colour_file_path, img_read_colour_file, img_write_shade_colours,
@@ -303,6 +299,19 @@ const Row kRows[] = {
     {"grass_colr_write", "\"map\" \"set\" [1] [2] [3] 1 1"},
     {"grass_colr_init", "@co"},
     {"grass_colr_read_file", "\"colr\" \"map\" \"set\""},
+    {"grass_colr_add_rule", "@co 0 1 255 0 0 10 0 0 255 0"},
+    {"grass_colr_insert", "@co 1 5 1 2 3"},
+    {"grass_colr_interpolate", "1 255 0 0 10 0 0 255 5"},
+    {"grass_colr_organize", "@co"},
+    {"grass_colr_lookup_pass", "[5] 1 @co 0 0 0 [0]"},
+    {"grass_colr_write_new", "\"D/colr.new\" @co"},
+    {"grass_colr_write_rules", "\"D/colr.rules\" @co 0"},
+    {"grass_colr_write_old", "\"D/colr.old\" @co"},
+    {"grass_colr_write_old_lookup", "\"D/colr.lut\" @co"},
+    {"grass_colr_read_new", "\"D/colr.new\""},
+    {"grass_colr_read_old", "\"D/colr.old\""},
+    {"grass_colr_free_rules", "@co 1"},
+    {"grass_colr_free_lookup", "@co 1"},
     // GRASS coordinate text.
     {"grass_scan_northing", "\"100\" 0"},
     {"grass_scan_easting", "\"100\" 0"},
@@ -833,6 +842,32 @@ TEST(ImgRunReach, AnswersOfTheImageFiles) {
                                          "IMGEPD",
                                          "IMGEPG [0 0 0 0 0 0] 0"};
   EXPECT_EQ(out, want);
+}
+
+// The steps of the GRASS colour tables by their names: a rule interpolates
+// its colours (integer division toward zero), a value outside every rule is
+// white and not set, the rule format written holds the range and the rule
+// and reads back as one.
+TEST(ImgRunReach, GrassColourStepsByTheirNames) {
+  testkit::TempDir dir("img-reach-");
+  const testkit::Outcome r = run(dir,
+                                 "grass_colr_init 1\n"
+                                 "grass_colr_add_rule 1 0 1 255 0 0 10 0 0 255 0\n"
+                                 "grass_colr_interpolate 1 255 0 0 10 0 0 255 5\n"
+                                 "grass_colr_lookup_pass [5 11] 2 1 0 0 0 [0 0]\n"
+                                 "grass_colr_write_new \"D/colr.txt\" 1\n"
+                                 "grass_colr_read_new \"D/colr.txt\"\n"
+                                 "grass_colr_build [5] 1 2\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::vector<std::string> want = {"grass_colr_init",
+                                         "grass_colr_add_rule 1 10",
+                                         "grass_colr_interpolate 142 0 113",
+                                         "grass_colr_lookup_pass [142 255] [0 255] [113 255] [1 0]",
+                                         "grass_colr_write_new",
+                                         "grass_colr_read_new 2 1",
+                                         "grass_colr_build [142] [0] [113] [1]"};
+  EXPECT_EQ(calls(r.out), want);
+  EXPECT_EQ(testkit::slurp(dir / "colr.txt"), "% 1 10\n1:255:0:0 10:0:0:255\n");
 }
 
 // The TIFF row fetchers by their names on an LZW copy of the grey image

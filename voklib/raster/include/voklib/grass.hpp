@@ -151,5 +151,21 @@ void grass_colr_add_rule(std::int32_t cat1, int r1, int g1, int b1, std::int32_t
 void grass_colr_insert(GrassColorSet& set, std::int32_t category, int red, int green, int blue);
 void grass_colr_interpolate(const GrassColorRule& rule, std::int32_t category, int& red, int& green, int& blue);
 void grass_colr_organize(GrassColors& colors);
+// The lookup of VALUES through one rule set, the fixed or the modular one
+// (MODULAR: the modular pass); RULES_ONLY: through the set's rules alone,
+// without shift, inversion or the modular reduction. A value whose set
+// flag is already 1 is left as it is.
+void grass_colr_lookup_pass(std::span<const std::int32_t> values, std::span<unsigned char> red,
+                            std::span<unsigned char> green, std::span<unsigned char> blue, std::span<unsigned char> set,
+                            const GrassColors& colors, const GrassColorSet& rules, bool modular, bool rules_only);
+void grass_colr_free_rules(GrassColorSet& set);
+void grass_colr_free_lookup(GrassColorSet& set);
+// The rule format and the list format of a colour file open at its start.
+int grass_colr_read_new(std::FILE* file, GrassColors& colors);
+int grass_colr_read_old(std::FILE* file, GrassColors& colors);
+void grass_colr_write_new(std::FILE* file, const GrassColors& colors);
+void grass_colr_write_rules(std::FILE* file, const GrassColorSet& set);
+void grass_colr_write_old(std::FILE* file, GrassColors& colors);
+void grass_colr_write_old_lookup(std::FILE* file, const GrassColors& colors);
 
 }  // namespace vok

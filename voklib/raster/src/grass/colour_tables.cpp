@@ -24,7 +24,9 @@ namespace {
 
 int clamp255(int v) { return std::clamp(v, 0, 255); }
 
-void free_lookup(GrassColorSet& s) {
+}  // namespace
+
+void grass_colr_free_lookup(GrassColorSet& s) {
   s.red.clear();
   s.green.clear();
   s.blue.clear();
@@ -37,14 +39,16 @@ void free_lookup(GrassColorSet& s) {
   s.active = false;
 }
 
-void free_rules(GrassColorSet& s) {
+void grass_colr_free_rules(GrassColorSet& s) {
   s.rules.clear();
   s.by_low.clear();
 }
 
+namespace {
+
 void init_set(GrassColorSet& s) {
-  free_lookup(s);
-  free_rules(s);
+  grass_colr_free_lookup(s);
+  grass_colr_free_rules(s);
   s.null_set = false;
   s.null_red = s.null_green = s.null_blue = 0;
   s.min = 0;
@@ -75,9 +79,11 @@ std::int32_t wrap(std::int64_t v, std::int64_t lo, std::int64_t hi) {
   return static_cast<std::int32_t>(r + lo);
 }
 
-void lookup_pass(std::span<const std::int32_t> values, std::span<unsigned char> red, std::span<unsigned char> green,
-                 std::span<unsigned char> blue, std::span<unsigned char> set, const GrassColors& c,
-                 const GrassColorSet& s, bool modular, bool rules_only) {
+}  // namespace
+
+void grass_colr_lookup_pass(std::span<const std::int32_t> values, std::span<unsigned char> red,
+                            std::span<unsigned char> green, std::span<unsigned char> blue, std::span<unsigned char> set,
+                            const GrassColors& c, const GrassColorSet& s, bool modular, bool rules_only) {
   const std::int64_t period = std::int64_t{s.max} - s.min + 1;
   if (modular && period <= 0) return;
   for (std::size_t i = 0; i < values.size(); ++i) {
@@ -120,6 +126,8 @@ void lookup_pass(std::span<const std::int32_t> values, std::span<unsigned char> 
   }
 }
 
+namespace {
+
 void organize_set(GrassColors& c, GrassColorSet& s) {
   const std::int64_t n = std::int64_t{s.max} - s.min + 1;
   if (s.active || n < 1 || n > 2047) return;
@@ -131,10 +139,10 @@ void organize_set(GrassColors& c, GrassColorSet& s) {
   s.green.assign(count, 0);
   s.blue.assign(count, 0);
   s.set.assign(count, 0);
-  lookup_pass(cats, s.red, s.green, s.blue, s.set, c, s, false, true);
+  grass_colr_lookup_pass(cats, s.red, s.green, s.blue, s.set, c, s, false, true);
   const std::int32_t zero[1] = {0};
   unsigned char r[1], g[1], b[1], f[1] = {0};
-  lookup_pass(zero, r, g, b, f, c, s, false, true);
+  grass_colr_lookup_pass(zero, r, g, b, f, c, s, false, true);
   if (f[0]) {
     s.null_red = r[0];
     s.null_green = g[0];
@@ -149,7 +157,9 @@ void add_shift(GrassColors& c, int n) {
   c.shift = static_cast<std::int32_t>(static_cast<std::uint32_t>(c.shift) + static_cast<std::uint32_t>(n));
 }
 
-int read_new(std::FILE* f, GrassColors& c) {
+}  // namespace
+
+int grass_colr_read_new(std::FILE* f, GrassColors& c) {
   std::string line;
   read_line(f, line, 1024);
   long a = 0, b = 0;
@@ -197,7 +207,7 @@ int read_new(std::FILE* f, GrassColors& c) {
   return 1;
 }
 
-int read_old(std::FILE* f, GrassColors& c) {
+int grass_colr_read_old(std::FILE* f, GrassColors& c) {
   std::string line;
   if (!read_line(f, line, 256)) return -1;
   long num = 0;
@@ -240,6 +250,8 @@ int read_old(std::FILE* f, GrassColors& c) {
   return 0;
 }
 
+namespace {
+
 void write_rule(std::FILE* o, const GrassColorRule& r) {
   std::fprintf(o, "%ld:%d", static_cast<long>(r.low), r.low_red);
   if (r.low_green != r.low_red || r.low_blue != r.low_red) std::fprintf(o, ":%d:%d", r.low_green, r.low_blue);
@@ -250,21 +262,25 @@ void write_rule(std::FILE* o, const GrassColorRule& r) {
   std::fputc('\n', o);
 }
 
-void write_rules(std::FILE* o, const GrassColorSet& s) {
+}  // namespace
+
+void grass_colr_write_rules(std::FILE* o, const GrassColorSet& s) {
   for (auto it = s.rules.rbegin(); it != s.rules.rend(); ++it) write_rule(o, *it);
 }
 
-void write_new(std::FILE* o, const GrassColors& c) {
+void grass_colr_write_new(std::FILE* o, const GrassColors& c) {
   std::fprintf(o, "%% %ld %ld\n", static_cast<long>(c.cmin), static_cast<long>(c.cmax));
   if (c.shift != 0) std::fprintf(o, "shift:%d\n", c.shift);
   if (c.invert) std::fprintf(o, "invert\n");
   if (!c.modular.rules.empty()) {
     std::fprintf(o, "%%%%\n");
-    write_rules(o, c.modular);
+    grass_colr_write_rules(o, c.modular);
     std::fprintf(o, "%%%%\n");
   }
-  write_rules(o, c.fixed);
+  grass_colr_write_rules(o, c.fixed);
 }
+
+namespace {
 
 void write_colour(std::FILE* o, int r, int g, int b) {
   std::fprintf(o, "%d", r);
@@ -272,7 +288,9 @@ void write_colour(std::FILE* o, int r, int g, int b) {
   std::fputc('\n', o);
 }
 
-void write_old(std::FILE* o, GrassColors& c) {
+}  // namespace
+
+void grass_colr_write_old(std::FILE* o, GrassColors& c) {
   std::fprintf(o, "#%ld first color\n", static_cast<long>(c.cmin));
   const std::int32_t zero[1] = {0};
   unsigned char r[1], g[1], b[1], f[1];
@@ -296,7 +314,7 @@ void write_old(std::FILE* o, GrassColors& c) {
   }
 }
 
-void write_old_lookup(std::FILE* o, const GrassColors& c) {
+void grass_colr_write_old_lookup(std::FILE* o, const GrassColors& c) {
   const GrassColorSet& s = c.fixed;
   std::fprintf(o, "#%ld first color\n", static_cast<long>(s.min));
   std::fprintf(o, "%d %d %d\n", s.null_red, s.null_green, s.null_blue);
@@ -304,8 +322,6 @@ void write_old_lookup(std::FILE* o, const GrassColors& c) {
        ++i)
     write_colour(o, s.red[i], s.green[i], s.blue[i]);
 }
-
-}  // namespace
 
 void grass_colr_init(GrassColors& c) {
   c.version = 0;
@@ -450,7 +466,7 @@ void grass_colr_add_rule(std::int32_t cat1, int r1, int g1, int b1, std::int32_t
   }
   s.rules.push_front(rule);
   s.by_low.emplace(rule.low, s.rules.begin());
-  free_lookup(s);
+  grass_colr_free_lookup(s);
 }
 
 void grass_colr_organize(GrassColors& c) {
@@ -468,8 +484,8 @@ void grass_colr_build(std::span<const std::int32_t> values, std::span<unsigned c
   values = values.first(n);
   grass_colr_organize(c);
   std::fill(set.begin(), set.begin() + static_cast<std::ptrdiff_t>(n), 0);
-  lookup_pass(values, red, green, blue, set, c, c.fixed, false, false);
-  lookup_pass(values, red, green, blue, set, c, c.modular, true, false);
+  grass_colr_lookup_pass(values, red, green, blue, set, c, c.fixed, false, false);
+  grass_colr_lookup_pass(values, red, green, blue, set, c, c.modular, true, false);
 }
 
 int grass_colr_read_file(std::string_view element, std::string_view name, std::string_view mapset, GrassColors& c) {
@@ -481,10 +497,10 @@ int grass_colr_read_file(std::string_view element, std::string_view name, std::s
   grass_strip(first);
   if (!first.empty() && first[0] == '%') {
     c.version = 0;
-    return read_new(f.get(), c);
+    return grass_colr_read_new(f.get(), c);
   }
   c.version = -1;
-  return read_old(f.get(), c);
+  return grass_colr_read_old(f.get(), c);
 }
 
 int grass_read_colr(std::string_view name, std::string_view mapset, GrassColors& c) {
@@ -520,9 +536,9 @@ int grass_colr_write(std::string_view name, std::string_view mapset, std::span<c
   }
   File f = open_support("colr", name, mapset, "w");
   if (!f) return -1;
-  if (vm::QORA_getenv("FORCE_GRASS3_COLORS")) write_old(f.get(), c);
-  else if (c.version < 0) write_old_lookup(f.get(), c);
-  else write_new(f.get(), c);
+  if (vm::QORA_getenv("FORCE_GRASS3_COLORS")) grass_colr_write_old(f.get(), c);
+  else if (c.version < 0) grass_colr_write_old_lookup(f.get(), c);
+  else grass_colr_write_new(f.get(), c);
   return std::ferror(f.get()) ? -1 : 1;
 }
 
