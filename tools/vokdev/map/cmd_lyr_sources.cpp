@@ -724,6 +724,15 @@ Table database_entries() {
          const std::vector<std::string> o = names(c.text()), n = names(c.text());
          c.out(vp::kivrasrc_create_layer(dataset, l, cov, cls, grid, keyword, count, o, n));
        }},
+      // kivrasrc_column_definitions TABLE ROOM "OLD,..." "NEW,...": status and
+      // the column definitions of the MERO table's items
+      {"kivrasrc_column_definitions", [](Call& c) {
+         const int table = c.integer(), room = c.integer();
+         const std::vector<std::string> o = names(c.text()), n = names(c.text());
+         std::string text;
+         c.out(vp::kivrasrc_column_definitions(table, o, n, room, text));
+         c.out_text(text);
+       }},
   };
   // clang-format on
 }
