@@ -16,7 +16,6 @@
 
 namespace wsys {
 namespace {
-constexpr const char* kUnit = "graphics/win32/widgets/dlgctl";
 
 constexpr ControlClassInfo kClasses[kControlClassCount] = {
     {"PUSHBUTTON", "button", 0x50010000, 80, 16}, {"DEFPUSHBUTTON", "button", 0x50030001, 80, 16},
@@ -247,10 +246,8 @@ Status DlgCreateControl(std::int32_t class_index, std::int32_t dialog_id, std::i
   if (class_index == kBitmapScroll || class_index == kScrollCanvas) {
     window = BmScrollCreate(dialog, id, px, class_index == kBitmapScroll ? 1 : 0);
   } else {
-    window = win32::CreateWindowEx(0, info.windowClass, text, r->layout->style, px.left, px.top, px.right - px.left,
-                                   px.bottom - px.top, dialog, reinterpret_cast<HMENU>(static_cast<std::intptr_t>(id)),
-                                   win32::GetModuleHandle(nullptr), nullptr);
-    if (!window) ReportWin32Error(kUnit, __LINE__ - 3, "CreateWindow", static_cast<int>(win32::GetLastError()));
+    window = CheckedCreateWindow(info.windowClass, text, r->layout->style, px, dialog,
+                                 reinterpret_cast<HMENU>(static_cast<std::intptr_t>(id)));
   }
   if (!window) {
     drop();
