@@ -1,6 +1,8 @@
 // Image blocks: bands of a caller's pixel buffer drawn opaque or through
 // their mask into a canvas and its backing bitmap.
 #include <algorithm>
+#include <span>
+#include <vector>
 
 #include "canvas_fixture.hpp"
 #include "driver/image.hpp"
@@ -52,6 +54,45 @@ TEST_F(ImageBlocks, OpaqueBandsGoToWindowAndBackingFromTheBufferStart) {
     EXPECT_EQ(p.at(10, 22) & 0xFFFFFF, 0u);
     EXPECT_EQ(p.at(15, 20) & 0xFFFFFF, 0u);
   }
+}
+
+// The mask bits of 8-bit and 24-bit rows: each pixel row is read to its
+// 32-bit padding, each mask row is padded to a 16-bit word, and the padding
+// bytes of the pixel rows never show in the mask.
+TEST(ImageMasks, RowsReadToTheirPaddingAndMaskRowsWholeWords) {
+  struct Case {
+    const char* name;
+    int depth, width, rows;
+    std::vector<unsigned char> pixels, mask;
+  };
+  std::vector<unsigned char> wide(20, 0);
+  wide[16] = 5;
+  const Case cases[] = {
+      // 3 pixels: a pixel row of 4 bytes (its fourth is padding, here set)
+      {"8-bit", 8, 3, 2, {1, 0, 7, 0xFF, 0, 9, 0, 0xFF}, {0xA0, 0, 0x40, 0}},
+      // 5 pixels of 3 bytes: 15 bytes and one of padding a row
+      {"24-bit",
+       24,
+       5,
+       2,
+       {0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0xFF, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF},
+       {0x88, 0, 0x40, 0}},
+      // 17 pixels: a mask row of 4 bytes, the 17th bit in its third
+      {"8-bit wide", 8, 17, 1, wide, {0, 0, 0x80, 0}},
+  };
+  for (const Case& c : cases) {
+    std::vector<unsigned char> mask(c.mask.size(), 0xEE);
+    const Status st =
+        c.depth == 8 ? ImageMask8(c.pixels, c.width, c.rows, mask) : ImageMask24(c.pixels, c.width, c.rows, mask);
+    EXPECT_EQ(st, 1) << c.name;
+    EXPECT_EQ(mask, c.mask) << c.name;
+  }
+  // a pixel buffer or mask shorter than the rows asked for writes nothing
+  std::vector<unsigned char> mask(4, 0xEE);
+  EXPECT_EQ(ImageMask8(std::vector<unsigned char>(7, 1), 3, 2, mask), 0);
+  EXPECT_EQ(ImageMask24(std::vector<unsigned char>(16, 1), 5, 2, mask), 0);
+  EXPECT_EQ(ImageMask8(std::vector<unsigned char>(8, 1), 3, 2, std::span<unsigned char>(mask).first(3)), 0);
+  EXPECT_EQ(mask, std::vector<unsigned char>(4, 0xEE));
 }
 
 TEST_F(ImageBlocks, RepeatedRowsShowTheirBufferRowOnWindowAndBacking) {

@@ -1,7 +1,7 @@
 #include "xlib/keyedlist.hpp"
 
 namespace wsys {
-namespace {
+namespace keyed {
 
 struct Node {
   void* payload;
@@ -19,9 +19,11 @@ struct List {
   List* previous;
 };
 
+namespace {
 List* g_first = nullptr;
 List* g_cache = nullptr;
 std::int16_t g_list_counter = 1000;
+}  // namespace
 
 List* KeyedListFind(std::int16_t id) {
   if (g_cache && g_cache->id == id) return g_cache;
@@ -84,7 +86,9 @@ void KeyedListDropIfEmpty(List* l) {
   MemFree(l);
 }
 
-}  // namespace
+}  // namespace keyed
+
+using namespace keyed;
 
 Status KeyedList(std::int16_t id) {
   if (KeyedListFind(id)) return 0;

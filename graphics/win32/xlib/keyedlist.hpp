@@ -52,4 +52,28 @@ std::int16_t NewListId();
 // Drops every list and node (for tests; payloads are the owners').
 void KeyedListResetForTest();
 
+// The steps the operations above are made of, on a list record and its
+// nodes (both the registry's own).
+namespace keyed {
+struct List;
+struct Node;
+// The list of that id: the one-entry cache, else a walk of the registry
+// chain; the cache keeps the answer, null included.
+List* KeyedListFind(std::int16_t id);
+// A new node holding the payload, marker 999, unlinked; null without memory.
+Node* KeyedListNode(void* payload);
+Node* KeyedListHead(const List* list);
+Node* KeyedListTail(const List* list);
+void KeyedListSetHead(List* list, Node* node);
+void KeyedListSetTail(List* list, Node* node);
+void KeyedListSetCurrent(List* list, Node* node);
+// Links a live node at the front (0) or the back (1); 0 for any other
+// position or a node whose marker is not 999.
+Status KeyedListInsertNode(List* list, Node* node, int position);
+// Joins the node's neighbours and moves head and tail off it.
+void KeyedListUnlinkNode(List* list, Node* node);
+// A list left without nodes leaves the registry and is freed.
+void KeyedListDropIfEmpty(List* list);
+}  // namespace keyed
+
 }  // namespace wsys

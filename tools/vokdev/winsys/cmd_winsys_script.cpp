@@ -94,6 +94,7 @@ struct Runner {
       add_bridge_routines(bound);
       add_menu_routines(bound);
       add_entry_routines(bound);
+      add_step_routines(bound);
       for (auto& [name, entry] : bound)
         all.try_emplace(
             name, Routine{entry.count, [fn = entry.fn](Runner& r, std::vector<Arg>& a) { return fn(r.window, a); }});

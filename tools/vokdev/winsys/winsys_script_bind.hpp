@@ -44,6 +44,7 @@ void add_widget_records(Table& t);   // dialogs, controls, fitting, menus, statu
 void add_bridge_routines(Table& t);  // the window bridge of the menus and forms
 void add_menu_routines(Table& t);    // the menu system, the forms and their fields
 void add_entry_routines(Table& t);   // callbacks, numberings, options, capture, batch, input handlers
+void add_step_routines(Table& t);    // the steps of keyed lists and image blocks, choice-button ids
 
 namespace bind_detail {
 

@@ -38,6 +38,8 @@ const Row kRows[] = {
     {"FormListCount", "1 1 ?"},
     {"ChoiceGroupOfButton", "1 1 ?"},
     {"ChoiceButtonsRelease", "1"},
+    {"NextChoiceButtonId", ""},
+    {"ChoiceButtonAdd", "1 1 2 ?"},
     {"FormSetWindowFocus", "1"},
     {"FormGetWindowRect", "1 ?"},
     {"FormClientSize", "1 ?"},
@@ -163,6 +165,15 @@ const Row kRows[] = {
     {"ImagePutRows", "W 0,0,10,10,0,0 1"},
     {"ImagePutRowsTransparent", "W 0,0,10,10,0,0 1 1"},
     {"ImageDestroy", "W"},
+    {"ImageCreateBlock", "1 1 ?"},
+    {"ImageInitBitmapHeader", "W"},
+    {"ImageInitDCs", "W"},
+    {"ImageDrawRows", "W 0,0,10,10 1"},
+    {"ImageBuildMask", "W 0,0,10,10 1 1"},
+    {"ImageMask8", "2 1 1,0,0,0 ?"},
+    {"ImageMask24", "1 1 0,0,1,0 ?"},
+    {"ImageReleaseDCs", "W"},
+    {"ImageRelease", "W"},
     {"CanvasCreate", "W 1 1 1"},
     {"CanvasSelect", "1"},
     {"CanvasRedraw", "1"},
@@ -221,6 +232,16 @@ const Row kRows[] = {
     {"KeyedListAdd", "1 1 1"},
     {"KeyedListCurrent", "1"},
     {"KeyedListDeleteCurrent", "1"},
+    {"KeyedListFind", "3 ?"},
+    {"KeyedListNode", "5 ?"},
+    {"KeyedListHead", "0 ?"},
+    {"KeyedListTail", "0 ?"},
+    {"KeyedListSetHead", "0 0"},
+    {"KeyedListSetTail", "0 0"},
+    {"KeyedListSetCurrent", "0 0"},
+    {"KeyedListInsertNode", "0 0 1"},
+    {"KeyedListUnlinkNode", "0 0"},
+    {"KeyedListDropIfEmpty", "0"},
     {"NewListId", ""},
     {"AssertFailed", "\"x\" 1"},
     {"ReportWin32Error", "\"x\" 1 \"x\" 1"},
@@ -976,4 +997,24 @@ TEST_F(WinRunReach, RecordRoutinesGiveTheirOutputs) {
     EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
   EXPECT_NE(r.out.find("FixedToCString -> 1 \"abc\" \"abcdef\" "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("ClampWindowSize -> 1 0,100,50 "), std::string::npos) << r.out;
+}
+
+// The keyed lists' steps on the records they hand back, the image blocks'
+// mask steps and the choice-button ids, by their names.
+TEST_F(WinRunReach, KeyedListStepsMaskStepsAndChoiceButtonIds) {
+  const testkit::Outcome r =
+      run("window 200 100\nKeyedList 500\nKeyedListFind 500 ?\nKeyedListNode 7 ?\nKeyedListInsertNode @1 @2 5\n"
+          "KeyedListInsertNode @1 @2 1\nKeyedListHead @1 ?\nKeyedListSetCurrent @1 @2\nKeyedListCurrent 500\n"
+          "KeyedListDeleteCurrent 500\nKeyedListFind 500 ?\nKeyedList 501\nKeyedListFind 501 ?\n"
+          "KeyedListDropIfEmpty @1\nKeyedListFind 501 ?\nImageMask8 3 1 1,0,7,255 ?\n"
+          "ImageMask24 5 1 0,0,1,0,0,0,0,0,0,0,0,0,0,2,0,255 ?\nImageMask8 3 2 1,0,7,255 ?\n"
+          "NextChoiceButtonId\nChoiceButtonAdd 1 5 2 ?\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  for (const char* line :
+       {"KeyedListFind -> 1 500 @1\n", "KeyedListNode -> 1 7 @2\n", "KeyedListInsertNode -> 0 @1 @2 5\n",
+        "KeyedListInsertNode -> 1 @1 @2 1\n", "KeyedListHead -> 1 @1 @2\n", "KeyedListCurrent -> 7 500\n",
+        "KeyedListFind -> 0 500 0\n", "KeyedListDropIfEmpty -> 1 @1\n", "KeyedListFind -> 0 501 0\n",
+        "ImageMask8 -> 1 3 1 1,0,7,255 160,0\n", "ImageMask24 -> 1 5 1 0,0,1,0,0,0,0,0,0,0,0,0,0,2,0,255 136,0\n",
+        "ImageMask8 -> 0 3 2 1,0,7,255 0,0,0,0\n", "NextChoiceButtonId -> 601\n", "ChoiceButtonAdd -> 1 1 5 2 602\n"})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
 }
