@@ -1,11 +1,13 @@
 #include "vmbase/text_units.hpp"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <string>
 
 #include "vmbase/path.hpp"
 #include "vmbase/text.hpp"
+#include "vmbase/unitfile.hpp"
 #include "vmbase/units.hpp"
 
 namespace vm {
@@ -22,12 +24,33 @@ std::string full_name(vm::CFStr name) {
   return full;
 }
 
+// An existing file, not a directory (MEXIST, DEXIST).
+bool is_plain_file(const std::string& full) {
+  if (full.empty()) return false;
+  int file = 0, dir = 0;
+  vm::MEXIST(full, file);
+  vm::DEXIST(full, dir);
+  return file == 0 && dir != 0;
+}
+
+// False when the file's last byte is not a line end (an empty file has
+// none and needs none).
+bool ends_with_line_end(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return true;
+  char last = '\n';
+  const off_t size = ::lseek(fd, 0, SEEK_END);
+  if (size > 0 && ::pread(fd, &last, 1, size - 1) != 1) last = '\n';
+  ::close(fd);
+  return last == '\n';
+}
+
 }  // namespace
 
 void AOPEN(int& unit, vm::CFStr name, int& status) {
   status = -1;
   const std::string full = full_name(name);
-  if (full.empty() || !vm::base::is_file(full) || vm::base::is_dir(full)) return;
+  if (!is_plain_file(full)) return;
   vm::LUNGET(unit);
   if (unit < 0) return;
   if (vm::base::unit_open(unit, vm::base::resolve(full), UnitMode::Read) != 0) {
@@ -72,12 +95,23 @@ void ACREAT(int& unit, vm::CFStr name, int& status) {
 void AAPPEN(int& unit, vm::CFStr name, int& status) {
   status = -1;
   const std::string full = full_name(name);
-  if (full.empty() || !vm::base::is_file(full) || vm::base::is_dir(full)) return;
+  if (!is_plain_file(full)) return;
   const std::string path = vm::base::resolve(full);
-  if (::access(path.c_str(), W_OK) != 0) return;
+  // The base library must be able to open it for writing.
+  int probe = 0, st = 0;
+  vm::MOPEN(probe, path, 2, st);
+  if (st != 0) return;
+  vm::MCLOSE(probe);
   vm::LUNGET(unit);
   if (unit < 0) return;
   if (vm::base::unit_open(unit, path, UnitMode::Append) != 0) {
+    vm::LUNGIV(unit);
+    return;
+  }
+  // The next line written follows the last line: a last line without its
+  // line end gets one, so that the new line is not run onto it.
+  if (!ends_with_line_end(path) && !vm::base::unit_write_line(unit, "")) {
+    vm::base::unit_close(unit);
     vm::LUNGIV(unit);
     return;
   }

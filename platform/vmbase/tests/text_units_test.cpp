@@ -53,7 +53,8 @@ TEST(TextUnits, OpenCreateAppendAndClose) {
   // Append follows the last line; of an empty file, it starts it.
   std::ofstream("three.txt") << "a\nb\nc\n";
   std::ofstream("empty.txt");
-  for (std::string_view f : {"three.txt", "empty.txt"}) {
+  std::ofstream("unended.txt") << "a\nb";
+  for (std::string_view f : {"three.txt", "empty.txt", "unended.txt"}) {
     vm::AAPPEN(unit, f, st);
     ASSERT_EQ(st, 0);
     vm::base::unit_write_line(unit, "d");
@@ -61,6 +62,8 @@ TEST(TextUnits, OpenCreateAppendAndClose) {
   }
   EXPECT_EQ(slurp("three.txt"), "a\nb\nc\nd\n");
   EXPECT_EQ(slurp("empty.txt"), "d\n");
+  // A last line without its line end keeps its own line.
+  EXPECT_EQ(slurp("unended.txt"), "a\nb\nd\n");
 
   // A name in upper case opens the lower-cased file; lines read back whole,
   // a CR before the line end dropped.
