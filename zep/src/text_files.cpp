@@ -2,6 +2,7 @@
 
 #include "vmbase/path.hpp"
 #include "vmbase/text.hpp"
+#include "vmbase/text_units.hpp"
 #include "vmbase/units.hpp"
 
 namespace zep::files {
@@ -17,46 +18,22 @@ std::string full_name(vm::CFStr name) {
 }
 
 int open_read(vm::CFStr name, int& unit) {
-  const std::string full = full_name(name);
-  if (full.empty() || !vm::base::is_file(full)) return -1;
-  int u = -1;
-  vm::LUNGET(u);
-  if (u < 0) return -1;
-  if (vm::base::unit_open(u, vm::base::resolve(full), UnitMode::Read) != 0) {
-    vm::LUNGIV(u);
-    return -1;
-  }
-  vm::ISOPENFILE("AFILE", full, 1, 0, u);
+  int u = -1, status = 0;
+  vm::AOPEN(u, name, status);
+  if (status != 0) return -1;
   unit = u;
   return 0;
 }
 
 int create(vm::CFStr name, int& unit) {
-  const std::string full = full_name(name);
-  if (full.empty() || vm::base::is_dir(full)) return -1;
-  const std::string path = vm::base::resolve(full);
-  if (vm::base::is_file(path)) {
-    int st = 0;
-    vm::ADELET(path, st);
-  }
-  int u = -1;
-  vm::LUNGET(u);
-  if (u < 0) return -1;
-  if (vm::base::unit_open(u, path, UnitMode::Create) != 0) {
-    vm::LUNGIV(u);
-    return -1;
-  }
-  vm::ISOPENFILE("AFILE", full, 2, 0, u);
+  int u = -1, status = 0;
+  vm::ACREAT(u, name, status);
+  if (status != 0) return -1;
   unit = u;
   return 0;
 }
 
-void close(int unit) {
-  const std::string name = vm::base::unit_name(unit);
-  vm::base::unit_close(unit);
-  vm::ISCLOSEDFILE("AFILE", name, unit);
-  vm::LUNGIV(unit);
-}
+void close(int unit) { vm::ACLOSE(unit); }
 
 bool rewind(int unit) {
   const std::string path = vm::base::unit_name(unit);

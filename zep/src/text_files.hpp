@@ -1,8 +1,7 @@
-// The kernel's own sequential text units: opened, created, rewound and closed
-// by the rules of the system's text-file units (full names lower-cased and
-// resolved to the file as it exists, every open file in the register), read
-// and written a line at a time. The program layer that offers those units to
-// the converters builds on this library, so the kernel keeps its own copy.
+// The kernel's sequential text units: opened, created and closed through the
+// base library's text-file units (AOPEN, ACREAT, ACLOSE: full names
+// lower-cased and resolved to the file as it exists, every open file in the
+// register), rewound, and read and written a line at a time.
 #pragma once
 
 #include <string>
