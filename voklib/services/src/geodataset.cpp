@@ -6,6 +6,7 @@
 #include "vmbase/dirservices.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/path.hpp"
+#include "vmbase/text_units.hpp"
 #include "vmbase/units.hpp"
 #include "vmfeat/coverage.hpp"
 #include "vmfeat/mero.hpp"
@@ -44,17 +45,12 @@ void GEOLOG(vm::CFStr path, vm::CFStr log_text, int& status) {
   vm::GETIME(date, time);
   // The dataset's log file, its component file of code 31.
   const std::string log = vm::base::aname(path.view(), 0) + "/log";
-  int unit = -1;
-  vm::LUNGET(unit);
-  if (unit < 0) return;
-  if (vm::base::unit_open(unit, log, vm::base::UnitMode::Append) != 0 &&
-      vm::base::unit_open(unit, log, vm::base::UnitMode::Create) != 0) {
-    vm::LUNGIV(unit);
-    return;
-  }
+  int unit = -1, st = 0;
+  vm::AAPPEN(unit, log, st);
+  if (st != 0) vm::ACREAT(unit, log, st);
+  if (st != 0) return;
   if (!vm::base::unit_write_line(unit, geolog_line(date, time, log_text.trimmed()))) status = -1;
-  vm::base::unit_close(unit);
-  vm::LUNGIV(unit);
+  vm::ACLOSE(unit);
 }
 
 void GEOEX2(vm::CFStr dataset, vm::CFStr log_text, int& status) {
