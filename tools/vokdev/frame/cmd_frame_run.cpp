@@ -1,0 +1,223 @@
+// "vokdev frame run SCRIPT": the program frame's routines by their names,
+// one a line, their inputs in order as in "gk run" (numbers, "texts",
+// [arrays]); outputs and results are printed after the name: the argument
+// file of both sides and the run of sub-programs, start-up and exit, the
+// macro language's state in the argument file, the event-source and display
+// sections with the start-up initialisers, the inter-application link and
+// the sequential text file units. The argument file's own calls (SSETFIL,
+// SCREAT, SOPEN, SWRITE, SREAD, SCLOSE, SDELET) are there to make and read
+// the files the routines write. The macro language is registered with the
+// base library before the first line, as a program's start-up does.
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "bindings.hpp"
+#include "evtenv.hpp"
+#include "gk_script.hpp"
+#include "process/argument_file.hpp"
+#include "process/dvisys.hpp"
+#include "process/iac_link.hpp"
+#include "process/startup.hpp"
+#include "process/subprogram.hpp"
+#include "tin_script_bind.hpp"
+#include "vmbase/sfile.hpp"
+#include "vmbase/text_units.hpp"
+#include "vokdev.hpp"
+#include "zep/menus.hpp"
+#include "zep/registration.hpp"
+#include "zep/services.hpp"
+#include "zep/state_transfer.hpp"
+#include "zep/strpool.hpp"
+#include "zep/symbols.hpp"
+
+namespace vokdev::frame_script {
+namespace {
+
+using gkscript::Call;
+using tinscript::bound;
+
+// The texts left on the line, for the link's routines that take the words
+// of a macro-language function.
+std::vector<std::string> rest_of(Call& c) {
+  std::vector<std::string> v;
+  while (c.next_is_text()) v.push_back(c.text());
+  return v;
+}
+
+// NAME "WORD"...: CODE, a routine of the link that takes its words.
+gkscript::Routine words_code(int (*f)(const std::vector<std::string>&)) {
+  return [f](Call& c) { c.out(f(rest_of(c))); };
+}
+// NAME "WORD"...: "RESULT" CODE.
+gkscript::Routine words_result_code(int (*f)(const std::vector<std::string>&, std::string&)) {
+  return [f](Call& c) {
+    std::string result;
+    const int code = f(rest_of(c), result);
+    c.out_text(result);
+    c.out(code);
+  };
+}
+
+const gkscript::Table& routines() {
+  static const gkscript::Table table = [] {
+    gkscript::Table t;
+    // clang-format off
+    t.insert({
+        // The argument file, child side.
+        {"ARGRCV", bound(&vok::ARGRCV)},
+        {"ARGRML", bound(&vok::ARGRML)},
+        {"ARGRIN", bound(&vok::ARGRIN)},
+        {"ARGRRL", bound(&vok::ARGRRL)},
+        {"ARGRCH", bound(&vok::ARGRCH)},
+        {"ARGEND", bound(&vok::ARGEND)},
+        // Start-up and exit.
+        {"AENTER", [](Call&) { vok::AENTER(); }},
+        {"AEXIT", bound(&vok::AEXIT)},
+        {"AEXNRM", [](Call&) { vok::AEXNRM(); }},
+        {"AEXBLK", bound(&vok::AEXBLK)},
+        {"AEXZEP", bound(&vok::AEXZEP)},
+        {"DebugEntryCheck", bound(&vok::DebugEntryCheck)},
+        {"DebugExitHook", bound(&vok::DebugExitHook)},
+        {"inform_str", bound(&vok::inform_str)},
+        {"fatal_str", [](Call& c) { vok::fatal_str(c.text().c_str()); }},
+        // Running sub-programs.
+        {"ARGSND", bound(&vok::ARGSND)},
+        {"ARGSIN", bound(&vok::ARGSIN)},
+        {"ARGSRL", bound(&vok::ARGSRL)},
+        {"ARGSCH", bound(&vok::ARGSCH)},
+        {"ARGSRE", bound(&vok::ARGSRE)},
+        {"ARGEXE", bound(&vok::ARGEXE)},
+        {"OSEXEC", bound(&vok::OSEXEC)},
+        {"OSMERO", bound(&vok::OSMERO)},
+        {"ADEBUG", bound(&vok::ADEBUG)},
+        // The macro language's state in the argument file.
+        {"ZEPSND", bound(&zep::ZEPSND)},
+        {"ZEPRCV", bound(&zep::ZEPRCV)},
+        {"ZEPSN1", bound(&zep::ZEPSN1)},
+        {"ZEPRC1", bound(&zep::ZEPRC1)},
+        {"ZEPSN2", bound(&zep::ZEPSN2)},
+        {"ZEPRC2", bound(&zep::ZEPRC2)},
+        {"ZEPSN3", bound(&zep::ZEPSN3)},
+        {"ZEPRC3", bound(&zep::ZEPRC3)},
+        {"THRSND", bound(&zep::THRSND)},
+        {"THRRCV", bound(&zep::THRRCV)},
+        {"SRCSND", bound(&zep::SRCSND)},
+        {"SRCRCV", bound(&zep::SRCRCV)},
+        {"STKSND", bound(&zep::STKSND)},
+        {"STKRCV", bound(&zep::STKRCV)},
+        {"RPTSND", bound(&zep::RPTSND)},
+        {"RPTRCV", bound(&zep::RPTRCV)},
+        {"SMGSND", bound(&zep::SMGSND)},
+        {"SMGRCV", bound(&zep::SMGRCV)},
+        {"SYMSND", bound(&zep::SYMSND)},
+        {"SYMRCV", bound(&zep::SYMRCV)},
+        {"strsnd", bound(&zep::strsnd)},
+        {"strrcv", bound(&zep::strrcv)},
+        {"FMRCV", bound(&zep::FMRCV)},
+        {"MEMSND", bound(&zep::MEMSND)},
+        {"MEMRCV", bound(&zep::MEMRCV)},
+        {"BITSND", bound(&zep::BITSND)},
+        {"BITRCV", bound(&zep::BITRCV)},
+        {"SRCCAT", bound(&zep::SRCCAT)},
+        {"SRCCA", bound(&zep::SRCCA)},
+        {"ZEPUCA", bound(&zep::ZEPUCA)},
+        {"SRCROP", bound(&zep::SRCROP)},
+        {"SMGRFS", bound(&zep::SMGRFS)},
+        {"SMGRFC", bound(&zep::SMGRFC)},
+        {"SMGRFQ", bound(&zep::SMGRFQ)},
+        // The event-source and display sections, the start-up initialisers.
+        {"EVSSND", bound(&vok::EVSSND)},
+        {"EVSRCV", bound(&vok::EVSRCV)},
+        {"DVISND", bound(&vok::DVISND)},
+        {"DVIRCV", bound(&vok::DVIRCV)},
+        {"DVICLR", bound(&vok::DVICLR)},
+        {"DVIBD", bound(&vok::DVIBD)},
+        {"SECBD", bound(&vok::SECBD)},
+        {"EINBD", bound(&vok::EINBD)},
+        {"EPTBD", bound(&vok::EPTBD)},
+        {"EVTBD", bound(&vok::EVTBD)},
+        {"ECVBD", bound(&vok::ECVBD)},
+        {"EVSBD", bound(&vok::EVSBD)},
+        {"CPINI", bound(&vok::CPINI)},
+        // The inter-application link.
+        {"RegisterServer", words_code(&vok::RegisterServer)},
+        {"DisconnectServer", bound(&vok::DisconnectServer)},
+        {"IsServerLinked", bound(&vok::IsServerLinked)},
+        {"IsIacPollOn", bound(&vok::IsIacPollOn)},
+        {"IacPollOn", bound(&vok::IacPollOn)},
+        {"IacPollOff", bound(&vok::IacPollOff)},
+        {"SetIacReply", bound(&vok::SetIacReply)},
+        // CheckIacInput: COMMAND FOUND, the command a requester sent.
+        {"CheckIacInput",
+         [](Call& c) {
+           char buffer[1024] = {};
+           const bool found = vok::CheckIacInput(buffer);
+           c.out_text(buffer);
+           c.out(found ? 1 : 0);
+         }},
+        {"ReplyIac", bound(&vok::ReplyIac)},
+        {"CheckIacPort", bound(&vok::CheckIacPort)},
+        {"PollIacReply", bound(&vok::PollIacReply)},
+        {"IacPollActive", bound(&vok::IacPollActive)},
+        {"IacClientOpen", words_result_code(&vok::IacClientOpen)},
+        {"IacClientCall", words_result_code(&vok::IacClientCall)},
+        {"IacClientClose", words_code(&vok::IacClientClose)},
+        {"SetNoTty", bound(&vok::SetNoTty)},
+        {"IacLinkSend", bound(&vok::IacLinkSend)},
+        {"IacLinkReceive", bound(&vok::IacLinkReceive)},
+        {"IacClientsSend", bound(&vok::IacClientsSend)},
+        {"IacClientsReceive", bound(&vok::IacClientsReceive)},
+        // Sequential text file units.
+        {"AOPEN", bound(&vm::AOPEN)},
+        {"ACREAT", bound(&vm::ACREAT)},
+        {"AAPPEN", bound(&vm::AAPPEN)},
+        {"ACLOSE", bound(&vm::ACLOSE)},
+        // The argument file itself.
+        {"SSETFIL", bound(&vm::SSETFIL)},
+        {"SCREAT", bound(&vm::SCREAT)},
+        {"SOPEN", bound(&vm::SOPEN)},
+        {"SCLOSE", bound(&vm::SCLOSE)},
+        {"SDELET", bound(&vm::SDELET)},
+        // SWRITE [WORDS]
+        {"SWRITE",
+         [](Call& c) {
+           const std::vector<std::int32_t> w = c.ints();
+           vm::SWRITE(static_cast<int>(w.size()), w.data());
+         }},
+        // SREAD COUNT: [WORDS] STATUS
+        {"SREAD",
+         [](Call& c) {
+           const int n = c.integer();
+           if (n < 0 || n > 100000) throw std::runtime_error("COUNT is 0 to 100000");
+           std::vector<int> w(static_cast<std::size_t>(n));
+           int st = 0;
+           vm::SREAD(n, w.data(), st);
+           c.out_array(w);
+           c.out(st);
+         }},
+    });
+    // clang-format on
+    return t;
+  }();
+  return table;
+}
+
+int frame(const std::vector<std::string>& args) {
+  if (args.size() != 2 || args[0] != "run") {
+    std::fprintf(stderr, "usage: vokdev frame run SCRIPT\n");
+    return 2;
+  }
+  int st = 0;
+  zep::ZEPREG(st);
+  vok::IacInstall();
+  const int rc = gkscript::run_file(args[1], "frame run", {&routines()});
+  std::fflush(stdout);
+  return rc;
+}
+
+}  // namespace
+}  // namespace vokdev::frame_script
+
+VOKDEV_COMMAND("frame", vokdev::frame_script::frame, "run SCRIPT");
