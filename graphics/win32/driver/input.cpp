@@ -26,16 +26,6 @@ Status pixel_to_map(const CanvasRecord& r, std::int16_t x, std::int16_t y, doubl
   return FromPixels(r.window, 1, x, y, KernelOf(r), KernelInverseOf(r), MapOf(r.mapInverse), mx, my);
 }
 
-HPEN brush_pen(const CanvasRecord& r) {
-  std::int16_t x1 = 0, y1 = 0, x0 = 0, y0 = 0;
-  CanvasToPixel(r, 1, input_state().brushWidth, 0, x1, y1);
-  CanvasToPixel(r, 1, 0, 0, x0, y0);
-  int width = std::abs(x1 - x0);
-  if (width == 0) width = 1;
-  win32::LOGBRUSH lb{win32::BS_SOLID, input_state().brushColour, 0};
-  return win32::ExtCreatePen(win32::PS_GEOMETRIC, static_cast<win32::DWORD>(width), &lb, 0, nullptr);
-}
-
 }  // namespace
 
 InputState& input_state() {
@@ -331,11 +321,26 @@ Status BrushAddPoint(HWND window, std::int16_t x, std::int16_t y) {
   s.brush.ys[*s.brush.count] = my;
   ++*s.brush.count;
   if (previous.x == -25) return 1;
-  HPEN pen = brush_pen(*r);
+  HPEN pen = BrushMakePen();
   const POINT segment[2] = {previous, POINT{x, y}};
   PolylineDrawNow(window, segment, 2, pen, 0, r->backingStore, r->backingBitmap, r->canvasKind == 1 ? 1 : 0, r->id);
   if (pen) win32::DeleteObject(pen);
   return 1;
+}
+
+HPEN BrushMakePen() {
+  int width = 0;
+  HWND current = nullptr;
+  CanvasRecord* r = nullptr;
+  if (CanvasGetCurrent(current) == 1 && current && CanvasFindByWindow(current, r) == 1) {
+    std::int16_t x1 = 0, y1 = 0, x0 = 0, y0 = 0;
+    CanvasToPixel(*r, 1, input_state().brushWidth, 0, x1, y1);
+    CanvasToPixel(*r, 1, 0, 0, x0, y0);
+    width = std::abs(x1 - x0);
+  }
+  if (width == 0) width = 1;
+  win32::LOGBRUSH lb{win32::BS_SOLID, input_state().brushColour, 0};
+  return win32::ExtCreatePen(win32::PS_GEOMETRIC, static_cast<win32::DWORD>(width), &lb, 0, nullptr);
 }
 
 void BrushEnd(std::int16_t button) {

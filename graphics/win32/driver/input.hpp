@@ -61,6 +61,11 @@ Status PanMove(HWND window, std::int16_t x, std::int16_t y);
 Status PanShow(HWND window, int dx, int dy);
 Status PanEnd(HWND window, int cancel);
 Status BrushAddPoint(HWND window, std::int16_t x, std::int16_t y);
+// The pen of a brush stroke: geometric, solid in the brush colour, as wide
+// in pixels as the brush width (map units) along x through the current
+// canvas's map and kernel transformations, at least 1. The caller deletes
+// it.
+HPEN BrushMakePen();
 void BrushEnd(std::int16_t button);
 
 void InputResetForTest();

@@ -283,6 +283,54 @@ TEST_F(Picks, PanModeShowsCommitsAndCancels) {
   EXPECT_EQ(GetCanvasCursorId(), 0);
 }
 
+// The brush pen is as wide as the brush width through the transformations
+// of the current canvas, whichever canvas the stroke is on, and never
+// narrower than a pixel.
+TEST_F(Picks, BrushPenWidthFollowsTheCurrentCanvas) {
+  ASSERT_EQ(init(4), 0);
+  const int small = create("small");
+  ASSERT_GE(small, 1);
+  auto identity = [](int winno) {
+    int status = 0;
+    SELECTCANVAS(winno, status);
+    float forward[6] = {1, 0, 0, 1, 0, 0}, inverse[6] = {1, 0, 0, 1, 0, 0};
+    IGLTRANS(forward, inverse);
+    double one = 1, zero = 0;
+    MAPTRANS(one, zero, zero, zero, one, zero, one, zero, zero, zero, one, zero);
+  };
+  identity(9999);
+  identity(small);
+  auto pen_width = [] {
+    HPEN pen = BrushMakePen();
+    EXPECT_NE(pen, nullptr);
+    win32::LOGPEN lp{};
+    EXPECT_NE(win32::GetObject(pen, sizeof lp, &lp), 0);
+    win32::DeleteObject(pen);
+    return static_cast<int>(lp.lopnWidth.x);
+  };
+  auto expected = [](int id, double width) {
+    std::int16_t x1 = 0, y1 = 0, x0 = 0, y0 = 0;
+    CanvasInputToPixels(static_cast<std::int16_t>(id), width, 0, x1, y1);
+    CanvasInputToPixels(static_cast<std::int16_t>(id), 0, 0, x0, y0);
+    return std::abs(x1 - x0);
+  };
+  double width = 10.9;
+  int status = 0;
+  GETBWID(width, status);
+  int winno = 9999;
+  SELECTCANVAS(winno, status);
+  const int on_main = pen_width();
+  EXPECT_EQ(on_main, expected(0, 10));
+  winno = small;
+  SELECTCANVAS(winno, status);
+  const int on_small = pen_width();
+  EXPECT_EQ(on_small, expected(small, 10));
+  EXPECT_NE(on_main, on_small);
+  width = 0;
+  GETBWID(width, status);
+  EXPECT_EQ(pen_width(), 1);
+}
+
 TEST_F(Picks, BrushStrokeFillsTheCallersPointsAndEndsTheWait) {
   ASSERT_EQ(init(4), 0);
   POINT from{10, 40}, to{50, 40};

@@ -20,6 +20,7 @@
 #include "driver/pump.hpp"
 #include "driver/shapes.hpp"
 #include "vplib/displaylist/window_capture.hpp"
+#include "win32/gdi.hpp"
 #include "xlib/keyedlist.hpp"
 #include "winsys_script_bind.hpp"
 
@@ -185,6 +186,15 @@ void add_input_and_pumps(Table& t) {
   t["PanEnd"] = bound(wsys::PanEnd);
   t["BrushAddPoint"] = bound(wsys::BrushAddPoint);
   t["BrushEnd"] = bound(wsys::BrushEnd);
+  // BrushMakePen: the pen is made, its width in pixels given back (0 when
+  // none was made) and the pen deleted.
+  t["BrushMakePen"] = {0, [](HWND, A&) {
+                         win32::HPEN pen = wsys::BrushMakePen();
+                         win32::LOGPEN lp{};
+                         const bool read = pen && win32::GetObject(pen, sizeof lp, &lp) != 0;
+                         if (pen) win32::DeleteObject(pen);
+                         return num(read ? lp.lopnWidth.x : 0);
+                       }};
   t["DriverMessageLoop"] = bound(wsys::DriverMessageLoop);
   t["EndPick"] = bound(wsys::EndPick);
   t["PumpMessages"] = bound(wsys::PumpMessages);

@@ -285,6 +285,7 @@ const Row kRecordRows[] = {
     {"InitTraverseFeatures", "0 1"},
     {"NextFeature", ""},
     {"DrawFeatures", "1 1 1 0 0 0 0 2"},
+    {"BrushMakePen", ""},
     {"SetDisplayListCovers", "1"},
     {"DrawFeatureTree", "0 2 0"},
     {"MdiFrameWndProc", "W 0 0 0"},
