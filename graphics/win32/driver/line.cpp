@@ -7,6 +7,7 @@
 #include "driver/colour.hpp"
 #include "driver/entry.hpp"
 #include "driver/geometry.hpp"
+#include "driver/input.hpp"
 
 namespace wsys {
 namespace {
@@ -101,7 +102,8 @@ Status PolylineDraw(HWND window, const POINT* points, int count, win32::HPEN pen
   g_pixel_colour = colour;
   g_scroll = {scroll, id};
   request_scroll_repaint();
-  if (xor_flag == 0 && canvas_options().drawBuffer) {
+  // While a brush stroke runs, polylines are drawn at once.
+  if (xor_flag == 0 && !input_state().brushMode && canvas_options().drawBuffer) {
     if (!CanvasBatchOpen()) {
       g_buffer.window = window;
       g_buffer.pen = pen;

@@ -6,6 +6,7 @@
 #include "driver/callbacks.hpp"
 #include "driver/canvas.hpp"
 #include "driver/colour.hpp"
+#include "driver/input.hpp"
 #include "driver/line.hpp"
 #include "tests/canvas_fixture.hpp"
 #include "win32/kernel.hpp"
@@ -134,6 +135,21 @@ TEST_F(Surface, XorLinesAreDrawnAtOnceAndErasedByRedrawing) {
   XorLineDraw(window, 180, 0, 180, 99, 1, r->backingBitmap);
   EXPECT_EQ(screen().rgb, window_before.rgb);
   EXPECT_EQ(of_bitmap(r->backingBitmap).rgb, bitmap_before.rgb);
+}
+
+TEST_F(Surface, PolylinesAreDrawnAtOnceInBrushMode) {
+  open(100, 100);
+  SetBrushMode(1);
+  const float line[4] = {10, 10, 20, 10};
+  EXPECT_EQ(CanvasPolyline(2, line, 1), 1);
+  EXPECT_EQ(LineBufferLineCount(), 0);
+  std::vector<std::pair<int, int>> want;
+  for (int x = 10; x < 20; ++x) want.emplace_back(x, 90);
+  EXPECT_EQ(marked(screen(), 100, 100), want);
+  SetBrushMode(0);
+  EXPECT_EQ(CanvasPolyline(2, line, 1), 1);
+  EXPECT_EQ(LineBufferLineCount(), 1);
+  LineBufferFlush();
 }
 
 TEST_F(Surface, ClearDiscardsBufferedLines) {
