@@ -503,9 +503,14 @@ TEST_F(Safety, AFifoAsTheDfadFileEndsTheRunInErrorAtOnce) {
       const pid_t p = testkit::start_vokrun(dir_.path(), words("2", named, dir_ / "ws3"), log);
       ASSERT_GT(p, 0);
       if (ended) {
-        ASSERT_TRUE(testkit::wait_until_holding_back_term(p, "vokrun", 30)) << testkit::slurp(log);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        ::kill(p, SIGTERM);
+        // The request goes to a run that holds it back; a run that ended
+        // before it could be seen doing so is checked as it ended.
+        if (testkit::wait_until_holding_back_term(p, "vokrun", 30)) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+          ::kill(p, SIGTERM);
+        } else {
+          ASSERT_EQ(testkit::state_of(p), 'Z') << "neither held the request back nor ended: " << testkit::slurp(log);
+        }
       }
       int st = 0;
       pid_t got = 0;

@@ -58,26 +58,6 @@ inline char state_of(pid_t pid) {
   return at != std::string::npos && at + 2 < line.size() ? line[at + 2] : 'X';
 }
 
-// Waits (up to `seconds`) until the program started as `pid` holds back
-// SIGTERM (vokrun does so first thing): a request sent earlier would end
-// it before it could show a status. False when it never did or is gone.
-inline bool wait_until_holding_back_term(pid_t pid, const std::string& program, double seconds) {
-  const std::string dir = "/proc/" + std::to_string(pid);
-  for (double waited = 0; waited < seconds; waited += 0.002) {
-    std::ifstream comm(dir + "/comm");
-    std::string name;
-    if (!std::getline(comm, name)) return false;
-    std::ifstream status(dir + "/status");
-    for (std::string line; name == program && std::getline(status, line);)
-      if (line.rfind("SigBlk:", 0) == 0) {
-        const unsigned long long blocked = std::stoull(line.substr(7), nullptr, 16);
-        if (blocked & (1ULL << (SIGTERM - 1))) return true;
-      }
-    ::usleep(2000);
-  }
-  return false;
-}
-
 // The processes `pid` started that still run (or wait to be reaped): the
 // children of each of its threads.
 inline std::vector<pid_t> children_of(pid_t pid) {
@@ -88,6 +68,34 @@ inline std::vector<pid_t> children_of(pid_t pid) {
     for (pid_t child = 0; in >> child;) out.push_back(child);
   }
   return out;
+}
+
+// Waits (up to `seconds`) until the program started as `pid` holds back
+// SIGTERM (vokrun does so first thing): a request sent earlier would end
+// it before it could show a status. While it waits for its program the
+// kernel shows the signal as taken, not held back, so a program of its
+// own started counts too. False when it never did, or has ended already
+// (a run quicker than the look).
+inline bool wait_until_holding_back_term(pid_t pid, const std::string& program, double seconds) {
+  const std::string dir = "/proc/" + std::to_string(pid);
+  for (double waited = 0; waited < seconds; waited += 0.002) {
+    const char state = state_of(pid);
+    if (state == 'Z' || state == 'X') return false;
+    std::ifstream comm(dir + "/comm");
+    std::string name;
+    if (!std::getline(comm, name)) return false;
+    if (name == program) {
+      if (!children_of(pid).empty()) return true;
+      std::ifstream status(dir + "/status");
+      for (std::string line; std::getline(status, line);)
+        if (line.rfind("SigBlk:", 0) == 0) {
+          const unsigned long long blocked = std::stoull(line.substr(7), nullptr, 16);
+          if (blocked & (1ULL << (SIGTERM - 1))) return true;
+        }
+    }
+    ::usleep(2000);
+  }
+  return false;
 }
 
 // Every process below `pid` that still runs (or waits to be reaped): its

@@ -26,27 +26,26 @@ testkit::Outcome frame_run(const testkit::TempDir& dir, const std::string& scrip
 TEST(FrameRun, RecordsTravelInTheirWordCounts) {
   testkit::TempDir dir("frame-run-");
   const std::string long_text(130, 'x');
-  const testkit::Outcome r = frame_run(dir,
-                                       "SSETFIL \"" + (dir / "a.sfile") +
-                                           "\"\n"
-                                           "SCREAT\n"
-                                           "ARGSCH \"abcd\"\n"
-                                           "ARGSCH \"\"\n"
-                                           "ARGSCH \"" +
-                                           long_text +
-                                           "\"\n"
-                                           "ARGSIN 7\n"
-                                           "ARGSRL 2.5\n"
-                                           "SCLOSE\n"
-                                           "SOPEN\n"
-                                           "SREAD 1\n"
-                                           "SREAD 2\n"
-                                           "ARGRCH\n"
-                                           "ARGRCH\n"
-                                           "ARGRIN\n"
-                                           "ARGRRL\n"
-                                           "SREAD 1\n"
-                                           "SCLOSE\n");
+  const testkit::Outcome r = frame_run(dir, "SSETFIL \"" + (dir / "a.sfile") +
+                                                "\"\n"
+                                                "SCREAT\n"
+                                                "ARGSCH \"abcd\"\n"
+                                                "ARGSCH \"\"\n"
+                                                "ARGSCH \"" +
+                                                long_text +
+                                                "\"\n"
+                                                "ARGSIN 7\n"
+                                                "ARGSRL 2.5\n"
+                                                "SCLOSE\n"
+                                                "SOPEN\n"
+                                                "SREAD 1\n"
+                                                "SREAD 2\n"
+                                                "ARGRCH\n"
+                                                "ARGRCH\n"
+                                                "ARGRIN\n"
+                                                "ARGRRL\n"
+                                                "SREAD 1\n"
+                                                "SCLOSE\n");
   ASSERT_EQ(r.code, 0) << r.err;
   // The padding word after "abcd" carries no meaning.
   std::string out = r.out;
