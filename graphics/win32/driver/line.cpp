@@ -91,7 +91,7 @@ Status DrawPointList(HDC dc, const POINT* points, int count) {
   if (count == 2 && points[0].x == points[1].x && points[0].y == points[1].y)
     return win32::SetPixel(dc, points[0].x, points[0].y, g_pixel_colour) != static_cast<COLORREF>(-1) ? 1 : 0;
   if (!win32::Polyline(dc, points, count)) {
-    ReportWin32Error(kUnit, __LINE__ - 1, "Polyline", last_error());
+    ReportWin32Error(kUnit, 965, "Polyline", last_error());
     return 0;
   }
   return 1;
@@ -138,7 +138,7 @@ Status PolylineDraw(HWND window, const POINT* points, int count, win32::HPEN pen
     DrawPointList(mem, moved.data(), count);
     if (old_pen) win32::SelectObject(mem, old_pen);
     if (xor_flag && old_rop) win32::SetROP2(mem, old_rop);
-    copy_dirty(dc, mem, dx, dy, __LINE__);
+    copy_dirty(dc, mem, dx, dy, 279);
     if (old_bitmap) win32::SelectObject(mem, old_bitmap);
     RestoreDisplayPalette(mem, mem_palette);
     win32::DeleteDC(mem);
@@ -287,7 +287,7 @@ Status LineBufferFlushOwn() {
       const POINT* p = g_buffer.points;
       for (int i = 0; i < g_buffer.lineCount; p += g_buffer.counts[i], ++i) DrawPointList(mem, p, g_buffer.counts[i]);
       if (old_pen) win32::SelectObject(mem, old_pen);
-      copy_dirty(dc, mem, dx, dy, __LINE__);
+      copy_dirty(dc, mem, dx, dy, 580);
       if (old_bitmap) win32::SelectObject(mem, old_bitmap);
       RestoreDisplayPalette(mem, mem_palette);
       win32::DeleteDC(mem);
@@ -323,7 +323,7 @@ Status XorLineDraw(HWND window, int x0, int y0, int x1, int y1, int backing, HBI
   const POINT pts[2] = {{x0, y0}, {x1, y1}};
   std::int16_t old = 0;
   SetRopNot(dc, old);
-  if (!win32::Polyline(dc, pts, 2)) ReportWin32Error(kUnit, __LINE__, "Polyline", last_error());
+  if (!win32::Polyline(dc, pts, 2)) ReportWin32Error(kUnit, 109, "Polyline", last_error());
   CheckedSetRop(dc, old);
   if (backing && bitmap) {
     int dx = 0, dy = 0;
@@ -333,7 +333,7 @@ Status XorLineDraw(HWND window, int x0, int y0, int x1, int y1, int backing, HBI
     HGDIOBJ old_bitmap = win32::SelectObject(mem, bitmap);
     std::int16_t mem_old = 0;
     SetRopNot(mem, mem_old);
-    if (!win32::Polyline(mem, moved, 2)) ReportWin32Error(kUnit, __LINE__, "Polyline", last_error());
+    if (!win32::Polyline(mem, moved, 2)) ReportWin32Error(kUnit, 131, "Polyline", last_error());
     CheckedSetRop(mem, mem_old);
     if (old_bitmap) win32::SelectObject(mem, old_bitmap);
     win32::DeleteDC(mem);
@@ -349,7 +349,7 @@ Status SetRubberRop(HDC dc, std::int16_t& previous) {
   if (g_rubber_black) rop = g_rubber_colour == 0 ? win32::R2_NOTXORPEN : win32::R2_XORPEN;
   else rop = g_rubber_colour == 0xFFFFFF ? win32::R2_XORPEN : win32::R2_NOTXORPEN;
   const int old = win32::SetROP2(dc, rop);
-  if (old == 0) ReportWin32Error("graphics/win32/driver/sysmode", __LINE__ - 1, "SetROP2", last_error());
+  if (old == 0) ReportWin32Error("graphics/win32/driver/sysmode", 625, "SetROP2", last_error());
   previous = static_cast<std::int16_t>(old);
   return 1;
 }

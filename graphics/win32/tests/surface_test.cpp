@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "driver/callbacks.hpp"
@@ -9,6 +11,7 @@
 #include "driver/input.hpp"
 #include "driver/line.hpp"
 #include "tests/canvas_fixture.hpp"
+#include "win32/input.hpp"
 #include "win32/kernel.hpp"
 
 namespace {
@@ -150,6 +153,70 @@ TEST_F(Surface, PolylinesAreDrawnAtOnceInBrushMode) {
   EXPECT_EQ(CanvasPolyline(2, line, 1), 1);
   EXPECT_EQ(LineBufferLineCount(), 1);
   LineBufferFlush();
+}
+
+// Failed drawing calls of the polyline layer are reported with the lines
+// that name them: the point list, the inverting line in the window and in
+// the backing bitmap, and the copies to the window after drawing at once
+// and after a flush.
+class FailingSurface : public Surface {
+ protected:
+  void SetUp() override {
+    ::setenv("VMW32_FAIL", "Polyline:8,BitBlt:8", 1);
+    Surface::SetUp();
+    std::string answers;
+    for (int i = 0; i < 20; ++i) answers += "answer yes\n";
+    win32::input::set_script(answers);
+  }
+  void TearDown() override {
+    Surface::TearDown();
+    ::unsetenv("VMW32_FAIL");
+    win32::kernel::reset_for_test();
+  }
+};
+
+TEST_F(FailingSurface, FailedCallsAreReportedWithTheirLines) {
+  open(60, 60);
+  const std::string unit = "Windows API Error: graphics/win32/driver/line: Error 8 from ";
+  struct Case {
+    const char* what;
+    void (*run)(HWND, CanvasRecord&);
+    std::vector<std::string> reports;
+  } cases[] = {
+      {"point list",
+       [](HWND w, CanvasRecord&) {
+         HDC dc = win32::GetDC(w);
+         const POINT pts[3] = {{1, 1}, {5, 5}, {9, 1}};
+         DrawPointList(dc, pts, 3);
+         win32::ReleaseDC(w, dc);
+       },
+       {"Polyline on line 965:"}},
+      {"inverting line",
+       [](HWND w, CanvasRecord& r) { XorLineDraw(w, 1, 1, 5, 5, 1, r.backingBitmap); },
+       {"Polyline on line 109:", "Polyline on line 131:"}},
+      {"drawn at once",
+       [](HWND w, CanvasRecord& r) {
+         const POINT pts[2] = {{1, 1}, {9, 9}};
+         ExtendDirtyRect(1, 1);
+         ExtendDirtyRect(9, 9);
+         PolylineDraw(w, pts, 2, r.pen, r.lineColor, 1, 1, r.backingBitmap, 0, r.id);
+       },
+       {"BitBlt on line 279:"}},
+      {"flushed",
+       [](HWND, CanvasRecord&) {
+         const float line[4] = {10, 10, 20, 10};
+         CanvasPolyline(2, line, 1);
+         LineBufferFlush();
+       },
+       {"BitBlt on line 580:"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ::testing::internal::CaptureStderr();
+    c.run(window, record());
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    for (const std::string& report : c.reports) EXPECT_NE(err.find(unit + report), std::string::npos) << err;
+  }
 }
 
 TEST_F(Surface, ClearDiscardsBufferedLines) {
