@@ -213,6 +213,16 @@ Status PolylineDrawHeld(const POINT* points, int count) {
   return 1;
 }
 
+namespace {
+// A polyline the buffer cannot take: into the open drawing batch, else at
+// once into the buffer's target.
+Status draw_unbuffered(const POINT* points, int count) {
+  if (CanvasBatchOpen()) return PolylineDrawHeld(points, count);
+  return PolylineDrawNow(g_buffer.window, points, count, g_buffer.pen, 0, g_buffer.backing, g_buffer.bitmap,
+                         g_scroll.flag, g_scroll.id);
+}
+}  // namespace
+
 Status LineBufferAdd(int count, const POINT* points) {
   if (count <= 0 || !points) return 1;
   if (g_buffer.points &&
@@ -222,7 +232,8 @@ Status LineBufferAdd(int count, const POINT* points) {
     if (g_buffer.lineCount != 0) AssertFailed(kUnit, 853);
     if (g_buffer.pointCount != 0) AssertFailed(kUnit, 854);
     const int points_capacity = canvas_options().bufferPoints, lines_capacity = canvas_options().bufferPolylines;
-    if (points_capacity <= 0 || lines_capacity <= 0) return 999;
+    // Without room for a single polyline, each is drawn as it comes.
+    if (points_capacity <= 0 || lines_capacity <= 0) return draw_unbuffered(points, count);
     void* p = nullptr;
     void* c = nullptr;
     if (MemAlloc(&p, sizeof(POINT) * static_cast<std::size_t>(points_capacity)) != 1) return 999;
@@ -236,10 +247,7 @@ Status LineBufferAdd(int count, const POINT* points) {
     g_buffer.line_capacity = lines_capacity;
   }
   // A polyline the buffer cannot hold even when empty is drawn at once.
-  if (count >= g_buffer.point_capacity || g_buffer.line_capacity < 2) {
-    return PolylineDrawNow(g_buffer.window, points, count, g_buffer.pen, 0, g_buffer.backing, g_buffer.bitmap,
-                           g_scroll.flag, g_scroll.id);
-  }
+  if (count >= g_buffer.point_capacity || g_buffer.line_capacity < 2) return draw_unbuffered(points, count);
   std::memcpy(g_buffer.points + g_buffer.pointCount, points, sizeof(POINT) * static_cast<std::size_t>(count));
   g_buffer.counts[g_buffer.lineCount] = count;
   ++g_buffer.lineCount;

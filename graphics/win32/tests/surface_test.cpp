@@ -219,6 +219,38 @@ TEST_F(FailingSurface, FailedCallsAreReportedWithTheirLines) {
   }
 }
 
+// Polylines the buffer cannot take are drawn as they come: every one when
+// the buffer has no room at all, and one longer than the buffer into the
+// open drawing batch.
+TEST_F(Surface, PolylinesTheBufferCannotTakeAreDrawnAsTheyCome) {
+  std::vector<std::pair<int, int>> want;
+  for (int x = 10; x < 20; ++x) want.emplace_back(x, 90);
+  const float line[4] = {10, 10, 20, 10};
+  for (int backing : {0, 1}) {
+    SCOPED_TRACE(backing);
+    SetUp();
+    LineBufferFree();
+    canvas_options().bufferPoints = 0;
+    open(100, 100, backing);
+    EXPECT_EQ(CanvasPolyline(2, line, 1), 1);
+    EXPECT_EQ(LineBufferLineCount(), 0);
+    EXPECT_EQ(marked(screen(), 100, 100), want);
+    TearDown();
+    window = nullptr;
+  }
+  SetUp();
+  LineBufferFree();
+  canvas_options().bufferPoints = 3;
+  open(100, 100, 0);
+  ASSERT_EQ(CanvasBeginBatch(), 1);
+  const float longer[8] = {10, 10, 15, 10, 18, 10, 20, 10};
+  EXPECT_EQ(CanvasPolyline(4, longer, 1), 1);
+  EXPECT_EQ(LineBufferLineCount(), 0);
+  CanvasEndBatch();
+  EXPECT_EQ(marked(screen(), 100, 100), want);
+  LineBufferFree();
+}
+
 TEST_F(Surface, ClearDiscardsBufferedLines) {
   open(40, 40);
   const float line[4] = {1, 1, 30, 30};
