@@ -88,14 +88,18 @@ class InputRefusals : public ::testing::Test {
     return {"plexmor", "VPFEXPORT", "COVER", cov.string(), target.string(), "", ccf.string(), "0", "0"};
   }
   // Runs vokrun with `words` in the test's folder, killed with all below
-  // it after `limit` seconds; `term_after` (seconds) sends vokrun SIGTERM.
+  // it after `limit` seconds; `term_after` (seconds) sends vokrun SIGTERM
+  // once it holds the request back.
   Ran vokrun(const std::vector<std::string>& words, double limit = 60, std::optional<double> term_after = {}) {
     const auto start = Clock::now();
     const fs::path log = top_ / "run.log";
     const pid_t p = testkit::start_vokrun(top_, words, log);
     Ran r;
     if (p <= 0) return r;
-    bool termed = false;
+    // The request is sent only once vokrun holds it back (a request before
+    // that would end it before it could show a status); a run that ended
+    // before it was seen doing so gets none.
+    bool termed = term_after && !testkit::wait_until_holding_back_term(p, "vokrun", limit);
     int st = 0;
     pid_t got = 0;
     while ((got = ::waitpid(p, &st, WNOHANG)) == 0) {

@@ -165,7 +165,7 @@ const Row kRows[] = {
     {"ImagePutRows", "W 0,0,10,10,0,0 1"},
     {"ImagePutRowsTransparent", "W 0,0,10,10,0,0 1 1"},
     {"ImageDestroy", "W"},
-    {"ImageCreateBlock", "1 1 ?"},
+    {"ImageCreateBlock", "0 1 ?"},  // no block made: the run keeps none
     {"ImageInitBitmapHeader", "W"},
     {"ImageInitDCs", "W"},
     {"ImageDrawRows", "W 0,0,10,10 1"},
@@ -1004,18 +1004,21 @@ TEST_F(WinRunReach, RecordRoutinesGiveTheirOutputs) {
 // mask steps and the choice-button ids, by their names.
 TEST_F(WinRunReach, KeyedListStepsMaskStepsAndChoiceButtonIds) {
   const testkit::Outcome r =
+      // List 501 is made while 500 still stands, so that its record is not
+      // one freed before (a record number stays with its address).
       run("window 200 100\nKeyedList 500\nKeyedListFind 500 ?\nKeyedListNode 7 ?\nKeyedListInsertNode @1 @2 5\n"
           "KeyedListInsertNode @1 @2 1\nKeyedListHead @1 ?\nKeyedListSetCurrent @1 @2\nKeyedListCurrent 500\n"
-          "KeyedListDeleteCurrent 500\nKeyedListFind 500 ?\nKeyedList 501\nKeyedListFind 501 ?\n"
-          "KeyedListDropIfEmpty @1\nKeyedListFind 501 ?\nImageMask8 3 1 1,0,7,255 ?\n"
+          "KeyedList 501\nKeyedListFind 501 ?\nKeyedListDeleteCurrent 500\nKeyedListFind 500 ?\n"
+          "KeyedListDropIfEmpty @3\nKeyedListFind 501 ?\nImageMask8 3 1 1,0,7,255 ?\n"
           "ImageMask24 5 1 0,0,1,0,0,0,0,0,0,0,0,0,0,2,0,255 ?\nImageMask8 3 2 1,0,7,255 ?\n"
           "NextChoiceButtonId\nChoiceButtonAdd 1 5 2 ?\n");
   ASSERT_EQ(r.code, 0) << r.err;
   for (const char* line :
        {"KeyedListFind -> 1 500 @1\n", "KeyedListNode -> 1 7 @2\n", "KeyedListInsertNode -> 0 @1 @2 5\n",
         "KeyedListInsertNode -> 1 @1 @2 1\n", "KeyedListHead -> 1 @1 @2\n", "KeyedListCurrent -> 7 500\n",
-        "KeyedListFind -> 0 500 0\n", "KeyedListDropIfEmpty -> 1 @1\n", "KeyedListFind -> 0 501 0\n",
-        "ImageMask8 -> 1 3 1 1,0,7,255 160,0\n", "ImageMask24 -> 1 5 1 0,0,1,0,0,0,0,0,0,0,0,0,0,2,0,255 136,0\n",
-        "ImageMask8 -> 0 3 2 1,0,7,255 0,0,0,0\n", "NextChoiceButtonId -> 601\n", "ChoiceButtonAdd -> 1 1 5 2 602\n"})
+        "KeyedListFind -> 1 501 @3\n", "KeyedListFind -> 0 500 0\n", "KeyedListDropIfEmpty -> 1 @3\n",
+        "KeyedListFind -> 0 501 0\n", "ImageMask8 -> 1 3 1 1,0,7,255 160,0\n",
+        "ImageMask24 -> 1 5 1 0,0,1,0,0,0,0,0,0,0,0,0,0,2,0,255 136,0\n", "ImageMask8 -> 0 3 2 1,0,7,255 0,0,0,0\n",
+        "NextChoiceButtonId -> 601\n", "ChoiceButtonAdd -> 1 1 5 2 602\n"})
     EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
 }
