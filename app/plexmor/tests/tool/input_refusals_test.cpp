@@ -178,7 +178,8 @@ TEST_F(InputRefusals, AnotherUsersLinksToInputsAreRefused) {
 }
 
 // Her FIFO as the control file: the export is not held by it and ends in
-// error at once naming it; asked to end meanwhile, it ends in error too.
+// error at once naming it; asked to end meanwhile, it ends in error or by
+// the signal, never AOK.
 // Its lock on the database goes with it: the next export into the
 // database ends well without waiting.
 TEST_F(InputRefusals, AFifoAsTheControlFileEndsTheRunInErrorAtOnce) {
@@ -188,10 +189,16 @@ TEST_F(InputRefusals, AFifoAsTheControlFileEndsTheRunInErrorAtOnce) {
     SCOPED_TRACE(term ? "asked to end" : "left to run");
     const Ran r = vokrun(export_words("ws/net", db_ / "lib/net", fifo), 30, term);
     ASSERT_TRUE(r.in_time) << "held by the FIFO: " << r.out;
-    EXPECT_EQ(last_line(r.out), "status: ERROR\n") << r.out;
     if (!term) {
+      EXPECT_EQ(last_line(r.out), "status: ERROR\n") << r.out;
       EXPECT_NE(r.out.find("Refused to read <" + fifo.string() + ">: it is not a regular file."), std::string::npos)
           << r.out;
+    } else {
+      // The request may come before the export has set up its own handling
+      // of it (a slow start): the program then ends by the signal, and
+      // vokrun says so; never AOK.
+      const std::string last = last_line(r.out);
+      EXPECT_TRUE(last == "status: ERROR\n" || last == "status: NONE\n") << r.out;
     }
     EXPECT_FALSE(fs::exists(db_ / "lib/net"));
     const Ran next =
