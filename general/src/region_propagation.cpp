@@ -190,7 +190,11 @@ void put_region_arc(int channel, int record, const RegionArc& r) {
 }  // namespace
 
 void ADNODE(const int& channel, const int& record, const int& node) {
-  RegionArc r = get_region_arc(channel, record);
+  std::int32_t w[6] = {};
+  int st = 0;
+  vm::MEMGET(channel, record, w, st);
+  if (st != 0) fatal("Memsys get error (ADNODE)");
+  RegionArc r{w[0], w[1], w[2], w[3], w[4], w[5]};
   if (r.arc < 0) {
     r.arc = -r.arc;
     r.node_b = r.node_a;
@@ -214,7 +218,10 @@ class RegionWriter {
     vm::MEMCRE(1, usage_, s3);
     if (s1 != 0) fatal("Cannot get channel for ARCPAL input");
     if (s2 != 0) fatal("Cannot get channel for ARCPAL output");
-    if (s3 != 0) fatal("Cannot get channel for ARCPAL usage");
+    if (s3 != 0) {
+      vm::MESRTN("REGPLT");
+      fatal("Cannot get channel for ARCPAL usage");
+    }
     vm::MEMCRE(2, index_, s4);
     if (s4 != 0) fatal("Cannot get channel for connected component index");
   }
@@ -296,6 +303,10 @@ class RegionWriter {
           std::int32_t t[3];
           int g = 0;
           vm::MEMGET(ring_out_, j, t, g);
+          if (g != 0) {
+            vm::MESRTN("RXAWT");
+            fatal("Cannot read ARCPAL output");
+          }
           entries_.insert(entries_.end(), {t[0], t[1], 0});
         }
       }
@@ -408,6 +419,8 @@ int REG_ALGET(int c) {
   return c;
 }
 int REG_ALIAS(int a, int b) {
+  const auto known = [](int c) { return c > 0 && c < static_cast<int>(g_alias.size()); };
+  if (!known(a) || !known(b)) fatal("ERROR MEMGET (REG_ALIAS)");
   const int r = std::min(REG_ALGET(a), REG_ALGET(b));
   for (int start : {a, b}) {
     int c = start;
@@ -466,7 +479,7 @@ void REGPLT(vm::CFStr input, vm::CFStr overlay, vm::CFStr output, vm::CFStr subc
   // own (6 words: component, arc, node A, node B, direction, region).
   int region_channel = 0, count = 0;
   vm::MEMCRE(6, region_channel, st);
-  if (st != 0) fatal("Cannot get channel for region arcs");
+  if (st != 0) fatal("Cannot create memsys channel for arc region file");
   std::vector<std::pair<int, int>> component_polygons;  // component mode
   std::vector<int> as_read(rxps.size());
   for (std::size_t i = 0; i < rxps.size(); ++i) as_read[i] = rxps[i].region;

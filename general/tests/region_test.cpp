@@ -188,6 +188,27 @@ TEST(RegionPropagation, AliasTableTest) {
   gen::REG_ALDEL();
 }
 
+// A region arc record ADNODE cannot read, and a component the alias table
+// never gave out, end the run with the routine's own message.
+TEST(RegionPropagation, UnreadableRecordsEndTheRunTest) {
+  vm::base::testing::ExitTrap trap;
+  {
+    vm::base::testing::MessageCapture cap;
+    EXPECT_THROW(gen::ADNODE(987654, 1, 9), vm::base::ProcessExit);
+    EXPECT_TRUE(cap.contains("Memsys get error (ADNODE)")) << cap.text();
+  }
+  gen::REG_ALCRE();
+  const int a = gen::REG_ALNEW();
+  for (const int unknown : {0, a + 1, -a}) {
+    vm::base::testing::MessageCapture cap;
+    EXPECT_THROW(gen::REG_ALIAS(a, unknown), vm::base::ProcessExit) << unknown;
+    EXPECT_THROW(gen::REG_ALIAS(unknown, a), vm::base::ProcessExit) << unknown;
+    EXPECT_TRUE(cap.contains("ERROR MEMGET (REG_ALIAS)")) << cap.text();
+  }
+  EXPECT_EQ(gen::REG_ALGET(a), a);
+  gen::REG_ALDEL();
+}
+
 // SRTPAI orders records 1..n of a 2-word channel by their first word, the
 // second word going with it, and leaves the records after n alone; a
 // channel it cannot read ends the run.
