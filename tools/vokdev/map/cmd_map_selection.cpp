@@ -33,6 +33,77 @@ std::vector<int> members(int map, int last) {
   return out;
 }
 
+// The class routines of the box selection: cover, mode, (subclass,) box;
+// out the selected and total counts and the status.
+using ClassBox = void (*)(vm::CFStr, const int&, const double (&)[4], int&, int&, int&);
+using SubclassBox = void (*)(vm::CFStr, const int&, vm::CFStr, const double (&)[4], int&, int&, int&);
+void box_outputs(Call& c, int nsel, int ntot, int st) {
+  c.out(nsel);
+  c.out(ntot);
+  c.out(st);
+}
+gkscript::Routine class_box(ClassBox routine) {
+  return [routine](Call& c) {
+    const std::string cover = c.text();
+    const int mode = c.integer();
+    double b[4];
+    box_of(c, b);
+    int nsel = 0, ntot = 0, st = 0;
+    routine(cover, mode, b, nsel, ntot, st);
+    box_outputs(c, nsel, ntot, st);
+  };
+}
+gkscript::Routine subclass_box(SubclassBox routine) {
+  return [routine](Call& c) {
+    const std::string cover = c.text();
+    const int mode = c.integer();
+    const std::string sub = c.text();
+    double b[4];
+    box_of(c, b);
+    int nsel = 0, ntot = 0, st = 0;
+    routine(cover, mode, sub, b, nsel, ntot, st);
+    box_outputs(c, nsel, ntot, st);
+  };
+}
+
+// The same for the restriction: out the number inside, the total, the
+// status and the features inside.
+using ClassRestriction = void (*)(vm::CFStr, const int&, const double (&)[4], const int&, int&, int&, int&);
+using SubclassRestriction = void (*)(vm::CFStr, const int&, vm::CFStr, const double (&)[4], const int&, int&, int&,
+                                     int&);
+void restriction_outputs(Call& c, int map, int nin, int ntot, int st) {
+  c.out(nin);
+  c.out(ntot);
+  c.out(st);
+  c.out_array(members(map, ntot));
+  vm::BITCLS(map);
+}
+gkscript::Routine class_restriction(ClassRestriction routine) {
+  return [routine](Call& c) {
+    const std::string cover = c.text();
+    const int mode = c.integer();
+    double b[4];
+    box_of(c, b);
+    int map = 0, nin = 0, ntot = 0, st = 0;
+    vm::BITCRE(map);
+    routine(cover, mode, b, map, nin, ntot, st);
+    restriction_outputs(c, map, nin, ntot, st);
+  };
+}
+gkscript::Routine subclass_restriction(SubclassRestriction routine) {
+  return [routine](Call& c) {
+    const std::string cover = c.text();
+    const int mode = c.integer();
+    const std::string sub = c.text();
+    double b[4];
+    box_of(c, b);
+    int map = 0, nin = 0, ntot = 0, st = 0;
+    vm::BITCRE(map);
+    routine(cover, mode, sub, b, map, nin, ntot, st);
+    restriction_outputs(c, map, nin, ntot, st);
+  };
+}
+
 }  // namespace
 
 const gkscript::Table& selection_routines() {
@@ -82,6 +153,43 @@ const gkscript::Table& selection_routines() {
          c.out(st);
          c.out_array(members(map, ntot));
          vm::BITCLS(map);
+       }},
+      {"SLLBOX", class_box(sel::SLLBOX)},
+      {"SLABOX", class_box(sel::SLABOX)},
+      {"SLPBOX", class_box(sel::SLPBOX)},
+      {"SLNBOX", class_box(sel::SLNBOX)},
+      {"SLTBOX", subclass_box(sel::SLTBOX)},
+      {"SLSBOX", subclass_box(sel::SLSBOX)},
+      {"SLRBOX", subclass_box(sel::SLRBOX)},
+      {"SLPBOX2", [](Call& c) {
+         const std::string cover = c.text();
+         const int cls = c.integer();
+         const int mode = c.integer();
+         const std::string sub = c.text();
+         double b[4];
+         box_of(c, b);
+         int nsel = 0, ntot = 0, st = 0;
+         sel::SLPBOX2(cover, cls, mode, sub, b, nsel, ntot, st);
+         box_outputs(c, nsel, ntot, st);
+       }},
+      {"SLLBX2", class_restriction(sel::SLLBX2)},
+      {"SLABX2", class_restriction(sel::SLABX2)},
+      {"SLPBX2", class_restriction(sel::SLPBX2)},
+      {"SLNBX2", class_restriction(sel::SLNBX2)},
+      {"SLTBX2", subclass_restriction(sel::SLTBX2)},
+      {"SLSBX2", subclass_restriction(sel::SLSBX2)},
+      {"SLRBX2", subclass_restriction(sel::SLRBX2)},
+      {"SLPBX22", [](Call& c) {
+         const std::string cover = c.text();
+         const int cls = c.integer();
+         const int mode = c.integer();
+         const std::string sub = c.text();
+         double b[4];
+         box_of(c, b);
+         int map = 0, nin = 0, ntot = 0, st = 0;
+         vm::BITCRE(map);
+         sel::SLPBX22(cover, cls, mode, sub, b, map, nin, ntot, st);
+         restriction_outputs(c, map, nin, ntot, st);
        }},
       {"SELMEM", [](Call& c) {
          const std::string cover = c.text();

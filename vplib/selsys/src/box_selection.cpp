@@ -147,6 +147,12 @@ struct Request {
   const double (*box)[4] = nullptr;
 };
 
+[[noreturn]] void not_a_class(int cls) {
+  vm::MESINT(cls);
+  vm::MESRTN("SELBOX");
+  vm::FATAL("%1% is not a recognized feature class code");
+}
+
 bool open_class(const Request& q, ClassScan& scan, int& status) {
   const double(&box)[4] = *q.box;
   const vm::CFStr cov(q.cover);
@@ -309,10 +315,7 @@ bool open_class(const Request& q, ClassScan& scan, int& status) {
       }
       return true;
     }
-    default:
-      vm::MESINT(q.cls);
-      vm::MESRTN("SELBOX");
-      vm::FATAL("%1% is not a recognized feature class code");
+    default: not_a_class(q.cls);
   }
 }
 
@@ -488,25 +491,23 @@ void ANNCPL(const vm::AnnoRecord& rec, const double& value, const int& mode, int
   else box[0] = box[1] = box[2] = box[3] = 0;
 }
 
-void SELBOX(vm::CFStr cover, const int& cls, vm::CFStr subclass, const int& mode, const double (&box)[4], int& nsel,
-            int& ntot, int& status) {
-  double b[4] = {box[0], box[1], box[2], box[3]};
-  if (prj::VALMAP(5) == 3) {
-    std::array<double, 4> p{b[0], b[1], b[2], b[3]};
-    double ratio = 0;
-    int st = 0;
-    prj::PRJDIR(2);
-    prj::PRJBOX(p, ratio, st);
-    prj::PRJDIR(1);
-    std::copy(p.begin(), p.end(), b);
-  }
+namespace {
+
+// Box selection of one class on an expanded cover name: the work of the
+// class routines below.
+Request box_request(vm::CFStr cover, int cls, vm::CFStr subclass, int mode, const double (&box)[4]) {
   Request q;
-  q.cover = vm::base::aname(cover.trimmed(), 0);
+  q.cover = std::string(cover.trimmed());
   q.cls = cls;
   q.sub = subclass_of(cls, subclass);
   q.op = std::abs(mode);
   q.within = mode < 0 && cls != 1 && cls != 4;
-  q.box = &b;
+  q.box = &box;
+  return q;
+}
+
+void select_in_box(const Request& q, int& nsel, int& ntot, int& status) {
+  const int cls = q.cls;
   ClassScan scan;
   if (!open_class(q, scan, status)) return;
   const vm::CFStr cov(q.cover);
@@ -557,16 +558,8 @@ void SELBOX(vm::CFStr cover, const int& cls, vm::CFStr subclass, const int& mode
   status = 0;
 }
 
-void SELBX2(vm::CFStr cover, const int& cls, vm::CFStr subclass, const int& /*mode*/, const double (&box)[4],
-            const int& bitmap, int& nin, int& ntot, int& status) {
-  double b[4] = {box[0], box[1], box[2], box[3]};
-  Request q;
-  q.cover = vm::base::aname(cover.trimmed(), 0);
-  q.cls = cls;
-  q.sub = subclass_of(cls, subclass);
-  q.op = 2;
-  q.for_restriction = true;
-  q.box = &b;
+void restrict_to_box(const Request& q, const int& bitmap, int& nin, int& ntot, int& status) {
+  const int cls = q.cls;
   ClassScan scan;
   if (!open_class(q, scan, status)) return;
   int st = 0;
@@ -611,6 +604,123 @@ void SELBX2(vm::CFStr cover, const int& cls, vm::CFStr subclass, const int& /*mo
   vm::BITCNT(bitmap, t, nin);
   ntot = t;
   status = 0;
+}
+
+}  // namespace
+
+void SELBOX(vm::CFStr cover, const int& cls, vm::CFStr subclass, const int& mode, const double (&box)[4], int& nsel,
+            int& ntot, int& status) {
+  double b[4] = {box[0], box[1], box[2], box[3]};
+  if (prj::VALMAP(5) == 3) {
+    std::array<double, 4> p{b[0], b[1], b[2], b[3]};
+    double ratio = 0;
+    int st = 0;
+    prj::PRJDIR(2);
+    prj::PRJBOX(p, ratio, st);
+    prj::PRJDIR(1);
+    std::copy(p.begin(), p.end(), b);
+  }
+  const std::string full = vm::base::aname(cover.trimmed(), 0);
+  const vm::CFStr cov(full);
+  switch (cls) {
+    case 1: return SLLBOX(cov, mode, b, nsel, ntot, status);
+    case 2: return SLABOX(cov, mode, b, nsel, ntot, status);
+    case 3: return SLPBOX(cov, mode, b, nsel, ntot, status);
+    case 4: return SLNBOX(cov, mode, b, nsel, ntot, status);
+    case 6: return SLTBOX(cov, mode, subclass, b, nsel, ntot, status);
+    case 7: return SLSBOX(cov, mode, subclass, b, nsel, ntot, status);
+    case 8: return SLRBOX(cov, mode, subclass, b, nsel, ntot, status);
+    case 11: return SLPBOX2(cov, 11, mode, subclass, b, nsel, ntot, status);
+    default: not_a_class(cls);
+  }
+}
+
+void SLLBOX(vm::CFStr cover, const int& mode, const double (&box)[4], int& nsel, int& ntot, int& status) {
+  select_in_box(box_request(cover, 1, vm::CFStr(" "), mode, box), nsel, ntot, status);
+}
+void SLABOX(vm::CFStr cover, const int& mode, const double (&box)[4], int& nsel, int& ntot, int& status) {
+  select_in_box(box_request(cover, 2, vm::CFStr(" "), mode, box), nsel, ntot, status);
+}
+void SLPBOX(vm::CFStr cover, const int& mode, const double (&box)[4], int& nsel, int& ntot, int& status) {
+  SLPBOX2(cover, 3, mode, vm::CFStr(" "), box, nsel, ntot, status);
+}
+void SLPBOX2(vm::CFStr cover, const int& cls, const int& mode, vm::CFStr subclass, const double (&box)[4], int& nsel,
+             int& ntot, int& status) {
+  select_in_box(box_request(cover, cls, subclass, mode, box), nsel, ntot, status);
+}
+void SLNBOX(vm::CFStr cover, const int& mode, const double (&box)[4], int& nsel, int& ntot, int& status) {
+  select_in_box(box_request(cover, 4, vm::CFStr(" "), mode, box), nsel, ntot, status);
+}
+void SLTBOX(vm::CFStr cover, const int& mode, vm::CFStr subclass, const double (&box)[4], int& nsel, int& ntot,
+            int& status) {
+  select_in_box(box_request(cover, 6, subclass, mode, box), nsel, ntot, status);
+}
+void SLSBOX(vm::CFStr cover, const int& mode, vm::CFStr subclass, const double (&box)[4], int& nsel, int& ntot,
+            int& status) {
+  select_in_box(box_request(cover, 7, subclass, mode, box), nsel, ntot, status);
+}
+void SLRBOX(vm::CFStr cover, const int& mode, vm::CFStr subclass, const double (&box)[4], int& nsel, int& ntot,
+            int& status) {
+  select_in_box(box_request(cover, 8, subclass, mode, box), nsel, ntot, status);
+}
+
+void SELBX2(vm::CFStr cover, const int& cls, vm::CFStr subclass, const int& mode, const double (&box)[4],
+            const int& bitmap, int& nin, int& ntot, int& status) {
+  const std::string full = vm::base::aname(cover.trimmed(), 0);
+  const vm::CFStr cov(full);
+  switch (cls) {
+    case 1: return SLLBX2(cov, mode, box, bitmap, nin, ntot, status);
+    case 2: return SLABX2(cov, mode, box, bitmap, nin, ntot, status);
+    case 3: return SLPBX2(cov, mode, box, bitmap, nin, ntot, status);
+    case 4: return SLNBX2(cov, mode, box, bitmap, nin, ntot, status);
+    case 6: return SLTBX2(cov, mode, subclass, box, bitmap, nin, ntot, status);
+    case 7: return SLSBX2(cov, mode, subclass, box, bitmap, nin, ntot, status);
+    case 8: return SLRBX2(cov, mode, subclass, box, bitmap, nin, ntot, status);
+    case 11: return SLPBX22(cov, 11, mode, subclass, box, bitmap, nin, ntot, status);
+    default: not_a_class(cls);
+  }
+}
+
+namespace {
+// The restriction works in mode 2 whatever mode it is handed.
+Request restriction_request(vm::CFStr cover, int cls, vm::CFStr subclass, const double (&box)[4]) {
+  Request q = box_request(cover, cls, subclass, 2, box);
+  q.for_restriction = true;
+  return q;
+}
+}  // namespace
+
+void SLLBX2(vm::CFStr cover, const int& /*mode*/, const double (&box)[4], const int& bitmap, int& nin, int& ntot,
+            int& status) {
+  restrict_to_box(restriction_request(cover, 1, vm::CFStr(" "), box), bitmap, nin, ntot, status);
+}
+void SLABX2(vm::CFStr cover, const int& /*mode*/, const double (&box)[4], const int& bitmap, int& nin, int& ntot,
+            int& status) {
+  restrict_to_box(restriction_request(cover, 2, vm::CFStr(" "), box), bitmap, nin, ntot, status);
+}
+void SLPBX2(vm::CFStr cover, const int& mode, const double (&box)[4], const int& bitmap, int& nin, int& ntot,
+            int& status) {
+  SLPBX22(cover, 3, mode, vm::CFStr(" "), box, bitmap, nin, ntot, status);
+}
+void SLPBX22(vm::CFStr cover, const int& cls, const int& /*mode*/, vm::CFStr subclass, const double (&box)[4],
+             const int& bitmap, int& nin, int& ntot, int& status) {
+  restrict_to_box(restriction_request(cover, cls, subclass, box), bitmap, nin, ntot, status);
+}
+void SLNBX2(vm::CFStr cover, const int& /*mode*/, const double (&box)[4], const int& bitmap, int& nin, int& ntot,
+            int& status) {
+  restrict_to_box(restriction_request(cover, 4, vm::CFStr(" "), box), bitmap, nin, ntot, status);
+}
+void SLTBX2(vm::CFStr cover, const int& /*mode*/, vm::CFStr subclass, const double (&box)[4], const int& bitmap,
+            int& nin, int& ntot, int& status) {
+  restrict_to_box(restriction_request(cover, 6, subclass, box), bitmap, nin, ntot, status);
+}
+void SLSBX2(vm::CFStr cover, const int& /*mode*/, vm::CFStr subclass, const double (&box)[4], const int& bitmap,
+            int& nin, int& ntot, int& status) {
+  restrict_to_box(restriction_request(cover, 7, subclass, box), bitmap, nin, ntot, status);
+}
+void SLRBX2(vm::CFStr cover, const int& /*mode*/, vm::CFStr subclass, const double (&box)[4], const int& bitmap,
+            int& nin, int& ntot, int& status) {
+  restrict_to_box(restriction_request(cover, 8, subclass, box), bitmap, nin, ntot, status);
 }
 
 }  // namespace sel

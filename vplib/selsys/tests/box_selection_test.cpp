@@ -15,6 +15,7 @@
 #include "selsys/selected_sets.hpp"
 #include "vmbase/bitmap.hpp"
 #include "vmbase/msg.hpp"
+#include "vmbase/path.hpp"
 #include "vmfeat/coverage.hpp"
 #include "vmfix/vmfix.hpp"
 
@@ -245,8 +246,9 @@ class BoxSelectionClasses : public ::testing::TestWithParam<bool> {
 
 // Each case starts from an empty set (mode 2 with a box away from
 // everything) and runs its steps in turn.
-TEST_P(BoxSelectionClasses, ModesOnEachClass) {
-  const ClassCase cases[] = {
+namespace {
+std::vector<ClassCase> class_cases() {
+  return {
       // Polygons: the corner test for a box inside a polygon; the outside
       // polygon never joins; a box missing the extent changes nothing in
       // mode 1 and empties the set in mode 2.
@@ -289,6 +291,13 @@ TEST_P(BoxSelectionClasses, ModesOnEachClass) {
         {-1, {{-1, -1, 11, 11}}, {1, 2}},
         {-2, {{4, -1, 11, 11}}, {1}}}},
   };
+}
+}  // namespace
+
+// Each case starts from an empty set (mode 2 with a box away from
+// everything) and runs its steps in turn.
+TEST_P(BoxSelectionClasses, ModesOnEachClass) {
+  const std::vector<ClassCase> cases = class_cases();
   for (const ClassCase& c : cases) {
     int nsel = 0, ntot = 0, st = 0;
     SELBOX(CFStr(cov_), c.cls, CFStr(c.sub), 2, kFar.b, nsel, ntot, st);
@@ -300,6 +309,57 @@ TEST_P(BoxSelectionClasses, ModesOnEachClass) {
       ASSERT_EQ(st, 0) << "class " << c.cls << " step " << i;
       EXPECT_EQ(members(c.cls, c.sub), s.want) << "class " << c.cls << " step " << i;
     }
+  }
+}
+
+// The class routines on the expanded cover name do what SELBOX does for
+// their class, and so do the restriction routines for SELBX2.
+TEST_P(BoxSelectionClasses, ClassRoutinesOnTheirOwn) {
+  const std::string full = vm::base::aname(cov_, 0);
+  const CFStr cov(full);
+  auto select = [&](int cls, std::string_view sub, int mode, const Box& box, int& nsel, int& ntot, int& st) {
+    switch (cls) {
+      case 3: return SLPBOX(cov, mode, box.b, nsel, ntot, st);
+      case 4: return SLNBOX(cov, mode, box.b, nsel, ntot, st);
+      case 6: return SLTBOX(cov, mode, CFStr(sub), box.b, nsel, ntot, st);
+      case 7: return SLSBOX(cov, mode, CFStr(sub), box.b, nsel, ntot, st);
+      case 8: return SLRBOX(cov, mode, CFStr(sub), box.b, nsel, ntot, st);
+      default: return SLPBOX2(cov, cls, mode, CFStr(sub), box.b, nsel, ntot, st);
+    }
+  };
+  for (const ClassCase& c : class_cases()) {
+    int nsel = 0, ntot = 0, st = 0;
+    select(c.cls, c.sub, 2, kFar, nsel, ntot, st);
+    ASSERT_EQ(st, 0) << "class " << c.cls;
+    EXPECT_EQ(nsel, 0) << "class " << c.cls;
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+      const Step& s = c.steps[i];
+      select(c.cls, c.sub, s.mode, s.box, nsel, ntot, st);
+      ASSERT_EQ(st, 0) << "class " << c.cls << " step " << i;
+      EXPECT_EQ(members(c.cls, c.sub), s.want) << "class " << c.cls << " step " << i;
+    }
+  }
+  const struct {
+    int cls;
+    Box box;
+    std::vector<int> bits;
+  } restrictions[] = {{3, {{1, 1, 2, 2}}, {2}}, {4, {{4, -1, 6, 1}}, {1}}, {7, {{9, 4, 11, 6}}, {2}}, {11, kFar, {}}};
+  for (const auto& c : restrictions) {
+    SELCLR();
+    int map = 0, nin = -1, ntot = 0, st = 0;
+    vm::BITCRE(map);
+    switch (c.cls) {
+      case 3: SLPBX2(cov, 2, c.box.b, map, nin, ntot, st); break;
+      case 4: SLNBX2(cov, 2, c.box.b, map, nin, ntot, st); break;
+      case 7: SLSBX2(cov, 2, CFStr("r"), c.box.b, map, nin, ntot, st); break;
+      default: SLPBX22(cov, 11, 2, CFStr("g"), c.box.b, map, nin, ntot, st); break;
+    }
+    ASSERT_EQ(st, 0) << "class " << c.cls;
+    std::vector<int> bits;
+    for (int f = 0; vm::BITNXT(f + 1, f, map) != 0;) bits.push_back(f);
+    vm::BITCLS(map);
+    EXPECT_EQ(bits, c.bits) << "class " << c.cls;
+    EXPECT_EQ(nin, static_cast<int>(c.bits.size())) << "class " << c.cls;
   }
 }
 

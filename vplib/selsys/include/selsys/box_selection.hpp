@@ -28,6 +28,43 @@ void SELBOX(vm::CFStr cover, const int& cls, vm::CFStr subclass, const int& mode
 void SELBX2(vm::CFStr cover, const int& cls, vm::CFStr subclass, const int& mode, const double (&box)[4],
             const int& bitmap, int& nin, int& ntot, int& status);
 
+// The routines of each class that SELBOX and SELBX2 hand their work to, on
+// the cover's expanded path name and with the box as the caller passes it
+// (no projection): labels, arcs, polygons, nodes, annotation of a subclass,
+// sections and routes of a route system. SLPBOX and SLPBX2 take the polygons
+// of class 3 through SLPBOX2 and SLPBX22, which also take the regions of
+// class 11. The restriction routines
+// work in mode 2 whatever mode they are handed.
+void SLLBOX(vm::CFStr cover, const int& mode, const double (&box)[4], int& nsel, int& ntot, int& status);
+void SLABOX(vm::CFStr cover, const int& mode, const double (&box)[4], int& nsel, int& ntot, int& status);
+void SLPBOX(vm::CFStr cover, const int& mode, const double (&box)[4], int& nsel, int& ntot, int& status);
+void SLPBOX2(vm::CFStr cover, const int& cls, const int& mode, vm::CFStr subclass, const double (&box)[4], int& nsel,
+             int& ntot, int& status);
+void SLNBOX(vm::CFStr cover, const int& mode, const double (&box)[4], int& nsel, int& ntot, int& status);
+void SLTBOX(vm::CFStr cover, const int& mode, vm::CFStr subclass, const double (&box)[4], int& nsel, int& ntot,
+            int& status);
+void SLSBOX(vm::CFStr cover, const int& mode, vm::CFStr subclass, const double (&box)[4], int& nsel, int& ntot,
+            int& status);
+void SLRBOX(vm::CFStr cover, const int& mode, vm::CFStr subclass, const double (&box)[4], int& nsel, int& ntot,
+            int& status);
+
+void SLLBX2(vm::CFStr cover, const int& mode, const double (&box)[4], const int& bitmap, int& nin, int& ntot,
+            int& status);
+void SLABX2(vm::CFStr cover, const int& mode, const double (&box)[4], const int& bitmap, int& nin, int& ntot,
+            int& status);
+void SLPBX2(vm::CFStr cover, const int& mode, const double (&box)[4], const int& bitmap, int& nin, int& ntot,
+            int& status);
+void SLPBX22(vm::CFStr cover, const int& cls, const int& mode, vm::CFStr subclass, const double (&box)[4],
+             const int& bitmap, int& nin, int& ntot, int& status);
+void SLNBX2(vm::CFStr cover, const int& mode, const double (&box)[4], const int& bitmap, int& nin, int& ntot,
+            int& status);
+void SLTBX2(vm::CFStr cover, const int& mode, vm::CFStr subclass, const double (&box)[4], const int& bitmap, int& nin,
+            int& ntot, int& status);
+void SLSBX2(vm::CFStr cover, const int& mode, vm::CFStr subclass, const double (&box)[4], const int& bitmap, int& nin,
+            int& ntot, int& status);
+void SLRBX2(vm::CFStr cover, const int& mode, vm::CFStr subclass, const double (&box)[4], const int& bitmap, int& nin,
+            int& ntot, int& status);
+
 // The outline of an annotation's text and its box, for selecting
 // annotation by area: the routine installed by the annotation placement
 // above this library (margin VALUE, every piece for MODE 0), or, until one
