@@ -16,6 +16,7 @@
 #include "functions.hpp"
 #include "zep/nametab.hpp"
 #include "zep/records.hpp"
+#include "zep/screen.hpp"
 #include "show.hpp"
 #include "zep/stacks.hpp"
 #include "zep/strpool.hpp"
@@ -187,6 +188,32 @@ std::string workspace() {
   return or_blank(vm::base::lower(std::string(vm::CFStr(ws).trimmed())));
 }
 
+// The terminal type that &TERMINAL set, blank when none is set.
+std::string terminal_type() {
+  if (zepcmn.m.w.termset == 0) return {};
+  char type[128];
+  VALSMC(vm::FStr(type, 128), 1);
+  return std::string(vm::CFStr(type, 128).trimmed());
+}
+
+// &TERMINAL: the terminal type and the graphic input device, or two quoted
+// blanks when no terminal type is set.
+std::string terminal_answer() {
+  const std::string type = terminal_type();
+  if (type.empty()) return "' ',' '";
+  static const char* const kDevices[] = {"&CURSOR", "&TABLET", "&MOUSE", "&KEYPAD"};
+  const int device = VALSMG(5);
+  return joined({type, device >= 1 && device <= 4 ? kDevices[device - 1] : "' '"});
+}
+
+// SCREENSIZE: the screen's two sizes, "0,0" when no terminal type is set.
+std::string screen_size_answer() {
+  const std::string type = terminal_type();
+  if (type.empty()) return "0,0";
+  const bool screen = type.starts_with("9999");
+  return joined({std::to_string(VALSMG(screen ? 12 : 3)), std::to_string(VALSMG(screen ? 13 : 4))});
+}
+
 // The answer of directive CODE for the words W; status as ZEPSHO's.
 int directive_answer(int code, const std::vector<std::string>& w, std::string& r) {
   const ZepcmnWords& z = zepcmn.m.w;
@@ -245,7 +272,7 @@ int directive_answer(int code, const std::vector<std::string>& w, std::string& r
       r = joined(t);
       return 0;
     }
-    case 39: return none("' ',' '");  // no terminal type can be set yet
+    case 39: return none(terminal_answer());
     case 41: {
       char x[40], y[40];
       vm::CHRDBL(lastpt.x, x);
@@ -457,7 +484,7 @@ void ZEPSHO(vm::CFStr argument, vm::FStr result, const int& capacity, int& lengt
         r = std::to_string(c);
       }
     } else if (k == "SCREENSIZE") {
-      status = none("0,0");  // no terminal type can be set yet
+      status = none(screen_size_answer());
     } else {
       status = 1;
     }

@@ -22,6 +22,7 @@
 #include "zep/state_transfer.hpp"
 #include "zep/host_graphics.hpp"
 #include "zep/lifecycle.hpp"
+#include "zep/screen.hpp"
 #include "vmbase/sfile.hpp"
 
 namespace zep {
@@ -362,6 +363,41 @@ TEST_F(Directives, SettingsTravelToAChildAndBack) {
   EXPECT_EQ(show("&MESSAGES"), "&OFF,&ALL");
   EXPECT_EQ(show("&PT"), "&ON");
   dispatch("&MESSAGES &ON");
+}
+
+// SHOW &TERMINAL and SHOW SCREENSIZE answer from the terminal type that
+// &TERMINAL set: the type with its input device, and the screen's two sizes
+// (the further two screen values for the screen itself, 9999).
+TEST_F(Directives, ShowAnswersTheTerminalTypeThatIsSet) {
+  auto show = [](const std::string& what) {
+    char answer[1024];
+    int len = 0, st = 0;
+    ZEPSHO(what, answer, 1024, len, st);
+    EXPECT_EQ(st, 0) << what;
+    return std::string(answer, static_cast<std::size_t>(std::max(len, 0)));
+  };
+  const Smgsys saved = smgsys;
+  const Sm2sys saved2 = sm2sys;
+  zepcmn.m.w.termset = 0;
+  EXPECT_EQ(show("&TERMINAL"), "' ',' '");
+  EXPECT_EQ(show("SCREENSIZE"), "0,0");
+  struct Row {
+    const char* type;
+    std::string terminal, size;
+  };
+  for (const Row& r : {Row{"9999", "9999,&MOUSE", "7,9"}, Row{"VT100", "VT100,&MOUSE", "24,80"}}) {
+    vm::FStr(smgsys.device).assign(r.type);
+    smgsys.display_class = 2;
+    set_screen_size(24, 80);
+    sm2sys.w[3] = 7;
+    sm2sys.w[4] = 9;
+    zepcmn.m.w.termset = 1;
+    EXPECT_EQ(show("&TERMINAL"), r.terminal);
+    EXPECT_EQ(show("SCREENSIZE"), r.size) << r.type;
+  }
+  zepcmn.m.w.termset = 0;
+  smgsys = saved;
+  sm2sys = saved2;
 }
 
 }  // namespace
