@@ -573,11 +573,15 @@ void REGPLT(vm::CFStr input, vm::CFStr overlay, vm::CFStr output, vm::CFStr subc
   vm::RXPDEL(output, subclass, st);
   vm::RXPCRE(rxp, output, subclass, st);
   if (st != 0) fatal("RXP write error");
+  // A record that does not reach the file, when it is written or when the
+  // file is closed, would leave the regions without their polygons.
+  const char* const write_error = reg.component_mode ? "RXP write error" : "Cannot write RXP record";
   for (const vm::RxpRecord& r : rxps) {
     int n = 0;
     vm::RXPWT(rxp, n, r);
+    if (n <= 0) fatal(write_error);
   }
-  vm::RXPCLS(rxp);
+  if (vm::rxpclsC(rxp) != 0) fatal(write_error);
   vm::MEMDEL(region_channel);
   REG_ALDEL();
   vm::PALCLS(pal);

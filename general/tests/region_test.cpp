@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
 
 #include <algorithm>
 #include <array>
@@ -12,6 +16,7 @@
 #include "general/regrep.hpp"
 #include "vmbase/memchan.hpp"
 #include "vmbase/msg.hpp"
+#include "vmbase/text.hpp"
 #include "vmfeat/coverage.hpp"
 #include "vmfeat/mero.hpp"
 #include "vmfix/vmfix.hpp"
@@ -175,6 +180,81 @@ TEST(RegionPropagation, ComponentModeTest) {
   vm::MEROAT(out, 11, "r", 1, ch, nrec, reclen);
   EXPECT_EQ(nrec, 3);
   if (ch > 0) vm::MERCLS(ch);
+}
+
+// A region of n by n square polygons, all of region 7, in the input and
+// output coverages as the import prepares them.
+std::string grid_coverage(int n) {
+  std::string s = "workspace ws\ncoverage ws/in precision=double\n  tic 1 0 0\n  bnd 0 0 " + std::to_string(n) + " " +
+                  std::to_string(n) + "\n";
+  const auto node = [n](int i, int j) { return std::to_string(i * (n + 1) + j + 1); };
+  const auto cell = [n](int i, int j) { return i < 0 || j < 0 || i >= n || j >= n ? 1 : 2 + i * n + j; };
+  int arc = 0;
+  for (int i = 0; i <= n; ++i)
+    for (int j = 0; j <= n; ++j) {
+      const std::string x = std::to_string(i), y = std::to_string(j);
+      if (i < n)
+        s += "  arc " + std::to_string(++arc) + " from=" + node(i, j) + " to=" + node(i + 1, j) +
+             " left=" + std::to_string(cell(i, j)) + " right=" + std::to_string(cell(i, j - 1)) + " : " + x + " " + y +
+             ", " + std::to_string(i + 1) + " " + y + "\n";
+      if (j < n)
+        s += "  arc " + std::to_string(++arc) + " from=" + node(i, j) + " to=" + node(i, j + 1) +
+             " left=" + std::to_string(cell(i - 1, j)) + " right=" + std::to_string(cell(i, j)) + " : " + x + " " + y +
+             ", " + x + " " + std::to_string(j + 1) + "\n";
+    }
+  for (int c = 2; c < 2 + n * n; ++c) s += "  rxp r 7 " + std::to_string(c) + "\n";
+  s += "  table regionpat r\n    item NAME C 8 8 -1\n";
+  for (int r = 1; r <= 7; ++r)
+    s += "    rec AREA=0 PERIMETER=0 R#=" + std::to_string(r) + " R-ID=" + std::to_string(r) + "\n";
+  s += "coverage ws/out precision=double\n  tic 1 0 0\n  bnd 0 0 " + std::to_string(n) + " " + std::to_string(n) + "\n";
+  return s;
+}
+
+// Cross-references that cannot all be written end the run, before the
+// region polygons are taken as done; the same coverage with room for its
+// files comes out as one region of one ring.
+TEST(RegionPropagation, CrossReferencesThatCannotBeWrittenEndTheRunTest) {
+  constexpr int kSide = 30;
+  {
+    vmfix::TempWorkspace ws(grid_coverage(kSide));
+    ASSERT_TRUE(ws.ok()) << ws.error();
+    const std::string in = ws / "ws/in", out = ws / "ws/out";
+    prepare(ws);
+    gen::regrepC(in.c_str(), "", out.c_str(), 2);
+    EXPECT_EQ(read_rxp(out).size(), static_cast<std::size_t>(kSide * kSide));
+    const std::vector<Entries> pal = read_region_pal(out, "r");
+    ASSERT_EQ(pal.size(), 1u);
+    EXPECT_EQ(pal[0].size(), static_cast<std::size_t>(4 * kSide));
+  }
+  vmfix::TempWorkspace ws(grid_coverage(kSide));
+  ASSERT_TRUE(ws.ok()) << ws.error();
+  const std::string in = ws / "ws/in", out = ws / "ws/out";
+  prepare(ws);
+  std::uintmax_t rxp_size = 0;
+  for (const auto& e : std::filesystem::directory_iterator(out))
+    if (vm::base::upper(e.path().filename().string()).starts_with("R.RXP")) rxp_size = e.file_size();
+  ASSERT_GT(rxp_size, 1000u);
+  vm::base::testing::ExitTrap trap;
+  vm::base::testing::MessageCapture cap;
+  {
+    // Files may grow to half the cross-references' size while it runs.
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    const auto handler = ::signal(SIGXFSZ, SIG_IGN);
+    struct Restore {
+      rlimit old;
+      void (*handler)(int);
+      ~Restore() {
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        ::signal(SIGXFSZ, handler);
+      }
+    } restore{old, handler};
+    rlimit l = old;
+    l.rlim_cur = rxp_size / 2;
+    ::setrlimit(RLIMIT_FSIZE, &l);
+    EXPECT_THROW(gen::regrepC(in.c_str(), "", out.c_str(), 2), vm::base::ProcessExit);
+  }
+  EXPECT_TRUE(cap.contains("Cannot write RXP record")) << cap.text();
 }
 
 TEST(RegionPropagation, AliasTableTest) {
