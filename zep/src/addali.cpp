@@ -2,6 +2,7 @@
 #include "handler_words.hpp"
 #include "vmbase/cmdusage.hpp"
 #include "zep/encoded.hpp"
+#include "zep/smgsys.hpp"
 
 namespace zep {
 
@@ -17,7 +18,7 @@ void ADDALI(int& status) {
     status = words::usage(47);
     return;
   }
-  // The screen menus take the dialog lines once a terminal type can be set.
+  SMGDAL(n);
 }
 
 }  // namespace zep

@@ -322,6 +322,12 @@ int directive_answer(int code, const std::vector<std::string>& w, std::string& r
     case 34: return path_answer(1, w, r);
     case 46: return path_answer(2, w, r);
     case 54: return path_answer(3, w, r);
+    case 47: {
+      if (n > 2) return 3;
+      if (n == 2 && vm::base::upper(w[1]) != "MAXIMUM") return 2;
+      r = std::to_string(VALSMG(n == 1 ? 1 : 3));
+      return 0;
+    }
     case 48: {
       static constexpr const char* kModes[] = {"&OFF", "&ON", "&POPUP", "&NOPAGING"};
       return none(kModes[std::clamp<int>(z.fullsc, 0, 3)]);

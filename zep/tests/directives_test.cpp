@@ -400,5 +400,37 @@ TEST_F(Directives, ShowAnswersTheTerminalTypeThatIsSet) {
   sm2sys = saved2;
 }
 
+// &DALINES hands the number of dialog lines to the screen menus (at least 5
+// unless 0), and SHOW &DALINES answers it, with MAXIMUM the screen's rows.
+TEST_F(Directives, DalinesSetsTheDialogLinesThatShowAnswers) {
+  auto show = [](const std::string& what, int want = 0) {
+    char answer[1024];
+    int len = 0, st = 0;
+    ZEPSHO(what, answer, 1024, len, st);
+    EXPECT_EQ(st, want) << what;
+    return std::string(answer, static_cast<std::size_t>(std::max(len, 0)));
+  };
+  const Smgsys saved = smgsys;
+  const Sm2sys saved2 = sm2sys;
+  vm::FStr(smgsys.device).assign("9999");
+  smgsys.display_class = 2;
+  set_screen_size(40, 80);
+  zepcmn.m.w.termset = 1;
+  for (const auto& [line, lines] : std::vector<std::pair<std::string, std::string>>{
+           {"&DALINES 7", "7"}, {"&DALINES 3", "5"}, {"&DALINES 0", "0"}}) {
+    text::set_current_line(line);
+    int st = 0;
+    ZEPDIR(st);
+    EXPECT_EQ(st, 0) << line;
+    EXPECT_EQ(show("&DALINES"), lines) << line;
+  }
+  EXPECT_EQ(show("&DALINES maximum"), "40");
+  show("&DALINES MINIMUM", 2);
+  show("&DALINES MAXIMUM 1", 3);
+  zepcmn.m.w.termset = 0;
+  smgsys = saved;
+  sm2sys = saved2;
+}
+
 }  // namespace
 }  // namespace zep
