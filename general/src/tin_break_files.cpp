@@ -130,7 +130,8 @@ std::string FortranReal(double value, int width, int digits, char letter) {
 // ---------------------------------------------------------------- types
 
 int BFSFCD(vm::FStr sftype) {
-  const std::string t = upper(std::string(trim(sftype.view())));
+  // The whole text is matched: only the blanks that pad it at the end go.
+  const std::string t = upper(std::string(vm::base::trim_end_view(sftype.view(), std::string_view(" \t\0", 3))));
   if (t.empty() || t == "#") return 9998;
   for (int c = 0; c <= 10; ++c) {
     if (t == kNames[c]) return c;

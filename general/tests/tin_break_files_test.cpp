@@ -58,10 +58,18 @@ TEST(BreakFiles, TypeKeywordsCodesAndClasses) {
     const char* text;
     int code;
     const char* after;
-  } cases[] = {
-      {"mass", 1, "mass"}, {"5", 5, "HARDREPLACE"}, {"10", 10, "BARRIER"},          {"0", 9999, "0"},
-      {"", 9998, ""},      {"#", 9998, "#"},        {"SoftErase ", 8, "SoftErase"}, {"ELEVTYPE", 9999, "ELEVTYPE"},
-      {"11", 9999, "11"}};
+  } cases[] = {{"mass", 1, "mass"},
+               {"5", 5, "HARDREPLACE"},
+               {"10", 10, "BARRIER"},
+               {"0", 9999, "0"},
+               {"", 9998, ""},
+               {"#", 9998, "#"},
+               {"SoftErase ", 8, "SoftErase"},
+               {"ELEVTYPE", 9999, "ELEVTYPE"},
+               {"11", 9999, "11"},
+               {" MASS", 9999, " MASS"},
+               {" 5", 9999, " 5"},
+               {" #", 9999, " #"}};
   for (const Case& c : cases) {
     std::string t(c.text);
     t.resize(20, ' ');
