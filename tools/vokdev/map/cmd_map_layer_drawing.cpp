@@ -6,6 +6,8 @@
 //   LDWPNT "LIB1.ROADS" 0
 //   GBYLST "LIB1.ROADS" 1 "" "/path/t01/roads" "CODE" 1 0 [1 3]
 // (the last argument of GBYLST: the feature numbers of its bit map).
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -37,6 +39,20 @@ void route_lines(Call& c, F drawer) {
   const std::string a = c.text(), b = c.text(), d = c.text(), e = c.text();
   int st = 0;
   recorded([&] { drawer(cov, rs, a, b, d, e, st); });
+  c.out(st);
+}
+
+// The same through the workers, which hand back the drawer's colour flag
+// and colour.
+template <class F>
+void route_line_worker(Call& c, F drawer) {
+  const std::string cov = c.text(), rs = c.text();
+  const std::string a = c.text(), b = c.text(), d = c.text(), e = c.text();
+  int flag = 0, st = 0;
+  std::array<std::int32_t, 3> colour{};
+  recorded([&] { drawer(cov, rs, a, b, d, e, flag, colour, st); });
+  c.out(flag);
+  c.out_array(std::vector<int>(colour.begin(), colour.end()));
   c.out(st);
 }
 
@@ -98,6 +114,25 @@ const gkscript::Table& layer_drawing_routines() {
          v.colour_flag = c.integer();
          int st = 0;
          recorded([&] { sel::LANTXT(cov, sub, v, st); });
+         c.out(st);
+       }},
+      // The workers: the front ends' arguments, then out the colour flag and
+      // colour the drawer leaves (the front ends drop them), and the status.
+      {"LDWSLN2", [](Call& c) { route_line_worker(c, [](auto&&... a) { sel::LDWSLN2(a...); }); }},
+      {"LDWRLN2", [](Call& c) { route_line_worker(c, [](auto&&... a) { sel::LDWRLN2(a...); }); }},
+      {"LANTXT2", [](Call& c) {
+         const std::string cov = c.text(), sub = c.text();
+         sel::TextValues v;
+         std::snprintf(v.item.data(), v.item.size(), "%s", c.text().c_str());
+         v.levels = c.integer();
+         v.choice = c.integer();
+         v.angle = c.real();
+         v.symbol = c.integer();
+         v.colour_flag = c.integer();
+         int out1 = 0, out2 = 0, st = 0;
+         recorded([&] { sel::LANTXT2(cov, sub, v, out1, out2, st); });
+         c.out(out1);
+         c.out(out2);
          c.out(st);
        }},
       {"LLISTI", [](Call& c) {

@@ -199,6 +199,18 @@ const gkscript::Table& layer_entry_routines() {
          c.out(ch);
          c.out(st);
        }},
+      {"LSLKEY", [](Call& c) {
+         // reference, class, subclass, key item, take-unselected flag: the
+         // scratch key table's name and the status.
+         const Layer l(c);
+         const std::string item = c.text();
+         const int unselected = c.integer();
+         char scratch[256];
+         int st = 0;
+         sel::LSLKEY(l.name, l.cls, l.sub, item, unselected, vm::FStr(scratch, 255), st);
+         c.out_text(field(scratch, 255));
+         c.out(st);
+       }},
       {"LSLKEYNXT", [](Call& c) { int k = 0, st = 0; sel::LSLKEYNXT(c.integer(), k, st); c.out(k); c.out(st); }},
       {"LSLKEYADD", [](Call& c) { const int ch = c.integer(); int st = 0; sel::LSLKEYADD(ch, c.integer(), st); c.out(st); }},
       {"LSLKEYDEL", [](Call& c) { const int ch = c.integer(); int st = 0; sel::LSLKEYDEL(ch, c.integer(), st); c.out(st); }},

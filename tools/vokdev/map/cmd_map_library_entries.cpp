@@ -62,6 +62,18 @@ const gkscript::Table& library_entry_routines() {
          c.out_text(field(loc, 128));
          c.out(st);
        }},
+      {"LIBSNM", [](Call& c) {
+         char name[256];
+         int kind = 0;
+         sel::LIBSNM(c.text(), vm::FStr(name, 255), kind);
+         c.out_text(field(name, 255));
+         c.out(kind);
+       }},
+      {"LIBLCN", [](Call& c) {
+         char loc[256];
+         sel::LIBLCN(c.text(), vm::FStr(loc, 255));
+         c.out_text(field(loc, 255));
+       }},
       {"LIBFUL", [](Call& c) {
          char full[256];
          int st = 0;

@@ -259,6 +259,8 @@ const gkscript::Table& selection_routines() {
        }},
       {"HIDON", [](Call&) { sel::HIDON(); }},
       {"HIDOFF", [](Call&) { sel::HIDOFF(); }},
+      {"hidonC", [](Call&) { sel::hidonC(); }},
+      {"hidoffC", [](Call&) { sel::hidoffC(); }},
       {"HIDSET", [](Call& c) { sel::HIDSET(c.integer()); }},
       {"VXSDLS", [](Call& c) { c.out(sel::VXSDLS(c.integer())); }},
       {"BINSEL", [](Call& c) {
