@@ -489,6 +489,8 @@ void routines_from_grid_apply_nodata_colour(Table& into) {
       {"cell_fill_runs_tile_transparent", tile_renderer(vp::cell_fill_runs_tile_transparent)},
       {"cell_fill_byte_tile_transparent", tile_renderer(vp::cell_fill_byte_tile_transparent)},
       {"cell_fill_byte_runs_tile_transparent", tile_renderer(vp::cell_fill_byte_runs_tile_transparent)},
+      {"cell_put_tile_transparent", tile_renderer(vp::cell_put_tile_transparent)},
+      {"cell_put_byte_tile_transparent", tile_renderer(vp::cell_put_byte_tile_transparent)},
       {"cell_draw_adrg_tile", tile_renderer(vp::cell_draw_adrg_tile)},
       {"cell_draw_adrg_rgb_tile", tile_renderer(vp::cell_draw_adrg_rgb_tile)},
       {"cell_draw_imagine_tile", tile_renderer(vp::cell_draw_imagine_tile)},

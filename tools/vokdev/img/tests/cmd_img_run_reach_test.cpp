@@ -702,6 +702,8 @@ const Row kRows[] = {
     {"cell_fill_runs_tile_transparent", "3 0 0 0 0 1 1"},
     {"cell_fill_byte_tile_transparent", "3 0 0 0 0 1 1"},
     {"cell_fill_byte_runs_tile_transparent", "3 0 0 0 0 1 1"},
+    {"cell_put_tile_transparent", "3 0 0 0 0 1 1"},
+    {"cell_put_byte_tile_transparent", "3 0 0 0 0 1 1"},
     {"cell_draw_adrg_tile", "3 0 0 0 0 1 1"},
     {"cell_draw_adrg_rgb_tile", "3 0 0 0 0 1 1"},
     {"cell_draw_imagine_tile", "3 0 0 0 0 1 1"},

@@ -670,6 +670,13 @@ int cell_fill_byte_tile_transparent(ImageContext& ctx, int tc, int tr, int x0, i
 int cell_fill_byte_runs_tile_transparent(ImageContext& ctx, int tc, int tr, int x0, int y0, int w, int h) {
   return one_tile(ctx, tile_fill_byte_runs_tile_transparent, tc, tr, x0, y0, w, h);
 }
+// The transparent put alone, of the value rows the tile's fill left.
+int cell_put_tile_transparent(ImageContext& ctx, int tc, int tr, int x0, int y0, int w, int h) {
+  return one_tile(ctx, put_transparent, tc, tr, x0, y0, w, h);
+}
+int cell_put_byte_tile_transparent(ImageContext& ctx, int tc, int tr, int x0, int y0, int w, int h) {
+  return one_tile(ctx, put_transparent, tc, tr, x0, y0, w, h);
+}
 int cell_draw_adrg_tile(ImageContext& ctx, int tc, int tr, int x0, int y0, int w, int h) {
   return one_adrg_tile(ctx, tile_draw_adrg_tile, tc, tr, x0, y0, w, h);
 }

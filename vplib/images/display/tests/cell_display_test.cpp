@@ -342,6 +342,47 @@ TEST_F(CellTilePuts, DriversAndRenderersByNameDrawAsTheEntry) {
   EXPECT_EQ(canvas(), by_entry);
 }
 
+// The transparent put by its own name puts again what the tile's fill put:
+// the non-zero entries in their colours, the entries 0 left as they were.
+TEST_F(CellTilePuts, TransparentPutsByNameRedrawTheFilledTile) {
+  const std::string g = grid();
+  std::vector<std::uint32_t> filled, blue;
+  int drawn = 0, tile_w = 0, tile_h = 0;
+  ASSERT_EQ(
+      draw_set_up(
+          g, 1,
+          [&](vp::ImageContext& ctx) {
+            const vp::CellLayer& c = ctx.grid_block->cell;
+            const bool runs = ctx.grid_block->run_io == 1;
+            vp::CellTileRenderer* fill =
+                ctx.bits > 8 ? (runs ? vp::cell_fill_runs_tile_transparent : vp::cell_fill_tile_transparent)
+                             : (runs ? vp::cell_fill_byte_runs_tile_transparent : vp::cell_fill_byte_tile_transparent);
+            const int w = std::min(c.tile_width, c.draw_cols), h = std::min(c.tile_height, c.draw_rows);
+            tile_w = w;
+            tile_h = h;
+            blue = canvas();
+            if (fill(ctx, 0, 0, 0, 0, w, h) != 1) return -2;
+            filled = canvas();
+            for (vp::CellTileRenderer* put : {vp::cell_put_tile_transparent, vp::cell_put_byte_tile_transparent}) {
+              if (put(ctx, c.tiles_across, 0, 0, 0, 1, 1) != -1) return -3;
+              if (put(ctx, 0, 0, 0, 0, c.tile_width + 1, 1) != -1) return -4;
+              paint(win32::RGB(0, 0, 255));
+              if (put(ctx, 0, 0, 0, 0, w, h) != 1) return -5;
+              if (canvas() != filled) return -6;
+              ++drawn;
+            }
+            return 1;
+          }),
+      1);
+  EXPECT_EQ(drawn, 2);
+  ASSERT_FALSE(filled.empty());
+  EXPECT_NE(filled, blue);
+  EXPECT_EQ(filled[static_cast<std::size_t>(5 * shot_width + 5)], kBlue);  // entry 0 stays
+  if (tile_w > 21 && tile_h > 5) {
+    EXPECT_EQ(filled[static_cast<std::size_t>(5 * shot_width + 21)], nominal(1 + (21 + 5) % 3));
+  }
+}
+
 TEST_F(CellCanvas, BlkdspDrawsThroughTheEntryOfTheType) {
   const std::string g = grid();
   const double t[6] = {1, 0, 0, 1, 0, 0};

@@ -42,6 +42,11 @@ CellTileRenderer cell_fill_tile_transparent;
 CellTileRenderer cell_fill_runs_tile_transparent;
 CellTileRenderer cell_fill_byte_tile_transparent;
 CellTileRenderer cell_fill_byte_runs_tile_transparent;
+// The transparent put of the value rows a fill left in the tile block (the
+// mask of the non-zero entries, then their colours); the byte form is its
+// twin for 8-bit grids.
+CellTileRenderer cell_put_tile_transparent;
+CellTileRenderer cell_put_byte_tile_transparent;
 CellTileRenderer cell_draw_adrg_tile;
 CellTileRenderer cell_draw_adrg_rgb_tile;
 CellTileRenderer cell_draw_imagine_tile;
