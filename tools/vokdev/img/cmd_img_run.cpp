@@ -71,6 +71,28 @@ int keep_directory(vok::TiffDirectory* dir) {
 
 std::uint16_t u16(Call& c) { return static_cast<std::uint16_t>(c.integer()); }
 
+// A kept record that is still open.
+vok::TiffRecord* open_tiff_record(Call& c) {
+  vok::TiffHandle& r = tiff_handle(c);
+  if (!r) throw std::runtime_error("the TIFF record is closed");
+  return r.get();
+}
+// The TIFF description the reader's steps work on.
+vp::TiffDescription& kept_description() {
+  static vp::TiffDescription d;
+  return d;
+}
+void out_description(Call& c) {
+  const vp::TiffDescription& d = kept_description();
+  c.out_array(std::vector<double>{double(d.width), double(d.length), double(d.bits_per_sample), double(d.compression),
+                                  double(d.photometric), double(d.samples_per_pixel), double(d.rows_per_strip),
+                                  double(d.strip_count)});
+  std::vector<double> counts;
+  for (std::uint32_t i = 0; d.strip_byte_counts && i < d.byte_count_count; ++i)
+    counts.push_back(d.strip_byte_counts[i]);
+  c.out_array(counts);
+}
+
 template <std::size_t N>
 void doubles_in(Call& c, double (&out)[N]) {
   const std::vector<double> v = c.numbers(N);
@@ -555,6 +577,46 @@ void routines_from_erdas_sta_to_machine(Table& into) {
          tiff_directories().clear();
        }},
       {"tifSwapped", [](Call& c) { c.out(vok::tifSwapped(tiff_handle(c).get())); }},
+      // The TIFF reader's steps on a kept record, into one description
+      // kept for the script: tiff_read_directory REC: DIR [fields];
+      // tiff_check_description REC: RESULT [fields]; tiff_raise_byte_count:
+      // [fields]; [fields] are width length bits compression photometric
+      // samples rows_per_strip strips and the byte counts as an array.
+      {"tiff_read_directory", [](Call& c) {
+         vok::TiffRecord* r = open_tiff_record(c);
+         c.out(keep_directory(const_cast<vok::TiffDirectory*>(vp::tiff_read_directory(r, kept_description()))));
+         out_description(c);
+       }},
+      {"tiff_check_description", [](Call& c) {
+         vok::TiffRecord* r = open_tiff_record(c);
+         c.out(vp::tiff_check_description(r, kept_description()));
+         out_description(c);
+       }},
+      {"tiff_raise_byte_count", [](Call& c) {
+         vp::tiff_raise_byte_count(kept_description());
+         out_description(c);
+       }},
+      {"tiff_max_strip_bytes", [](Call& c) { c.out(vp::tiff_max_strip_bytes(kept_description())); }},
+      {"tiff_default_description", [](Call& c) {
+         vp::tiff_default_description(kept_description());
+         out_description(c);
+       }},
+      {"tiff_free_description", [](Call& c) {
+         vp::tiff_free_description(kept_description());
+         out_description(c);
+       }},
+      // tiff_tag_array REC DIR TAG TYPE COUNT VALUE: RESULT [values]
+      {"tiff_tag_array", [](Call& c) {
+         vok::TiffRecord* r = open_tiff_record(c);
+         const vok::TiffDirectory* d = tiff_directory(c);
+         const std::uint16_t tag = u16(c), type = u16(c);
+         const auto count = static_cast<std::uint32_t>(c.num()), value = static_cast<std::uint32_t>(c.num());
+         std::unique_ptr<std::uint32_t[]> out;
+         const bool ok = d != nullptr && vp::tiff_tag_array(r, d, tag, type, count, value, out);
+         c.out(ok ? 1 : 0);
+         c.out_array(ok ? std::vector<double>(out.get(), out.get() + count) : std::vector<double>{});
+       }},
+      {"tiff_file_size", [](Call& c) { c.out(static_cast<double>(vp::tiff_file_size(open_tiff_record(c)))); }},
       // img_report FORMAT VALUES...: up to eight numbers, each given to a
       // "%g" (other conversions print the format as it is).
       {"img_report", [](Call& c) {

@@ -36,7 +36,21 @@ struct TiffState {
 
 TiffState st;
 
-void free_description(TiffDescription& d) { d = TiffDescription{}; }
+}  // namespace
+
+void tiff_default_description(TiffDescription& d) { d = TiffDescription{}; }
+void tiff_free_description(TiffDescription& d) { tiff_default_description(d); }
+
+std::int64_t tiff_file_size(vok::TiffRecord* t) {
+  if (!t || !t->file) return 0;
+  const long here = std::ftell(t->file);
+  if (here < 0 || std::fseek(t->file, 0, SEEK_END) != 0) return 0;
+  const long size = std::ftell(t->file);
+  std::fseek(t->file, here, SEEK_SET);
+  return size < 0 ? 0 : size;
+}
+
+namespace {
 
 std::string read_text(vok::TiffRecord* t, const vok::TiffDirectory* dir, std::uint16_t tag, std::uint32_t count) {
   // count + 1 is formed in 64 bits, so a count of 2^32 - 1 cannot wrap.
@@ -47,8 +61,10 @@ std::string read_text(vok::TiffRecord* t, const vok::TiffDirectory* dir, std::ui
   return std::string(text.data());
 }
 
-bool tag_array(vok::TiffRecord* t, const vok::TiffDirectory* dir, std::uint16_t tag, std::uint16_t type,
-               std::uint32_t count, std::uint32_t value, std::unique_ptr<std::uint32_t[]>& out) {
+}  // namespace
+
+bool tiff_tag_array(vok::TiffRecord* t, const vok::TiffDirectory* dir, std::uint16_t tag, std::uint16_t type,
+                    std::uint32_t count, std::uint32_t value, std::unique_ptr<std::uint32_t[]>& out) {
   if (count == 0) return false;
   const int size = vok::tifTypeSize(type);
   if (size == 0 || std::uint64_t(count) * size > std::uint64_t(t->file_size)) return false;
@@ -73,21 +89,26 @@ bool tag_array(vok::TiffRecord* t, const vok::TiffDirectory* dir, std::uint16_t 
   return true;
 }
 
+namespace {
+
 std::uint64_t whole_image_bytes(const TiffDescription& d) {
   const std::uint64_t spp = d.planar_configuration == 1 ? d.samples_per_pixel : 1;
   return (spp * d.width * d.length * d.bits_per_sample + 7) / 8;
 }
 
-void raise_byte_count(TiffDescription& d) {
+}  // namespace
+
+void tiff_raise_byte_count(TiffDescription& d) {
   if (d.byte_count_count == 1 && d.compression == 1 && d.strip_byte_counts) {
     const std::uint64_t want = whole_image_bytes(d);
     if (d.strip_byte_counts[0] < want) d.strip_byte_counts[0] = static_cast<std::uint32_t>(want);
   }
 }
 
-const vok::TiffDirectory* read_directory(vok::TiffRecord* t, TiffDescription& d) {
-  d = TiffDescription{};
+const vok::TiffDirectory* tiff_read_directory(vok::TiffRecord* t, TiffDescription& d) {
+  tiff_default_description(d);
   st.photometric_flip = false;
+  if (!t) return nullptr;
   std::uint16_t n = 0;
   const vok::TiffDirectory* dir = vok::tifReadIFD(t, n);
   if (!dir) return nullptr;
@@ -148,12 +169,12 @@ const vok::TiffDirectory* read_directory(vok::TiffRecord* t, TiffDescription& d)
         break;
       case 273:
         d.strip_count = count;
-        if (!tag_array(t, dir, tag, type, count, value, d.strip_offsets)) return nullptr;
+        if (!tiff_tag_array(t, dir, tag, type, count, value, d.strip_offsets)) return nullptr;
         break;
       case 279:
         d.byte_count_count = count;
-        if (!tag_array(t, dir, tag, type, count, value, d.strip_byte_counts)) return nullptr;
-        raise_byte_count(d);
+        if (!tiff_tag_array(t, dir, tag, type, count, value, d.strip_byte_counts)) return nullptr;
+        tiff_raise_byte_count(d);
         break;
       case 282:
       case 283: {
@@ -191,7 +212,8 @@ const vok::TiffDirectory* read_directory(vok::TiffRecord* t, TiffDescription& d)
   return dir;
 }
 
-int check_description(vok::TiffRecord* t, TiffDescription& d) {
+int tiff_check_description(vok::TiffRecord* t, TiffDescription& d) {
+  if (!t) return -1;
   if (d.tiled || d.strip_count == 0 || !d.strip_offsets) {
     vok::img_report("Tiled TIFF images are not supported\n");
     return -1;
@@ -273,14 +295,12 @@ int check_description(vok::TiffRecord* t, TiffDescription& d) {
   return 0;
 }
 
-std::uint32_t max_strip_bytes(const TiffDescription& d) {
+std::uint32_t tiff_max_strip_bytes(const TiffDescription& d) {
   std::uint32_t m = 0;
-  for (std::uint32_t i = 0; i < d.byte_count_count; ++i)
+  for (std::uint32_t i = 0; i < d.byte_count_count && d.strip_byte_counts; ++i)
     if (d.strip_byte_counts[i] > m) m = d.strip_byte_counts[i];
   return m;
 }
-
-}  // namespace
 
 // ---- strip access ----
 
@@ -607,9 +627,9 @@ int open_common(ImageContext& ctx, const char* path) {
   if (!ctx.file) return -1;
   st.tiff = vok::tifOpen(ctx.file, 18761, 42, 0);
   if (!st.tiff) return -1;
-  st.directory = read_directory(st.tiff.get(), st.d);
+  st.directory = tiff_read_directory(st.tiff.get(), st.d);
   if (!st.directory) return -1;
-  if (check_description(st.tiff.get(), st.d) != 0) return -1;
+  if (tiff_check_description(st.tiff.get(), st.d) != 0) return -1;
   st.open_flag = true;
   return 0;
 }
@@ -631,7 +651,7 @@ int alloc_strips(ImageContext& ctx, int planes) {
   const bool planar = d.planar_configuration == 2;
   st.plane_row_bytes =
       planar ? static_cast<std::int64_t>((std::uint64_t(d.width) * d.bits_per_sample + 7) / 8) : ctx.row_bytes;
-  std::uint64_t region = max_strip_bytes(d);
+  std::uint64_t region = tiff_max_strip_bytes(d);
   if (region > std::uint64_t(st.tiff->file_size)) region = std::uint64_t(st.tiff->file_size);
   const std::uint64_t raw = region * std::uint64_t(planes);
   constexpr std::uint64_t kMost = std::uint64_t(1) << 31;
@@ -890,7 +910,7 @@ int tiff_close() {
   vok::tifClose(st.tiff, false);
   st.tiff.reset();
   st.directory = nullptr;
-  free_description(st.d);
+  tiff_free_description(st.d);
   vm::G4Free();
   vm::G3Free();
   lzw_free();

@@ -125,6 +125,14 @@ const Row kRows[] = {
     {"tifGetEntry", "@rec @dir 0"},
     {"tifGetTagValues", "@rec @dir 256 0 1 2"},
     {"tifSwapped", "@rec"},
+    {"tiff_read_directory", "@rec"},
+    {"tiff_check_description", "@rec"},
+    {"tiff_tag_array", "@rec @dir 273 4 1 122"},
+    {"tiff_raise_byte_count", ""},
+    {"tiff_max_strip_bytes", ""},
+    {"tiff_default_description", ""},
+    {"tiff_free_description", ""},
+    {"tiff_file_size", "@rec"},
     {"tifClose", "@rec 0"},
     {"tifOpen", "\"D/w.tif\" 18761 42 1 @wrec"},
     {"tifNewIFD", "@wrec 4 @wdir"},
@@ -978,6 +986,35 @@ TEST(ImgRunReach, TiffTagsThroughKeptRecords) {
   EXPECT_EQ(calls(r.out),
             (std::vector<std::string>{"tifOpen 1", "tifReadIFD 1 9", "tifReadTag 1 1 122", "tifGetEntry 1 257 3 1 2",
                                       "tifGetTagValues 1 [8 0 0 0 0 0 0 0]", "tifReadTag 0 0 0", "tifClose 1"}));
+}
+
+// The TIFF reader's steps by their names on kept records: the directory
+// into the description, the check that repairs a byte count reaching past
+// the file's end, the tag values as words, the largest byte count, the
+// file's length and the defaults.
+TEST(ImgRunReach, TiffReaderStepsByTheirNames) {
+  testkit::TempDir dir("img-reach-");
+  write_images(dir);
+  // The byte count says 8, but only 3 bytes follow the directory.
+  testkit::write_bytes(dir.file("short.tif"), grey_tiff(4, 2, {1, 2, 3}));
+  const testkit::Outcome r = run(dir,
+                                 "tifOpen \"D/g.tif\" 18761 42 0 @rec\ntiff_read_directory @rec\n"
+                                 "tiff_check_description @rec\ntiff_max_strip_bytes\ntiff_file_size @rec\n"
+                                 "tiff_tag_array @rec 1 273 4 1 122\ntiff_tag_array @rec 1 273 4 0 122\n"
+                                 "tiff_default_description\ntifClose @rec 1\n"
+                                 "tifOpen \"D/short.tif\" 18761 42 0 @short\ntiff_read_directory @short\n"
+                                 "tiff_check_description @short\ntiff_max_strip_bytes\ntiff_raise_byte_count\n"
+                                 "tiff_free_description\ntifClose @short 1\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(calls(r.out), (std::vector<std::string>{
+                              "tifOpen 1", "tiff_read_directory 1 [4 2 8 1 1 1 2 1] [8]",
+                              "tiff_check_description 0 [4 2 8 1 1 1 2 1] [8]", "tiff_max_strip_bytes 8",
+                              "tiff_file_size 130", "tiff_tag_array 1 [122]", "tiff_tag_array 0 []",
+                              "tiff_default_description [0 0 1 1 0 1 1073741823 0] []", "tifClose 1", "tifOpen 2",
+                              "tiff_read_directory 1 [4 2 8 1 1 1 2 1] [8]", "StripByteCount is Adjusted to: 3",
+                              "tiff_check_description 0 [4 2 8 1 1 1 2 1] [3]", "tiff_max_strip_bytes 3",
+                              "tiff_raise_byte_count [4 2 8 1 1 1 2 1] [8]",
+                              "tiff_free_description [0 0 1 1 0 1 1073741823 0] []", "tifClose 1"}));
 }
 
 // Packing by depth and the unpackers, the strip decoders, the small

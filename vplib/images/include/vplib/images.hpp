@@ -591,6 +591,22 @@ int tiff_get_description(const ImageContext& ctx, TiffDescription& description_o
 int tiff_file_byte_order();
 int tiff_clear_open_flag();
 int tiff_close();
+// The steps of the open: the first directory read into a description (its
+// defaults stored first; none when an entry cannot be taken), the
+// description checked and repaired (0, or -1 after the refusal's message),
+// the values of one tag as 32-bit words (false when they cannot be read),
+// the single byte count of an uncompressed image raised to the whole
+// image, the largest byte count, the defaults, the description's arrays
+// and texts freed, and the file's length (its position kept).
+const vok::TiffDirectory* tiff_read_directory(vok::TiffRecord* tiff, TiffDescription& description);
+int tiff_check_description(vok::TiffRecord* tiff, TiffDescription& description);
+bool tiff_tag_array(vok::TiffRecord* tiff, const vok::TiffDirectory* directory, std::uint16_t tag, std::uint16_t type,
+                    std::uint32_t count, std::uint32_t value, std::unique_ptr<std::uint32_t[]>& out);
+void tiff_raise_byte_count(TiffDescription& description);
+std::uint32_t tiff_max_strip_bytes(const TiffDescription& description);
+void tiff_default_description(TiffDescription& description);
+void tiff_free_description(TiffDescription& description);
+std::int64_t tiff_file_size(vok::TiffRecord* tiff);
 void reverse_bits(std::size_t n, unsigned char* buffer);
 // The strip access of the open image: the strip's bytes (of every plane
 // read) into raw_row, their count or -1; and the state of a new image
