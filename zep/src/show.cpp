@@ -11,6 +11,7 @@
 #include "vmbase/datetext.hpp"
 #include "vmbase/i18n.hpp"
 #include "vmbase/msg.hpp"
+#include "vmbase/statusline.hpp"
 #include "vmbase/text.hpp"
 #include "voklib/workspaces.hpp"
 #include "functions.hpp"
@@ -227,7 +228,11 @@ int directive_answer(int code, const std::vector<std::string>& w, std::string& r
     case 1: return none(on_off(z.abbrev != 0));
     case 4: return none(on_off(z.test != 0));
     case 6: return none(z.echo == 2 ? "&ON" : z.echo == 3 ? "&BRIEF" : "&OFF");
-    case 17: return none(z.msgall ? "&OFF,&ALL" : z.meson ? "&ON" : "&OFF,&INFO");
+    case 17: {
+      int popup = 0;
+      vm::VALMES(3, popup);
+      return none(z.msgall ? "&OFF,&ALL" : z.meson ? (popup == 1 ? "&POPUP" : "&ON") : "&OFF,&INFO");
+    }
     case 19: {
       if (n == 1) {
         r = on_off(z.pton != 0);

@@ -24,6 +24,7 @@
 #include "zep/lifecycle.hpp"
 #include "zep/screen.hpp"
 #include "vmbase/sfile.hpp"
+#include "vmbase/statusline.hpp"
 
 namespace zep {
 namespace {
@@ -430,6 +431,33 @@ TEST_F(Directives, DalinesSetsTheDialogLinesThatShowAnswers) {
   zepcmn.m.w.termset = 0;
   smgsys = saved;
   sm2sys = saved2;
+}
+
+// SHOW &MESSAGES answers &POPUP while messages are on and shown in pop-ups.
+TEST_F(Directives, ShowMessagesAnswersPopupWhileMessagesGoToPopups) {
+  auto show = [] {
+    char answer[1024];
+    int len = 0, st = 0;
+    ZEPSHO("&MESSAGES", answer, 1024, len, st);
+    EXPECT_EQ(st, 0);
+    return std::string(answer, static_cast<std::size_t>(std::max(len, 0)));
+  };
+  auto dispatch = [](const std::string& line) {
+    text::set_current_line(line);
+    int st = 0;
+    ZEPDIR(st);
+    EXPECT_EQ(st, 0) << line;
+  };
+  EXPECT_EQ(show(), "&ON");
+  vm::SETMES(3, 1);
+  EXPECT_EQ(show(), "&POPUP");
+  dispatch("&MESSAGES &OFF &INFO");
+  EXPECT_EQ(show(), "&OFF,&INFO");
+  dispatch("&MESSAGES &OFF &ALL");
+  EXPECT_EQ(show(), "&OFF,&ALL");
+  vm::SETMES(3, 0);
+  dispatch("&MESSAGES &ON");
+  EXPECT_EQ(show(), "&ON");
 }
 
 }  // namespace
