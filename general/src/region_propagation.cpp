@@ -36,6 +36,11 @@ std::vector<int> g_alias;  // index = component; >0 root, <0 points on
 
 [[noreturn]] void fatal(const char* text) { vm::FATAL(std::string_view(text)); }
 
+// A region polygon record that does not reach its file, when it is written
+// or when the file is closed: the regions would be left without their
+// boundaries while their attribute records stand.
+constexpr const char* kRegionPalWriteError = "Cannot write region PAL record (REGPLT)";
+
 bool same_items(int a, int b) {
   const auto& x = vm::feat::table_items(a);
   const auto& y = vm::feat::table_items(b);
@@ -347,9 +352,11 @@ class RegionWriter {
       if (done == 0) {
         rec->n = k;
         vm::PALWT(pal_, number, *rec);
+        if (number <= 0) fatal(kRegionPalWriteError);
       } else {
         rec->n = done + k;
         vm::PALWTM(pal_, *rec, st);
+        if (st != 0) fatal(kRegionPalWriteError);
       }
       done += k;
     } while (done < total);
@@ -586,7 +593,7 @@ void REGPLT(vm::CFStr input, vm::CFStr overlay, vm::CFStr output, vm::CFStr subc
   REG_ALDEL();
   vm::PALCLS(pal);
   vm::ARCCLS(arc);
-  vm::PALCLS(rpal);
+  if (vm::palclsC(rpal) != 0) fatal(kRegionPalWriteError);
   CLSRPT(output, subclass);
 }
 

@@ -182,9 +182,9 @@ TEST(RegionPropagation, ComponentModeTest) {
   if (ch > 0) vm::MERCLS(ch);
 }
 
-// A region of n by n square polygons, all of region 7, in the input and
-// output coverages as the import prepares them.
-std::string grid_coverage(int n) {
+// n by n square polygons, all of region 7 or each a region of its own, in
+// the input and output coverages as the import prepares them.
+std::string grid_coverage(int n, bool one_region = true) {
   std::string s = "workspace ws\ncoverage ws/in precision=double\n  tic 1 0 0\n  bnd 0 0 " + std::to_string(n) + " " +
                   std::to_string(n) + "\n";
   const auto node = [n](int i, int j) { return std::to_string(i * (n + 1) + j + 1); };
@@ -202,7 +202,8 @@ std::string grid_coverage(int n) {
              " left=" + std::to_string(cell(i - 1, j)) + " right=" + std::to_string(cell(i, j)) + " : " + x + " " + y +
              ", " + x + " " + std::to_string(j + 1) + "\n";
     }
-  for (int c = 2; c < 2 + n * n; ++c) s += "  rxp r 7 " + std::to_string(c) + "\n";
+  for (int c = 2; c < 2 + n * n; ++c)
+    s += "  rxp r " + std::to_string(one_region ? 7 : c) + " " + std::to_string(c) + "\n";
   s += "  table regionpat r\n    item NAME C 8 8 -1\n";
   for (int r = 1; r <= 7; ++r)
     s += "    rec AREA=0 PERIMETER=0 R#=" + std::to_string(r) + " R-ID=" + std::to_string(r) + "\n";
@@ -255,6 +256,53 @@ TEST(RegionPropagation, CrossReferencesThatCannotBeWrittenEndTheRunTest) {
     EXPECT_THROW(gen::regrepC(in.c_str(), "", out.c_str(), 2), vm::base::ProcessExit);
   }
   EXPECT_TRUE(cap.contains("Cannot write RXP record")) << cap.text();
+}
+
+// Region polygons that cannot all be written end the run: a polygon a
+// region of its own, the region polygon file is the largest the
+// propagation writes, and files may grow to less than it needs.
+TEST(RegionPropagation, RegionPolygonsThatCannotBeWrittenEndTheRunTest) {
+  constexpr int kSide = 20;
+  std::uintmax_t pal_size = 0, others = 0;
+  {
+    vmfix::TempWorkspace ws(grid_coverage(kSide, false));
+    ASSERT_TRUE(ws.ok()) << ws.error();
+    const std::string in = ws / "ws/in", out = ws / "ws/out";
+    prepare(ws);
+    const auto before = std::filesystem::file_time_type::clock::now();
+    gen::regrepC(in.c_str(), "", out.c_str(), 2);
+    ASSERT_EQ(read_region_pal(out, "r").size(), static_cast<std::size_t>(kSide * kSide));
+    for (const auto& e : std::filesystem::recursive_directory_iterator(ws / "ws")) {
+      if (!e.is_regular_file() || e.last_write_time() < before) continue;
+      if (vm::base::upper(e.path().filename().string()).starts_with("R.PAL")) pal_size = e.file_size();
+      else others = std::max(others, e.file_size());
+    }
+  }
+  ASSERT_GT(pal_size, others + 2000) << others;
+  vmfix::TempWorkspace ws(grid_coverage(kSide, false));
+  ASSERT_TRUE(ws.ok()) << ws.error();
+  const std::string in = ws / "ws/in", out = ws / "ws/out";
+  prepare(ws);
+  vm::base::testing::ExitTrap trap;
+  vm::base::testing::MessageCapture cap;
+  {
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    const auto handler = ::signal(SIGXFSZ, SIG_IGN);
+    struct Restore {
+      rlimit old;
+      void (*handler)(int);
+      ~Restore() {
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        ::signal(SIGXFSZ, handler);
+      }
+    } restore{old, handler};
+    rlimit l = old;
+    l.rlim_cur = others + 1000;
+    ::setrlimit(RLIMIT_FSIZE, &l);
+    EXPECT_THROW(gen::regrepC(in.c_str(), "", out.c_str(), 2), vm::base::ProcessExit);
+  }
+  EXPECT_TRUE(cap.contains("Cannot write region PAL record (REGPLT)")) << cap.text();
 }
 
 TEST(RegionPropagation, AliasTableTest) {
