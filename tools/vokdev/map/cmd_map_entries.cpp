@@ -76,6 +76,29 @@ void grid_cells(Call& c, F routine) {
   c.out(st);
 }
 
+// A shade row: its 25 values, then the tile name.
+mc::ShadeRow shade_row(Call& c) {
+  Fields f(c, 25);
+  mc::ShadeRow r;
+  r.type = f.i();
+  r.pattern = f.i();
+  r.colour = f.colour();
+  r.dash = f.i();
+  r.marker = f.i();
+  r.angle = f.f();
+  r.size = {f.f(), f.f()};
+  r.gap = {f.f(), f.f()};
+  r.offset = {f.f(), f.f()};
+  r.marker_angle = f.f();
+  r.marker_offset = {f.f(), f.f()};
+  r.pen = f.f();
+  r.cap = f.i();
+  r.join = f.i();
+  r.background = f.colour();
+  fill_text(r.tile, c.text());
+  return r;
+}
+
 }  // namespace
 
 void routines_from_redrawc(gkscript::Table& into) {
@@ -282,24 +305,7 @@ void routines_from_redrawc(gkscript::Table& into) {
          const int n = c.integer();
          std::vector<float> x, y;
          points_xy(c, n, x, y);
-         Fields f(c, 25);
-         mc::ShadeRow r;
-         r.type = f.i();
-         r.pattern = f.i();
-         r.colour = f.colour();
-         r.dash = f.i();
-         r.marker = f.i();
-         r.angle = f.f();
-         r.size = {f.f(), f.f()};
-         r.gap = {f.f(), f.f()};
-         r.offset = {f.f(), f.f()};
-         r.marker_angle = f.f();
-         r.marker_offset = {f.f(), f.f()};
-         r.pen = f.f();
-         r.cap = f.i();
-         r.join = f.i();
-         r.background = f.colour();
-         fill_text(r.tile, c.text());
+         const mc::ShadeRow r = shade_row(c);
          int st = 0;
          mc::CSHDRW(n, x, y, r, st);
          c.out(st);
@@ -418,6 +424,15 @@ void routines_from_drpset(gkscript::Table& into) {
          c.out(st);
        }},
       {"CSHPGS", [](Call& c) { float v = 0; mc::CSHPGS(c.integer(), v); c.out(v); }},
+      {"CSHOFS", [](Call& c) { float v = 0; mc::CSHOFS(c.integer(), v); c.out(v); }},
+      {"CSHPLD", [](Call& c) {
+         // polygon and arc channels, polygon, then the shade row
+         const int pal = c.integer(), arc = c.integer(), poly = c.integer();
+         const mc::ShadeRow r = shade_row(c);
+         int st = 0;
+         mc::CSHPLD(pal, arc, poly, r, st);
+         c.out(st);
+       }},
       {"VM_CLIPAN", [](Call& c) {
          int n = c.integer();
          std::vector<float> a, b;

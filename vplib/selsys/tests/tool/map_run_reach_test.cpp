@@ -356,6 +356,8 @@ const Row kRows[] = {
     {"CSHPAL", "\"lib1/roads\" 1 1"},
     {"CSHPLS", "0 0 1"},
     {"CSHPGS", "1"},
+    {"CSHOFS", "1"},
+    {"CSHPLD", "0 0 1 [8 0 1 0 0] \"\""},
     {"VM_PANEL", "3 [0 1 1] [0 0 1]"},
     {"VM_CLIPAN", "3 [0 1 1] [0 0 1] 0.5 0"},
     // selected sets and the current set
