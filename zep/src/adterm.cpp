@@ -61,6 +61,7 @@ void ADTERM(int& status) {
   }
   choose_input_device(dev);
   zepcmn.m.w.termset = 1;
+  zepcmn.m.w.modified = 1;
 }
 
 }  // namespace zep

@@ -460,5 +460,22 @@ TEST_F(Directives, ShowMessagesAnswersPopupWhileMessagesGoToPopups) {
   EXPECT_EQ(show(), "&ON");
 }
 
+// A terminal type set by &TERMINAL marks the macro state as changed, so that
+// a sub-program hands it back to its caller.
+TEST_F(Directives, TerminalMarksTheStateChanged) {
+  const Smgsys saved = smgsys;
+  const Sm2sys saved2 = sm2sys;
+  zepcmn.m.w.modified = 0;
+  text::set_current_line("&TERMINAL 9999");
+  int st = 0;
+  ZEPDIR(st);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(zepcmn.m.w.termset, 1);
+  EXPECT_EQ(zepcmn.m.w.modified, 1);
+  zepcmn.m.w.termset = 0;
+  smgsys = saved;
+  sm2sys = saved2;
+}
+
 }  // namespace
 }  // namespace zep
