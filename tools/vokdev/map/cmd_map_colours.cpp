@@ -241,6 +241,20 @@ const gkscript::Table& colour_routines() {
          c.out_array(values);
          c.out(rc);
        }},
+      {"color1041_model", [](Call& c) {
+         int kind = 0, cube = 0, count = 0;
+         mc::color1041_model(kind, cube, count);
+         for (int v : {kind, cube, count}) c.out(v);
+       }},
+      {"color1041_image_colors", [](Call& c) {
+         const int n = c.integer();
+         if (n < 0) throw std::runtime_error("a count of 0 or more was expected");
+         const std::size_t k = static_cast<std::size_t>(n);
+         const std::vector<std::uint8_t> r = bytes(c, k), g = bytes(c, k), b = bytes(c, k);
+         std::vector<std::int32_t> values(k);
+         mc::color1041_image_colors(n, values.data(), r.data(), g.data(), b.data());
+         c.out_array(values);
+       }},
       {"map_device_palette_indices", [](Call& c) {
          int n = 0;
          std::vector<std::int32_t> v = counted(c, n);

@@ -300,6 +300,8 @@ const Row kRows[] = {
     {"set_image_color_factor", "0.5"},
     {"get_image_color_factor", ""},
     {"allocate_device_image_colors", "2 [255 0] [0 255] [0 0] 1"},
+    {"color1041_model", ""},
+    {"color1041_image_colors", "2 [255 0] [0 255] [0 0]"},
     {"map_device_palette_indices", "2 [1 2]"},
     {"strip_device_color_flags", "2 [255 65280]"},
     {"COLOR1041OPEN", "2 2 0 0"},
