@@ -19,6 +19,7 @@
 #include "vmbase/text.hpp"
 #include "vmfeat/coverage.hpp"
 #include "vmfeat/mero.hpp"
+#include "testkit/file_size_limit.hpp"
 #include "vmfix/vmfix.hpp"
 
 namespace {
@@ -239,20 +240,7 @@ TEST(RegionPropagation, CrossReferencesThatCannotBeWrittenEndTheRunTest) {
   vm::base::testing::MessageCapture cap;
   {
     // Files may grow to half the cross-references' size while it runs.
-    rlimit old{};
-    ::getrlimit(RLIMIT_FSIZE, &old);
-    const auto handler = ::signal(SIGXFSZ, SIG_IGN);
-    struct Restore {
-      rlimit old;
-      void (*handler)(int);
-      ~Restore() {
-        ::setrlimit(RLIMIT_FSIZE, &old);
-        ::signal(SIGXFSZ, handler);
-      }
-    } restore{old, handler};
-    rlimit l = old;
-    l.rlim_cur = rxp_size / 2;
-    ::setrlimit(RLIMIT_FSIZE, &l);
+    const testkit::FileSizeLimit limit(rxp_size / 2);
     EXPECT_THROW(gen::regrepC(in.c_str(), "", out.c_str(), 2), vm::base::ProcessExit);
   }
   EXPECT_TRUE(cap.contains("Cannot write RXP record")) << cap.text();
@@ -286,20 +274,7 @@ TEST(RegionPropagation, RegionPolygonsThatCannotBeWrittenEndTheRunTest) {
   vm::base::testing::ExitTrap trap;
   vm::base::testing::MessageCapture cap;
   {
-    rlimit old{};
-    ::getrlimit(RLIMIT_FSIZE, &old);
-    const auto handler = ::signal(SIGXFSZ, SIG_IGN);
-    struct Restore {
-      rlimit old;
-      void (*handler)(int);
-      ~Restore() {
-        ::setrlimit(RLIMIT_FSIZE, &old);
-        ::signal(SIGXFSZ, handler);
-      }
-    } restore{old, handler};
-    rlimit l = old;
-    l.rlim_cur = others + 1000;
-    ::setrlimit(RLIMIT_FSIZE, &l);
+    const testkit::FileSizeLimit limit(others + 1000);
     EXPECT_THROW(gen::regrepC(in.c_str(), "", out.c_str(), 2), vm::base::ProcessExit);
   }
   EXPECT_TRUE(cap.contains("Cannot write region PAL record (REGPLT)")) << cap.text();

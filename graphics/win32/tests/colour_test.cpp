@@ -173,8 +173,8 @@ TEST_F(PaletteScreen, LayoutOfTheColourMap) {
   EXPECT_EQ(values[2], -1);
 }
 
-// The palette's background and foreground slots follow CANVASCOLOR as it
-// reads when the palette is built, not as it read at start-up.
+// The palette's background and foreground slots follow CANVASCOLOR, read
+// again each time the palette is built.
 TEST_F(PaletteScreen, BackgroundSlotsReadTheCanvasColourAgain) {
   canvas_options().blackBackground = 1;
   ::setenv("CANVASCOLOR", "white", 1);

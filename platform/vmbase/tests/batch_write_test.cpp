@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "testkit/file_size_limit.hpp"
 #include "testkit/files.hpp"
 #include "testkit/temp_dir.hpp"
 #include "vmbase/atomic.hpp"
@@ -49,28 +50,7 @@ std::string other_names(const fs::path& dir, std::initializer_list<const char*> 
   return out;
 }
 
-// Writes at most `bytes` into any file while it lives (EFBIG past them), as
-// a full disk stops a write part way.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &old_);
-    old_handler_ = ::signal(SIGXFSZ, SIG_IGN);
-    rlimit l = old_;
-    l.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &l);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &old_);
-    ::signal(SIGXFSZ, old_handler_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit old_{};
-  sighandler_t old_handler_ = SIG_DFL;
-};
+using testkit::FileSizeLimit;
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "testkit/file_size_limit.hpp"
 #include "testkit/files.hpp"
 #include "testkit/locks.hpp"
 #include "vmbase/import_batch.hpp"
@@ -391,15 +392,8 @@ TEST(ImportBatch, AnItemFileWriteStoppedPartWayLeavesNothingHalfWritten) {
     const std::string whole = testkit::slurp(nit.string());
     int added = 0;
     {
-      rlimit old{};
-      ::getrlimit(RLIMIT_FSIZE, &old);
-      const auto handler = ::signal(SIGXFSZ, SIG_IGN);
-      rlimit l = old;
-      l.rlim_cur = size / 2;
-      ::setrlimit(RLIMIT_FSIZE, &l);
+      const testkit::FileSizeLimit limit(size / 2);
       added = MERADI(ch, 0, CFStr("LAST"), CFStr(""), CFStr(""), feat::kChar, 4, 4, -1, 0, 0, 0, 0, 0, 0, 0);
-      ::setrlimit(RLIMIT_FSIZE, &old);
-      ::signal(SIGXFSZ, handler);
     }
     EXPECT_NE(added, 0);
     MERCLS(ch);
