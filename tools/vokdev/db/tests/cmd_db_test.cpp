@@ -458,16 +458,27 @@ TEST(VokdevDbServers, ObjectsArePrivateAndGoWithAKilledOwner) {
 
 // Objects that an owner no longer running has left are removed when an owner
 // creates its segment.
+// The owner's number is that of a process that has ended; on a busy machine
+// another process may take that number meanwhile (its objects then stay, as
+// they should), so the case is tried again with another ended process.
 TEST(VokdevDbServers, LeftObjectsOfEndedOwnersAreRemoved) {
   TempDir dir;
-  const testkit::Outcome ended = testkit::run_shell("sh -c 'echo $$'");
-  const int gone = std::stoi(ended.out);
-  ASSERT_NE(::kill(gone, 0), 0);
-  std::vector<std::string> names{"SHM_" + hex(gone)};
-  for (int i = 0; i < 7; ++i) names.push_back("sem.SEM_" + hex(gone) + "_" + hex(i));
-  for (const auto& n : names) testkit::spit("/dev/shm/" + n, "");
-  run_lines(dir, "connect db1 dbserver sqlite " + (dir / "a.db") + "\n");
-  EXPECT_TRUE(objects_of(gone).empty());
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    const testkit::Outcome ended = testkit::run_shell("sh -c 'echo $$'");
+    const int gone = std::stoi(ended.out);
+    if (::kill(gone, 0) == 0) continue;
+    std::vector<std::string> names{"SHM_" + hex(gone)};
+    for (int i = 0; i < 7; ++i) names.push_back("sem.SEM_" + hex(gone) + "_" + hex(i));
+    for (const auto& n : names) testkit::spit("/dev/shm/" + n, "");
+    run_lines(dir, "connect db1 dbserver sqlite " + (dir / "a.db") + "\n");
+    if (::kill(gone, 0) == 0) {  // the number was taken again: not this case
+      for (const auto& n : names) ::unlink(("/dev/shm/" + n).c_str());
+      continue;
+    }
+    EXPECT_TRUE(objects_of(gone).empty());
+    return;
+  }
+  FAIL() << "every ended process's number was taken again during the run";
 }
 
 // A child whose owner has gone while it waits for its connect gets the
