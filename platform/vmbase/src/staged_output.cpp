@@ -230,11 +230,13 @@ bool StagedOutput::put_in_place(bool over_empty_folder) {
   struct stat there {};
   const bool replacing = folder && over_empty_folder && safe::stat_at(dir, to, there) && S_ISDIR(there.st_mode);
   if (replacing) mode = there.st_mode & 07777;
-  // Through what made the stage, never its name again.
+  // Through what made the stage, never its name again. It keeps its
+  // private mode until it is in place: a run killed before that leaves a
+  // stage that the next run knows for one of this user's own and clears.
   if (folder) {
-    if (!sync_tree(path()) || ::fchmod(held, mode) != 0) return fail(errno);
+    if (!sync_tree(path())) return fail(errno);
   } else {
-    if (::fsync(held) != 0 || ::fchmod(held, mode) != 0) return fail(errno);
+    if (::fsync(held) != 0) return fail(errno);
   }
   // Nothing at the target is replaced: an empty folder (when asked) in one
   // step, as long as it is still empty.
@@ -251,6 +253,13 @@ bool StagedOutput::put_in_place(bool over_empty_folder) {
     }
   }
   if (!moved) return fail(errno);
+  // Its own mode once in place (a kill just before leaves it whole and
+  // private). Should that fail, the output is taken back as it came.
+  if (::fchmod(held, mode) != 0 || ::fsync(held) != 0) {
+    const int e = errno;
+    if (still_named(dir, to, held)) safe::rename_at(dir, to, dir, name, RENAME_NOREPLACE);
+    return fail(e);
+  }
   placed_ = true;
   stage_.keep();
   alias_.reset();

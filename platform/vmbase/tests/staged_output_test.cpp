@@ -4,17 +4,24 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "testkit/files.hpp"
 #include "testkit/temp_dir.hpp"
@@ -48,6 +55,36 @@ bool is_stage_name(const std::string& name, const std::string& prefix) {
   if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) return false;
   return name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", prefix.size()) ==
          std::string::npos;
+}
+
+// Makes the calling process be killed at its first rename, as a run killed
+// at the very moment it puts its output in place: false where the kernel
+// takes no such filter.
+bool killed_at_rename() {
+#if defined(__x86_64__)
+  constexpr __u32 arch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+  constexpr __u32 arch = AUDIT_ARCH_AARCH64;
+#else
+  return false;
+#endif
+  struct sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, arch, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+#ifdef __NR_rename
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_rename, 3, 0),
+#else
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_renameat2, 3, 0),
+#endif
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_renameat, 2, 0),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_renameat2, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+  };
+  struct sock_fprog prog = {static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &prog) == 0;
 }
 
 // A process that holds `path` locked (as a run holds its stage) until
@@ -208,6 +245,51 @@ TEST(StagedOutput, KilledRunsStagesAreClearedWhenCertainlyTheirOwn) {
     }
     std::error_code ec;
     fs::remove_all(p, ec);
+  }
+}
+
+// A run killed at the very moment it puts its output in place leaves its
+// stage as it made it, this user's own and private: the next run clears it
+// and says nothing of it.
+TEST(StagedOutput, ARunKilledAsItPutsItsOutputInPlaceLeavesAStageTheNextRunClears) {
+  for (const StagedKind kind : {StagedKind::file, StagedKind::folder}) {
+    const bool folder = kind == StagedKind::folder;
+    SCOPED_TRACE(folder ? "folder" : "file");
+    testkit::TempDir dir{"staged-"};
+    const fs::path target = dir / (folder ? "ws" : "out.dfad");
+    const pid_t run = ::fork();
+    if (run == 0) {
+      StagedOutput out(target, kind, "q");
+      if (!out.ready()) ::_exit(2);
+      if (folder) testkit::spit(out.path() / "arc.adf", "whole");
+      else if (::write(out.fd(), "whole", 5) != 5) ::_exit(2);
+      if (!killed_at_rename()) ::_exit(3);
+      out.put_in_place();
+      ::_exit(0);
+    }
+    int st = 0;
+    ASSERT_EQ(::waitpid(run, &st, 0), run);
+    if (WIFEXITED(st) && WEXITSTATUS(st) == 3) GTEST_SKIP() << "the kernel takes no system call filter";
+    ASSERT_TRUE(WIFSIGNALED(st)) << "the run was not killed as it put its output in place";
+    EXPECT_FALSE(fs::exists(target));
+    std::vector<fs::path> left;
+    for (const auto& e : fs::directory_iterator(dir.path())) left.push_back(e.path());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(mode_of(left.front()), folder ? 0700u : 0600u) << "private until it is in place";
+    vm::base::testing::MessageCapture messages;
+    {
+      StagedOutput next(target, kind, "q");
+      ASSERT_TRUE(next.ready()) << next.why();
+      EXPECT_FALSE(fs::exists(fs::symlink_status(left.front()))) << "the killed run's stage is cleared";
+      EXPECT_FALSE(messages.contains("is left alone")) << messages.text();
+      if (folder) testkit::spit(next.path() / "arc.adf", "again");
+      else ASSERT_EQ(::write(next.fd(), "again", 5), 5);
+      ASSERT_TRUE(next.put_in_place()) << next.why();
+    }
+    EXPECT_EQ(testkit::slurp(folder ? target / "arc.adf" : target), "again");
+    EXPECT_EQ(mode_of(target),
+              folder ? vm::base::safe::new_folder_mode() : static_cast<mode_t>(0666 & ~vm::base::creation_mask()));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
   }
 }
 
