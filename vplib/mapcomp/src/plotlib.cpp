@@ -133,12 +133,14 @@ void PLTSYM(float x, float y, float height, std::string_view text, float angle, 
   widen(x, y);
   widen(x + static_cast<float>(n) * height * metafl.text_cos, y + static_cast<float>(n) * height * metafl.text_sin);
   write(1, x, y);
+  // Every chunk fills its 8-character field, the last one blank-padded;
+  // the record code tells how many of the 8 belong to the text.
   std::string padded(text.substr(0, std::min<std::size_t>(text.size(), static_cast<std::size_t>(n))));
-  padded.resize(static_cast<std::size_t>(n), ' ');
+  padded.resize(static_cast<std::size_t>((n + 7) / 8 * 8), ' ');
   for (int k = 1;; ++k) {
     const int count = std::min(8, n - 8 * (k - 1));
     if (count <= 0) break;
-    write(-count, x, y, 0, std::string_view(padded).substr(static_cast<std::size_t>(8 * (k - 1)), 8), count);
+    write(-count, x, y, 0, std::string_view(padded).substr(static_cast<std::size_t>(8 * (k - 1)), 8), 8);
     if (n <= 8 * k) break;
   }
 }

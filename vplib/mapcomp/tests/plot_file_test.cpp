@@ -91,7 +91,9 @@ TEST_F(PlotFile, TextIsWrittenInChunksOfEightWithOneSizeRecord) {
   const auto r = records(path);
   EXPECT_EQ(codes(r), (std::vector<int>{6, 7, 4, 1, -8, -8, -4, 1, -8, -8, 4, 1, -1, 1, 5}));
   EXPECT_EQ(r[4].text, "ABCDEFGH");
-  EXPECT_EQ(r[6].text, "QRST");
+  // The last chunk's field holds 8 characters too, blank-padded.
+  EXPECT_EQ(r[6].text, "QRST    ");
+  EXPECT_EQ(r[12].text, "X       ");
   EXPECT_EQ(r[10].x, 0.5f);
   EXPECT_EQ(r[10].y, 90.0f);
   // Text only: the bounds hold each string's end along its angle.
@@ -248,7 +250,7 @@ TEST_F(PlotDevice, TextAndRefusedRequests) {
   vp::DDCNTL(15, 0, {});
   const auto r = records(path);
   EXPECT_EQ(codes(r), (std::vector<int>{6, 7, 1, 4, 1, -3, 1, 5}));
-  EXPECT_EQ(r[5].text, "ABC");
+  EXPECT_EQ(r[5].text, "ABC     ");
   EXPECT_NEAR(r[3].x, 0.07f, 1e-6f);
   EXPECT_NEAR(r[4].x, 1.0f, 1e-5f);
 }
