@@ -518,8 +518,8 @@ void MNQ(vm::CFStr file, int& type, int& identifier) {
     return identifier != 0;
   };
   if (type == 0) {
+    // Kinds 1 and 2 both search the pulldown store; 5 and 6 search nothing.
     for (int k = 1; k <= 7; ++k) {
-      if (k == 2) continue;  // the pulldown store was searched for kind 1
       if (search(k)) {
         type = k;
         if (k == 1) PDQTYP(identifier, type);

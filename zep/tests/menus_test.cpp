@@ -388,6 +388,25 @@ TEST_F(Menus, StoreRecordsAndLookups) {
   EXPECT_THROW(PDLOAD(kPdOffset + 99), vm::base::ProcessExit);
 }
 
+// A lookup of no particular type goes through the kinds 1 to 7 in turn:
+// the pulldown store for both 1 and 2, then the matrix, key and form
+// stores; the traces show each store searched.
+TEST_F(Menus, ALookupOfAnyTypeSearchesTheKindsInTurn) {
+  const std::string missing = dir_ / "none.menu";
+  debug.men = 1;
+  int type = 0, id = 0;
+  MNQ(missing, type, id);
+  debug.men = 0;
+  EXPECT_EQ(id, 0);
+  const std::string t = text();
+  int searched = 0;
+  for (std::size_t at = t.find("mnqloa - looking for menu"); at != std::string::npos;
+       at = t.find("mnqloa - looking for menu", at + 1))
+    ++searched;
+  EXPECT_EQ(searched, 5) << t;
+  EXPECT_NE(t.find("mnq - menu id is 0"), std::string::npos) << t;
+}
+
 // A copy holds strings of its own: freeing the original leaves the copy's
 // texts, for each kind of store.
 TEST_F(Menus, CopiesKeepTheirTextsWhenTheOriginalIsFreed) {
