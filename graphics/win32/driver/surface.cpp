@@ -525,7 +525,10 @@ Status CanvasPolygonStart(float& x, float& y) {
   Status st = 0;
   CanvasRecord* r = current(st);
   if (!r) return st;
-  if (!r->polygonBand.active) return 0;
+  if (!r->polygonBand.active) {
+    x = y = 0;
+    return 0;
+  }
   x = static_cast<float>(r->polygonBand.first_x);
   y = static_cast<float>(r->polygonBand.first_y);
   return 1;

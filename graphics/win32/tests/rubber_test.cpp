@@ -179,7 +179,9 @@ TEST_F(Rubber, PolygonAndParallelBandsTakeTheirFirstPointOnce) {
   static float anchored_x = 0;
   CanvasSetMotionCallback(window, [](float x, float) { anchored_x = x; });
   float x = -1, y = -1;
-  EXPECT_EQ(CanvasPolygonStart(x, y), 0);  // no polygon band
+  EXPECT_EQ(CanvasPolygonStart(x, y), 0);  // no polygon band: its start is 0
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 0);
   RubberBandArm(16 | 256, 0);
   RubberBandSetAnchor(window, 10, 20);
   RubberBandSetAnchor(window, 30, 40);
