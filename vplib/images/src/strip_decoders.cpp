@@ -140,6 +140,7 @@ std::size_t lzw_decode(const unsigned char* input, unsigned char* output, std::s
   std::size_t count = 0;
   const std::size_t limit = lzw_limit;
   if (limit == 0) return 0;
+  output[0] = 0;
   for (;;) {
     // A segment: it must open with a Clear code.
     start_segment(s);
@@ -232,59 +233,51 @@ int packbits_decode(const unsigned char* in, unsigned char* out, std::size_t n) 
 std::size_t packbits_encode(const unsigned char* in, unsigned char* out, std::size_t n) {
   enum { kBase, kLiteral, kRun, kLiteralRun } state = kBase;
   std::size_t o = 0, i = 0, literal = 0;
-  auto put_run = [&](unsigned char b, std::size_t c) {
-    while (c > 128) {
-      out[o++] = 0x81;
-      out[o++] = b;
-      c -= 128;
-    }
-    out[o++] = static_cast<unsigned char>(1 - static_cast<int>(c));
-    out[o++] = b;
-  };
-  auto start_literal = [&](unsigned char b) {
-    literal = o;
-    out[o++] = 0;
-    out[o++] = b;
-    state = kLiteral;
-  };
   while (i < n) {
     const unsigned char b = in[i];
     std::size_t c = 1;
     while (i + c < n && in[i + c] == b) ++c;
-    bool again = false;
-    switch (state) {
-      case kBase:
-      case kRun:
-        if (c > 1) {
-          state = kRun;
-          put_run(b, c);
-        } else {
-          start_literal(b);
-        }
-        break;
-      case kLiteral:
-        if (c > 1) {
-          state = kLiteralRun;
-          put_run(b, c);
-        } else {
-          if (++out[literal] == 127) state = kBase;
-          out[o++] = b;
-        }
-        break;
-      case kLiteralRun:
-        // A run of two just after a literal joins the literal again.
-        if (c == 1 && o >= 2 && out[o - 2] == 0xFF && out[literal] < 126) {
-          out[literal] = static_cast<unsigned char>(out[literal] + 2);
-          state = out[literal] == 127 ? kBase : kLiteral;
-          out[o - 2] = out[o - 1];
+    i += c;
+    // The run of c bytes b, handled again in the state it leads to until
+    // it is written: a piece of 128 of a longer run leaves the rest to the
+    // state the piece left.
+    for (bool again = true; again;) {
+      again = false;
+      switch (state) {
+        case kBase:
+        case kRun:
+        case kLiteral:
+          if (c > 1) {
+            state = state == kLiteral ? kLiteralRun : kRun;
+            out[o++] = c > 128 ? 0x81 : static_cast<unsigned char>(1 - static_cast<int>(c));
+            out[o++] = b;
+            if (c > 128) {
+              c -= 128;
+              again = true;
+            }
+          } else if (state == kLiteral) {
+            if (++out[literal] == 127) state = kBase;
+            out[o++] = b;
+          } else {
+            literal = o;
+            out[o++] = 0;
+            out[o++] = b;
+            state = kLiteral;
+          }
+          break;
+        case kLiteralRun:
+          // A run of two just after a literal joins the literal again.
+          if (c == 1 && out[o - 2] == 0xFF && out[literal] < 126) {
+            out[literal] = static_cast<unsigned char>(out[literal] + 2);
+            state = out[literal] == 127 ? kBase : kLiteral;
+            out[o - 2] = out[o - 1];
+          } else {
+            state = kRun;
+          }
           again = true;
-        } else {
-          state = kRun;
-          again = true;
-        }
-        break;
+          break;
+      }
     }
-    if (!again) i += c;
   }
   return o;
 }

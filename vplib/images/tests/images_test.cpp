@@ -66,6 +66,13 @@ TEST(LzwDecode, Cases) {
       {"empty", {}, 100, {}},
   };
   for (const Case& c : cases) EXPECT_EQ(lzw(c.input, c.limit), c.want) << c.name;
+  // The first byte of the strip buffer is 0 even when nothing is decoded.
+  Bytes out(8, 0xEE);
+  const Bytes not_clear = lzw_codes({65, 66, 257});
+  vp::lzw_init(out.size());
+  EXPECT_EQ(vp::lzw_decode(not_clear.data(), out.data(), not_clear.size()), 0u);
+  EXPECT_EQ(out[0], 0);
+  EXPECT_EQ(out[1], 0xEE);
 }
 
 TEST(LzwDecode, CodeWidthGrowsOneCodeEarly) {
@@ -126,8 +133,19 @@ TEST(PackBits, EncodeDecodesBack) {
   Bytes out(500);
   const std::size_t n = vp::packbits_encode(runs200.data(), out.data(), runs200.size());
   EXPECT_EQ(Bytes(out.begin(), out.begin() + static_cast<long>(n)), (Bytes{0x81, 7, 0xB9, 7}));
+  // The byte left over after a run of 128 opens a literal that the bytes
+  // after it join.
+  Bytes run129(129, 7);
+  run129.insert(run129.end(), {8, 9});
+  const std::size_t n129 = vp::packbits_encode(run129.data(), out.data(), run129.size());
+  EXPECT_EQ(Bytes(out.begin(), out.begin() + static_cast<long>(n129)), (Bytes{0x81, 7, 0x02, 7, 8, 9}));
+  // A literal, a run longer than 128 that leaves two, then a literal again:
+  // the run of two is no longer next to the first literal.
+  Bytes split{1};
+  split.insert(split.end(), 130, 4);
+  split.insert(split.end(), {5, 6});
   const Bytes inputs[] = {
-      {1, 2, 3, 4, 5}, {1, 1, 2, 3, 3, 4}, {9}, {5, 5, 6, 7, 8, 8, 9, 10, 10, 10, 11}, Bytes(300, 3)};
+      {1, 2, 3, 4, 5}, {1, 1, 2, 3, 3, 4}, {9}, {5, 5, 6, 7, 8, 8, 9, 10, 10, 10, 11}, Bytes(300, 3), split, run129};
   for (const Bytes& in : inputs) {
     Bytes packed(2 * in.size() + 2);
     const std::size_t m = vp::packbits_encode(in.data(), packed.data(), in.size());
@@ -136,6 +154,22 @@ TEST(PackBits, EncodeDecodesBack) {
     ASSERT_EQ(vp::packbits_decode(packed.data(), back.data(), m), 0);
     EXPECT_EQ(back, in);
   }
+  // Runs of every length up to 300 between literals of every length.
+  for (std::size_t run = 1; run <= 300; ++run)
+    for (std::size_t lit = 0; lit <= 3; ++lit) {
+      Bytes in;
+      for (std::size_t k = 0; k < lit; ++k) in.push_back(static_cast<unsigned char>(10 + k));
+      in.insert(in.end(), run, 1);
+      for (std::size_t k = 0; k < lit; ++k) in.push_back(static_cast<unsigned char>(20 + k));
+      in.insert(in.end(), 2, 2);
+      in.push_back(3);
+      Bytes packed(2 * in.size() + 2);
+      const std::size_t m = vp::packbits_encode(in.data(), packed.data(), in.size());
+      Bytes back(in.size());
+      vp::packbits_set_limit(in.size());
+      ASSERT_EQ(vp::packbits_decode(packed.data(), back.data(), m), 0) << run << " " << lit;
+      EXPECT_EQ(back, in) << run << " " << lit;
+    }
 }
 
 TEST(RowPacking, PackersAtEveryDepth) {
