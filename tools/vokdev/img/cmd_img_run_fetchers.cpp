@@ -191,6 +191,19 @@ void routines_from_file_read_row_window(Table& into) {
       {"bip_planes8", converter("bip_planes8", vp::bip_planes8, Rows::kPlanes)},
       {"bip_planes16", converter("bip_planes16", vp::bip_planes16, Rows::kPlanes)},
       {"bip_planes32", converter("bip_planes32", vp::bip_planes32, Rows::kPlanes)},
+
+      // The GRASS reader's fetchers and converters.
+      {"grass_read_row_plain", fetcher("grass_read_row_plain", vp::grass_read_row_plain)},
+      {"grass_read_row_packed_v1", fetcher("grass_read_row_packed_v1", vp::grass_read_row_packed_v1)},
+      {"grass_read_row_packed", fetcher("grass_read_row_packed", vp::grass_read_row_packed)},
+      {"grass_value_row8", converter("grass_value_row8", vp::grass_value_row8, Rows::kOne)},
+      {"grass_value_row16", converter("grass_value_row16", vp::grass_value_row16, Rows::kOne)},
+      {"grass_value_row24", converter("grass_value_row24", vp::grass_value_row24, Rows::kOne)},
+      {"grass_value_row32", converter("grass_value_row32", vp::grass_value_row32, Rows::kOne)},
+      {"grass_index_row8", converter("grass_index_row8", vp::grass_index_row8, Rows::kOne)},
+      {"grass_index_row16", converter("grass_index_row16", vp::grass_index_row16, Rows::kOne)},
+      {"grass_index_row24", converter("grass_index_row24", vp::grass_index_row24, Rows::kOne)},
+      {"grass_index_row32", converter("grass_index_row32", vp::grass_index_row32, Rows::kOne)},
   });
   // clang-format on
 }

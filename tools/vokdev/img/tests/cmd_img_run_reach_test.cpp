@@ -11,13 +11,12 @@
 // _g4) are called in TiffRowFetchersByTheirNames.
 //
 // Not in the table, because they are not calls a script can make:
-// - the row fetchers and converters the GRASS, BMP and JFIF readers install
-//   in the context's read_row and unpack_row (the GRASS fetchers
-//   grass_read_row_plain, _packed_v1, _packed and converters
-//   grass_index_row8..32, grass_value_row8..32, the BMP converters
-//   bmp_bits, bmp_nibbles, bmp_pick_band, bmp_split_rgb, bmp_rgb,
-//   jfif_rgb_planes; those of the simple and band-interleaved formats are
-//   called in ReaderFetchersAndConvertersByTheirNames), the band hooks
+// - the row fetchers and converters the BMP and JFIF readers install in
+//   the context's read_row and unpack_row (the BMP converters bmp_bits,
+//   bmp_nibbles, bmp_pick_band, bmp_split_rgb, bmp_rgb, jfif_rgb_planes;
+//   those of the simple and band-interleaved formats are called in
+//   ReaderFetchersAndConvertersByTheirNames, the GRASS reader's in
+//   GrassFetchersAndConvertersByTheirNames), the band hooks
 //   bil_scale_row16/32 and
 //   bil_scale_rgb16/32 and the remap, stretch, device and colour-row hooks:
 //   callbacks, reached through read_row and unpack_row of a context opened
@@ -960,6 +959,80 @@ TEST(ImgRunReach, ReaderFetchersAndConvertersByTheirNames) {
                                          "rlc_read_row 0 [0 0 0 0 0 0 0 0 0 0]",
                                          "band_read_row_window 0 [5 6 7 8]",
                                          "unpack_point8 [5 6 7 8]"};
+  EXPECT_EQ(out, want);
+}
+
+// The GRASS reader's fetchers and converters by their names, on a database
+// made here: a plain 8-bit raster with a colour table of categories 1 to
+// 10 (its values, and with open kind 1 its colour-map entries: 0 stays 0,
+// 11 is outside the table), a 16-bit raster of the compressed form (row 0
+// as runs of 2-byte cells, row 1 stored a byte a cell), an 8-bit raster of
+// the first compressed form (runs) and a plain 32-bit one whose top bit is
+// a sign. One GRASS raster is read at a time: each is read right after its
+// open.
+TEST(ImgRunReach, GrassFetchersAndConvertersByTheirNames) {
+  testkit::TempDir dir("img-reach-");
+  for (const char* e : {"cellhd", "cell", "colr", "cell_misc/c16", "cell_misc/v1", "cell_misc/w32"})
+    std::filesystem::create_directories(std::filesystem::path(dir.path()) / "PERMANENT" / e);
+  const auto put = [&](const std::string& file, const std::string& text) {
+    testkit::spit(dir.file("PERMANENT/" + file), text);
+  };
+  const auto header = [&](const std::string& name, int format, int compressed) {
+    put("cellhd/" + name,
+        "proj: 0\nzone: 0\nnorth: 2\nsouth: 0\neast: 4\nwest: 0\ncols: 4\nrows: 2\ne-w resol: 1\n"
+        "n-s resol: 1\nformat: " +
+            std::to_string(format) + "\ncompressed: " + std::to_string(compressed) + "\n");
+  };
+  header("p8", 0, 0);
+  put("cell/p8", std::string("\x01\x02\x03\x04\x00\x05\x0b\x08", 8));
+  put("colr/p8", "% 1 10\n1:255:0:0 10:0:0:255\n");
+  header("c16", 1, 1);
+  // Offsets 4 bytes wide: row 0 at 13 (width 2, runs (2, 300), (2, 5)), row 1
+  // at 20 (width 1, the 4 cells as they are), the end at 25.
+  put("cell/c16", std::string("\x04\x00\x00\x00\x0d\x00\x00\x00\x14\x00\x00\x00\x19"
+                              "\x02\x02\x01\x2c\x02\x00\x05"
+                              "\x01\x01\x02\x03\x04",
+                              25));
+  put("cell_misc/c16/range", "0 0 1 300\n");
+  header("v1", 0, -1);
+  std::string v1("\xfb\xff\xfb", 3);
+  for (std::int32_t at : {15, 17, 21}) v1.append(reinterpret_cast<const char*>(&at), 4);
+  v1 += std::string("\x04\x07\x02\x01\x02\x09", 6);
+  put("cell/v1", v1);
+  put("cell_misc/v1/range", "0 0 1 9\n");
+  header("w32", 3, 0);
+  put("cell/w32", std::string(16, '\0') + std::string("\x80\x00\x00\x05\x00\x00\x00\x05", 8) + std::string(8, '\0'));
+  put("cell_misc/w32/range", "0 0 0 5\n");
+  std::string script;
+  const auto open = [&](int ctx, const char* name, int kind) {
+    const std::string n = std::to_string(ctx);
+    script += "img_open " + n + " \"D/PERMANENT/cell/" + name + "\" 4 1 " + std::to_string(kind) +
+              " \" \" \" \"\nimg_set_window " + n + " 4 0 0 4 2 1 1 -0.5 -0.5\nimg_alloc_pixel_row " + n + "\n";
+  };
+  open(1, "p8", 0);
+  script += "grass_read_row_plain 1 1\ngrass_value_row8 1\n";
+  open(2, "p8", 1);
+  script += "grass_read_row_plain 2 1\n";
+  open(3, "c16", 0);
+  script += "grass_read_row_packed 3 0\ngrass_read_row_packed 3 1\ngrass_value_row16 3\n";
+  open(4, "v1", 0);
+  script += "grass_read_row_packed_v1 4 0\ngrass_read_row_packed_v1 4 1\n";
+  open(5, "w32", 0);
+  script += "grass_read_row_plain 5 1\ngrass_value_row32 5\n";
+  // A converter the open did not install is refused.
+  script += "grass_index_row8 1\n";
+  const testkit::Outcome r = run(dir, script);
+  EXPECT_EQ(r.code, 1) << r.err;
+  EXPECT_NE(r.err.find("the context's rows are not grass_index_row8"), std::string::npos) << r.err;
+  std::vector<std::string> out;
+  for (const std::string& line : calls(r.out))
+    if (line.rfind("grass_", 0) == 0) out.push_back(line);
+  const std::vector<std::string> want = {
+      "grass_read_row_plain 0 [0 5 11 8]",         "grass_value_row8 [0 5 11 8]",
+      "grass_read_row_plain 0 [0 6 1 9]",          "grass_read_row_packed 0 [300 300 5 5]",
+      "grass_read_row_packed 0 [1 2 3 4]",         "grass_value_row16 [1 2 3 4]",
+      "grass_read_row_packed_v1 0 [7 7 7 7]",      "grass_read_row_packed_v1 0 [1 1 9 9]",
+      "grass_read_row_plain 0 [4294967291 5 0 0]", "grass_value_row32 [4294967291 5 0 0]"};
   EXPECT_EQ(out, want);
 }
 
