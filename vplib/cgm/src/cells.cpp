@@ -130,8 +130,13 @@ int cgx_cell_array(CgmContext& ctx) {
   }
   ctx.colour_list_start = 1;
   const double *P = c, *Q = c + 2, *R = c + 4;
+  // The whole array in one pass when it is small or fits the cell buffer as
+  // earlier arrays left it; else one row a pass, the buffer made to hold a
+  // row.
   const double values = static_cast<double>(nx) * static_cast<double>(ny) * (comps + 1);
-  const long long rows_per_pass = values <= 1200 ? ny : 1;
+  const bool one_pass = values <= 1200 || values <= ctx.cell_capacity;
+  const long long rows_per_pass = one_pass ? ny : 1;
+  ctx.cell_capacity = std::max(ctx.cell_capacity, one_pass ? values : static_cast<double>(nx) * (comps + 1));
   const long long passes = ny / rows_per_pass;
   const double row_step[2] = {(Q[0] - R[0]) / static_cast<double>(ny), (Q[1] - R[1]) / static_cast<double>(ny)};
   const double dx = R[0] - P[0], dy = R[1] - P[1];

@@ -254,6 +254,49 @@ TEST(CgmCells, RunsReachTheHostAsItTakesColours) {
   }
 }
 
+// An array of more than 1200 values is read row by row, one pass a row,
+// unless the cell buffer already holds that many: after a 700 x 1 array
+// (1400 values, its one row kept) a 25 x 25 array (1250 values) is read in
+// one pass; without the wide array before it, in 25.
+std::vector<long long>* pass_rows = nullptr;
+void count_passes(void*, std::span<CgmCell> a, int& status) {
+  status = 0;
+  pass_rows->push_back(a[14].i);
+  a[20].i = 0;
+}
+
+TEST(CgmCells, TheCellBufferKeepsItsSizeFromOneArrayToTheNext) {
+  const auto square = [](Cgm& c) {
+    c.p(0, 200).p(250, 450).p(250, 200).i16(25).i16(25).i16(8).i16(1);
+    for (int r = 0; r < 25; ++r) {
+      for (int k = 0; k < 25; ++k) c.u8(1 + (k + r) % 3);
+      c.u8(0);  // rows begin on a word
+    }
+    c.el(4, 9);
+  };
+  Cgm wide_first;
+  wide_first.begin();
+  wide_first.p(0, 0).p(700, 100).p(700, 0).i16(700).i16(1).i16(8).i16(1);
+  for (int k = 0; k < 700; ++k) wide_first.u8(1 + k % 2);
+  wide_first.el(4, 9);
+  square(wide_first);
+  wide_first.end();
+  Cgm alone;
+  alone.begin();
+  square(alone);
+  alone.end();
+  CgmHostCallbacks host;
+  host.slot[21] = &count_passes;
+  std::vector<long long> rows;
+  pass_rows = &rows;
+  draw_with(host, nullptr, 1, wide_first.out, [](CgmContext&) {});
+  EXPECT_THAT(rows, testing::ElementsAre(1, 25));
+  rows.clear();
+  draw_with(host, nullptr, 1, alone.out, [](CgmContext&) {});
+  EXPECT_EQ(rows, std::vector<long long>(25, 1));
+  pass_rows = nullptr;
+}
+
 // A picture extent callback that answers 0 has the workstations described
 // again before the picture is set up; one that answers 1 keeps them.
 struct Described {

@@ -477,6 +477,8 @@ struct CgmContext {
   double min_size = 0.0, min_size_device = 0.0;
   std::vector<int> int_buffer;  // edge flags of POLYGON SET
   std::vector<double> cell_buffer, cell_host_buffer;
+  // Values the cell buffer has been made to hold by the cell arrays so far.
+  double cell_capacity = 0.0;
   unsigned char stroke_text = 0;
   bool escape_window_set = false;
   double escape_window[4] = {0, 0, 0, 0};
