@@ -419,59 +419,66 @@ void FUNASY(std::span<const std::string> args, SymbolOptions& o, int& status) {
     status = 1;
     return;
   }
-  // The rest: {number mode} {-RANGE range} {number mode | prompt} {prompt},
-  // each in its place; the status is the place among the positional
+  // The rest stands in one of these orders only (M the number mode, R
+  // "-RANGE", r its range, P the prompt); an argument that fits no order
+  // that the ones before it began gives its place among the positional
   // arguments.
+  static constexpr std::string_view kOrders[] = {"M", "P", "Rr", "MP", "MRr", "RrM", "RrP", "MRrP", "RrMP"};
   auto mode = [](std::string_view w) { return match_word(w, {"-NUMBER", "-NONUMBER"}, 9); };
   auto is_range = [](std::string_view w) { return match_word(w, {"-RANGE"}, 6) == 1; };
-  std::size_t k = 1;
-  bool have_mode = false, have_range = false, have_prompt = false;
-  while (k < n) {
-    const std::string& a = arg(k);
-    const int place = static_cast<int>(k) + 1;
-    if (have_prompt) {
-      status = place;
+  auto fits = [&](char role, const std::string& a) {
+    switch (role) {
+      case 'M': return mode(a) >= 1;
+      case 'R': return is_range(a);
+      case 'r': return true;
+      default: return mode(a) < 1 && !is_range(a);
+    }
+  };
+  const std::size_t rest = n - 1;
+  std::string_view order;
+  for (std::size_t k = 1; k < n; ++k) {
+    std::string_view found;
+    for (std::string_view candidate : kOrders) {
+      if (candidate.size() != rest) continue;
+      bool same = true;
+      for (std::size_t j = 1; j <= k && same; ++j) same = fits(candidate[j - 1], arg(j));
+      if (same) {
+        found = candidate;
+        break;
+      }
+    }
+    if (found.empty()) {
+      status = static_cast<int>(k) + 1;
       return;
     }
-    if (is_range(a)) {
-      if (have_range || k + 1 >= n) {
-        status = place;
-        return;
-      }
-      const std::string range = trim_copy(arg(k + 1));
-      std::size_t p = 0;
-      int first = 0, last = 0, st = 0;
-      while (p < range.size()) {
-        FUNRNG(range, p, first, last, st);
-        if (st != 0 || first > 1035 || last > 1035) {
-          status = place + 1;
+    order = found;
+  }
+  for (std::size_t k = 1; k < n; ++k) {
+    const std::string& a = arg(k);
+    const int place = static_cast<int>(k) + 1;
+    switch (order[k - 1]) {
+      case 'M': o.number_mode = mode(a); break;
+      case 'P': o.prompt = unquote_text(a); break;
+      case 'r': {
+        const std::string range = trim_copy(a);
+        std::size_t p = 0;
+        int first = 0, last = 0, st = 0;
+        while (p < range.size()) {
+          FUNRNG(range, p, first, last, st);
+          if (st != 0 || first > 1035 || last > 1035) {
+            status = place;
+            return;
+          }
+        }
+        if (range.empty()) {
+          status = place;
           return;
         }
+        o.range = range;
+        break;
       }
-      if (range.empty()) {
-        status = place + 1;
-        return;
-      }
-      o.range = range;
-      have_range = true;
-      k += 2;
-      continue;
+      default: break;
     }
-    if (const int m = mode(a); m >= 1 && !have_mode) {
-      // After the number mode with four positional arguments, only -RANGE
-      // may follow.
-      if (!have_range && n == 4 && k == 1 && !is_range(arg(2))) {
-        status = 3;
-        return;
-      }
-      o.number_mode = m;
-      have_mode = true;
-      ++k;
-      continue;
-    }
-    o.prompt = unquote_text(a);
-    have_prompt = true;
-    ++k;
   }
   status = 0;
 }

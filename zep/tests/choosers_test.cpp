@@ -190,6 +190,45 @@ TEST_F(Choosers, TheOtherParsersFollowTheirArgumentOrders) {
   EXPECT_EQ(o.name, "db@con");
 }
 
+// GETSYMBOL's arguments after the kind stand in the listed orders only; the
+// first one that no such order can take gives its place among the
+// positional arguments.
+TEST_F(Choosers, SymbolArgumentsStandInTheirOrdersOnly) {
+  struct Row {
+    std::vector<std::string> args;
+    int status, mode;
+    std::string range, prompt;
+  };
+  const std::vector<Row> rows = {
+      {{"-MARKER", "-RANGE", "1-10,20"}, 0, 2, "1-10,20", ""},
+      {{"-LINE", "-NUMBER"}, 0, 1, "1-1035", ""},
+      {{"-LINE", "-NUMBER", "'Pick'"}, 0, 1, "1-1035", "Pick"},
+      {{"-LINE", "-RANGE", "1-5", "-NUMBER"}, 0, 1, "1-5", ""},
+      {{"-LINE", "-RANGE", "1-5", "'Pick'"}, 0, 2, "1-5", "Pick"},
+      {{"-LINE", "-NUMBER", "-RANGE", "1-5", "'Pick'"}, 0, 1, "1-5", "Pick"},
+      {{"-LINE", "-RANGE", "1-5", "-NONUMBER", "'Pick'"}, 0, 2, "1-5", "Pick"},
+      // A prompt that more arguments follow stands nowhere.
+      {{"-LINE", "'x'", "y"}, 2, 0, "", ""},
+      {{"-LINE", "-NUMBER", "'x'", "y", "z"}, 3, 0, "", ""},
+      {{"-LINE", "-RANGE", "1-5", "'x'", "y"}, 4, 0, "", ""},
+      // One number mode only.
+      {{"-LINE", "-NUMBER", "-NONUMBER"}, 3, 0, "", ""},
+      {{"-LINE", "-RANGE"}, 2, 0, "", ""},
+      {{"-LINE", "-RANGE", "1-5", "-RANGE", "6"}, 4, 0, "", ""},
+      {{"-LINE", "-NUMBER", "-RANGE", "1-2000"}, 4, 0, "", ""},
+  };
+  for (const Row& r : rows) {
+    SymbolOptions o;
+    int st = 99;
+    FUNASY(r.args, o, st);
+    EXPECT_EQ(st, r.status) << r.args[1] << " " << r.args.size();
+    if (st != 0 || r.status != 0) continue;
+    EXPECT_EQ(o.number_mode, r.mode) << r.args.size();
+    EXPECT_EQ(o.range, r.range);
+    EXPECT_EQ(o.prompt, r.prompt);
+  }
+}
+
 TEST_F(Choosers, FormFieldOptionTextsAreSplitAndParsedAsTheFunctionsArguments) {
   DatasetOptions o;
   int st = 0;
