@@ -44,6 +44,16 @@ class PromptVisible {
   bool all_;
 };
 
+// The function's menu is being set up or run: the thread routines leave the
+// threads as they are meanwhile.
+class FunctionMenuActive {
+ public:
+  FunctionMenuActive() { zepcmn.p.evaluator_flag = 1; }
+  ~FunctionMenuActive() { zepcmn.p.evaluator_flag = 0; }
+  FunctionMenuActive(const FunctionMenuActive&) = delete;
+  FunctionMenuActive& operator=(const FunctionMenuActive&) = delete;
+};
+
 // A blank outside the quoted strings of TEXT.
 bool blank_outside_quotes(std::string_view text) {
   bool inside = false;
@@ -157,7 +167,10 @@ void menu(std::vector<std::string>& a, std::string& r, int& status) {
     // The force flag is the menu manager's: a stored menu is read again
     // from its file only when the file changed.
     (void)force;
-    SMGMNI(menu, file, "FUNCTION", type, st);
+    {
+      const FunctionMenuActive active;
+      SMGMNI(menu, file, "FUNCTION", type, st);
+    }
     if (st == -10) {
       ZEPMSG(kError, "Terminal type has not been set with the &TERMINAL directive");
     } else if (st != 0) {
@@ -169,6 +182,7 @@ void menu(std::vector<std::string>& a, std::string& r, int& status) {
   vm::FStr(answer).blank();
   {
     PromptVisible visible;
+    const FunctionMenuActive active;
     int picked = 0, length = 0;
     do SMGMNG(1, &menu, picked, vm::FStr(answer, 1024), length, st);
     while (st == -99);
@@ -179,6 +193,17 @@ void menu(std::vector<std::string>& a, std::string& r, int& status) {
     SMGMNE(menu, 1);
     w.evl[0] = 0;
     vm::FStr(zepcmn.p.evaluator_text).blank();
+    // The menu of a menu source went down for the function's menu: it is
+    // put up again from its file.
+    if (source.qalpha) {
+      const std::string own(vm::CFStr(source.filnam, std::clamp(source.filnam_len, 0, 128)).trimmed());
+      int again = 0;
+      SMGMNI(source.menuid, own, current_thread_name(), source.filtyp - 20, again);
+      if (again != 0) {
+        vm::MESCHR(own);
+        ZEPMSG(kError, "Unable to re-initialize menu %1%");
+      }
+    }
   } else {
     w.evl[0] = 1;
     w.evl[1] = menu;

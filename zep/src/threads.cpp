@@ -407,7 +407,7 @@ void THRFND() {
 }
 
 void THRMEN(const int& menuid) {
-  if (zepcmn.m.w.evl[0]) return;
+  if (zepcmn.m.w.evl[0] || zepcmn.p.evaluator_flag) return;
   for (int t = 1; t <= kThreads; ++t) {
     if (!thread.used[t - 1] || thread.type[t - 1] != 30) continue;
     THRCTX(t);

@@ -465,6 +465,28 @@ TEST_F(Functions, MenuRefusesAPositionWithoutBothNumbers) {
   EXPECT_TRUE(cap_.contains("Argument  >> no_such_menu_file <<  invalid, function MENU")) << text();
 }
 
+// A menu source's own menu goes down while the function's menu runs and is
+// put up again from its file afterwards; a file that is gone says so.
+TEST_F(Functions, MenuPutsUpTheMenuOfAMenuSourceAgain) {
+  zepcmn.m.w.termset = 1;
+  ::testkit::TempDir dir;
+  const std::string f = dir.file("f.menu");
+  ::testkit::spit(f, "1 tools\nHead open_it\n");
+  const auto saved = source;
+  source.qalpha = 1;
+  source.filtyp = 21;
+  source.menuid = 0;
+  const std::string gone = dir.file("gone.menu");
+  std::fill(std::begin(source.filnam), std::end(source.filnam), ' ');
+  std::copy(gone.begin(), gone.end(), source.filnam);
+  source.filnam_len = static_cast<int>(gone.size());
+  std::string out;
+  text_expand("[MENU " + f + "]", out);
+  source = saved;
+  EXPECT_TRUE(cap_.contains("Unable to re-initialize menu " + gone)) << text();
+  EXPECT_EQ(zepcmn.p.evaluator_flag, 0);
+}
+
 TEST_F(Functions, RandomGoesOnFromTheStoredState) {
   std::string a, b;
   ASSERT_TRUE(text_expand("[RANDOM 99 0 1000000] [RANDOM 0 1000000]", a));

@@ -204,6 +204,24 @@ TEST_F(Threads, GivingFocusToAKeyMenuThreadChoosesAgain) {
   EXPECT_EQ(thread.current, keys);
 }
 
+// A pick makes the thread of its screen menu current, except while the MENU
+// function sets up or runs a menu of its own.
+TEST_F(Threads, APickLeavesTheThreadsAsTheyAreWhileAFunctionMenuRuns) {
+  int st = 0;
+  const int tty = thread.current;
+  THRCRE("pull", st);
+  const int pull = thread.current;
+  thread.type[pull - 1] = 21;
+  thread.menuid[pull - 1] = 7;
+  THRCTX(tty);
+  zepcmn.p.evaluator_flag = 1;
+  THRMEN(7);
+  zepcmn.p.evaluator_flag = 0;
+  EXPECT_EQ(thread.current, tty);
+  THRMEN(7);
+  EXPECT_EQ(thread.current, pull);
+}
+
 TEST_F(Threads, EndingAndAbortingGoBackToTheResumeStack) {
   write("f.zep", {"f1", "f2"});
   int st = 0;
