@@ -3,6 +3,7 @@
 // symbols and layers.
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "voklib/map_libraries.hpp"
 #include "zep/choosers.hpp"
 #include "zep/host_graphics.hpp"
+#include "zep/smgsys.hpp"
 #include "functions.hpp"
 #include "zep/workers.hpp"
 #include "choosers_internal.hpp"
@@ -41,11 +43,14 @@ struct Dialogue {
   std::function<bool(std::string&)> validate;
   // The answer of pick K: a status (0 with the answer).
   std::function<int(int, std::string&)> take;
+  // A chooser of its own in place of the list's popup: the pick for the
+  // title (the unquoted prompt); no list is made or sorted then.
+  std::function<int(const std::string&)> popup;
 };
 
 int run_dialogue(Dialogue& d, std::string& result) {
   result.clear();
-  if (d.flags >= 4) {
+  if (d.flags >= 4 && !d.popup) {
     int st = 0;
     FUNSORTLIST(st);
   }
@@ -54,7 +59,8 @@ int run_dialogue(Dialogue& d, std::string& result) {
   const int width = std::clamp(funget.width, d.min_width, std::max(d.min_width, d.max_width));
   for (;;) {
     funget.pick = kPickCancel;
-    SMGPOP(funget.count, width, d.flags, d.position, shown, funget.pick);
+    if (d.popup) funget.pick = d.popup(shown);
+    else SMGPOP(funget.count, width, d.flags, d.position, shown, funget.pick);
     const int pick = funget.pick;
     if (pick == kPickNone || pick == kPickCancel || (pick == kPickOther && !d.typed_entry)) return 0;
     if (pick >= 1) {
@@ -863,17 +869,35 @@ void FUNVSY(std::string& typed, int kind, std::string_view range, int& status) {
 
 void FUNSYM(const SymbolOptions& o, std::string& result, int& status) {
   result.clear();
+  Dialogue d = dialogue_for(o, "Enter a symbol number", "Invalid symbol number",
+                            [](std::string& t, const SymbolOptions& s, int& sym_st) {
+                              FUNVSY(t, s.kind, s.range, sym_st);
+                              t = trim_copy(t);
+                            });
+  if (graphics_device() == 9999) {
+    // On the display the symbols themselves are shown to choose from; the
+    // chooser hands back the symbol picked.
+    auto picked = std::make_shared<std::string>();
+    d.popup = [&o, picked](const std::string& title) {
+      char reply[1024];
+      int pick = kPickCancel;
+      SM2SYM(o.kind, o.range, o.number_mode, o.flags & 3, title, vm::FStr(reply, 1024), pick);
+      *picked = trim_copy(std::string_view(reply, 1024));
+      return pick;
+    };
+    d.take = [picked](int, std::string& answer) {
+      answer = *picked;
+      return 0;
+    };
+    status = run_dialogue(d, result);
+    return;
+  }
   int count = 0, width = 0, st = 0;
   FUNLSY(o.kind, o.range, count, width, st);
   if (st != 0) {
     status = 98;
     return;
   }
-  Dialogue d = dialogue_for(o, "Enter a symbol number", "Invalid symbol number",
-                            [](std::string& t, const SymbolOptions& s, int& sym_st) {
-                              FUNVSY(t, s.kind, s.range, sym_st);
-                              t = trim_copy(t);
-                            });
   status = run_dialogue(d, result);
 }
 

@@ -46,6 +46,7 @@
 #include "zep/services.hpp"
 #include "zep/threads.hpp"
 #include "zep/smgsys.hpp"
+#include "zep/host_graphics.hpp"
 #include "vmbase/statusline.hpp"
 #include "../src/functions.hpp"
 
@@ -759,6 +760,31 @@ TEST_F(ScreenMenus, PromptsGoThroughFormsWhileMessagesArePoppedUp) {
   FUNQRY("'Go on'", ".TRUE.", vm::FStr(reply), n, st);
   EXPECT_EQ(std::string(reply, static_cast<std::size_t>(std::max(n, 0))), ".FALSE.");
   vm::SETMES(3, 0);
+}
+
+// On the display GETSYMBOL shows the symbols themselves: its NONE button
+// answers nothing, OTHER asks for a number, which the range checks.
+TEST_F(ScreenMenus, SymbolsAreChosenOnTheDisplayFromTheSymbolForm) {
+  int st = 0;
+  SMGDEV("9999", st);
+  ASSERT_EQ(st, 0);
+  set_graphics_device_query([] { return 9999; });
+  SymbolOptions o;
+  FUNASY(std::vector<std::string>{"-MARKER", "-RANGE", "1-3", "-NONE", "-OTHER"}, o, st);
+  ASSERT_EQ(st, 0);
+  std::string answer = "x";
+  win32::input::set_script("click \"none\"\n");
+  FUNSYM(o, answer, st);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(answer, "");
+  vm::SETMES(3, 1);  // the typed number through the reply form
+  win32::input::set_script("click \"other\"\ntype 7\nclick \"OK\"\ntype 3\nclick \"OK\"\n");
+  FUNSYM(o, answer, st);
+  vm::SETMES(3, 0);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(answer, "3");
+  EXPECT_EQ(win32::input::steps_left(), 0);
+  set_graphics_device_query(nullptr);
 }
 
 TEST_F(ScreenMenus, DialogLines) {
