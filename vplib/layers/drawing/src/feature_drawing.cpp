@@ -291,7 +291,6 @@ const char* errmsg_text(int code) {
 void ERRMSG(const int& code) {
   const std::string_view text = errmsg_text(code);
   if (text.empty()) return;
-  vm::MESRTN("ERRMSG");
   vm::NONFTL(text);
 }
 

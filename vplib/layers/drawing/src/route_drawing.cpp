@@ -601,14 +601,22 @@ void SGEND() {
   int st = 0;
   mc::CUNITS(r.saved.units, st);
   restore_symbols(r.saved);
+  // An empty extent is put back with reports held; the caller's message
+  // switches are put back after.
   const bool quiet = empty_extent(r.graph.extent);
+  const bool info = vm::base::info_enabled(), all = vm::base::all_enabled(), held = vm::base::collecting();
   if (quiet) vm::MESOFF(2);
   GRAXTN(r.graph.extent[0], r.graph.extent[1], r.graph.extent[2], r.graph.extent[3]);
   GRACLP(r.graph.clip);
   GRALMT(r.graph.limits[0], r.graph.limits[1], r.graph.limits[2], r.graph.limits[3]);
   mc::GRASET(st);
-  if (quiet) vm::MESON();
-  else if (st != 0) {
+  if (quiet) {
+    if (!held) {
+      vm::MESON();
+      if (!all) vm::MESOFF(1);
+      if (!info) vm::MESOFF(0);
+    }
+  } else if (st != 0) {
     vm::MESRTN("SGEND");
     vm::NONFTL("Error restoring graph environment");
   }

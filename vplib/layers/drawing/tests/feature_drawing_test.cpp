@@ -385,17 +385,26 @@ TEST_F(FeatureDrawing, ArcNumbersAndMessages) {
     int code;
     const char* text;
   };
+  // Each code is one non-fatal report of exactly its text, with no
+  // routine name added.
   const Case cases[] = {{0, ""},
                         {1234, ""},
                         {3010, "Cannot open ARC file"},
-                        {2101, "Arcs Cannot Be Plotted"},
+                        {2101, "Arcs Cannot Be Plotted\nInvalid Symbol Number"},
                         {1001, "Invalid number of points in ARC"},
                         {3090, "No topology found for coverage"}};
   for (const Case& c : cases) {
     messages.clear();
     vp::ERRMSG(c.code);
-    if (*c.text == 0) EXPECT_TRUE(messages.text().empty()) << c.code << messages.text();
-    else EXPECT_TRUE(messages.contains(c.text)) << c.code << messages.text();
+    if (*c.text == 0) {
+      EXPECT_TRUE(messages.text().empty()) << c.code << messages.text();
+      continue;
+    }
+    ASSERT_EQ(messages.messages().size(), 1u) << c.code << messages.text();
+    const vm::base::Message& m = messages.messages().front();
+    EXPECT_EQ(m.severity, vm::base::Severity::Nonftl) << c.code;
+    EXPECT_EQ(m.text, c.text) << c.code;
+    EXPECT_TRUE(m.routine.empty()) << c.code << ' ' << m.routine;
   }
 }
 

@@ -179,6 +179,27 @@ TEST_F(RouteDrawing, StripsAreNumberedByRouteIdentifier) {
   EXPECT_TRUE(messages.text().empty()) << messages.text();
 }
 
+// The end of a strip map whose graph had no extent before restores it
+// quietly and leaves the message switches as the caller had them.
+TEST_F(RouteDrawing, StripMapEndKeepsTheCallersMessageSwitches) {
+  vp::route_drawing().strip_map = 1;
+  int st = 0;
+  vp::SWOPEN(st);
+  vp::SWINIT(CFStr(cov_), CFStr("hwy"), st);
+  ASSERT_EQ(st, 0) << messages.text();
+  vp::SWSYMB(st);
+  ASSERT_EQ(st, 0) << messages.text();
+  ASSERT_GE(vp::route_drawing().graph.extent[0], 9.99e35) << "no graph extent before the strip map";
+  messages.clear();
+  vm::MESOFF(1);
+  vp::SWEND();
+  const bool all = vm::base::all_enabled(), collecting = vm::base::collecting();
+  vm::MESON();
+  EXPECT_FALSE(all) << "messages were off before the end and stay off";
+  EXPECT_FALSE(collecting);
+  EXPECT_TRUE(messages.text().empty()) << messages.text();
+}
+
 TEST_F(RouteDrawing, PiecesAndOffsets) {
   int status = 0;
   const double two[4] = {10, 10, 20, 10};
