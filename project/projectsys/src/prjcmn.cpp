@@ -118,15 +118,17 @@ void PRJSCM(const int& side, const int& mode, const int& itype, vm::CFStr name, 
     vm::MESRTN("PRJSCM");
     vm::FATAL("Bad IOPT code. Must be 1 OR 2.");
   }
-  if (!(itype >= 0 && itype <= 6) && itype != 2003) {
-    vm::MESRTN("PRJSCM");
-    vm::FATAL("Bad ITYPE code.");
-  }
   // The reader and the parser install into the side as they read; what they
   // installed before a failure stays (a caller that must keep the side saves
   // and restores it itself).
   PRJDIR(side);
   vm::PRJ_SET_CMD1(side);
+  // A bad code ends the run with the side already named as the one being
+  // defined, as the projection section hands it back.
+  if (!(itype >= 0 && itype <= 6) && itype != 2003) {
+    vm::MESRTN("PRJSCM");
+    vm::FATAL("Bad ITYPE code.");
+  }
   ProjectionDefinition def;
   int st = 0;
   if (itype == 2003) {

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "prj_test_util.hpp"
+#include "vmbase/prjsup.hpp"
 
 namespace {
 
@@ -75,6 +76,24 @@ TEST_F(PairTest, BadCodesEndTheProgram) {
     EXPECT_THROW(call(), vm::base::ProcessExit) << message;
     EXPECT_TRUE(messages_.contains(message)) << messages_.text();
   }
+}
+
+// A bad kind of definition ends the run after the side was named as the one
+// being defined: the direction and the side in the base library (which the
+// projection section hands back to the parent) are those of the side.
+TEST_F(PairTest, BadDefinitionKindEndsWithTheSideNamed) {
+  vm::base::testing::ExitTrap trap;
+  prjcmn.Flip = 1;
+  vm::PRJ_SET_CMD1(1);
+  prj::PRJSDY(1, 7);
+  int st = 0;
+  EXPECT_THROW(prj::PRJSCM(2, 0, 7, "x", st), vm::base::ProcessExit);
+  EXPECT_TRUE(messages_.contains("Bad ITYPE code.")) << messages_.text();
+  EXPECT_EQ(prjcmn.Flip, 2);
+  EXPECT_EQ(vm::PRJ_GET_CMD1(), 2);
+  int v = -1;
+  prj::PRJGDY(1, v);
+  EXPECT_EQ(v, 0);
 }
 
 TEST_F(PairTest, NamesAndDirection) {
