@@ -117,7 +117,11 @@ struct edge_marks {
 // as the user knows them (not the folder the export works in).
 void say_walk(const std::string& line) { std::fputs(vm::base::aliased(line).c_str(), stdout); }
 
+}  // namespace
+
 bool is_dangle_edge(const walk_edge& e) { return e.right_face == e.left_face; }
+
+namespace {
 
 int check_ring(edge_links& edges, const std::string& dir, std::int32_t f, std::int32_t s, edge_marks& marks) {
   int faults = 0;
@@ -180,10 +184,10 @@ int check_ring(edge_links& edges, const std::string& dir, std::int32_t f, std::i
   return faults;
 }
 
-// A directory name without the blanks after it.
+}  // namespace
+
 std::string trim_trailing_blanks(std::string_view name) { return vm::base::trim_end(name, " "); }
 
-// The header text of an open table; empty when it has none.
 std::string table_header_string(const vpf::vpf_table_rec& t) {
   if (!t.fp) return {};
   std::FILE* fp = t.fp.get();
@@ -194,8 +198,6 @@ std::string table_header_string(const vpf::vpf_table_rec& t) {
   std::fseek(fp, at, SEEK_SET);
   return ok ? h : std::string();
 }
-
-}  // namespace
 
 namespace {
 
@@ -519,6 +521,60 @@ int clean_rings(std::string_view directory, const ConvCtrl* cc, int* dropped) {
   remove_table_files(rng_tmp);
   remove_table_files(fac_tmp);
   return total;
+}
+
+struct ring_cleaning_steps::state {
+  vpf::table_handle fac, rng, edg, nrng, nfac;
+  std::unique_ptr<ring_cleaning> rc;
+};
+
+ring_cleaning_steps::ring_cleaning_steps(std::string_view directory) : s_(std::make_unique<state>()) {
+  const std::string dir = trim_trailing_blanks(directory);
+  if (!vpf::vpfexist_in(dir, "fac") || !vpf::vpfexist_in(dir, "rng") || !vpf::vpfexist_in(dir, "edg")) return;
+  s_->fac = vpf::vpf_open_table(xp::joined(dir, "fac"), vpf::DISK, "rb", "");
+  s_->rng = vpf::vpf_open_table(xp::joined(dir, "rng"), vpf::DISK, "rb", "");
+  s_->edg = vpf::vpf_open_table(xp::joined(dir, "edg"), vpf::DISK, "rb", "");
+  if (!s_->fac.fp || !s_->rng.fp || !s_->edg.fp) return;
+  s_->nrng = vpf::vpf_open_table(xp::joined(dir, "rng.clean"), vpf::DISK, "wb", table_header_string(s_->rng));
+  s_->nfac = vpf::vpf_open_table(xp::joined(dir, "fac.clean"), vpf::DISK, "wb", table_header_string(s_->fac));
+  if (!s_->nrng.fp || !s_->nfac.fp) return;
+  s_->rc = std::make_unique<ring_cleaning>(s_->edg, s_->fac, s_->rng, s_->nrng, s_->nfac, dir + "/");
+}
+
+ring_cleaning_steps::~ring_cleaning_steps() { close(); }
+
+bool ring_cleaning_steps::ready() const { return s_ && s_->rc != nullptr; }
+
+int ring_cleaning_steps::clean_face_rings(std::int32_t face) {
+  if (!ready() || face < 1 || face > s_->fac.nrows) return -1;
+  return plx::clean_face_rings(*s_->rc, face);
+}
+
+int ring_cleaning_steps::check_ring(std::int32_t face, std::int32_t start_edge) {
+  if (!ready()) return -1;
+  return plx::check_ring(s_->rc->edges, s_->rc->edg_dir, face, start_edge, s_->rc->marks);
+}
+
+void ring_cleaning_steps::write_clean_ring(std::int32_t id, std::int32_t ring) {
+  if (!ready() || ring < 1 || ring > s_->rng.nrows) return;
+  plx::write_clean_ring(*s_->rc, id, vpf::get_ring_rec(s_->rng, ring));
+}
+
+void ring_cleaning_steps::write_clean_face(std::int32_t face, std::int32_t first_ring) {
+  if (!ready() || face < 1 || face > s_->fac.nrows) return;
+  vpf::row_type row = vpf::read_row_at(face, s_->fac);
+  if (row) plx::write_clean_face(*s_->rc, row.get(), first_ring);
+}
+
+bool ring_cleaning_steps::close() {
+  if (!s_) return true;
+  const bool written = !s_->rc || s_->rc->written;
+  s_->rc.reset();
+  s_->fac.close();
+  s_->rng.close();
+  s_->edg.close();
+  const bool r = s_->nrng.close(), f = s_->nfac.close();
+  return written && r && f;
 }
 
 }  // namespace plx

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,41 @@ struct walk_edge {
   std::int32_t id, start_node, end_node, right_face, left_face, right_edge, left_edge;
 };
 std::int32_t ring_walk_step(const walk_edge& edge, std::int32_t face, std::int32_t& node);
+// A dangle: the same face on both sides.
+bool is_dangle_edge(const walk_edge& edge);
+// A directory name without the blanks after it.
+std::string trim_trailing_blanks(std::string_view name);
+// The header text of an open table; empty when it has none.
+std::string table_header_string(const vpf::vpf_table_rec& table);
+
+// The steps of clean_rings one by one, over the tables of a coverage or tile
+// directory: fac, rng and edg open read-only and the cleaned copies
+// "rng.clean" and "fac.clean" made beside them, which stay when it ends.
+class ring_cleaning_steps {
+ public:
+  explicit ring_cleaning_steps(std::string_view directory);
+  ~ring_cleaning_steps();
+  ring_cleaning_steps(const ring_cleaning_steps&) = delete;
+  ring_cleaning_steps& operator=(const ring_cleaning_steps&) = delete;
+  // False when a table could not be opened or made.
+  bool ready() const;
+  // The faults of face f's rings, which go to the cleaned copies as they
+  // are found good; -1 when the face row cannot be read.
+  int clean_face_rings(std::int32_t face);
+  // The faults of one ring of face f starting at edge s, walked over the
+  // edges of the face's good rings found so far.
+  int check_ring(std::int32_t face, std::int32_t start_edge);
+  // Ring row `ring` of rng appended to the cleaned copy as ring `id`; face
+  // row `face` of fac appended with its first ring (0: null).
+  void write_clean_ring(std::int32_t id, std::int32_t ring);
+  void write_clean_face(std::int32_t face, std::int32_t first_ring);
+  // Closes the tables: false when a cleaned copy did not reach the disk.
+  bool close();
+
+ private:
+  struct state;
+  std::unique_ptr<state> s_;
+};
 
 int export_entity_node(std::string_view coverage, std::string_view vpf_path, std::string_view tile, int level,
                        const std::string& defstr, const ConvCtrl* cc);

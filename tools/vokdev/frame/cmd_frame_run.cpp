@@ -2,6 +2,7 @@
 // one a line, their inputs in order as in "gk run" (numbers, "texts",
 // [arrays]); outputs and results are printed after the name: the argument
 // file of both sides and the run of sub-programs, start-up and exit, the
+// base library's routines on the program's main road, the
 // macro language's state in the argument file, the event-source and display
 // sections with the start-up initialisers, the inter-application link and
 // the sequential text file units. The argument file's own calls (SSETFIL,
@@ -22,8 +23,16 @@
 #include "process/startup.hpp"
 #include "process/subprogram.hpp"
 #include "tin_script_bind.hpp"
+#include "vmbase/baseinit.hpp"
+#include "vmbase/calltable.hpp"
+#include "vmbase/envsect.hpp"
+#include "vmbase/msg.hpp"
+#include "vmbase/path.hpp"
+#include "vmbase/process.hpp"
 #include "vmbase/sfile.hpp"
+#include "vmbase/text.hpp"
 #include "vmbase/text_units.hpp"
+#include "vmbase/zepentry.hpp"
 #include "vokdev.hpp"
 #include "zep/menus.hpp"
 #include "zep/registration.hpp"
@@ -197,6 +206,80 @@ const gkscript::Table& routines() {
            c.out_array(w);
            c.out(st);
          }},
+        // The base library on the main road: start, call table, file names,
+        // command line, files, the sections of the library's own records,
+        // running a program, messages and the end of the run.
+        {"BASEINIT", bound(&vm::BASEINIT)},
+        // CALL_SetCall SLOT: empties a slot of the base call table.
+        {"CALL_SetCall", [](Call& c) {
+           const int slot = c.integer();
+           if (slot < 0 || slot > vm::CallTable::kSlots) throw std::runtime_error("SLOT is 0 to 128");
+           vm::CALL_SetCall<void()>(vm::BASE_Call(), slot, nullptr);
+         }},
+        // BASE_Call SLOT: FILLED, 1 when the slot holds a routine.
+        {"BASE_Call", [](Call& c) {
+           const int slot = c.integer();
+           c.out(vm::BASE_Call().filled(slot) ? 1 : 0);
+         }},
+        {"GENSFN", [](Call& c) {
+           const std::string tag = c.text();
+           char arg[128], sts[128];
+           vm::GENSFN(arg, sts, tag);
+           c.out_text(vm::base::trim_end(std::string_view(arg, sizeof arg), " "));
+           c.out_text(vm::base::trim_end(std::string_view(sts, sizeof sts), " "));
+         }},
+        {"OSLINE", bound(&vm::OSLINE)},
+        {"AEXIST", bound(&vm::AEXIST)},
+        {"ADELET", bound(&vm::ADELET)},
+        {"MESSND", bound(&vm::MESSND)},
+        {"MESRCV", bound(&vm::MESRCV)},
+        {"WRKSND", bound(&vm::WRKSND)},
+        {"WRKRCV", bound(&vm::WRKRCV)},
+        {"PRJSND", bound(&vm::PRJSND)},
+        {"PRJRCV", bound(&vm::PRJRCV)},
+        {"LOGSND", bound(&vm::LOGSND)},
+        {"LOGRCV", bound(&vm::LOGRCV)},
+        {"CPGSND", bound(&vm::CPGSND)},
+        {"CPGRCV", bound(&vm::CPGRCV)},
+        {"P23SND", bound(&vm::P23SND)},
+        {"P23RCV", bound(&vm::P23RCV)},
+        {"PRGEXE", bound(&vm::PRGEXE)},
+        {"MESCHR", [](Call& c) { vm::MESCHR(c.text()); }},
+        {"MESINT", bound(&vm::MESINT)},
+        {"MESLOG", bound(&vm::MESLOG)},
+        // MESDBL VALUE DECIMALS (-1 as the value comes); MESRL the same.
+        {"MESDBL", bound(&vm::MESDBL)},
+        {"MESRL", bound(&vm::MESRL)},
+        {"MESRTN", [](Call& c) { vm::MESRTN(c.text()); }},
+        {"INFORM", [](Call& c) { vm::INFORM(c.text()); }},
+        {"WARN", [](Call& c) { vm::WARN(c.text()); }},
+        {"NONFTL", [](Call& c) { vm::NONFTL(c.text()); }},
+        {"ERROR", [](Call& c) { vm::ERROR(c.text()); }},
+        {"FATAL", [](Call& c) { vm::FATAL(c.text()); }},
+        {"mesrtnC", [](Call& c) { vm::mesrtnC(c.text().c_str()); }},
+        {"informC", [](Call& c) { vm::informC(c.text().c_str()); }},
+        {"warnC", [](Call& c) { vm::warnC(c.text().c_str()); }},
+        {"nonftlC", [](Call& c) { vm::nonftlC(c.text().c_str()); }},
+        {"errorC", [](Call& c) { vm::errorC(c.text().c_str()); }},
+        {"fatalC", [](Call& c) { vm::fatalC(c.text().c_str()); }},
+        {"AEXEND", bound(&vm::AEXEND)},
+        {"EXIT", [](Call& c) {
+           const int code = c.integer();
+           std::fflush(stdout);
+           vm::EXIT(code);
+         }},
+        {"TRACEBACK", bound(&vm::TRACEBACK)},
+        // ANAME "NAME" CODE: "FULL" RESULT.
+        {"ANAME", [](Call& c) {
+           const std::string name = c.text();
+           const int code = c.integer();
+           char full[128];
+           const int r = vm::ANAME(name, full, code);
+           c.out_text(vm::base::trim_end(std::string_view(full, sizeof full), " "));
+           c.out(r);
+         }},
+        {"RDLINE", bound(&vm::RDLINE)},
+        {"RDLINE2", bound(&vm::RDLINE2)},
     });
     // clang-format on
     return t;

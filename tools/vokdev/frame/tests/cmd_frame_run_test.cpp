@@ -80,3 +80,39 @@ TEST(FrameRun, TextUnitsAppendAfterTheLastLine) {
   EXPECT_NE(r.out.find("AAPPEN 10 0\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find(" -1\n"), std::string::npos) << r.out;
 }
+
+// The base library's routines by their names: one tag gives both file
+// names side by side, a placeholder value reaches the next report with the
+// routine named after it, a file that is not there has a non-zero
+// existence status, an emptied call-table slot reads as empty, and FATAL
+// ends the run with the fatal end code.
+TEST(FrameRun, BaseLibraryRoutinesOnTheMainRoad) {
+  testkit::TempDir dir("frame-run-");
+  const testkit::Outcome r = frame_run(dir,
+                                       "GENSFN \"tag1\"\n"
+                                       "MESINT 42\n"
+                                       "MESRTN \"TESTR\"\n"
+                                       "INFORM \"value %1%\"\n"
+                                       "AEXIST \"" +
+                                           (dir / "absent") +
+                                           "\"\n"
+                                           "CALL_SetCall 99\n"
+                                           "BASE_Call 99\n"
+                                           "FATAL \"stop here\"\n"
+                                           "INFORM \"not reached\"\n");
+  EXPECT_EQ(r.code, 3) << r.err;
+  const std::string& out = r.out;
+  const std::size_t g = out.find("GENSFN \"");
+  ASSERT_NE(g, std::string::npos) << out;
+  const std::string line = out.substr(g, out.find('\n', g) - g);
+  const std::size_t a = line.find("tag1.arg\""), s = line.find("tag1.sts\"");
+  ASSERT_NE(a, std::string::npos) << line;
+  ASSERT_NE(s, std::string::npos) << line;
+  // The same folder for both.
+  EXPECT_EQ(line.substr(8, a - 8), line.substr(a + 11, s - a - 11)) << line;
+  EXPECT_NE(out.find("value 42 (TESTR)\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("AEXIST 1\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("BASE_Call 0\n"), std::string::npos) << out;
+  EXPECT_NE((out + r.err).find("stop here"), std::string::npos) << out << r.err;
+  EXPECT_EQ(out.find("not reached"), std::string::npos) << out;
+}
