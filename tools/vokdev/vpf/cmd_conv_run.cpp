@@ -237,7 +237,11 @@ const gkscript::Table& routines() {
            c.out_handle(p);
            c.out(status);
          }},
-        {"vpf_close_table", [](Call& c) { c.out(c.release<vpf::table_handle>()->close() ? 0 : -1); }},
+        {"vpf_close_table", [](Call& c) {
+           vpf::table_handle* t = c.release<vpf::table_handle>();
+           if (!t) throw std::runtime_error("an open VPF table (@N) was expected");
+           c.out(t->close() ? 0 : -1);
+         }},
         // open_mero "PATH": @M STATUS.
         {"open_mero", [](Call& c) {
            const std::string path = c.text();
