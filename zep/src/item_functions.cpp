@@ -544,7 +544,6 @@ void FUNAUN(std::span<const std::string> args, UniqueOptions& o, int& status) {
     status = pos[1];
     return;
   }
-  o.kind = classify_feature_name(o.name, o.kind);
   status = 0;
 }
 

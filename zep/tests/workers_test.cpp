@@ -373,6 +373,17 @@ TEST_F(Exists, ItemOfAVokStormLayerIsIndexedWhenItsIndexFileIsThere) {
   fs::remove(index);
 }
 
+// GETUNIQUE's and LISTUNIQUE's dataset is of the kind its class word gives,
+// whatever the name: a VokStorm layer's name is no coverage's.
+TEST_F(Exists, UniqueValuesTakeTheKindOfTheClassWord) {
+  UniqueOptions o;
+  int st = 0;
+  FUNAUN(std::vector<std::string>{"db.parcels.owners", "-LINE", "LENGTH"}, o, st);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(o.kind, 2);
+  EXPECT_EQ(o.sub, 2);
+}
+
 // A selected set decides which records LISTUNIQUE reads: some of them, only
 // those; all or none, every record.
 struct TownSelection {
