@@ -50,10 +50,8 @@ struct State {
   int held_index = -1;
   std::vector<LayerRecord*> layers;
   std::size_t layer_at = 0;
-  bool layers_taken = false;
   std::vector<ItemDef> items;
   std::size_t item_at = 0;
-  bool items_taken = false;
   std::vector<std::string> datasets;
   std::size_t dataset_at = 0;
 } st;
@@ -453,10 +451,11 @@ int LYRALL(const int& capacity, int& count, FStr* names, int& status) {
 }
 
 int LYRLST(const int& restart, CFStr kind_filter, CFStr class_filter, FStr name, int& status) {
-  if (restart == 0 || !st.layers_taken) {
+  // Only a restart of 0 takes the list; past its end (or with none taken)
+  // the list stays at its end.
+  if (restart == 0) {
     st.layers = lyr_all();
     st.layer_at = 0;
-    st.layers_taken = true;
   }
   std::string kf = T(kind_filter), cf = T(class_filter, 127);
   if (!kf.empty() && kf[0] == '-') kf.erase(0, 1);
@@ -478,22 +477,22 @@ int LYRLST(const int& restart, CFStr kind_filter, CFStr class_filter, FStr name,
     return done(status, 0);
   }
   st.layers.clear();
-  st.layers_taken = false;
+  st.layer_at = 0;
   return done(status, 1);
 }
 
 int LYRITM(CFStr name, const int& restart, FStr item, int& status) {
-  if (restart == 0 || !st.items_taken) {
+  if (restart == 0) {
     st.items.clear();
     st.item_at = 0;
-    st.items_taken = lyr_items(T(name), st.items) == 0;
+    if (lyr_items(T(name), st.items) != 0) st.items.clear();
   }
-  if (st.items_taken && st.item_at < st.items.size()) {
+  if (st.item_at < st.items.size()) {
     item.assign(st.items[st.item_at++].name);
     return done(status, 0);
   }
   st.items.clear();
-  st.items_taken = false;
+  st.item_at = 0;
   return done(status, 1);
 }
 

@@ -222,6 +222,31 @@ TEST(LayerEntries, EveryEntryReachesItsOperationWithPaddedTexts) {
   EXPECT_EQ(def[1], 17);
 }
 
+// The layer-name and item lists are taken at a restart of 0 only: a call
+// that goes on with no list, or past the end of one, is at the end.
+TEST(LayerEntries, ListsAreTakenOnlyAtARestartOfZero) {
+  vmfix::TempWorkspace w(kCoverages);
+  ASSERT_TRUE(w.ok()) << w.error();
+  int st = 0;
+  ASSERT_EQ(LYRCRE(pad("wells"), 4, pad(w / "ws/wells"), pad(""), pad("point"), st), 0);
+  char t[64];
+  struct Step {
+    int restart, want;
+  };
+  for (const Step s : {Step{1, 1}, Step{0, 0}, Step{1, 1}, Step{1, 1}, Step{0, 0}}) {
+    EXPECT_EQ(LYRLST(s.restart, pad(""), pad(""), FStr(t), st), s.want) << "restart " << s.restart;
+    EXPECT_EQ(st, s.want);
+  }
+  EXPECT_EQ(FStr(t).str(), "wells");
+  int items = 0;
+  for (int r = 0; LYRITM(pad("wells"), r, FStr(t), st) == 0; r = 1) ++items;
+  EXPECT_GT(items, 1);
+  EXPECT_EQ(LYRITM(pad("wells"), 1, FStr(t), st), 1) << "past the end the item list stays there";
+  EXPECT_EQ(LYRITM(pad("none"), 0, FStr(t), st), 1) << "a layer without items";
+  EXPECT_EQ(LYRITM(pad("wells"), 1, FStr(t), st), 1);
+  EXPECT_EQ(LYREND(st), 0);
+}
+
 TEST(LayerEntries, GapLinesClipToTheMapWindowAndFindLabelPoints) {
   vmfix::TempWorkspace w(kCoverages);
   ASSERT_TRUE(w.ok()) << w.error();
