@@ -288,6 +288,34 @@ gkscript::Table route_entries() {
          c.out(st);
        }},
       {"CLACLS", [](Call& c) { vp::CLACLS(c.integer()); c.out(0); }},
+      // The sort's callbacks of the strip numbering. SGSRTIN: id end (the
+      // next collected id, end 1 past the last); SGSRTCMP A B: -1, 0 or 1;
+      // SGSRTOUT ID: the id gets the next strip number
+      {"SGSRTIN", [](Call& c) {
+         std::int32_t id = 0;
+         int end = 0;
+         vp::SGSRTIN(1, &id, end);
+         c.out(id);
+         c.out(end);
+       }},
+      {"SGSRTCMP", [](Call& c) {
+         const std::int32_t a = c.integer(), b = c.integer();
+         c.out(vp::SGSRTCMP(&a, &b));
+       }},
+      {"SGSRTOUT", [](Call& c) {
+         const std::int32_t id = c.integer();
+         vp::SGSRTOUT(1, &id);
+         c.out(0);
+       }},
+      // CLNCPY N M: status (the rows of line symbol N copied as symbol M)
+      {"CLNCPY", [](Call& c) {
+         const int n = c.integer(), m = c.integer();
+         int st = 0;
+         vp::CLNCPY(n, m, st);
+         c.out(st);
+       }},
+      // CLNTRU [C1 C2 C3]: the colour words given to the current line symbol
+      {"CLNTRU", [](Call& c) { vp::CLNTRU(colour3(c)); c.out(0); }},
   };
   // clang-format on
 }

@@ -176,6 +176,13 @@ const gkscript::Table& text_entry_routines() {
          vp::TXTPLT(t, count_of(t), half(xy), xy);
          c.out(0);
        }},
+      // BTXPLT "TEXT" [X Y ...]: laid against the line's direction
+      {"BTXPLT", [](Call& c) {
+         const std::string t = c.text();
+         const std::vector<double> xy = pairs(c);
+         vp::BTXPLT(t, count_of(t), half(xy), xy);
+         c.out(0);
+       }},
       // ---- user-interface hooks ----
       {"CDRAW", [](Call& c) {
          const double x = c.num();
