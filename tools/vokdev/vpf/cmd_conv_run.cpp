@@ -37,6 +37,12 @@
 #include "zep/registration.hpp"
 
 namespace vokdev::conv_script {
+
+// The export's column definitions, region joins, narratives, TIN coupling
+// and item types (cmd_conv_run_export.cpp).
+const gkscript::Table& export_routines();
+void clear_export_handles();
+
 namespace {
 
 using gkscript::Call;
@@ -438,8 +444,9 @@ int conv(const std::vector<std::string>& args) {
     std::fprintf(stderr, "usage: vokdev conv run SCRIPT\n");
     return 2;
   }
-  const int rc = gkscript::run_file(args[1], "conv run", {&routines()});
+  const int rc = gkscript::run_file(args[1], "conv run", {&routines(), &export_routines()});
   std::fflush(stdout);
+  clear_export_handles();
   made().cleanings.clear();
   made().tables.clear();
   return rc;

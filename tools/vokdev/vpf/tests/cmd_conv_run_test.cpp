@@ -100,3 +100,118 @@ TEST(ConvRun, CodeTableDatesAndRingSteps) {
   EXPECT_TRUE(has(r.out, "ring_walk_step 10 6\nring_walk_step 12 -1\nis_dangle_edge 0")) << r.out;
   EXPECT_TRUE(has(r.out, "ring_cleaning_open @3 0\nclean_face_rings -1")) << r.out;
 }
+
+namespace {
+
+// A MERO table of five items for the column definitions of the export.
+constexpr const char* kItemsFixture = R"(workspace ws
+table ws!T
+  item NAME C 40 40 -1
+  item AREA B 4 12 -1
+  item CODE B 2 6 -1
+  item ELEV F 8 16 3
+  item JUNK I 4 4 -1
+  rec NAME="a" AREA=1 CODE=2 ELEV=3.5 JUNK=1
+)";
+
+}  // namespace
+
+// The column definition string of a MERO table: ITEMBECOMES renames and
+// retypes (a count of 0 for a text makes it variable, a count other than 1
+// for an integer is refused with a warning and becomes 1, the description
+// stays the item's name), IGNORE leaves an item out, ADDCOLUMN columns
+// follow the items, "ID" and a repeated name refused with their messages.
+// Without a control record a skip list leaves items out; a 2-byte binary
+// item is S, a wide character item without an index a variable text.
+TEST(ConvRun, ColumnDefinitionsFromItemsAndStatements) {
+  testkit::TempDir dir("conv-run-");
+  testkit::spit(dir / "fixture.txt", kItemsFixture);
+  const testkit::Outcome built =
+      testkit::run_program({testkit::built("vmfix"), "build", dir / "fixture.txt", dir / ""}, dir);
+  ASSERT_EQ(built.code, 0) << built.out << built.err;
+  testkit::spit(dir / "a.ccf",
+                "EXPORT\n"
+                "ITEMBECOMES code kind I 3\n"
+                "ITEMBECOMES name name T 0\n"
+                "IGNORE junk\n"
+                "ADDCOLUMN height F 1\n"
+                "ADDCOLUMN id I 1\n"
+                "ADDCOLUMN Height F 1\n"
+                "END\n"
+                "STOP\n");
+  const testkit::Outcome r = conv_run(dir,
+                                      "ConvCtrl \"a.ccf\" @cc\n"
+                                      "open_mero \"ws/T\" @m\n"
+                                      "mero_to_vpf_def_str @m @cc 0 0 @rl\n"
+                                      "mero_to_vpf_def_str @m 0 0 0 \"AREA\" \"elev\"\n"
+                                      "alloc_rename_list @cc 0 0\n"
+                                      "find_itembecomes @cc 0 0 \"Code\"\n"
+                                      "is_ignored_item @cc 0 0 \"JUNK\"\n"
+                                      "is_ignored_item 0 0 0 \"JUNK\"\n");
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  const std::string said = r.out + r.err;
+  EXPECT_TRUE(has(r.out,
+                  "mero_to_vpf_def_str \"name=T,*,N,name,-,-,-,:area=I,1,N,area,-,-,-,:kind=I,1,N,code,-,-,-,:"
+                  "elev=R,1,N,elev,-,-,-,:height=F,1,N,height,-,-,-,:;\" 1 0 @3"))
+      << r.out;
+  EXPECT_TRUE(has(r.out,
+                  "mero_to_vpf_def_str \"name=T,*,N,name,-,-,-,:code=S,1,N,code,-,-,-,:"
+                  "junk=I,1,N,junk,-,-,-,:;\" 0 0 @4"))
+      << r.out;
+  EXPECT_NE(said.find(" Item type <B> field count must be 1 <3>."), std::string::npos) << said;
+  EXPECT_NE(said.find(" Can't add column <ID>."), std::string::npos) << said;
+  EXPECT_NE(said.find("Can't add column <HEIGHT>, multiple occurrence in <a.ccf>."), std::string::npos) << said;
+  EXPECT_TRUE(has(r.out, "alloc_rename_list @5 7")) << r.out;
+  EXPECT_TRUE(has(r.out, "find_itembecomes 1 \"CODE\" \"KIND\" \"I\" \"3\"")) << r.out;
+  EXPECT_TRUE(has(r.out, "is_ignored_item 1\nis_ignored_item 0")) << r.out;
+}
+
+// Item types by code and letter with their default output widths and
+// allowed widths; feature table names by table type and feature class
+// keyword (a connected point's default name, a name that is no plain name
+// dropped, a table type of four letters refused); a narrative table of
+// width 20 pads a short line and goes on with a long one in the next row.
+TEST(ConvRun, ItemTypesTableNamesAndNarratives) {
+  testkit::TempDir dir("conv-run-");
+  testkit::spit(dir / "n.txt", "line one\nline two that is longer than twenty characters\n");
+  const testkit::Outcome r = conv_run(
+      dir,
+      "itemtype_c 5\nitemtype_c 9\nitemtype_i \"F\"\nitemtype_i \"f\"\n"
+      "itemdef_default 6 8\nitemdef_default 1 8\nitemdef_default 5 4\nitemdef_default 7 8\n"
+      "item_width_ok 1 8\nitem_width_ok 2 321\nitem_width_ok 5 3\nitem_width_ok 9 1\n"
+      "default_vpf_type \"B\" 2\ndefault_text_width \"C\" 40\ndefault_text_width \"F\" 4\n"
+      "feature_table_name 2203 \"tft\" \"#\" \"\"\n"
+      "feature_table_name 2205 \"PFT\" \"\" \"\"\n"
+      "feature_table_name 2205 \"pft\" \"../x.pft\" \"\"\n"
+      "feature_table_name 2201 \"lftx\" \"\" \"\"\n"
+      "create_narrative \"" +
+          (dir / "nar.doc") + "\" \"" + (dir / "n.txt") + "\" 20 \"-\" 0 \"nar.doc\"\n" + "create_narrative \"" +
+          (dir / "none.doc") + "\" \"" + (dir / "missing.txt") + "\" 20 \"-\" 0 \"none.doc\"\n");
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  const std::string said = r.out + r.err;
+  EXPECT_TRUE(has(r.out, "itemtype_c \"B\"")) << r.out;
+  EXPECT_TRUE(has(r.out, "itemtype_c \"\"\nitemtype_i 6")) << r.out;
+  EXPECT_NE(said.find(" itemtype_c: Invalid item type."), std::string::npos) << said;
+  EXPECT_NE(said.find(" itemtype_i: Invalid item type.\nitemtype_i -1"), std::string::npos) << said;
+  EXPECT_TRUE(has(r.out, "itemdef_default 24 3 0\nitemdef_default 10 -1 0\nitemdef_default 12 -1 0")) << r.out;
+  EXPECT_NE(said.find(" itemdef_default: Invalid item type.\nitemdef_default 16 -1 0"), std::string::npos) << said;
+  EXPECT_TRUE(has(r.out, "item_width_ok 1\nitem_width_ok 0\nitem_width_ok 0")) << r.out;
+  EXPECT_NE(said.find(" item_width_ok: Invalid item type.\nitem_width_ok 0"), std::string::npos) << said;
+  EXPECT_TRUE(has(r.out, "default_vpf_type \"S\"\ndefault_text_width \"*\"\ndefault_text_width \"12\"")) << r.out;
+  EXPECT_TRUE(has(r.out, "feature_table_name \"text.tft\" 0\nfeature_table_name \"cpoint.pft\" 0")) << r.out;
+  EXPECT_NE(said.find(" Invalid VPF table name <../x.pft>.\nfeature_table_name \"cpoint.pft\" 0"), std::string::npos)
+      << said;
+  EXPECT_NE(said.find("  Invalid table type <lftx>. Must be 3 chars.\nfeature_table_name \"\" -2"), std::string::npos)
+      << said;
+  EXPECT_TRUE(has(r.out, "create_narrative 0")) << r.out;
+  EXPECT_NE(said.find("create_narrative: Unable to open file <" + (dir / "missing.txt") + ">\ncreate_narrative -1"),
+            std::string::npos)
+      << said;
+  const testkit::Outcome d = testkit::run_program({testkit::vokdev(), "vpf", "dump", dir / "nar.doc"}, dir);
+  EXPECT_NE(d.out.find(";Narrative Table;-;id=I,1,P,Row id,-,-,-,:text=T,20,N,Text information,-,-,-,:;"),
+            std::string::npos)
+      << d.out;
+  EXPECT_NE(d.out.find("1: 1 | line one\n2: 2 | line two that is lon\n3: 3 | ger than twenty char\n4: 4 | acters\n"),
+            std::string::npos)
+      << d.out;
+}

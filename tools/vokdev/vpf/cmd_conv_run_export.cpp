@@ -1,0 +1,487 @@
+// "vokdev conv run SCRIPT", continued: the column definition strings of the
+// export with the statement lookups and the rename list, feature table
+// names, region join tables, narrative tables, the TIN coupling of both
+// directions (surface, coordinate cursor, TIN import steps, the MERO data
+// file module, the TIN builder's steps) and the MERO item types.
+// Blocks are named as "K J": export feature-class block K (0 for none) and
+// its JOIN block J (0 for none).
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "column_defs.hpp"
+#include "feature_export.hpp"
+#include "feature_tables.hpp"
+#include "gk_script.hpp"
+#include "itemtypes.hpp"
+#include "mero_handle.hpp"
+#include "plexmor/convctrl.hpp"
+#include "tin_coupling.hpp"
+#include "vmfeat/coverage.hpp"
+#include "voklib/tin_handles.hpp"
+#include "vpf/vpf_table.hpp"
+
+namespace vokdev::conv_script {
+
+namespace {
+
+using gkscript::Call;
+
+struct renames {
+  plx::rename_list list;
+  int count = 0;
+};
+
+struct Made {
+  std::vector<std::unique_ptr<renames>> renames_made;
+  std::vector<std::unique_ptr<plx::coordinate_cursor>> cursors;
+  std::vector<std::unique_ptr<plx::mero_file>> files;
+};
+Made& made() {
+  static Made m;
+  return m;
+}
+
+// The feature-class block K (0 none) of the export and its JOIN block J
+// (0 none).
+struct blocks {
+  const plx::ccf_feature_class* fc = nullptr;
+  const plx::ccf_join_block* join = nullptr;
+};
+blocks blocks_of(Call& c, const plx::ConvCtrl* cc) {
+  const int k = c.integer(), j = c.integer();
+  blocks b;
+  if (k == 0) return b;
+  if (!cc || k < 1 || static_cast<std::size_t>(k) > cc->export_classes.size())
+    throw std::runtime_error("K is 0 or an export block of the control record");
+  b.fc = &cc->export_classes[static_cast<std::size_t>(k - 1)];
+  if (j == 0) return b;
+  if (j < 1 || static_cast<std::size_t>(j) > b.fc->joins.size()) throw std::runtime_error("J is 0 or a JOIN block of K");
+  b.join = &b.fc->joins[static_cast<std::size_t>(j - 1)];
+  return b;
+}
+
+vpf::table_handle& table(Call& c) {
+  vpf::table_handle* t = c.handle<vpf::table_handle>();
+  if (!t || !t->fp) throw std::runtime_error("an open VPF table (@N) was expected");
+  return *t;
+}
+plx::mero_table_rec& mero(Call& c) {
+  plx::mero_table_rec* m = c.handle<plx::mero_table_rec>();
+  if (!m) throw std::runtime_error("a MERO table (@N) was expected");
+  return *m;
+}
+renames& rename_list(Call& c) {
+  renames* r = c.handle<renames>();
+  if (!r) throw std::runtime_error("a rename list (@N) was expected");
+  return *r;
+}
+plx::coordinate_cursor& cursor(Call& c) {
+  plx::coordinate_cursor* k = c.handle<plx::coordinate_cursor>();
+  if (!k) throw std::runtime_error("a coordinate cursor (@N) was expected");
+  return *k;
+}
+plx::mero_file& mero_file(Call& c) {
+  plx::mero_file* f = c.handle<plx::mero_file>();
+  if (!f) throw std::runtime_error("a MERO data file (@N) was expected");
+  return *f;
+}
+char letter(Call& c) {
+  const std::string t = c.text();
+  return t.empty() ? '\0' : t[0];
+}
+void flushed() { std::fflush(stdout); }
+// The builder's steps that work on the TIN being built need one.
+void need_tin() {
+  if (!vok::CurrentTin()) throw std::runtime_error("no TIN is open (open_scratch_tin_c first)");
+}
+
+// A handle made here, kept until the run ends.
+template <class T>
+void keep(Call& c, std::vector<std::unique_ptr<T>>& into, std::unique_ptr<T> p) {
+  T* raw = p.get();
+  if (p) into.push_back(std::move(p));
+  c.out_handle(raw);
+}
+// A handle freed by its routine.
+template <class T>
+std::unique_ptr<T> take(Call& c, std::vector<std::unique_ptr<T>>& from) {
+  T* p = c.release<T>();
+  if (!p) throw std::runtime_error("a handle (@N) was expected");
+  std::unique_ptr<T> owned;
+  for (auto& q : from)
+    if (q.get() == p) owned = std::move(q);
+  std::erase(from, nullptr);
+  return owned;
+}
+
+}  // namespace
+
+const gkscript::Table& export_routines() {
+  static const gkscript::Table table_of = [] {
+    gkscript::Table names;
+    // clang-format off
+    names.insert({
+        // Column definition strings and statement lookups.
+        // mero_to_vpf_def_str @M @CC|0 K J ["SKIP"...]: "DEFINITIONS" RENAMES STATUS @RL.
+        {"mero_to_vpf_def_str", [](Call& c) {
+           const plx::mero_table_rec& m = mero(c);
+           const plx::ConvCtrl* cc = c.handle<plx::ConvCtrl>();
+           const blocks b = blocks_of(c, cc);
+           std::vector<std::string> skip;
+           while (c.next_is_text()) skip.push_back(c.text());
+           auto r = std::make_unique<renames>();
+           int status = 0;
+           flushed();
+           const std::string def =
+               plx::mero_to_vpf_def_str(m, skip.empty() ? nullptr : &skip, cc, b.fc, r->list, r->count, status, b.join);
+           c.out_text(def);
+           c.out(r->count);
+           c.out(status);
+           keep(c, made().renames_made, std::move(r));
+         }},
+        // find_itembecomes @CC|0 K J "ITEM": FOUND "ARGUMENT"...
+        {"find_itembecomes", [](Call& c) {
+           const plx::ConvCtrl* cc = c.handle<plx::ConvCtrl>();
+           const blocks b = blocks_of(c, cc);
+           const plx::ccf_statement* s = plx::find_itembecomes(b.fc, cc, c.text(), b.join);
+           c.out(s ? 1 : 0);
+           if (s)
+             for (const std::string& a : s->args) c.out_text(a);
+         }},
+        // is_ignored_item @CC|0 K J "ITEM": IGNORED.
+        {"is_ignored_item", [](Call& c) {
+           const plx::ConvCtrl* cc = c.handle<plx::ConvCtrl>();
+           const blocks b = blocks_of(c, cc);
+           c.out(plx::is_ignored_item(b.fc, cc, c.text(), b.join) ? 1 : 0);
+         }},
+        // get_setdescription "TABLE" @CC|0 LEVEL: "TEXT" FOUND; get_setnarrative the same.
+        {"get_setdescription", [](Call& c) {
+           const std::string t = c.text();
+           const plx::ConvCtrl* cc = c.handle<plx::ConvCtrl>();
+           const std::string* s = plx::get_setdescription(t, cc, c.integer());
+           c.out_text(s ? *s : std::string());
+           c.out(s ? 1 : 0);
+         }},
+        {"get_setnarrative", [](Call& c) {
+           const std::string t = c.text();
+           const plx::ConvCtrl* cc = c.handle<plx::ConvCtrl>();
+           const std::string* s = plx::get_setnarrative(t, cc, c.integer());
+           c.out_text(s ? *s : std::string());
+           c.out(s ? 1 : 0);
+         }},
+        // apply_set_null @T @CC|0: the null text of each text column.
+        {"apply_set_null", [](Call& c) {
+           vpf::table_handle& t = table(c);
+           plx::apply_set_null(t, c.handle<plx::ConvCtrl>());
+           for (const vpf::vpf_column_def& col : t.header)
+             if (col.type == 'T') c.out_text(col.null_text);
+         }},
+        // alloc_rename_list @CC|0 K J: @RL CAPACITY.
+        {"alloc_rename_list", [](Call& c) {
+           const plx::ConvCtrl* cc = c.handle<plx::ConvCtrl>();
+           const blocks b = blocks_of(c, cc);
+           auto r = std::make_unique<renames>();
+           int capacity = 0;
+           r->list = plx::alloc_rename_list(b.fc, cc, capacity, b.join);
+           keep(c, made().renames_made, std::move(r));
+           c.out(capacity);
+         }},
+        // add_rename_entry @RL @CC K: COUNT (export global statement K).
+        {"add_rename_entry", [](Call& c) {
+           renames& r = rename_list(c);
+           plx::ConvCtrl* cc = c.handle<plx::ConvCtrl>();
+           const int k = c.integer();
+           if (!cc || k < 1 || static_cast<std::size_t>(k) > cc->export_statements.size())
+             throw std::runtime_error("K is an export global statement of the control record");
+           plx::add_rename_entry(r.list, r.count, cc->export_statements[static_cast<std::size_t>(k - 1)]);
+           c.out(r.count);
+         }},
+        // map_renamed_columns @T @RL: the source item of each column.
+        {"map_renamed_columns", [](Call& c) {
+           vpf::table_handle& t = table(c);
+           const renames& r = rename_list(c);
+           plx::map_renamed_columns(t, r.list, r.count);
+           for (const vpf::vpf_column_def& col : t.header) c.out_text(col.source_item);
+         }},
+        {"free_rename_list", [](Call& c) {
+           std::unique_ptr<renames> r = take(c, made().renames_made);
+           plx::free_rename_list(r->list, r->count);
+         }},
+        // feature_table_name KEYWORD "TYPE" "NAME" "DEFAULT": "FILE" RESULT.
+        {"feature_table_name", [](Call& c) {
+           const int keyword = c.integer();
+           const std::string type = c.text(), name = c.text(), dflt = c.text();
+           std::string file;
+           flushed();
+           const int r = plx::feature_table_name(keyword, type, name, dflt, file);
+           c.out_text(file);
+           c.out(r);
+         }},
+        // default_vpf_type "LETTER" WIDTH: "TYPE"; default_text_width "LETTER" WIDTH: "COUNT".
+        {"default_vpf_type", [](Call& c) {
+           const char l = letter(c);
+           const char t = plx::default_vpf_type(l, c.integer());
+           c.out_text(t ? std::string(1, t) : std::string());
+         }},
+        {"default_text_width", [](Call& c) {
+           const char l = letter(c);
+           c.out_text(plx::default_text_width(l, c.integer()));
+         }},
+
+        // Region join tables.
+        // export_region_join "COVER" "SUBCLASS" "VPFCOVERAGE" "JOIN" OFFSET TILE "KEY"
+        //   "FEATURETABLE" @CC|0 "MERODIR" "PAT" K: RESULT (K the region's export block, 0 none).
+        {"export_region_join", [](Call& c) {
+           const std::string cov = c.text(), sub = c.text(), vpfcov = c.text(), join = c.text();
+           const int offset = c.integer(), tile = c.integer();
+           const std::string key = c.text(), ftab = c.text();
+           const plx::ConvCtrl* cc = c.handle<plx::ConvCtrl>();
+           const std::string mdir = c.text(), pat = c.text();
+           const int k = c.integer();
+           const plx::ccf_feature_class* fc = nullptr;
+           if (k != 0) {
+             if (!cc || k < 1 || static_cast<std::size_t>(k) > cc->export_classes.size())
+               throw std::runtime_error("K is 0 or an export block of the control record");
+             fc = &cc->export_classes[static_cast<std::size_t>(k - 1)];
+           }
+           flushed();
+           c.out(plx::export_region_join(cov, sub, vpfcov, join, offset, tile, key, ftab, cc, mdir, pat, fc));
+         }},
+
+        // Narrative tables.
+        // create_narrative "TABLEPATH" "TEXTFILE" WIDTH "DESCRIPTION" @CC|0 "NAME": RESULT.
+        {"create_narrative", [](Call& c) {
+           const std::string path = c.text(), text = c.text();
+           const int width = c.integer();
+           const std::string desc = c.text();
+           const plx::ConvCtrl* cc = c.handle<plx::ConvCtrl>();
+           const std::string name = c.text();
+           flushed();
+           c.out(plx::create_narrative(path, text, width, desc, cc, name));
+         }},
+
+        // TIN coupling.
+        // export_tin_z "DIRECTORY" "TIN" VERBOSE: RESULT; import_tin the same.
+        {"export_tin_z", [](Call& c) {
+           const std::string dir = c.text(), tin = c.text();
+           const int verbose = c.integer();
+           flushed();
+           c.out(plx::export_tin_z(dir, tin, verbose));
+         }},
+        {"import_tin", [](Call& c) {
+           const std::string dir = c.text(), tin = c.text();
+           const int verbose = c.integer();
+           flushed();
+           c.out(plx::import_tin(dir, tin, verbose));
+         }},
+        {"tin_exists", [](Call& c) { c.out(plx::tin_exists(c.text()) ? 1 : 0); }},
+        {"open_surface", [](Call& c) {
+           flushed();
+           c.out(plx::open_surface(c.text()) ? 1 : 0);
+         }},
+        {"surface_value", [](Call& c) {
+           const double x = c.num(), y = c.num();
+           c.out(plx::surface_value(x, y));
+         }},
+        {"close_surface", [](Call&) { plx::close_surface(); }},
+        {"wrkdelC", [](Call& c) {
+           flushed();
+           c.out(plx::wrkdelC(c.text().c_str()));
+         }},
+        // open_coordinate_table "PATH": @C OPENED (a cursor also when not opened, for its close).
+        {"open_coordinate_table", [](Call& c) {
+           auto k = std::make_unique<plx::coordinate_cursor>();
+           const bool ok = plx::open_coordinate_table(c.text(), *k);
+           keep(c, made().cursors, std::move(k));
+           c.out(ok ? 1 : 0);
+         }},
+        {"next_coordinate_row", [](Call& c) { c.out(plx::next_coordinate_row(cursor(c)) ? 1 : 0); }},
+        // next_z_coordinate @C: [X Y Z] FOUND; next_y_coordinate the same.
+        {"next_z_coordinate", [](Call& c) {
+           const auto v = plx::next_z_coordinate(cursor(c));
+           c.out_array(v ? std::vector<float>(v->begin(), v->end()) : std::vector<float>());
+           c.out(v ? 1 : 0);
+         }},
+        {"next_y_coordinate", [](Call& c) {
+           const auto v = plx::next_y_coordinate(cursor(c));
+           c.out_array(v ? std::vector<double>(v->begin(), v->end()) : std::vector<double>());
+           c.out(v ? 1 : 0);
+         }},
+        // set_coordinate_z @C Z: the z of the coordinate handed out last.
+        {"set_coordinate_z", [](Call& c) {
+           plx::coordinate_cursor& k = cursor(c);
+           plx::set_coordinate_z(k, c.num());
+         }},
+        {"write_coordinate_row", [](Call& c) { c.out(plx::write_coordinate_row(cursor(c)) ? 1 : 0); }},
+        {"free_coordinate_row", [](Call& c) { plx::free_coordinate_row(cursor(c)); }},
+        {"close_coordinate_table", [](Call& c) {
+           std::unique_ptr<plx::coordinate_cursor> k = take(c, made().cursors);
+           c.out(plx::close_coordinate_table(*k) ? 1 : 0);
+         }},
+        // create_tin_pat "WORKSPACE" "COVERNAME": @F.
+        {"create_tin_pat", [](Call& c) {
+           const std::string ws = c.text(), name = c.text();
+           flushed();
+           keep(c, made().files, plx::create_tin_pat(ws, name));
+         }},
+        // load_edge_points "TABLE" @F LABELCHANNEL "COVERNAME": POINTS; load_node_points the same.
+        {"load_edge_points", [](Call& c) {
+           const std::string t = c.text();
+           plx::mero_file& f = mero_file(c);
+           const int labels = c.integer();
+           c.out(plx::load_edge_points(t, f, labels, c.text()));
+         }},
+        {"load_node_points", [](Call& c) {
+           const std::string t = c.text();
+           plx::mero_file& f = mero_file(c);
+           const int labels = c.integer();
+           c.out(plx::load_node_points(t, f, labels, c.text()));
+         }},
+        // add_tin_point X Y Z @F LABELCHANNEL "COVERNAME": ADDED.
+        {"add_tin_point", [](Call& c) {
+           const double x = c.num(), y = c.num(), z = c.num();
+           plx::mero_file& f = mero_file(c);
+           const int labels = c.integer();
+           c.out(plx::add_tin_point(x, y, z, f, labels, c.text()) ? 1 : 0);
+         }},
+        // generate_tin "COVER" "TIN" "ZITEM": RESULT.
+        {"generate_tin", [](Call& c) {
+           const std::string cov = c.text(), tin = c.text(), z = c.text();
+           flushed();
+           c.out(plx::generate_tin(cov, tin, z));
+         }},
+        // The MERO data file module.
+        // open_mero_file "DIRECTORY" "TABLE": @F USABLE (opened for update).
+        {"open_mero_file", [](Call& c) {
+           const std::string dir = c.text(), t = c.text();
+           auto f = vm::feat::open_mero_file(dir, t, 2);
+           const int usable = f ? f->usable : 0;
+           keep(c, made().files, std::move(f));
+           c.out(usable);
+         }},
+        // mero_file_items CHANNEL: COUNT "NAME"...
+        {"mero_file_items", [](Call& c) {
+           int count = 0;
+           const auto items = plx::mero_file_items(c.integer(), count);
+           c.out(count);
+           for (const auto& d : items) c.out_text(d.name);
+         }},
+        // mero_file_add_item "NAME" WIDTH TYPE DECIMALS OUTPUT @F: USABLE.
+        {"mero_file_add_item", [](Call& c) {
+           const std::string name = c.text();
+           const int width = c.integer(), type = c.integer(), dec = c.integer(), out = c.integer();
+           plx::mero_file& f = mero_file(c);
+           vm::feat::mero_file_add_item(name, width, type, dec, out, f);
+           c.out(f.usable);
+         }},
+        // mero_file_put "ITEM" VALUE "TEXT" @F: RESULT; mero_file_get "ITEM" @F: VALUE "TEXT" RESULT.
+        {"mero_file_put", [](Call& c) {
+           const std::string item = c.text();
+           const double v = c.num();
+           const std::string text = c.text();
+           c.out(plx::mero_file_put(item, v, text, mero_file(c)));
+         }},
+        {"mero_file_get", [](Call& c) {
+           const std::string item = c.text();
+           double v = 0;
+           std::string text;
+           const int r = plx::mero_file_get(item, v, text, mero_file(c));
+           c.out(v);
+           c.out_text(text);
+           c.out(r);
+         }},
+        {"mero_file_free", [](Call& c) {
+           std::unique_ptr<plx::mero_file> f = take(c, made().files);
+           c.out(plx::mero_file_free(std::move(f)));
+         }},
+        // The TIN builder's steps.
+        {"iniwrk_c", [](Call&) { plx::iniwrk_c(); }},
+        {"tinclr_c", [](Call&) { plx::tinclr_c(); }},
+        // open_scratch_tin_c DENSITY: HANDLE STATUS.
+        {"open_scratch_tin_c", [](Call& c) {
+           int handle = 0, status = 0;
+           plx::open_scratch_tin_c(handle, c.integer(), status);
+           c.out(handle);
+           c.out(status);
+         }},
+        {"tinrng_c", [](Call&) {
+           need_tin();
+           plx::tinrng_c();
+         }},
+        // lodxyz_c "COVER" KIND "ZITEM": BREAKS BARRIER (no selection, no clip).
+        {"lodxyz_c", [](Call& c) {
+           const std::string cov = c.text();
+           const int kind = c.integer();
+           const std::string z = c.text();
+           std::string sftype(128, ' ');
+           const double clip[4] = {0, 0, 0, 0};
+           double box[4] = {0, 0, 0, 0};
+           float bz[2] = {0, 0};
+           int breaks = 0, barrier = 0;
+           flushed();
+           plx::lodxyz_c(cov, kind, z, sftype, 0.0, 0.0, clip, 0, " ", 0, " ", box, bz, breaks, barrier);
+           c.out(breaks);
+           c.out(barrier);
+         }},
+        {"tbiact_c", [](Call&) { plx::tbiact_c(); }},
+        // bldtin_c "TIN" TOLERANCE ZFACTOR FRAME A B TYPED ORDER.
+        {"bldtin_c", [](Call& c) {
+           const std::string tin = c.text();
+           const double tol = c.num();
+           const float zf = c.real();
+           const int frame = c.integer(), a = c.integer(), b = c.integer(), typed = c.integer(), order = c.integer();
+           flushed();
+           plx::bldtin_c(tin, tol, zf, frame, a, b, typed, order);
+         }},
+        {"tinhul_c", [](Call&) {
+           need_tin();
+           int unused = 0;
+           plx::tinhul_c(unused);
+         }},
+        // write_tin_c "TIN": STATUS.
+        {"write_tin_c", [](Call& c) {
+           int status = 0;
+           flushed();
+           plx::write_tin_c(c.text(), status);
+           c.out(status);
+         }},
+        {"endwrk_c", [](Call&) { plx::endwrk_c(); }},
+        {"tinclo_c", [](Call&) { plx::tinclo_c(); }},
+
+        // MERO item types.
+        // itemtype_c CODE: "LETTER"; itemtype_i "LETTER": CODE.
+        {"itemtype_c", [](Call& c) {
+           const char l = plx::itemtype_c(c.integer());
+           c.out_text(l ? std::string(1, l) : std::string());
+         }},
+        {"itemtype_i", [](Call& c) { c.out(plx::itemtype_i(letter(c))); }},
+        // itemdef_default TYPE WIDTH: OUTPUT DECIMALS RESULT.
+        {"itemdef_default", [](Call& c) {
+           const int type = c.integer(), width = c.integer();
+           int out = 0, dec = 0;
+           const int r = plx::itemdef_default(type, width, out, dec);
+           c.out(out);
+           c.out(dec);
+           c.out(r);
+         }},
+        {"item_width_ok", [](Call& c) {
+           const int type = c.integer();
+           c.out(plx::item_width_ok(type, c.integer()));
+         }},
+    });
+    // clang-format on
+    return names;
+  }();
+  return table_of;
+}
+
+void clear_export_handles() {
+  made().cursors.clear();
+  made().files.clear();
+  made().renames_made.clear();
+}
+
+}  // namespace vokdev::conv_script
