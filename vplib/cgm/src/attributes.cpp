@@ -107,9 +107,11 @@ int text_alignment(Ctx& x) {
     x.a.cont_valign = r[1];
     return 0;
   }
-  if (got == -25 && x.a.halign != 4 && x.a.valign != 6) return 0;
-  if (got == 0 && x.a.halign != 4 && x.a.valign != 6) return 0;
-  return got < 0 ? got : -35;
+  // Without continuous alignment the two reals may be missing or unreadable;
+  // with it they are needed.
+  const bool continuous = x.a.halign == 4 || x.a.valign == 6;
+  if ((got == -25 || got == 0) && !continuous) return 0;
+  return got < 0 && got != -25 ? got : -35;
 }
 
 }  // namespace

@@ -200,7 +200,8 @@ int cgx_char_record_read(CgmContext& ctx, int& status) {
     if (status != 0) return static_cast<int>(ctx.chars_taken);
     if (rec.size() > want) rec.resize(want);
   }
-  if (ctx.end_of_input && rec.empty()) {
+  // A header that ran to the end of the data leaves no record to read.
+  if (ctx.end_of_input) {
     status = -24;
     return static_cast<int>(ctx.chars_taken);
   }

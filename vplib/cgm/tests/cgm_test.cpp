@@ -609,6 +609,22 @@ TEST(CgmOpen, SubstitutionOfControlCharacters) {
   std::fclose(ctx.file);
 }
 
+TEST(CgmOpen, HeaderWithoutItsTerminatorIsPrematureEnd) {
+  // The substitution header runs to the end of the data without ESC \:
+  // there is no record after it.
+  testkit::TempDir dir;
+  testkit::spit(dir / "c", "0 ~@ab");
+  CgmContext ctx;
+  ctx.encoding = 2;
+  ctx.record_length = 12;
+  ctx.file = std::fopen((dir / "c").c_str(), "rb");
+  ASSERT_NE(ctx.file, nullptr);
+  int st = 0;
+  cgx_char_record_read(ctx, st);
+  EXPECT_EQ(st, -24);
+  std::fclose(ctx.file);
+}
+
 TEST(CgmRecord, BitFields) {
   const std::vector<std::uint32_t> words = {0x12345678u, 0x9abcdef0u};
   struct Case {

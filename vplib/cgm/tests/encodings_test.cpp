@@ -365,6 +365,38 @@ TEST(CgmClearText, RightOfTextPathAndAlignment) {
   std::fclose(ctx.file);
 }
 
+TEST(CgmBinary, TextAlignmentWithUnreadableContinuousValues) {
+  // TEXT ALIGNMENT (horizontal, vertical, then two floating reals that are
+  // not numbers): without continuous alignment the reals are not needed;
+  // with continuous horizontal alignment they are missing (-35).
+  struct Case {
+    int halign, status;
+  };
+  for (const Case& c : {Case{1, 0}, Case{4, -35}}) {
+    SCOPED_TRACE(c.halign);
+    CgmContext ctx;
+    ctx.file = std::tmpfile();
+    const unsigned char element[] = {
+        0x52, 0x4c, 0x00, static_cast<unsigned char>(c.halign), 0x00, 0x01, 0x7f, 0xc0, 0x00, 0x00, 0x7f,
+        0xc0, 0x00, 0x00};
+    std::fwrite(element, 1, sizeof element, ctx.file);
+    std::rewind(ctx.file);
+    ctx.encoding = 1;
+    ctx.record_length = 80;
+    ctx.prec.real_is_floating = true;
+    int st = 0;
+    cgx_rewind(ctx, st);
+    ctx.metafile_state = 32;
+    cgx_read_header(ctx, st);
+    ASSERT_EQ(st, 0);
+    ASSERT_EQ(ctx.cdopcl, 5);
+    ASSERT_EQ(ctx.cdopid, 18);
+    EXPECT_EQ(cgx_attribute(ctx), c.status);
+    EXPECT_EQ(ctx.attr.halign, c.halign);
+    std::fclose(ctx.file);
+  }
+}
+
 TEST(CgmClearText, StringsAndRecordBoundaries) {
   int st = 0;
   {

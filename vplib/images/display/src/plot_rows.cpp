@@ -204,12 +204,16 @@ int reduce(ImageContext& ctx, float hx, float hy, int r, int base_row, int kind)
     ctx.to_device_row(ctx);
     if (ctx.has_colour_row) ctx.colour_row(ctx, j);
     else ctx.cur_out_row2 = ctx.cur_out_row;
-    if (!emit(j)) stopped = true;
+    // An interrupt stops at the row just emitted, before the next one.
+    if (!emit(j)) break;
     ++j, y += r;
     int next = source_row();
-    while (!stopped && next == s && j < ctx.out_rows) {
+    while (next == s && j < ctx.out_rows) {
       if (ctx.has_colour_row) ctx.colour_row(ctx, j);
-      if (!emit(j)) stopped = true;
+      if (!emit(j)) {
+        stopped = true;
+        break;
+      }
       ++j, y += r;
       next = source_row();
     }

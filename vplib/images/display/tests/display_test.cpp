@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <sstream>
@@ -748,6 +749,36 @@ TEST_F(Hardcopy, ReductionAtTheDriversResolutionAndUnreadableRows) {
   vp::img_select_converters(three, 0);
   three.has_colour_row = 0;
   EXPECT_EQ(vp::img_plot_rows(three, 1.0, 1.0, 4, 1, 1), -1);
+}
+
+TEST_F(Hardcopy, AnInterruptStopsAfterTheRowItCameWith) {
+  // The interrupt comes while source row 6 is read: that row is the last
+  // one put into the band, and the flush sends the rows counted before it
+  // (reducing: output rows 0..2 of 2 x 2 pixels; enlarging: rows 0..5, the
+  // band one device row shorter).
+  struct Case {
+    int res, cols;
+    std::vector<int> flush;
+    std::vector<int> read;
+  };
+  const Case cases[] = {{2, 6, {0, 100 - 5, 6, 6, 3, 3}, {0, 2, 4, 6}},
+                        {1, 3, {0, 100 - 5, 3, 5, 3, 6}, {0, 1, 2, 3, 4, 5, 6}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.res);
+    vp::imgres_set(c.res);
+    got = Recorded{};
+    vp::ImageContext ctx;
+    served(ctx, c.cols, 40, c.cols, 40, 1.0, 1.0, -0.5, -0.5, 'p');
+    ctx.read_row = [](vp::ImageContext& x, int row) {
+      const int st = serve_row(x, row);
+      if (row == 6) std::raise(SIGINT);
+      return st;
+    };
+    ASSERT_EQ(plot(ctx, 1.0, 1.0, 100), 1);
+    ASSERT_EQ(got.rows.size(), 1u);
+    EXPECT_EQ(got.rows[0], c.flush);
+    EXPECT_EQ(g_rows_read, c.read);
+  }
 }
 
 // ---- one-bit options ----
