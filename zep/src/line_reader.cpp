@@ -6,6 +6,7 @@
 #include "line_text.hpp"
 #include "vmbase/zepaids.hpp"
 #include "vmbase/baseinit.hpp"
+#include "vmbase/cliaids.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/statusline.hpp"
 #include "vmbase/units.hpp"
@@ -643,7 +644,7 @@ void ZEPECO(vm::CFStr t) {
     char timing[128];
     int len = 0;
     ZEPPTS(timing, len);
-    vm::INFORM(vm::CFStr(timing, std::clamp(len + 1, 0, 128)));
+    vm::PRMSTR(vm::CFStr(timing), std::clamp(len + 1, 0, 128));
     w.ptonce = 0;
   }
   const int uid = thread.current >= 1 && thread.current <= kThreads ? thread.uid[thread.current - 1] : 0;

@@ -678,6 +678,20 @@ TEST_F(Reading, EchoShowsThreadFileAndLine) {
   RDLINE(line, st);
   EXPECT_NE(text().find("(" + current_thread_name() + ", echo.zep)"), std::string::npos) << text();
   EXPECT_NE(text().find("2   : two"), std::string::npos) << text();
+  // With timing on, the brief echo puts the timing line and one blank
+  // before the echo as the prompt, not as a message of its own.
+  const std::string p3 = file("timed.zep", "three\n");
+  ZEPFIL(p3, "", st);
+  zepcmn.m.w.ptonce = 1;
+  cap_.clear();
+  RDLINE(line, st);
+  EXPECT_EQ(zepcmn.m.w.ptonce, 0);
+  const std::string prompt = vm::base::current_prompt();
+  ASSERT_GE(prompt.size(), 9u) << prompt;
+  EXPECT_EQ(prompt.substr(2, 1) + prompt.substr(5, 1) + prompt.substr(8, 1), ":: ") << prompt;
+  EXPECT_EQ(prompt.back(), ' ') << prompt;
+  EXPECT_EQ(text().find(prompt.substr(0, 9)), std::string::npos) << text();
+  EXPECT_NE(text().find("1   : three"), std::string::npos) << text();
 }
 
 std::vector<std::string>& popup_lines() {
