@@ -609,6 +609,53 @@ const gkscript::Table& routines() {
         {"name_pair_remove", bound(&vok::name_pair_remove)},
         {"vokstorm_layer_path", bound(&vok::vokstorm_layer_path)},
         {"vokstorm_name_parse", bound(&vok::vokstorm_name_parse)},
+        {"DATASET_NAME_SPLIT_F", bound(&vok::DATASET_NAME_SPLIT_F)},
+        {"DATASET_NAME_F", bound(&vok::DATASET_NAME_F)},
+        {"DATASET_PATH_F", bound(&vok::DATASET_PATH_F)},
+        {"NAME_PAIR_ADD_F", bound(&vok::NAME_PAIR_ADD_F)},
+        {"NAME_PAIR_REMOVE_F", bound(&vok::NAME_PAIR_REMOVE_F)},
+        {"NAME_PAIR_FIND_F", bound(&vok::NAME_PAIR_FIND_F)},
+        {"IMAGE_TYPE_NAME_F", bound(&vok::IMAGE_TYPE_NAME_F)},
+        {"IS_IMAGE_FILE_F", bound(&vok::IS_IMAGE_FILE_F)},
+        // The dataset server's fixed-width forms; a handle prints as a
+        // kept name.
+        {"DSRV_DATABASE_FIND_F",
+         [](Call& c) {
+           const std::string name = c.text();
+           const int word = c.integer();
+           void* handle = nullptr;
+           int st = 0;
+           vok::DSRV_DATABASE_FIND_F(name, word, handle, st);
+           c.out_handle(handle);
+           c.out(st);
+         }},
+        {"DSRV_OPEN_F",
+         [](Call& c) {
+           const std::string name = c.text();
+           const int a = c.integer(), b = c.integer();
+           void* handle = nullptr;
+           int st = 0;
+           vok::DSRV_OPEN_F(name, a, b, handle, st);
+           c.out_handle(handle);
+           c.out(st);
+         }},
+        {"DSRV_RELEASE_F",
+         [](Call& c) {
+           void* handle = c.handle<void>();
+           vok::DSRV_RELEASE_F(handle);
+         }},
+        {"DSRV_ENTRY_NAME_F", bound(&vok::DSRV_ENTRY_NAME_F)},
+        {"DSRV_COUNT_F", bound(&vok::DSRV_COUNT_F)},
+        {"DSRV_DATASET_DESCRIBE_F", bound(&vok::DSRV_DATASET_DESCRIBE_F)},
+        {"DSRV_NAME_QUERY_F", bound(&vok::DSRV_NAME_QUERY_F)},
+        {"DSRV_SPLIT_NAME_F", bound(&vok::DSRV_SPLIT_NAME_F)},
+        {"DSRV_JOIN_NAME_F", bound(&vok::DSRV_JOIN_NAME_F)},
+        {"DSRV_FOUR_TEXT_F", bound(&vok::DSRV_FOUR_TEXT_F)},
+        {"DSRV_TEXT_A_F", bound(&vok::DSRV_TEXT_A_F)},
+        {"DSRV_TEXT_B_F", bound(&vok::DSRV_TEXT_B_F)},
+        {"DSRV_TEXT_C_F", bound(&vok::DSRV_TEXT_C_F)},
+        {"DSRV_TEXT_INT_F", bound(&vok::DSRV_TEXT_INT_F)},
+        {"DSRV_NOARG_F", bound(&vok::DSRV_NOARG_F)},
         // 3.109
         {"GETINF", bound(&vok::GETINF)},
         {"GETINT", bound(&vok::GETINT)},
