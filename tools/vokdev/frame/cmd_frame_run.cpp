@@ -33,6 +33,9 @@
 #include "vmbase/text.hpp"
 #include "vmbase/text_units.hpp"
 #include "vmbase/zepentry.hpp"
+#include "vmfeat/coverage.hpp"
+#include "vmfeat/featenv.hpp"
+#include "vmfeat/mero.hpp"
 #include "vokdev.hpp"
 #include "zep/menus.hpp"
 #include "zep/registration.hpp"
@@ -204,6 +207,55 @@ const gkscript::Table& routines() {
            int st = 0;
            vm::SREAD(n, w.data(), st);
            c.out_array(w);
+           c.out(st);
+         }},
+        // The feature library on the main road: start and end, its call
+        // table, its sections of the environment, the existence of
+        // workspaces and coverages, and the tables by record number.
+        {"FEATINIT", bound(&vm::FEATINIT)},
+        {"FEATEND", bound(&vm::FEATEND)},
+        {"MIXINT", bound(&vm::MIXINT)},
+        // FEAT_Call SLOT: FILLED, 1 when the slot of the feature call table
+        // holds a routine.
+        {"FEAT_Call", [](Call& c) {
+           const int slot = c.integer();
+           c.out(vm::FEAT_Call().filled(slot) ? 1 : 0);
+         }},
+        {"CSND", bound(&vm::CSND)},
+        {"CRCV", bound(&vm::CRCV)},
+        {"ISPSND", bound(&vm::ISPSND)},
+        {"ISPRCV", bound(&vm::ISPRCV)},
+        {"RELSND", bound(&vm::RELSND)},
+        {"RELRCV", bound(&vm::RELRCV)},
+        {"WRKEXI", bound(&vm::WRKEXI)},
+        {"CEXIST", bound(&vm::CEXIST)},
+        {"CREIFT", bound(&vm::CREIFT)},
+        {"MEROPN", bound(&vm::MEROPN)},
+        {"MERCLS", bound(&vm::MERCLS)},
+        // MERGET CHANNEL RECORD: "RECORD" STATUS (the record's whole length)
+        {"MERGET",
+         [](Call& c) {
+           const int ch = c.integer(), n = c.integer();
+           const int length = vm::MERINF(ch, 2);
+           if (length < 1) throw std::runtime_error("CHANNEL is no open table");
+           std::vector<char> rec(static_cast<std::size_t>(length), ' ');
+           int st = 0;
+           vm::MERGET(ch, n, rec.data(), st);
+           c.out_text(std::string(rec.data(), rec.size()));
+           c.out(st);
+         }},
+        // MERPUT CHANNEL RECORD "RECORD": STATUS (the record's whole length)
+        {"MERPUT",
+         [](Call& c) {
+           const int ch = c.integer(), n = c.integer();
+           const std::string rec = c.text();
+           const int length = vm::MERINF(ch, 2);
+           if (length < 1 || static_cast<int>(rec.size()) > length)
+             throw std::runtime_error("RECORD is at most the table's record length");
+           std::string whole = rec;
+           whole.resize(static_cast<std::size_t>(length), ' ');
+           int st = 0;
+           vm::MERPUT(ch, n, whole.data(), st);
            c.out(st);
          }},
         // The base library on the main road: start, call table, file names,
