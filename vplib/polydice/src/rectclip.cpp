@@ -567,6 +567,9 @@ RingPolygon rectclip_ring_form(const DicePolygon& p) {
   const double fx = p.pairs[0], fy = p.pairs[1];
   std::size_t ring_start = 0;  // in points
   push(r, fx, fy);
+  // The bounding box takes every point appended, also those of a ring
+  // dropped later as too short.
+  ClipBox box{fx, fy, fx, fy};
   double lx = fx, ly = fy;
   auto finish = [&](bool at_first) {
     const std::size_t size = r.pts.size() / 2;
@@ -595,10 +598,15 @@ RingPolygon rectclip_ring_form(const DicePolygon& p) {
       continue;
     }
     push(r, x, y);
+    box.xmin = std::min(box.xmin, x);
+    box.xmax = std::max(box.xmax, x);
+    box.ymin = std::min(box.ymin, y);
+    box.ymax = std::max(box.ymax, y);
   }
   if (r.pts.size() / 2 > ring_start) finish(false);
   if (r.starts.size() < 2) r.starts.clear();
-  compute_box(r);
+  r.box = box;
+  r.box_set = true;
   return r;
 }
 

@@ -173,6 +173,18 @@ TEST(RectClip, ConversionAndTouchingRings) {
   // P Q R P converts to P Q R P P.
   vp::RingPolygon r = vp::rectclip_ring_form(make({0, 0, 0, 4, 4, 0, 0, 0}));
   EXPECT_EQ(r.pts, (std::vector<double>{0, 0, 0, 4, 4, 0, 0, 0, 0, 0}));
+  // A ring too short to keep is dropped, but its point still widens the
+  // bounding box: the polygon is then no longer wholly inside the box, and
+  // the result is the kept ring alone, without the stray point outside.
+  const Points stray{1, 1, 1, 5, 5, 5, 5, 1, 1, 1, 20, 20, 1, 1};
+  r = vp::rectclip_ring_form(make(stray));
+  EXPECT_EQ(r.rings(), 1);
+  EXPECT_EQ(r.box.xmax, 20);
+  EXPECT_EQ(r.box.ymax, 20);
+  vp::DicePolygon strayed = make(stray);
+  vp::DicePolygon kept;
+  ASSERT_EQ(vp::rectclip_polygon(strayed, {0, 0, 10, 10}, false, kept), &kept);
+  EXPECT_EQ(pairs_of(kept), (Points{1, 1, 1, 5, 5, 5, 5, 1, 1, 1, 1, 1}));
   // Beside a ring that crosses the box, a ring that touches the box's top
   // from inside at one vertex and turns back is kept whole.
   vp::DicePolygon t = make({0, 0, 0, 10, 10, 10, 10, 0, 0, 0, -4, 0, -3, 15, -2, 0, -4, 0, 0, 0});
