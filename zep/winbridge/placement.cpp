@@ -46,6 +46,8 @@ void screen_units(int window, int& width, int& height) {
   height = h;
 }
 
+}  // namespace
+
 // The window's size, from the size record's pixels or its present size.
 void zw_window_size(int window, WindowSize& size, int& w, int& h) {
   const Units u = units_of(window);
@@ -150,8 +152,6 @@ void zw_place_origin(int window, const Placement& p, int w, int h, int& x, int& 
   x = std::max(x, 0);
   y = std::max(y, 0);
 }
-
-}  // namespace
 
 void zw_place_window(int window, const Placement& placement, WindowSize& size, int rect[4]) {
   int w = 0, h = 0, x = 0, y = 0;

@@ -126,6 +126,10 @@ void add_bridge_routines(Table& t) {
                             a[3].set_list({double(rect[0]), double(rect[1]), double(rect[2]), double(rect[3])});
                             return std::string("0");
                           }};
+  t["zw_window_size"] = bound(zep::zw_window_size);
+  t["zw_place_origin"] = bound(zep::zw_place_origin);
+  t["zw_anchor_point"] = bound(zep::zw_anchor_point);
+  t["zw_align_to_anchor"] = bound(zep::zw_align_to_anchor);
   t["zw_fit_menu_bar"] = bound(zep::zw_fit_menu_bar);
   // zw_menu_bar_size MENU PLACEMENT SIZE ?: the rectangle the bar needs
   t["zw_menu_bar_size"] = {4, [](HWND w, std::vector<Arg>& a) {

@@ -134,6 +134,16 @@ void ZWPLACE(const int& flag);
 // The window's rectangle in its dialog units (left, top, right, bottom); may
 // fill the size record.
 void zw_place_window(int window, const Placement& placement, WindowSize& size, int rect[4]);
+// Its steps: the window's width W and height H in dialog units (from the
+// size record's pixels, or the window's present size written back into the
+// record); the top-left corner (X, Y) by the placement mode; for an
+// anchored placement the anchor's rectangle with the reference point on
+// it, and the corner from that point.
+void zw_window_size(int window, WindowSize& size, int& w, int& h);
+void zw_place_origin(int window, const Placement& placement, int w, int h, int& x, int& y);
+void zw_anchor_point(int window, const Placement& placement, win32::RECT& anchor, win32::POINT& point);
+void zw_align_to_anchor(const Placement& placement, const win32::POINT& at, const win32::RECT& anchor, int w, int h,
+                        int& x, int& y);
 // Fits a pulldown window with automatic sizing to its one-line menu bar.
 void zw_fit_menu_bar(int window);
 // The rectangle, in dialog units, of a window that holds exactly MENU as its

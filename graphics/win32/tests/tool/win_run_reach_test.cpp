@@ -720,6 +720,10 @@ const Row kBridgeRows[] = {
     {"PDHGET", "? ? ? ? ?"},
     {"PDCGET", "? ? ? ? ?"},
     {"zw_place_window", "700 0,0,0,-1,0,0,0 0,100,100 ?"},
+    {"zw_window_size", "700 0,100,100 ? ?"},
+    {"zw_place_origin", "700 -1,0,0,-1,0,0,0 40 40 ? ?"},
+    {"zw_anchor_point", "700 5,0,0,-1,15,0,0 ? ?"},
+    {"zw_align_to_anchor", "5,0,0,-1,15,0,0 10,10 0,0,100,100 40 40 ? ?"},
     {"zw_fit_menu_bar", "700"},
 };
 
