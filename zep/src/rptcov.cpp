@@ -10,6 +10,7 @@
 #include "vmbase/msg.hpp"
 #include "vmbase/path.hpp"
 #include "vmbase/text.hpp"
+#include "vmbase/vfile.hpp"
 #include "vmfeat/coverage.hpp"
 #include "vmfeat/feature_counts.hpp"
 #include "vmfeat/mero.hpp"
@@ -349,6 +350,17 @@ void write_report(const std::string& given, const Collected& c, report::Writer& 
   }
 }
 
+// The record count of the coverage's component file 29, -1 when it does
+// not open as a record file.
+int edit_polygons(const std::string& path) {
+  int ch = 0, type = 0, info[4] = {0, 0, 0, 0}, st = 0;
+  vm::VOPEN(vm::CFStr(vm::base::aname(path, 29)), 1, 0, ch, type, info, st);
+  if (st != 0 || ch < 1) return -1;
+  const int n = vm::VNREC(ch);
+  vm::VCLOSE(ch, st);
+  return n;
+}
+
 void store_list(int code, const std::string& text) {
   vm::FStr(rptcovc.list[code - 1], kListWidth).assign(text.substr(0, kListWidth));
 }
@@ -542,6 +554,11 @@ void RPTCOV(vm::CFStr name, const int& flag, int& status) {
     if (pst == 0 && unit > 0) {
       vm::PALREC(unit, polygons);
       vm::PALCLS(unit);
+    } else if (const int kept = edit_polygons(path); kept >= 0) {
+      // Polygons kept by an edit session: the topology is there, but the
+      // coverage counts as edited.
+      edited = true;
+      polygons = kept;
     } else {
       topology = false;
       if (area != 0 && perimeter != 0) {

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "kernel_fixture.hpp"
+#include "vmbase/path.hpp"
+#include "vmbase/vfile.hpp"
 #include "vmfix/vmfix.hpp"
 #include "zep/records.hpp"
 #include "zep/reports.hpp"
@@ -237,6 +240,31 @@ TEST_F(Describe, SubclassListsAreCutAtTheirWidth) {
   // Counts are short enough to be whole.
   const std::string counts = value("DSC$ANNOTATIONS").second;
   EXPECT_EQ(counts.size(), 70u * 2 - 1);
+}
+
+TEST_F(Describe, PolygonsKeptByAnEditSessionCountAsEditedTopology) {
+  // No polygon topology file, but the edit session's polygon file (component
+  // 29) with three records: the topology is there, preliminary, and edited.
+  vmfix::TempWorkspace ws(
+      "workspace ws\ncoverage ws/kept\n  bnd 0 0 100 100\n"
+      "  arc 1 from=1 to=2 left=0 right=0 : 0 0, 100 100\n");
+  ASSERT_TRUE(ws.ok()) << ws.error();
+  const std::string cov = ws / "ws/kept";
+  int unit = 0, st = 0;
+  vm::VCREAT(vm::CFStr(vm::base::aname(cov, 29)), 2, 1, 2, 0, 0, unit, st);
+  ASSERT_EQ(st, 0);
+  const std::int32_t word = 0;
+  for (int r = 0; r < 3; ++r) {
+    int recno = 0;
+    vm::VWRITE(unit, &word, 1, recno);
+  }
+  vm::VCLOSE(unit, st);
+  RPTCOV(vm::CFStr(cov), 0, st);
+  ASSERT_EQ(st, 0) << text();
+  EXPECT_EQ(value("DSC$POLYGONS").second, "3");
+  EXPECT_EQ(value("DSC$QTOPOLOGY").second, ".TRUE.");
+  EXPECT_EQ(value("DSC$QEDIT").second, ".TRUE.");
+  EXPECT_EQ(value("DSC$TOPOLOGY_POLYGONS").second, "1");
 }
 
 TEST_F(Describe, MenuKeyRefusesAnUnknownDisplayClass) {
