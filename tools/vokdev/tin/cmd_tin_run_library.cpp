@@ -292,6 +292,8 @@ void routines_from_tin_opentin(gkscript::Table& into) {
       {"TIN_Exists", bound(vok::TIN_Exists)},
       {"TIN_CheckLayout", bound(vok::TIN_CheckLayout)},
       {"TIN_ConvertMaskEdges", bound(vok::TIN_ConvertMaskEdges)},
+      {"TIN_ClearNodeFlags", bound(vok::TIN_ClearNodeFlags)},
+      {"TIN_InitObject", bound(vok::TIN_InitObject)},
       {"TIN_PutHeader", bound(vok::TIN_PutHeader)},
       {"TIN_CreateMSK", bound(vok::TIN_CreateMSK)},
       {"TIFEXI", bound(vok::TIFEXI)},

@@ -1,6 +1,7 @@
 // vokdev dfad dump FILE   prints the records of a DFAD file, one field a line
 // vokdev dfad check FILE  verifies checksums and record structure; exit 0 for
 //                         a sound file, 1 otherwise
+// vokdev dfad run SCRIPT  the record routines by their names (cmd_dfad_run.cpp)
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -9,6 +10,10 @@
 
 #include "quandril/dfad_records.hpp"
 #include "vokdev.hpp"
+
+namespace vokdev::dfad_script {
+int run(const std::string& script);
+}
 
 namespace {
 
@@ -258,11 +263,12 @@ void walk(dfad_stream& s, Walk& w) {
 }
 
 int usage() {
-  std::fprintf(stderr, "usage: vokdev dfad dump FILE\n       vokdev dfad check FILE\n");
+  std::fprintf(stderr, "usage: vokdev dfad dump FILE\n       vokdev dfad check FILE\n       vokdev dfad run SCRIPT\n");
   return 2;
 }
 
 int run_dfad(const std::vector<std::string>& args) {
+  if (args.size() == 2 && args[0] == "run") return vokdev::dfad_script::run(args[1]);
   if (args.size() != 2 || (args[0] != "dump" && args[0] != "check")) return usage();
   const std::string path(args[1]);
   const bool dump = args[0] == "dump";

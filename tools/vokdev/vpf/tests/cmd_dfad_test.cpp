@@ -117,6 +117,49 @@ TEST(VokdevDfad, CheckReportsWhatIsWrong) {
   }
 }
 
+TEST(VokdevDfad, RunCallsTheRecordRoutinesByName) {
+  // A manuscript written record by record reads back the same and checks
+  // sound; the running block sum passes from feature to end of manuscript.
+  TempDir dir;
+  const std::string file = dir / "w.dfad";
+  testkit::spit(dir / "w.txt", "dfad_stream_open \"" + file +
+                                   "\" \"wb\" @S\n"
+                                   "dfad_stream_state @S 1 0\n"
+                                   "write_dsh [7 101 3 4 1296000 -2592000 1800 3600] @S\n"
+                                   "write_dsi \"U\" \"NC\" \"HANDLING\" @S\n"
+                                   "write_acc 10 20 30 1 [1 2 1 45 30 5 78 7 55 6.5 69] @S\n"
+                                   "dfad_stream_state @S 1 0\n"
+                                   "write_dfad_feature 1 1 -5 301 2 1 10 0 2 [100 200 -300 400] @S 0 @N @SUM\n"
+                                   "end_manuscript @S @SUM\n"
+                                   "end_dfad_file @S\n"
+                                   "dfad_stream_close @S\n"
+                                   "dfad_stream_open \"" +
+                                   file +
+                                   "\" \"rb\" @T\n"
+                                   "read_dsh @T\nread_dsi @T\nread_acc @T\nread_dfad_feature @T\nread_dfad_feature @T\n"
+                                   "dfad_stream_close @T\n"
+                                   "upcase_text \"abc Def\"\nsubstring \"abcdef\" 2 4\nsubstring \"abcdef\" 4 2\n");
+  const Outcome r = vokdev(dir, {"dfad", "run", dir / "w.txt"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const char* lines[] = {
+      "write_acc 2700 0\n",
+      "write_dfad_feature 18 ",
+      "read_dsh [7 101 3 4 1296000 -2592000 1800 3600] 0\n",
+      "read_dsi \"U\" \"NC\" \"HANDLING                   \" ",
+      "read_acc 10 20 30 1 [1 2 1 45 30 5 78 7 55 6.5 69] 0\n",
+      "read_dfad_feature 1 1 -5 301 2 1 10 0 2 [100 200 -300 400] 0\n",
+      "read_dfad_feature 0 3 0 0 0 0 0 0 0 [] 0\n",
+      "upcase_text \"ABC DEF\"\nsubstring \"cde\"\nsubstring \"\"\n",
+  };
+  for (const char* l : lines) EXPECT_NE(r.out.find(l), std::string::npos) << l << "\n" << r.out;
+  const Outcome check = vokdev(dir, {"dfad", "check", file});
+  EXPECT_EQ(check.code, 0) << check.out;
+
+  testkit::spit(dir / "r.txt", "dfad_stream_open \"" + kData + "two_ms.dfad\" \"rb\" @T\nread_dsh @T\n");
+  const Outcome two = vokdev(dir, {"dfad", "run", dir / "r.txt"});
+  EXPECT_EQ(two.out, "dfad_stream_open @1 0\nread_dsh [0 123 4 17 1619400 251400 36000 36000] 0\n") << two.err;
+}
+
 TEST(VokdevDfad, UsageAndMissingFiles) {
   TempDir dir;
   struct Case {
