@@ -58,7 +58,8 @@ blocks blocks_of(Call& c, const plx::ConvCtrl* cc) {
     throw std::runtime_error("K is 0 or an export block of the control record");
   b.fc = &cc->export_classes[static_cast<std::size_t>(k - 1)];
   if (j == 0) return b;
-  if (j < 1 || static_cast<std::size_t>(j) > b.fc->joins.size()) throw std::runtime_error("J is 0 or a JOIN block of K");
+  if (j < 1 || static_cast<std::size_t>(j) > b.fc->joins.size())
+    throw std::runtime_error("J is 0 or a JOIN block of K");
   b.join = &b.fc->joins[static_cast<std::size_t>(j - 1)];
   return b;
 }

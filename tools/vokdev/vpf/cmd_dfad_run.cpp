@@ -21,10 +21,21 @@
 //   upcase_text "TEXT": "TEXT"
 //   substring "TEXT" FIRST LAST: "TEXT"
 //
+// and the word stream beneath them (words are 36-bit numbers):
+//
+//   read_word_pair @S, skip_to_block_end @S, write_word_pair @S: STATUS
+//   read_first_word, read_word, read_lone_word, read_checksum_word @S: WORD STATUS
+//   start_word_pair, write_word, write_lone_word WORD @S: STATUS
+//   write_checksum_word SUM @S: BITS STATUS
+//   dfad_stream_eof @S: RESULT
+//   words_equal A B: RESULT; add36 A B: RESULT CARRY; ones_add36 A B: RESULT
+//   get_bits36 FIRST LAST WORD MODE: VALUE; put_bits36 VALUE FIRST LAST WORD MODE: WORD
+//
 // SUBREGIONS run one after another: ABS REL N, then N vertices of LATDEG
 // LATMIN LATSEC LATHEMI LONDEG LONMIN LONSEC LONHEMI, each hemisphere as its
 // character code.
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -55,10 +66,10 @@ std::vector<double> flat_subregions(const std::vector<acc_subregion>& subs) {
   for (const acc_subregion& r : subs) {
     v.insert(v.end(), {double(r.ABSHACC), double(r.RELHACC), double(r.vertex_count)});
     for (const acc_vertex& x : r.vertices)
-      v.insert(v.end(), {double(x.lat_degrees), double(x.lat_minutes), double(x.lat_seconds),
-                         double(static_cast<unsigned char>(x.lat_hemisphere)), double(x.lon_degrees),
-                         double(x.lon_minutes), double(x.lon_seconds),
-                         double(static_cast<unsigned char>(x.lon_hemisphere))});
+      v.insert(v.end(),
+               {double(x.lat_degrees), double(x.lat_minutes), double(x.lat_seconds),
+                double(static_cast<unsigned char>(x.lat_hemisphere)), double(x.lon_degrees), double(x.lon_minutes),
+                double(x.lon_seconds), double(static_cast<unsigned char>(x.lon_hemisphere))});
   }
   return v;
 }
@@ -94,11 +105,91 @@ std::vector<acc_subregion> subregions_of(const std::vector<double>& v) {
   return out;
 }
 
-word36 block_sum_of(Call& c) {
+word36 word_of(Call& c, const char* what) {
   const double v = c.num();
   if (v < 0 || v > 68719476735.0 || v != static_cast<double>(static_cast<word36>(v)))
-    throw std::runtime_error("SUM is a 36-bit word, 0 to 68719476735");
+    throw std::runtime_error(std::string(what) + " is a 36-bit word, 0 to 68719476735");
   return static_cast<word36>(v);
+}
+word36 block_sum_of(Call& c) { return word_of(c, "SUM"); }
+
+std::int16_t bit_of(Call& c) {
+  const int b = c.integer();
+  if (b < -32768 || b > 32767) throw std::runtime_error("a bit number is a 16-bit integer");
+  return static_cast<std::int16_t>(b);
+}
+
+// The word stream's routines.
+void add_word_stream(gkscript::Table& names) {
+  using Reader = word36 (*)(dfad_stream&);
+  for (const auto& [name, fn] :
+       std::initializer_list<std::pair<const char*, Reader>>{{"read_first_word", read_first_word},
+                                                             {"read_word", read_word},
+                                                             {"read_lone_word", read_lone_word},
+                                                             {"read_checksum_word", read_checksum_word}}) {
+    names.insert({name, [fn](Call& c) {
+                    dfad_stream& s = stream(c);
+                    c.out(static_cast<double>(fn(s)));
+                    c.out(s.status);
+                  }});
+  }
+  using Step = void (*)(dfad_stream&);
+  for (const auto& [name, fn] :
+       std::initializer_list<std::pair<const char*, Step>>{{"read_word_pair", read_word_pair},
+                                                           {"skip_to_block_end", skip_to_block_end},
+                                                           {"write_word_pair", write_word_pair}}) {
+    names.insert({name, [fn](Call& c) {
+                    dfad_stream& s = stream(c);
+                    fn(s);
+                    c.out(s.status);
+                  }});
+  }
+  using Writer = void (*)(word36, dfad_stream&);
+  for (const auto& [name, fn] : std::initializer_list<std::pair<const char*, Writer>>{
+           {"start_word_pair", start_word_pair}, {"write_word", write_word}, {"write_lone_word", write_lone_word}}) {
+    names.insert({name, [fn](Call& c) {
+                    const word36 w = word_of(c, "WORD");
+                    dfad_stream& s = stream(c);
+                    fn(w, s);
+                    c.out(s.status);
+                  }});
+  }
+  names.insert({"write_checksum_word", [](Call& c) {
+                  const word36 w = word_of(c, "SUM");
+                  dfad_stream& s = stream(c);
+                  c.out(write_checksum_word(w, s));
+                  c.out(s.status);
+                }});
+  names.insert({"dfad_stream_eof", [](Call& c) { c.out(dfad_stream_eof(stream(c))); }});
+  names.insert({"words_equal", [](Call& c) {
+                  const word36 a = word_of(c, "A"), b = word_of(c, "B");
+                  c.out(words_equal(a, b));
+                }});
+  names.insert({"add36", [](Call& c) {
+                  const word36 a = word_of(c, "A"), b = word_of(c, "B");
+                  word36 r = 0;
+                  const int carry = add36(a, b, r);
+                  c.out(static_cast<double>(r));
+                  c.out(carry);
+                }});
+  names.insert({"ones_add36", [](Call& c) {
+                  const word36 a = word_of(c, "A"), b = word_of(c, "B");
+                  c.out(static_cast<double>(ones_add36(a, b)));
+                }});
+  names.insert({"get_bits36", [](Call& c) {
+                  const std::int16_t first = bit_of(c), last = bit_of(c);
+                  const word36 w = word_of(c, "WORD");
+                  const int mode = c.integer();
+                  c.out(get_bits36(first, last, w, mode));
+                }});
+  names.insert({"put_bits36", [](Call& c) {
+                  const double v = c.num();
+                  const std::int16_t first = bit_of(c), last = bit_of(c);
+                  word36 w = word_of(c, "WORD");
+                  const int mode = c.integer();
+                  put_bits36(v, first, last, w, mode);
+                  c.out(static_cast<double>(w));
+                }});
 }
 
 const gkscript::Table& routines() {
@@ -241,6 +332,7 @@ const gkscript::Table& routines() {
          }},
     });
     // clang-format on
+    add_word_stream(names);
     return names;
   }();
   return table_of;

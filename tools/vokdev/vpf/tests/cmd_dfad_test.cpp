@@ -160,6 +160,34 @@ TEST(VokdevDfad, RunCallsTheRecordRoutinesByName) {
   EXPECT_EQ(two.out, "dfad_stream_open @1 0\nread_dsh [0 123 4 17 1619400 251400 36000 36000] 0\n") << two.err;
 }
 
+TEST(VokdevDfad, RunCallsTheWordStreamByName) {
+  // Bit fields of a word, the two sums, and words through a file in the
+  // lone form.
+  TempDir dir;
+  const std::string file = dir / "w.bin";
+  testkit::spit(dir / "w.txt",
+                "put_bits36 3 15 16 0 0 @W\nget_bits36 15 16 @W 0\nget_bits36 1 36 68719476734 1\n"
+                "ones_add36 68719476735 1\nadd36 68719476735 1\nwords_equal 5 5\n"
+                "dfad_stream_open \"" +
+                    file +
+                    "\" \"wb\" @S\n"
+                    "start_word_pair 5 @S\nwrite_word 7 @S\nwrite_lone_word 12 @S\ndfad_stream_close @S\n"
+                    "dfad_stream_open \"" +
+                    file +
+                    "\" \"rb\" @T\n"
+                    "read_first_word @T\nread_word @T\nread_lone_word @T\nread_word @T\ndfad_stream_eof @T\n");
+  const Outcome r = vokdev(dir, {"dfad", "run", dir / "w.txt"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("put_bits36 3145728\nget_bits36 3\nget_bits36 -1\nones_add36 1\nadd36 0 1\n"
+                       "words_equal 1\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("read_first_word 5 0\nread_word 7 0\nread_lone_word 12 0\nread_word 0 3\n"
+                       "dfad_stream_eof 1\n"),
+            std::string::npos)
+      << r.out;
+}
+
 TEST(VokdevDfad, UsageAndMissingFiles) {
   TempDir dir;
   struct Case {
