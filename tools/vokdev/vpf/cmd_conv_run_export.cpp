@@ -7,6 +7,7 @@
 // its JOIN block J (0 for none).
 #include <cstdio>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -118,13 +119,10 @@ std::unique_ptr<T> take(Call& c, std::vector<std::unique_ptr<T>>& from) {
   return owned;
 }
 
-}  // namespace
-
-const gkscript::Table& export_routines() {
-  static const gkscript::Table table_of = [] {
-    gkscript::Table names;
-    // clang-format off
-    names.insert({
+// The column definitions and lookups, region joins and narratives.
+void export_table_routines(gkscript::Table& names) {
+  // clang-format off
+  names.insert({
         // Column definition strings and statement lookups.
         // mero_to_vpf_def_str @M @CC|0 K J ["SKIP"...]: "DEFINITIONS" RENAMES STATUS @RL.
         {"mero_to_vpf_def_str", [](Call& c) {
@@ -264,6 +262,14 @@ const gkscript::Table& export_routines() {
            c.out(plx::create_narrative(path, text, width, desc, cc, name));
          }},
 
+  });
+  // clang-format on
+}
+
+// The TIN coupling and the MERO item types.
+void tin_and_item_routines(gkscript::Table& names) {
+  // clang-format off
+  names.insert({
         // TIN coupling.
         // export_tin_z "DIRECTORY" "TIN" VERBOSE: RESULT; import_tin the same.
         {"export_tin_z", [](Call& c) {
@@ -359,6 +365,23 @@ const gkscript::Table& export_routines() {
         {"open_mero_file", [](Call& c) {
            const std::string dir = c.text(), t = c.text();
            auto f = vm::feat::open_mero_file(dir, t, 2);
+           const int usable = f ? f->usable : 0;
+           keep(c, made().files, std::move(f));
+           c.out(usable);
+         }},
+        // create_mero_file "DIRECTORY" "TABLE" "NAME WIDTH TYPE DECIMALS OUTPUT"...: @F USABLE.
+        {"create_mero_file", [](Call& c) {
+           const std::string dir = c.text(), t = c.text();
+           std::vector<vm::feat::mero_item_def> items;
+           while (c.next_is_text()) {
+             std::istringstream in(c.text());
+             vm::feat::mero_item_def d;
+             if (!(in >> d.name >> d.width >> d.type >> d.decimals >> d.output_width))
+               throw std::runtime_error("an item is \"NAME WIDTH TYPE DECIMALS OUTPUT\"");
+             items.push_back(std::move(d));
+           }
+           flushed();
+           auto f = vm::feat::create_mero_file(dir, t, static_cast<int>(items.size()), items);
            const int usable = f ? f->usable : 0;
            keep(c, made().files, std::move(f));
            c.out(usable);
@@ -472,8 +495,17 @@ const gkscript::Table& export_routines() {
            const int type = c.integer();
            c.out(plx::item_width_ok(type, c.integer()));
          }},
-    });
-    // clang-format on
+  });
+  // clang-format on
+}
+
+}  // namespace
+
+const gkscript::Table& export_routines() {
+  static const gkscript::Table table_of = [] {
+    gkscript::Table names;
+    export_table_routines(names);
+    tin_and_item_routines(names);
     return names;
   }();
   return table_of;

@@ -147,9 +147,17 @@ TEST(ConvRun, ColumnDefinitionsFromItemsAndStatements) {
                                       "alloc_rename_list @cc 0 0\n"
                                       "find_itembecomes @cc 0 0 \"Code\"\n"
                                       "is_ignored_item @cc 0 0 \"JUNK\"\n"
-                                      "is_ignored_item 0 0 0 \"JUNK\"\n");
+                                      "is_ignored_item 0 0 0 \"JUNK\"\n"
+                                      "create_mero_file \"ws\" \"NEWT\" \"AREA 4 6 3 12\" \"NAME 10 2 0 10\" @f\n"
+                                      "mero_file_put \"NAME\" 0 \"abc\" @f\n"
+                                      "mero_file_put \"name\" 0 \"abc\" @f\n"
+                                      "mero_file_get \"NAME\" @f\n"
+                                      "mero_file_free @f\n");
   ASSERT_EQ(r.code, 0) << r.out << r.err;
   const std::string said = r.out + r.err;
+  // The MERO data file module finds its items by their exact names.
+  EXPECT_TRUE(has(r.out, "create_mero_file @6 1\nmero_file_put 1\nmero_file_put 0\nmero_file_get 0 \"abc\" 1"))
+      << r.out;
   EXPECT_TRUE(has(r.out,
                   "mero_to_vpf_def_str \"name=T,*,N,name,-,-,-,:area=I,1,N,area,-,-,-,:kind=I,1,N,code,-,-,-,:"
                   "elev=R,1,N,elev,-,-,-,:height=F,1,N,height,-,-,-,:;\" 1 0 @3"))
