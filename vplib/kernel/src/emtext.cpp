@@ -56,13 +56,14 @@ class Stroker {
           DRAW(x[static_cast<std::size_t>(i)], y[static_cast<std::size_t>(i)]);
         }
         break;
-      case 3:
-        if (n >= 3) {
-          PANEL(n, x, y);
-          int m = n;
-          LINE(m, x, y);
-        }
+      case 3: {
+        // The panel refuses fewer than three points (error 7/1); the
+        // boundary is drawn all the same.
+        PANEL(n, x, y);
+        int m = n;
+        LINE(m, x, y);
         break;
+      }
       case 4:
         if (s.device_fills == 0) polyline(x, y);
         break;

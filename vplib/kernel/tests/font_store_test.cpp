@@ -261,6 +261,36 @@ TEST_F(FontStore, OperationsOfMoreThan5000PointsAreDrawnWhole) {
   EXPECT_NEAR(got[5200].y, 11, 1e-3);
 }
 
+// A filled area of two points cannot be a panel (error 7/1), but its
+// boundary is drawn all the same: the area operation is the panel and then
+// the line through the same points.
+TEST_F(FontStore, AnAreaOfTwoPointsStillDrawsItsBoundary) {
+  open();
+  gdu_world();
+  // Word 773: font points (0, 0) and (0, 2).
+  const std::vector<std::int32_t> strokes{-103, 773};
+  vp::ADDFNT(6, 0, 0, 6, 0, 11, 65, 65);
+  vp::AADDCH(6, 65, static_cast<int>(strokes.size()), strokes);
+  ASSERT_EQ(error(), 0);
+  vp::TXFONT(6);
+  vp::TXQUAL(4);
+  vp::TXSIZE(0, 6, 11);
+  vp::MOVE(10, 10);
+  lines.clear();
+  const std::int32_t codes[] = {'A'};
+  vp::ATEXT(1, codes);
+  EXPECT_EQ(error(), 701);
+  const auto got = fonttest::pen(lines);
+  // The placement move, the boundary, the closing move and the line feed.
+  ASSERT_GE(got.size(), 3u);
+  EXPECT_EQ(got[1].code, 1);
+  EXPECT_NEAR(got[1].x, 10, 1e-3);
+  EXPECT_NEAR(got[1].y, 10, 1e-3);
+  EXPECT_EQ(got[2].code, 2);
+  EXPECT_NEAR(got[2].x, 10, 1e-3);
+  EXPECT_NEAR(got[2].y, 12, 1e-3);
+}
+
 TEST_F(FontStore, FontsLookedForInVainLeaveNoUnitOpen) {
   testkit::TempDir dir;
   fonttest::write_fonts(dir, "write('fnt001', 10, [(2, (0, 6, 0, 11), 65, 65, {65: [-101, 773]})])");
