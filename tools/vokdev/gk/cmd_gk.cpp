@@ -57,6 +57,7 @@
 #include "vokdev.hpp"
 #include "voklib/page_state.hpp"
 #include "vplib/kernel.hpp"
+#include "vplib/symbols/marker_buffer.hpp"
 #include "vplib/oftext/oftext.hpp"
 
 namespace {
@@ -758,9 +759,10 @@ int gk_run(const std::vector<std::string>& args, const std::function<void()>& de
       return 1;
     }
   }
-  // Only the plot file's name from the map composition layer: a plot file
-  // is not drawn into itself.
-  static const vp::MapComposition layer{.plot_file_name = [](std::string& name) { mc::PLTGNM(name, 128); }};
+  // Only the plot file's name and the dot from the map composition layer: a
+  // plot file is not drawn into itself.
+  static const vp::MapComposition layer{.plot_file_name = [](std::string& name) { mc::PLTGNM(name, 128); },
+                                        .dot = vp::DRWDOT};
   vp::set_map_composition(&layer);
   mc::PLTINI();
   if (!plot.empty()) {

@@ -150,6 +150,15 @@ bool open_file(Replay& p, const std::string& name, std::array<float, 4>& merged)
   if (st != 0) return false;
   const float x1 = p.factor * b[0] + p.xoff, y1 = p.factor * b[1] + p.yoff;
   const float x2 = p.factor * b[2] + p.xoff, y2 = p.factor * b[3] + p.yoff;
+  // The bounds of the capture file being written, as they have grown by the
+  // records replayed so far, widened by this file's; the widening of the
+  // files opened before is kept.
+  float w[4] = {};
+  vok::CPBNDC(w[0], w[1], w[2], w[3]);
+  merged[0] = std::min(merged[0], w[0]);
+  merged[1] = std::min(merged[1], w[1]);
+  merged[2] = std::max(merged[2], w[2]);
+  merged[3] = std::max(merged[3], w[3]);
   merged[0] = std::min(merged[0], x1);
   merged[1] = std::min(merged[1], y1);
   merged[2] = std::max(merged[2], x2);
@@ -290,6 +299,10 @@ bool dispatch(Replay& p, int op) {
       LINE(count, xs(), ys());
       return true;
     }
+    case 914:
+      if (const MapComposition* layer = map_composition(); layer != nullptr && layer->dot != nullptr)
+        layer->dot(p.r(1), p.r(2), p.r(3), p.colour(1));
+      return true;
     case 915: SHDCLR(p.colour(1)); return true;
     case 916: TILBCL(p.colour(1)); return true;
     case 917: TILPAN(p.i(1), p.r(1) > 0.5f ? 1 : 0); return true;
@@ -407,7 +420,7 @@ void REPLAY(std::string_view name, float factor, float xoff, float yoff, int tra
       stopped = true;
       break;
     }
-    if (vm::QBREAK() || st != 0 || op == 0) {
+    if (vm::QBREAK() || st != 0) {
       vok::CPCLOS(p.channel);
       if (p.trace) {
         flush_errors(p);

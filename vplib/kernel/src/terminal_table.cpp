@@ -342,8 +342,12 @@ void UTDINP(int type, int count, int& read, std::span<std::int32_t> characters, 
 }
 
 void UTDSND() {
-  if (tekfields.restore_after_send != 0 && tekfields.buffer.size() <= 6) return;
-  wrapped([](bool ten) { ten ? DS010() : DS014(); });
+  // Only the address that the send entry re-sends after a flush: nothing to
+  // send, but the terminal is still left as itself.
+  wrapped([](bool ten) {
+    if (tekfields.restore_after_send != 0 && tekfields.buffer.size() <= 6) return;
+    ten ? DS010() : DS014();
+  });
 }
 
 void install_table_terminal() { set_workstation(101, &kTableTerminal); }

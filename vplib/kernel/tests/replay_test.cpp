@@ -117,6 +117,14 @@ TEST_F(Replay, RecordsAreDrawnUntilOneCannotBe) {
       {"ints_2052", [](Bytes& b) { record(b, 345, std::vector<int>(2052, 7), {}); }, 0, 2},
       {"ints_2053", [](Bytes& b) { record(b, 345, std::vector<int>(2053, 7), {}); }, 16025, 1},
       {"opcode_629", [](Bytes& b) { record(b, 629, {1}, {}); }, 30999, 1},
+      // A record of opcode 0 does nothing; the file goes on after it.
+      {"opcode_0", [](Bytes& b) { bare(b, 0); }, 0, 2},
+      // A dot, with no marker library to draw it, is passed over.
+      {"dot_914",
+       [](Bytes& b) {
+         record(b, 914, {3, 0, 0}, {15, 15, 2});
+       },
+       0, 2},
       {"five_saves_five_restores",
        [](Bytes& b) {
          for (int i = 0; i < 5; ++i) bare(b, 164);
@@ -273,4 +281,56 @@ TEST_F(Replay, TraceLinesTellFilesAndTheErrorsMetInThem) {
     EXPECT_EQ(got, want) << trace;
     EXPECT_EQ(draws(), 2) << trace;
   }
+}
+
+namespace {
+struct Dot {
+  float x, y, size;
+  vp::Colour colour;
+};
+std::vector<Dot> g_dots;
+}  // namespace
+
+// A dot record is drawn by the marker library's dot routine with the
+// record's point, size and colour words.
+TEST_F(Replay, ADotRecordIsDrawnByTheMarkerLibrary) {
+  static const vp::MapComposition layer{.dot = [](float x, float y, float size, const vp::Colour& c) {
+    g_dots.push_back({x, y, size, c});
+  }};
+  vp::set_map_composition(&layer);
+  g_dots.clear();
+  Bytes b;
+  record(b, 914, {3, 0, 0}, {15, 25, 2});
+  draw(b, 30, 30, 40, 40);
+  vp::REPLAY(make("dot", b), 1.0f, 0.0f, 0.0f, 0);
+  vp::set_map_composition(nullptr);
+  EXPECT_EQ(vp::IERRNM(1), 0);
+  EXPECT_EQ(draws(), 1);
+  ASSERT_EQ(g_dots.size(), 1u);
+  EXPECT_FLOAT_EQ(g_dots[0].x, 15);
+  EXPECT_FLOAT_EQ(g_dots[0].y, 25);
+  EXPECT_FLOAT_EQ(g_dots[0].size, 2);
+  EXPECT_EQ(g_dots[0].colour, (vp::Colour{3, 0, 0}));
+}
+
+// The bounds of the capture file being written are read again at each
+// opening: what the records replayed before an include drew stays in them.
+TEST_F(Replay, TheBoundsBeingWrittenKeepWhatWasDrawnBeforeAnInclude) {
+  Bytes inner;
+  draw(inner, 1, 1, 2, 2);
+  const std::string b = make("bounds_inner", inner);
+  Bytes outer;
+  draw(outer, 50, 50, 60, 60);
+  record(outer, 160, codes_of(b), {});
+  const std::string a = make("bounds_outer", outer);
+  ASSERT_EQ(vp::capture_create(dir / "bounds_copy"), 0);
+  vp::REPLAY(a, 1.0f, 0.0f, 0.0f, 0);
+  EXPECT_EQ(vp::IERRNM(1), 0);
+  float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  vok::CPBNDC(x1, y1, x2, y2);
+  vp::capture_close();
+  EXPECT_LE(x1, 0.0f);
+  EXPECT_LE(y1, 0.0f);
+  EXPECT_GE(x2, 60.0f);
+  EXPECT_GE(y2, 60.0f);
 }

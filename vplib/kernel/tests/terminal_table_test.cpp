@@ -228,6 +228,25 @@ TEST_F(TableTerminal, SequencesAroundTheEmulatedTerminal) {
   EXPECT_EQ(Bytes(b.end() - 3, b.end()), (Bytes{25, 7, 0}));
 }
 
+// A send with only the re-sent address in the buffer sends nothing, and
+// the terminal is left as itself like after every other call.
+TEST_F(TableTerminal, ASendWithNothingToSendStillLeavesTheTerminalAsItself) {
+  write("t4099", kT4099);
+  vp::iglsta.terminal_rate = 0;
+  int model = 4099;
+  vp::NEWDEV(model, 1);
+  ASSERT_EQ(vp::iglsta.device_switch, 101);
+  take();
+  vp::tekfields.restore_after_send = 1;
+  vp::iglsta.device_number = 4014;
+  vp::iglsta.device_qualifier = 5;
+  vp::UTDSND();
+  EXPECT_TRUE(sent.empty());
+  EXPECT_EQ(vp::iglsta.device_number, 4099);
+  EXPECT_EQ(vp::iglsta.device_qualifier, 1);
+  vp::tekfields.restore_after_send = 0;
+}
+
 TEST_F(TableTerminal, TextColoursAndRawCharacters) {
   write("t4099", kT4099);
   vp::iglsta.terminal_rate = 0;

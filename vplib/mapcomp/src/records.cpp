@@ -11,6 +11,7 @@
 #include "vmbase/msg.hpp"
 #include "voklib/page_state.hpp"
 #include "vplib/kernel.hpp"
+#include "vplib/symbols/marker_buffer.hpp"
 
 namespace mc {
 
@@ -89,7 +90,7 @@ void device_matrices(const vp::Matrix& forward, const vp::Matrix& inverse) {
 void plot_file_name(std::string& name) { PLTGNM(name, 128); }
 
 const vp::MapComposition kLayer{valcan_entry,    hardcopy_value,  plot_hold, plot_release_all, rgl_end,
-                                dynamic_panning, device_matrices, CMAPPG,    plot_file_name};
+                                dynamic_panning, device_matrices, CMAPPG,    plot_file_name,   vp::DRWDOT};
 
 }  // namespace
 

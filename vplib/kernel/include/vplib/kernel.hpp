@@ -38,8 +38,9 @@ void APPEAR();
 
 // What the map composition layer adds to the kernel: the canvas and hardcopy
 // queries, the recording hold, the rgl release, whether dynamic panning is
-// on (EDGE then leaves the display's clip box unbounded) and the hand-over of
-// the device matrices that NEWTRN computes to the window system. An entry
+// on (EDGE then leaves the display's clip box unbounded), the hand-over of
+// the device matrices that NEWTRN computes to the window system and the dot
+// drawing of the marker library. An entry
 // left null keeps the kernel's own least answer.
 struct MapComposition {
   int (*valcan)(int key) = nullptr;
@@ -52,6 +53,9 @@ struct MapComposition {
   void (*cmappg)() = nullptr;
   // The name of the plot file being written (blank when none).
   void (*plot_file_name)(std::string& name) = nullptr;
+  // The dot of the marker library (DRWDOT), which a replayed dot record
+  // draws; without it the record draws nothing.
+  void (*dot)(float x, float y, float size, const Colour& colour) = nullptr;
 };
 // Installs the layer (nullptr removes it); the record must outlive its use.
 void set_map_composition(const MapComposition* layer);
