@@ -85,9 +85,9 @@ void put(char* out, const std::string& s) {
   out[n] = '\0';
 }
 
-void extend_hook(vm::CFStr cover, const int& cls, vm::CFStr subclass, const int& mode, int& nsel, int& ntot) {
-  int st = 0;
-  GBYSEL(cover, cls, subclass, mode, nsel, ntot, st);
+void extend_hook(vm::CFStr cover, const int& cls, vm::CFStr subclass, const int& mode, int& nsel, int& ntot,
+                 int& status) {
+  GBYSEL(cover, cls, subclass, mode, nsel, ntot, status);
 }
 
 struct Install {

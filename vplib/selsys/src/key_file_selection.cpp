@@ -341,8 +341,12 @@ void LEQSEL(vm::CFStr cover, const int& cls, vm::CFStr subclass, const int& mode
   lslendC();
   int nsel = 0, ntot = 0;
   layer_totals(cover, cls, subclass, nsel, ntot);
-  if (cls != 0 && group_by()) group_by()(cover, cls, subclass, mode, nsel, ntot);
   status = 0;
+  if (cls != 0 && group_by()) group_by()(cover, cls, subclass, mode, nsel, ntot, status);
+  if (status != 0) {
+    status -= 5;
+    return;
+  }
   SELRPT(cover, cls, subclass, nsel, ntot);
 }
 

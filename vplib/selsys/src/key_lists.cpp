@@ -397,7 +397,8 @@ int KEYLIST_Empty(int ch) {
 }
 
 int KEYLIST_Universe(int ch) {
-  channel(ch, "KEYLIST_Universe");
+  // The emptying routine's own work, under its name.
+  channel(ch, "KEYLIST_Empty");
   const int r = KEYLIST_Empty(ch);
   if (r == 0) table()[static_cast<std::size_t>(ch)].count = -1;
   return r;

@@ -203,4 +203,19 @@ TEST(KeyListCases, WrittenAndReadBackAndBadChannels) {
   EXPECT_TRUE(cap.contains("Bad channel number " + std::to_string(b) + "."));
 }
 
+// The universal list is made by the emptying routine, whose name its
+// messages carry, a bad channel's too.
+TEST(KeyLists, TheUniverseReportsAsTheEmptyingRoutine) {
+  const int a = KEYLIST_Create();
+  ASSERT_GE(a, 0);
+  KEYLIST_Destroy(a);
+  MessageCapture cap;
+  ExitTrap trap;
+  EXPECT_THROW(KEYLIST_Universe(a), vm::base::ProcessExit);
+  EXPECT_TRUE(cap.contains("Bad channel number " + std::to_string(a) + ".")) << cap.text();
+  EXPECT_TRUE(cap.contains("KEYLIST_Empty")) << cap.text();
+  EXPECT_FALSE(cap.contains("KEYLIST_Universe")) << cap.text();
+  KEYLIST_DestroyAll();
+}
+
 }  // namespace

@@ -744,6 +744,18 @@ TEST_F(LayerSets, ExpressionOverTheTilesOfALayer) {
   EXPECT_EQ(keys_of_set(), std::vector<int>{1});
 }
 
+// A failing group-by extension fails the selection: its status comes back
+// diminished by 5, without the selection message.
+TEST_F(LayerSets, AFailingGroupByExtensionFailsTheExpressionOverALayer) {
+  install({}, 0);
+  set_group_by_hook([](vm::CFStr, const int&, vm::CFStr, const int&, int&, int&, int& status) { status = -2; });
+  int st = 0;
+  LEQSEL(vm::CFStr(std::string_view(kLayer)), 1, vm::CFStr(" "), 1, vm::CFStr("OBJECT__ID = 7"), st);
+  set_group_by_hook([](vm::CFStr cover, const int& cls, vm::CFStr subclass, const int& mode, int& nsel, int& ntot,
+                       int& status) { GBYSEL(cover, cls, subclass, mode, nsel, ntot, status); });
+  EXPECT_EQ(st, -7);
+}
+
 // Key tables: item values, internal numbers; sets made directly.
 TEST_F(LayerSets, KeyTablesAndDirectSets) {
   int kch = 0, n = 0, len = 0;

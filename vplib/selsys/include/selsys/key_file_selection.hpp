@@ -26,10 +26,10 @@ void SELSHW(vm::CFStr cover, vm::CFStr subclass, const int& cls, int& nsel, int&
 void SELCPY(vm::CFStr cover, const int& cls, vm::CFStr subclass, const int& from, const int& to);
 void selcpyC(const char* cover, int cls, const char* subclass, int from, int to);
 
-// The group-by extension run after a selection over a layer; the group-by
-// rules install it.
-using GroupByHook = void (*)(vm::CFStr cover, const int& cls, vm::CFStr subclass, const int& mode, int& nsel,
-                             int& ntot);
+// The group-by extension run after a selection over a layer, with its
+// status (0 success); the group-by rules install it.
+using GroupByHook = void (*)(vm::CFStr cover, const int& cls, vm::CFStr subclass, const int& mode, int& nsel, int& ntot,
+                             int& status);
 void set_group_by_hook(GroupByHook hook);
 
 }  // namespace sel
