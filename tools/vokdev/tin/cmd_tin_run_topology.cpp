@@ -33,7 +33,9 @@
 #include "vmfeat/coverage.hpp"
 #include "voklib/item_channels.hpp"
 #include "vmfeat/geometry.hpp"
+#include "vmfeat/lookup.hpp"
 #include "vmfeat/mero.hpp"
+#include "vmfeat/mexpr.hpp"
 #include "vmgridio/cell_layer.hpp"
 
 namespace vokdev::tin_script {
@@ -44,6 +46,25 @@ using gkscript::Call;
 using gkscript::Routine;
 using tinscript::at_least;
 using tinscript::bound;
+
+// A weeding routine of the feature library: [X Y ...] TOL gives the kept
+// point count, the kept points and their old indexes.
+Routine weeding(void (*weed)(double*, int&, const double&, int*)) {
+  return [weed](Call& c) {
+    std::vector<double> xy = c.array();
+    const double tol = c.num();
+    if (xy.size() % 2 != 0) throw std::runtime_error("an array of x, y pairs was expected");
+    int n = static_cast<int>(xy.size() / 2);
+    std::vector<int> kept(static_cast<std::size_t>(std::max(n, 1)), 0);
+    weed(xy.data(), n, tol, kept.data());
+    n = std::clamp(n, 0, static_cast<int>(xy.size() / 2));
+    xy.resize(2 * static_cast<std::size_t>(n));
+    kept.resize(static_cast<std::size_t>(n));
+    c.out(n);
+    c.out_array(xy);
+    c.out_array(kept);
+  };
+}
 
 // END or WHICH of the node-arc tables: 1 or 2.
 int one_or_two(Call& c, const char* what) {
@@ -730,6 +751,22 @@ void routines_from_reclab(gkscript::Table& into) {
        }},
       {"LABRD", next_record<vm::LabRecord>(vm::LABRD, show_lab)},
       {"LABRDR", numbered_record<vm::LabRecord>(vm::LABRDR, show_lab)},
+      // ANNRDR UNIT N: [ID LEVEL SYMBOL NPTS NCHAR HEIGHT] "TEXT" [X Y ...]
+      // STATUS
+      {"ANNRDR", numbered_record<vm::AnnoRecord>(vm::ANNRDR,
+                                                 [](Call& c, const vm::AnnoRecord& r) {
+                                                   c.out_array(std::vector<double>{
+                                                       static_cast<double>(r.id), static_cast<double>(r.level),
+                                                       static_cast<double>(r.symbol), static_cast<double>(r.npts),
+                                                       static_cast<double>(r.nchar), r.height});
+                                                   const std::size_t nc = std::min<std::size_t>(
+                                                       static_cast<std::size_t>(std::max(r.nchar, 0)), sizeof r.text);
+                                                   c.out_text(std::string(r.text, nc));
+                                                   const std::size_t np = std::min<std::size_t>(
+                                                       static_cast<std::size_t>(std::max(r.npts, 0)),
+                                                       vm::kAnnoMaxPoints);
+                                                   c.out_array(std::vector<double>(r.pts, r.pts + 2 * np));
+                                                 })},
       {"LABWT", [](Call& c) {
          const int u = c.integer();
          const vm::LabRecord r = lab_of(c);
@@ -823,6 +860,49 @@ void routines_from_palwtm(gkscript::Table& into) {
       // the record length (a text shorter than it is padded with blanks)
       {"MEROPN", bound(vm::MEROPN)},
       {"MERCLS", bound(vm::MERCLS)},
+      // the rest of the feature library that selection and library scans
+      // use: coverage classes, item indexes, expressions and key selection
+      {"cfcexiC", bound(vm::cfcexiC)},
+      {"cfcnrecC", bound(vm::cfcnrecC)},
+      {"MTCRE", bound(vm::MTCRE)},
+      {"MTOPEN", bound(vm::MTOPEN)},
+      {"MTSEEK", bound(vm::MTSEEK)},
+      {"MTNEXT", bound(vm::MTNEXT)},
+      {"MTMAP", bound(vm::MTMAP)},
+      {"MTADD", bound(vm::MTADD)},
+      {"MTDEL", bound(vm::MTDEL)},
+      {"MTCLS", bound(static_cast<void (*)(const int&, int&)>(vm::MTCLS))},
+      {"MERXNM", bound(vm::MERXNM)},
+      {"MERXEX", bound(vm::MERXEX)},
+      {"MERRES", bound(static_cast<void (*)(const int&, vm::CFStr, const int&, const int&, const int&, int&, int&)>(
+                     vm::MERRES))},
+      {"MERKEY", bound(vm::MERKEY)},
+      {"MERPIE", bound(vm::MERPIE)},
+      {"MERPIV", bound(vm::MERPIV)},
+      {"SELSTA", bound(static_cast<void (*)(const int&, const int&)>(vm::SELSTA))},
+      {"DCROSS", bound(vm::DCROSS)},
+      // geometry on point lists: BOXFND [X] [Y]: [BOX]; REDUCE and REDBND
+      // [X Y ...] TOL: N [X Y ...] [KEPT]; APORTN [X Y ...] P1 P2: N [X Y ...]
+      {"BOXFND", [](Call& c) {
+         const std::vector<double> x = c.array(), y = c.array();
+         if (x.size() != y.size()) throw std::runtime_error("BOXFND: two arrays of one length were expected");
+         double box[4] = {};
+         vm::BOXFND(x.data(), y.data(), static_cast<int>(x.size()), box);
+         c.out_array(std::vector<double>(box, box + 4));
+       }},
+      {"REDUCE", weeding(vm::REDUCE)},
+      {"REDBND", weeding(vm::REDBND)},
+      {"APORTN", [](Call& c) {
+         const std::vector<double> xy = c.array();
+         const double p1 = c.num(), p2 = c.num();
+         const int n = static_cast<int>(xy.size() / 2);
+         std::vector<double> out(2 * static_cast<std::size_t>(n + 2));
+         int nout = 0;
+         vm::APORTN(xy.data(), n, p1, p2, out.data(), nout);
+         out.resize(2 * static_cast<std::size_t>(std::clamp(nout, 0, n + 2)));
+         c.out(nout);
+         c.out_array(out);
+       }},
       // MERGET CHANNEL N: [RECORD] STATUS
       {"MERGET", [](Call& c) {
          const int ch = c.integer(), n = c.integer();
