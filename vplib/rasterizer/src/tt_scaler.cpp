@@ -384,10 +384,11 @@ int fs_tt_new_transform(TtClientRecord* client, TtScalerReport* report) {
 }
 
 int fs_tt_map_char(TtClientRecord* client, TtScalerReport* report) {
+  // A new character clears the glyph-built bit before it is mapped, so that
+  // it stays cleared when the mapping fails; a font without a size stays
+  // without one.
+  if (report && client && client->blocks[0]) static_cast<TtScalerKey*>(client->blocks[0])->state &= ~kTtGlyphBuilt;
   return fs_tt_entry(client, report, 0, [&](TtScalerKey& key, TtScalerReport& rep) {
-    // A new character clears the glyph-built bit; a font without a size
-    // stays without one.
-    key.state &= ~kTtGlyphBuilt;
     std::uint16_t glyph = 0, value = 0;
     if (client->code == 0xFFFF) {
       glyph = client->glyph;

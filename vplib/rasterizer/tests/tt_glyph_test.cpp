@@ -67,6 +67,14 @@ TEST(TtGlyph, BuildsAfterASizeWithTheOriginOnTheGrid) {
   EXPECT_EQ(s.report.contours, 1);
   EXPECT_EQ(s.report.x[0], 0);
   EXPECT_EQ(s.report.advance_width, 569);
+  // So does a character whose glyph does not exist: the mapping fails, and
+  // the glyph built before no longer counts as built.
+  EXPECT_EQ(s.key().state, 23u);
+  s.client.code = 0xFFFF;
+  s.client.glyph = s.key().maxp.glyphs;
+  EXPECT_EQ(fs_tt_map_char(&s.client, &s.report), kTtGlyphOutOfRange);
+  EXPECT_EQ(s.key().state, 7u);
+  EXPECT_EQ(fs_tt_glyph_metrics(&s.client, &s.report), kTtOutOfOrder);
 }
 
 TEST(TtGlyph, DamagedCompositesEndWithAStatus) {
