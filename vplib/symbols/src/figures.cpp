@@ -453,12 +453,13 @@ void DBLLER(int n, std::span<const double> xy) {
       double w = st.band_width - 1.5 * st.pen;
       const double e = st.inner_width + st.pen / 2.0;
       const long fills = static_cast<long>((w - e + st.pen) / st.pen);
-      double last = w + st.pen;
+      // The inner edges, unless the last fill line already lies on them.
+      bool on_inner_edge = false;
       for (long q = 0; q < fills; ++q, w -= st.pen) {
         pair(w, false);
-        last = w;
+        on_inner_edge = std::fabs(w - e) <= st.pen / 1000.0;
       }
-      if (std::fabs(last - e) > st.pen / 1000.0) pair(e, false);
+      if (!on_inner_edge) pair(e, false);
       if (std::fabs(st.inner_width - st.pen) <= st.pen / 1000.0) WRKOUT(count, chunk);
     }
     if (start + count - 1 >= n) break;

@@ -312,6 +312,32 @@ TEST_F(LineSymbols, FiguresOnAStraightLine) {
   }
 }
 
+TEST_F(LineSymbols, ABandDrawsItsInnerEdgesEvenWhenNoFillLineFitsBetween) {
+  // Band 0.75, pen 0.25, inner width 0.5: no fill line fits (count 0), so
+  // the inner edges at +-(0.5 + 0.125) / 2 follow the outer edges at
+  // +-(0.75 - 0.125) / 2.
+  const auto band = [&](double inner) {
+    lines.clear();
+    vp::dlscmn.kind = 1;
+    vp::dlscmn.band_width = 0.75;
+    vp::dlscmn.pen = 0.25;
+    vp::dlscmn.inner_width = inner;
+    vp::DBLLER(2, std::vector<double>{10, 20, 14, 20});
+    std::vector<double> ys;
+    for (const Polyline& p : drawn()) ys.push_back(p.front().second - 20);
+    return ys;
+  };
+  const auto got = band(0.5);
+  ASSERT_EQ(got.size(), 4u);
+  for (std::size_t k = 0; k < 4; ++k) EXPECT_NEAR(std::fabs(got[k]), 0.3125, 1e-6) << k;
+  // A fill line on the inner edge (w = e = 0.375) is not drawn twice; an
+  // inner width of the pen adds the centre line.
+  const auto filled = band(0.25);
+  ASSERT_EQ(filled.size(), 5u);
+  EXPECT_NEAR(std::fabs(filled[2]), 0.1875, 1e-6);
+  EXPECT_NEAR(filled[4], 0.0, 1e-6);
+}
+
 TEST_F(LineSymbols, ADiamondChainWhosePatternRunsPastTheBreaksStopsThere) {
   // "1919": one diamond, then a gap of 18 breaks; the second diamond would
   // start past the 15 breaks of the line.
