@@ -4,6 +4,7 @@
 // bitmaps and the colour map. Points are [X Y ...] arrays; a colour is
 // three numbers or an [array] of three. A pattern bitmap is a handle
 // (bitmap_alloc hands it back as @N).
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -46,6 +47,15 @@ void coordinates(Call& c, std::vector<float>& xs, std::vector<float>& ys) {
   if (xs.size() != ys.size()) throw std::runtime_error("as many ys as xs were expected");
 }
 void out_colour(Call& c, const vp::Colour& w) { c.out_array(std::vector<std::int32_t>(w.begin(), w.end())); }
+
+// A colour search of one match space: R G B: index distance.
+template <int (*Search)(int, int, int, float&)>
+void colour_search(Call& c) {
+  const vp::Colour w = c.colour();
+  float d = 0;
+  c.out(Search(w[0], w[1], w[2], d));
+  c.out(d);
+}
 
 // Three reals in, three out (the colour models).
 template <void (*F)(float, float, float, float&, float&, float&)>
@@ -665,7 +675,45 @@ gkscript::Table bitmap_entries() {
          c.out(vp::clrm_match_near(w[0], w[1], w[2], d));
          c.out(d);
        }},
+      {"clrm_free_count", [](Call& c) { c.out(vp::clrm_free_count()); }},
+      {"clrm_level_count", [](Call& c) { c.out(vp::clrm_level_count()); }},
+      // clrm_alloc_many COUNT [R ...] [G ...] [B ...]: allocated [slots]
+      {"clrm_alloc_many", [](Call& c) {
+         const int count = c.integer();
+         const auto bytes = [&c] {
+           std::vector<std::uint8_t> v;
+           for (std::int32_t x : c.ints()) v.push_back(static_cast<std::uint8_t>(std::clamp(x, 0, 255)));
+           return v;
+         };
+         const std::vector<std::uint8_t> rs = bytes(), gs = bytes(), bs = bytes();
+         std::vector<int> slots(std::min({rs.size(), gs.size(), bs.size()}), -1);
+         const int n = vp::clrm_alloc_many(count, slots, rs, gs, bs);
+         c.out(n);
+         slots.resize(static_cast<std::size_t>(std::max(n, 0)));
+         c.out_array(slots);
+       }},
+      {"clrm_release_all", [](Call& c) { vp::clrm_release_all(); c.out(0); }},
+      {"CLRZRO", [](Call& c) {
+         int r = 0, g = 0, b = 0;
+         vp::CLRZRO(r, g, b);
+         out_colour(c, {r, g, b});
+       }},
+      {"CLRDFL", [](Call& c) {
+         int i = c.integer(), r = 0, g = 0, b = 0;
+         vp::CLRDFL(i, r, g, b);
+         out_colour(c, {r, g, b});
+       }},
+      // The searches of one match space: R G B: index distance
+      {"clrm_match_2hsv", colour_search<vp::clrm_match_2hsv>},
+      {"clrm_match_hsv", colour_search<vp::clrm_match_hsv>},
+      {"clrm_match_rgb", colour_search<vp::clrm_match_rgb>},
+      {"clrm_match_hue", colour_search<vp::clrm_match_hue>},
+      {"clrm_near_2hsv", colour_search<vp::clrm_near_2hsv>},
+      {"clrm_near_hsv", colour_search<vp::clrm_near_hsv>},
+      {"clrm_near_rgb", colour_search<vp::clrm_near_rgb>},
+      {"clrm_near_hue", colour_search<vp::clrm_near_hue>},
       {"clrm_prompt_space", [](Call& c) { vp::clrm_prompt_space(); c.out(vp::colour_map().match_space); }},
+      {"int_log2", [](Call& c) { c.out(vp::int_log2(c.integer())); }},
       {"cube_root_floor", [](Call& c) { c.out(vp::cube_root_floor(c.integer())); }},
       // cmyk_to_rgb C M Y K: r g b
       {"cmyk_to_rgb", [](Call& c) {

@@ -43,4 +43,35 @@ TEST(SymbolEntries, CallsByNameGiveTheirDocumentedAnswers) {
   vokdev_test::expect_map_rows(rows);
 }
 
+TEST(SymbolEntries, TheColourMapAnswersByItsRoutinesNames) {
+  const vokdev_test::MapRows rows = {
+      // 16 fixed, 24 free, a cube of 6 x 6 x 6 from slot 40
+      {"clrm_layout 16 0 216 256 0 256", "clrm_layout 1 16 0 216 256 0"},
+      {"clrm_free_count", "clrm_free_count 24"},
+      {"clrm_level_count", "clrm_level_count 6"},
+      {"CLRZRO", "CLRZRO [0 0 0]"},
+      {"CLRDFL 2", "CLRDFL [255 0 0]"},
+      // two of three colours: the last has no array entries
+      {"clrm_alloc_many 3 [10 20] [10 20] [10 20]", "clrm_alloc_many 2 [16 17]"},
+      // white: the last cube slot, distance 0, in each space
+      {"clrm_match_rgb 255 255 255", "clrm_match_rgb 255 0"},
+      {"clrm_match_2hsv 255 255 255", "clrm_match_2hsv 255 0"},
+      {"clrm_match_hsv 255 255 255", "clrm_match_hsv 255 0"},
+      {"clrm_near_rgb 255 255 255", "clrm_near_rgb 255 0"},
+      // a grey slot against a red target in hue space is half a turn away
+      // (180); the nearest of the grey free slots is the first of them
+      {"clrm_release_all", "clrm_release_all 0"},
+      {"clrm_init 0 0 8 0 8", "clrm_init 1"},
+      {"clrm_define 0 50 50 50", "clrm_define 1"},
+      {"clrm_define 1 60 60 60", "clrm_define 1"},
+      {"clrm_match_hue 255 0 0", "clrm_match_hue 0 180"},
+      {"clrm_near_hue 255 0 0", "clrm_near_hue 0 180"},
+      {"clrm_near_hsv 50 50 50", "clrm_near_hsv 0 0"},
+      {"clrm_near_2hsv 60 60 60", "clrm_near_2hsv 1 0"},
+      {"int_log2 1", "int_log2 0"},
+      {"int_log2 9", "int_log2 3"},
+  };
+  vokdev_test::expect_map_rows(rows);
+}
+
 }  // namespace
