@@ -270,9 +270,6 @@ void vpf_column_type::from_text(std::string_view element, int field, unsigned ch
           t.exid = leading_int(text_field(element, p, '^'));
           t.type |= static_cast<unsigned char>(width_code(t.tile) << 4 | width_code(t.exid) << 2);
         }
-        if (((t.type >> 6) & 3) == 0) t.id = 0;
-        if (((t.type >> 4) & 3) == 0) t.tile = 0;
-        if (((t.type >> 2) & 3) == 0) t.exid = 0;
       }
       std::memcpy(value, &t, sizeof t);
       return;

@@ -106,6 +106,7 @@ TEST(VpfText, CoordinatesAndTriplets) {
       {"0^5", 0x10, 0, 5, 0},
       {"300^^9", 0x80, 300, 0, 0},  // an empty tile id drops the external id
       {"70000^1^", 0xD0, 70000, 1, 0},
+      {"-7^-3^70000", 0x0C, -7, -3, 70000},  // a part of 0 or less is absent, its value kept
   };
   for (const Case& cs : cases) {
     SCOPED_TRACE(cs.text);
