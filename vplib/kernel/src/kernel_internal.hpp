@@ -80,6 +80,7 @@ void OFMEAS(std::span<const std::int32_t> codes, int n, int spacing, float heigh
 void OFTEXT(std::span<const std::int32_t> codes, int n, int spacing, float height, float width, float angle,
             float slant, float gap, float x, float y, float resolution, int& status);
 void OFTXRT(int code, float height, float width, float angle, float x, float y, int& status);
+void OFSSYM(int flag);
 }  // namespace kof
 
 }  // namespace vp

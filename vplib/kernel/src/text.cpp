@@ -86,6 +86,7 @@ void measure(int f, bool gap_every, int n, std::span<const std::int32_t> codes, 
       kof::OFMEAS(codes.first(static_cast<std::size_t>(n)), n, s.text_spacing, s.text_size[1] * scale, cw * scale,
                   s.text_slant, s.text_angle, s.text_gaps[0], result, status);
       if (scale != 0.0f) len = result / scale;
+      nfit = n;
       return;
     }
   }

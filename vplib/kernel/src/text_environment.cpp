@@ -87,6 +87,10 @@ void OFTXRT(int code, float height, float width, float angle, float x, float y, 
   if (g_outline && g_outline->symbol) g_outline->symbol(code, height, width, angle, x, y, status);
 }
 
+void OFSSYM(int flag) {
+  if (g_outline && g_outline->symbol_mode) g_outline->symbol_mode(flag);
+}
+
 }  // namespace kof
 
 void TXENVT() {

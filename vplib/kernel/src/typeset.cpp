@@ -213,43 +213,88 @@ void TYPUTL(int n, std::span<const std::int32_t> codes, int& status, int& next, 
   pitch = 0.0f;
   if (n < 0) return kernel_error(314, 1);
   n = std::min<int>(n, static_cast<int>(codes.size()));
+  IglSta& s = iglsta;
+  if (s.transform_changed != 0) NEWTRN();
+  if (s.text_changed != 0) TXENVT();
   // Measured on a copy of the state: the escapes change it for the line only.
   const IglSta saved = iglsta;
-  IglSta& s = iglsta;
   s.text_transformed = 0;
   s.page_units = 1.0f;
   s.journal_owner = s.journal_owner != 0 ? s.journal_owner : 314;
-  const float margin_width = s.text_margin_width;
-  auto line_step = [&] { return (1.0f + s.text_gaps[1]) * s.text_size[1]; };
-  pitch = line_step();
+  const float limit = s.text_margin_width;
   std::array<float, 20> tabs = s.tab_stops;
-  float ratio = s.script_ratio;
-  int depth = 0;
-  float pos = 0.0f, seg = 0.0f, last_gap = 0.0f, widths = 0.0f, last_width = 0.0f;
-  auto add_run = [&](std::span<const std::int32_t> run) {
-    if (run.empty()) return;
-    const float w = s.text_size[0];
-    pos += run_length(run) + w * s.text_gaps[0];
-    last_gap = w * s.text_gaps[0];
-    widths += w * static_cast<float>(run.size());
-    last_width = w;
-    if (depth == 0) pitch = std::max(pitch, line_step());
-  };
-  int i = 0, run_start = 0;
-  bool done = false;
-  while (i < n && !done) {
-    const auto here = codes.subspan(static_cast<std::size_t>(i), static_cast<std::size_t>(n - i));
-    const Escape e = parse(here);
-    if (e.kind < 0) {
-      // An escape cut short ends the line here.
-      kernel_warning(314, 21);
-      break;
+  bool line_break = s.typeset_line_break != 0;
+  // Position along the line, the sum of the character widths, the change of
+  // width that script levels left for the next run, and the tabs met.
+  float x = 0.0f, widths = 0.0f, adjust = 0.0f;
+  int tab_count = 0;
+  bool full = false, done = false;
+
+  // Measures RUN (starting at the 0-based index FIRST) against the room left
+  // and adds what fits; false when not all of it fitted.
+  auto add_run = [&](std::span<const std::int32_t> run, int first) {
+    const float cw = s.text_size[0], gap = s.text_gaps[0];
+    int nfit = 0;
+    float width = 0.0f;
+    LINSIZ(static_cast<int>(run.size()), run, limit >= 0.0f ? limit - x : -1.0f, nfit, width);
+    nfit = std::clamp<int>(nfit, 0, static_cast<int>(run.size()));
+    if (line_break) {
+      line_break = false;
+    } else {
+      x += adjust * gap;
+      widths += adjust;
     }
-    if (e.kind == 0) {
+    adjust = 0.0f;
+    x += width + gap * cw;
+    pitch = std::max(pitch, (s.text_gaps[1] + 1.0f) * s.text_size[1]);
+    widths += static_cast<float>(nfit) * cw;
+    next = first + nfit;
+    if (s.text_justification == 4 || tab_count == 0) {
+      const float candidate = x - gap * cw, base = widths - cw;
+      if (candidate > len || (candidate == len && base > stretch)) {
+        len = candidate;
+        stretch = base;
+        ntabs = tab_count;
+      }
+    }
+    if (nfit < static_cast<int>(run.size())) {
+      if (s.script_depth > 0) kernel_warning(314, 24);
+      return false;
+    }
+    return true;
+  };
+  auto resize = [&](float factor_w, float factor_h) {
+    const float w0 = s.text_size[0];
+    TXSIZE(0, s.text_size[0] * factor_w, s.text_size[1] * factor_h);
+    adjust += s.text_size[0] - w0;
+  };
+
+  const int esc = s.text_escape;
+  int i = 0, run_start = 0;
+  while (!done && !full) {
+    if (i < n && codes[static_cast<std::size_t>(i)] != esc) {
       ++i;
       continue;
     }
-    add_run(codes.subspan(static_cast<std::size_t>(run_start), static_cast<std::size_t>(i - run_start)));
+    // At an escape character or at the end: the pending run first.
+    if (i > run_start &&
+        !add_run(codes.subspan(static_cast<std::size_t>(run_start), static_cast<std::size_t>(i - run_start)),
+                 run_start)) {
+      full = true;
+      break;
+    }
+    run_start = i;
+    if (i >= n) break;
+    const Escape e = parse(codes.subspan(static_cast<std::size_t>(i), static_cast<std::size_t>(n - i)));
+    if (e.kind == 0) {
+      // An ordinary code that starts the next run.
+      ++i;
+      continue;
+    }
+    if (e.kind < 0) {
+      kernel_warning(314, 21);
+      break;
+    }
     const int v = rounded(e.value);
     switch (e.kind) {
       case kEnd:
@@ -262,6 +307,7 @@ void TYPUTL(int n, std::span<const std::int32_t> codes, int& status, int& next, 
       case kLef:
       case kCen:
       case kBot:
+        line_break = true;
         status = e.kind - 1;
         done = true;
         break;
@@ -273,66 +319,81 @@ void TYPUTL(int n, std::span<const std::int32_t> codes, int& status, int& next, 
       }
       case kSca: TXSIZE(0, s.text_size[0] * e.value, s.text_size[1] * e.value); break;
       case kSet:
-        if (v >= 1 && v <= 20) tabs[static_cast<std::size_t>(v - 1)] = pos;
+        if (v >= 1 && v <= 20) tabs[static_cast<std::size_t>(v - 1)] = x;
         else kernel_warning(314, 25);
         break;
       case kTab:
-        if (v < 1 || v > 20) kernel_warning(314, 26);
         if (v >= 1 && v <= 20) {
           float t = std::max(tabs[static_cast<std::size_t>(v - 1)], 0.0f);
-          if (margin_width >= 0.0f) t = std::min(t, margin_width);
-          pos = t;
-          seg = t;
-          ++ntabs;
-          widths = 0.0f;
-          last_width = 0.0f;
+          if (limit >= 0.0f) t = std::min(t, limit);
+          x = t;
+          ++tab_count;
+        } else {
+          kernel_warning(314, 26);
         }
         break;
       case kSup:
       case kSub:
       case kUsp:
       case kUsb:
-        ++depth;
-        if (depth <= 9) TXSIZE(0, s.text_size[0] * ratio, s.text_size[1] * ratio);
-        else kernel_warning(314, 22);
+        if (s.script_depth <= 0 && line_break) s.base_line_step = (1.0f + s.text_gaps[1]) * s.text_size[1];
+        s.script_depth = std::max(s.script_depth, 0) + 1;
+        if (s.script_depth > 9) kernel_warning(314, 22);
+        else resize(s.script_ratio, s.script_ratio);
         break;
-      case kBak:
-        if (v > depth) kernel_warning(314, 23);
-        for (int k = 0; k < v && depth > 0; ++k) {
-          if (depth <= 9 && ratio > 0.0f) TXSIZE(0, s.text_size[0] / ratio, s.text_size[1] / ratio);
-          --depth;
+      case kBak: {
+        if (v > s.script_depth) kernel_warning(314, 23);
+        const float w0 = s.text_size[0];
+        for (int k = 0; k < v && s.script_depth > 0; ++k) {
+          const float r = s.script_ratio;
+          if (s.script_depth <= 9 && r > 0.0f) TXSIZE(0, s.text_size[0] / r, s.text_size[1] / r);
+          --s.script_depth;
         }
+        if (s.script_depth == 0 && line_break) s.base_line_step = 0.0f;
+        adjust += s.text_size[0] - w0;
         break;
+      }
       case kAde:
       case kPat: {
         const std::int32_t c[1] = {v};
-        add_run(c);
+        if (e.kind == kPat) kof::OFSSYM(1);
+        const bool fitted = add_run(c, i);
+        if (e.kind == kPat) kof::OFSSYM(0);
+        if (!fitted) full = true;
         break;
       }
       case kExp:
         if (e.value > 0.0f && e.value <= 1.0f) {
-          ratio = e.value;
+          s.script_ratio = e.value;
         } else {
           kernel_warning(314, 27);
-          ratio = 1.0f;
+          s.script_ratio = 1.0f;
         }
         break;
       default: break;
     }
+    if (full) break;
     i += e.len;
     run_start = i;
-    if (done) next = i;
+    next = i;
   }
-  if (!done) {
-    add_run(codes.subspan(static_cast<std::size_t>(run_start), static_cast<std::size_t>(n - run_start)));
+  if (full) {
+    // What ends the full line: the scan leaves NEXT at the last code fitted.
+    int j = next;
+    while (j < n) {
+      const Escape e = parse(codes.subspan(static_cast<std::size_t>(j), static_cast<std::size_t>(n - j)));
+      if (e.kind == kEnd) break;
+      if (e.kind == kLin || e.kind == kHom || (e.kind >= kRit && e.kind <= kBot)) {
+        status = e.kind - 1;
+        break;
+      }
+      j += e.kind <= 0 ? 1 : e.len;
+    }
   }
-  len = std::max(0.0f, pos - last_gap - seg);
-  stretch = std::max(0.0f, widths - last_width) * 1.0f;
   const int err = s.error_number, origin = s.error_origin;
   iglsta = saved;
   iglsta.error_number = err;
   iglsta.error_origin = origin;
-  if (!done) status = 0;
 }
 
 namespace {

@@ -328,6 +328,46 @@ TEST_F(Typeset, JustificationWithinTheMargin) {
   EXPECT_FLOAT_EQ(vp::iglsta.text_gaps[0], 0.0f);
 }
 
+// A line longer than the margin width ends at the last code that fits; the
+// escape that ends the text still gives the kind of break.
+TEST_F(Typeset, LinesAreFittedToTheMarginWidth) {
+  start(25.0f);
+  struct Case {
+    const char* text;
+    int status, next;
+    float len;
+    int error;
+  };
+  const Case cases[] = {
+      {"ABCDE\\LIN;", 1, 2, 20.0f, 0},               // full after two codes; LIN ends the text
+      {"AB\\LIN;", 1, 7, 20.0f, 0},                  // fits whole
+      {"ABCDE", 0, 2, 20.0f, 0},                     // full, nothing ends it
+      {"ABCDE\\END;", 0, 2, 20.0f, 0},               // END stops the scan
+      {"\\SUP;ABCDEFG\\LIN;", 1, 10, 25.0f, 31424},  // full inside a script level
+  };
+  for (const Case& c : cases) {
+    const auto codes = codes_of(c.text);
+    const std::vector<std::int32_t> v(codes.begin(), codes.end());
+    int status = -5, next = -5, ntabs = -5;
+    float len = -5, stretch = -5, pitch = -5;
+    vp::IERRNM(1);
+    vp::TYPUTL(static_cast<int>(v.size()), v, status, next, ntabs, len, stretch, pitch);
+    EXPECT_EQ(status, c.status) << c.text;
+    EXPECT_EQ(next, c.next) << c.text;
+    EXPECT_NEAR(len, c.len, 1e-3) << c.text;
+    EXPECT_EQ(ntabs, 0) << c.text;
+    EXPECT_EQ(error(), c.error) << c.text;
+  }
+  // Drawn: the long line goes out in pieces of what fits.
+  vp::TYPSET(-1, "ABCDE\\LIN;");
+  const auto got = pieces();
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0].codes, codes_of("AB"));
+  EXPECT_EQ(got[1].codes, codes_of("CD"));
+  EXPECT_EQ(got[2].codes, codes_of("E"));
+  EXPECT_NEAR(got[1].y, got[0].y - 10, 1e-3);
+}
+
 TEST_F(Typeset, ScriptsRaiseAndReturn) {
   start(-1.0f);
   vp::TYPSET(-1, "A\\SUP;2\\BAK;B\\LIN;");

@@ -53,7 +53,9 @@ void symbol(int code, float height, float width, float angle, float x, float y, 
   OFTXRT(code, height, width, angle, x, y, status);
 }
 
-constexpr OutlineText kEntries{exists, direction, select, load, state, measure, text, symbol};
+void symbol_mode(int flag) { OFSSYM(flag); }
+
+constexpr OutlineText kEntries{exists, direction, select, load, state, measure, text, symbol, symbol_mode};
 
 }  // namespace
 

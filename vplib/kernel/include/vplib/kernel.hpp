@@ -260,6 +260,9 @@ struct OutlineText {
                float slant, float gap, float x, float y, float resolution, int& status) = nullptr;
   // OFTXRT: one code as a symbol centred at (X, Y), turned by ANGLE.
   void (*symbol)(int code, float height, float width, float angle, float x, float y, int& status) = nullptr;
+  // OFSSYM: FLAG 1 takes codes as symbol codes of the font set, 0 through
+  // the code set again.
+  void (*symbol_mode)(int flag) = nullptr;
 };
 // Installs the engine's entries (nullptr: none again).
 void set_outline_text(const OutlineText* entries);
