@@ -654,6 +654,8 @@ int fr_load_font(int index, bool close_only, OpenFont*& result) {
                                       f->source == want.source && f->request_flags == want.request_flags);
     if (same) {
       match = f;
+      // A font found by its name takes the symbol set of the request.
+      if (want.by_name) match->symset = want.symset;
       break;
     }
   }

@@ -278,6 +278,28 @@ TEST(Selection, ByNameAndChanges) {
   EXPECT_EQ(fr_font_changed(t), kTypefaceAbsent);
 }
 
+TEST(Selection, AFontFoundByNameTakesTheRequestedSymbolSet) {
+  const testkit::TempDir& dir = shared_dir();
+  ASSERT_EQ(load(dir, directory(typefaces({0, 7}))), 0);
+  static const FontKindOps fake{[](const void*, OpenFont&) { return 0; }, [](OpenFont&) { return 0; }};
+  fr_kind_ops[0] = &fake;
+  ASSERT_EQ(fr_fontlist_init(), 0);
+  FontRequest r;
+  r.source = "Roman";
+  r.symset = -1;
+  OpenFont *a = nullptr, *b = nullptr;
+  ASSERT_EQ(fr_font_changed(r), 0);
+  ASSERT_EQ(fr_load_font(0, false, a), 0);
+  EXPECT_EQ(a->symset, -1);
+  r.symset = 5;  // the same name in another symbol set is a change
+  ASSERT_EQ(fr_font_changed(r), 0);
+  ASSERT_EQ(fr_load_font(0, false, b), 0);
+  EXPECT_EQ(b, a);
+  EXPECT_EQ(b->symset, 5);
+  fr_fontlist_exit();
+  fr_kind_ops[0] = nullptr;
+}
+
 }  // namespace
 }  // namespace vp::fr
 
