@@ -91,10 +91,8 @@ int fs_tt_read_image(int fd, TtFontFile& file) {
   for (int i = 0; status == 0 && i < tables; ++i) {
     const std::uint8_t* e = dir + 16 * i;
     const std::uint64_t offset = be32(e + 8), length = be32(e + 12);
-    if (offset + length > file_size) {
-      status = kTtReadError;
-      break;
-    }
+    // Glyph data is read glyph by glyph (a read past the file gives no
+    // data); the other tables not kept are never read.
     if (std::memcmp(e, "glyf", 4) == 0) {
       file.glyf_offset = static_cast<std::uint32_t>(offset);
       file.glyf_length = static_cast<std::uint32_t>(length);
@@ -102,6 +100,8 @@ int fs_tt_read_image(int fd, TtFontFile& file) {
     }
     for (int k = 0; k < kTtKeptTables; ++k)
       if (std::memcmp(e, kTtKeptTags[k], 4) == 0) {
+        // A kept table must lie within the file: it is read whole.
+        if (offset + length > file_size) status = kTtReadError;
         slot_entry[k] = i;  // a later duplicate replaces the earlier entry
         slot_length[k] = static_cast<std::uint32_t>(length);
       }

@@ -138,6 +138,16 @@ TEST(TtReader, RefusesDamagedDirectoriesWithoutKeepingMemory) {
     EXPECT_EQ(r.file.image, nullptr) << c.what;
     EXPECT_EQ(fr_pool_left(kBufferPool), 120000) << c.what;
   }
+  // A table that is not kept, or glyph data, past the file is not read: the
+  // font opens all the same.
+  for (const char* tag : {"kern", "glyf"}) {
+    fr_pool_init();
+    Bytes other = make_font({{"head", filled(54, 1)}, {tag, filled(8, 2)}});
+    put32(other, 12 + 16 + 8, 0xFFFFFF00);
+    Read r(other);
+    EXPECT_EQ(r.status, 0) << tag;
+    EXPECT_EQ(fs_tt_image_table(r.file, "head").size(), 54u) << tag;
+  }
   fr_pool_init();
   Read cut(Bytes(good.begin(), good.begin() + 10));
   EXPECT_EQ(cut.status, kTtReadError);
