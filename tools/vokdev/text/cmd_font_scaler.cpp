@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdint>
 #include <deque>
 #include <new>
@@ -105,6 +106,37 @@ std::deque<std::unique_ptr<Type1Font>>& type1_fonts() {
   static std::deque<std::unique_ptr<Type1Font>> kept;
   return kept;
 }
+// A TrueType font opened by the script through the kind's operations,
+// closed when the run ends.
+struct TrueTypeFont {
+  fr::OpenFont font;
+  bool open = false;
+  ~TrueTypeFont() {
+    if (open) fr::fs_tt_close(font);
+  }
+};
+std::deque<std::unique_ptr<TrueTypeFont>>& truetype_fonts() {
+  static std::deque<std::unique_ptr<TrueTypeFont>> kept;
+  return kept;
+}
+// A font file read into an image of its own for one call.
+struct FileImage {
+  fr::TtFontFile file;
+  fr::OpenFont font;
+  explicit FileImage(const std::string& path) {
+    font.kind_data = &file;
+    font.by_name = true;
+    font.fd = -1;
+    std::snprintf(font.name, sizeof font.name, "%s", path.c_str());
+    font.source = font.name;
+  }
+  ~FileImage() {
+    fr::fs_tt_close_file(font);
+    fr::fs_tt_free_image(file);
+  }
+  FileImage(const FileImage&) = delete;
+  FileImage& operator=(const FileImage&) = delete;
+};
 std::deque<std::unique_ptr<fr::TtSession>>& tt_sessions() {
   static std::deque<std::unique_ptr<fr::TtSession>> kept;
   return kept;
@@ -266,6 +298,21 @@ gkscript::Table type1_entries() {
          const std::vector<std::int32_t> v = c.ints(6);
          c.out(fr::fs_t1_vstem3(t, v.data()));
        }},
+      {"fs_t1_hstem", [](Call& c) {
+         const fr::T1Font& t = type1_of(c);
+         const int y0 = c.integer(), y1 = c.integer();
+         c.out(fr::fs_t1_hstem(t, y0, y1));
+       }},
+      // fs_t1_hstem3 @font [Y0 DY0 Y1 DY1 Y2 DY2]
+      {"fs_t1_hstem3", [](Call& c) {
+         const fr::T1Font& t = type1_of(c);
+         const std::vector<std::int32_t> v = c.ints(6);
+         c.out(fr::fs_t1_hstem3(t, v.data()));
+       }},
+      {"fs_t1_hints_finish", [](Call& c) {
+         fr::fs_t1_hints_finish(type1_of(c));
+         c.out(0);
+       }},
   };
   // clang-format on
 }
@@ -396,6 +443,97 @@ gkscript::Table truetype_entries() {
       {"fs_tt_release_glyph_data", [](Call& c) {
          (void)tt_of(c);
          fr::fs_tt_release_glyph_data(nullptr);
+         c.out(0);
+       }},
+      // fs_tt_outline_stats @scaler THICKENING: the request of the glyph
+      // built last
+      {"fs_tt_outline_stats", [](Call& c) {
+         fr::TtSession& s = tt_of(c);
+         const bool thickening = c.integer() != 0;
+         fr::CharRequest r{};
+         fr::fs_tt_outline_stats(s.report, r, thickening);
+         out_request(c, r);
+         c.out(r.extrema);
+       }},
+      // The font kind's operations. fs_tt_open "FILE" PLATFORM ENCODING:
+      // result @font (its style flags in the font's entry flags).
+      {"fs_tt_open", [](Call& c) {
+         const std::string path = c.text();
+         const int platform = c.integer(), encoding = c.integer();
+         fr::fr_pool_init();
+         auto& f = truetype_fonts().emplace_back(std::make_unique<TrueTypeFont>());
+         f->font.by_name = true;
+         f->font.fd = -1;
+         std::snprintf(f->font.name, sizeof f->font.name, "%s", path.c_str());
+         f->font.source = f->font.name;
+         f->font.cmap_platform = platform;
+         f->font.cmap_encoding = encoding;
+         const int st = fr::fs_tt_open(f->font.source, f->font);
+         f->open = st == 0;
+         c.out(st);
+         c.out(st == 0 ? f->font.entry_flags : 0);
+         c.out_handle(st == 0 ? &f->font : static_cast<fr::OpenFont*>(nullptr));
+       }},
+      {"fs_tt_close", [](Call& c) {
+         fr::OpenFont* f = c.release<fr::OpenFont>();
+         if (!f) throw std::runtime_error("a font (@N) was expected");
+         for (auto& t : truetype_fonts())
+           if (&t->font == f) t->open = false;
+         c.out(fr::fs_tt_close(*f));
+       }},
+      // fs_set_matrix @font A B C D (16.16)
+      {"fs_set_matrix", [](Call& c) {
+         fr::OpenFont& f = font_of(c);
+         const int a = c.integer(), b = c.integer(), cc = c.integer(), d = c.integer();
+         c.out(fr::fs_set_matrix(f, a, b, cc, d));
+       }},
+      {"fs_tt_select_char", [](Call& c) {
+         fr::OpenFont& f = font_of(c);
+         c.out(fr::fs_tt_select_char(f, static_cast<std::uint32_t>(c.integer())));
+       }},
+      // fs_tt_build_char @font: result contours lines curves advance [frame]
+      {"fs_tt_build_char", [](Call& c) {
+         fr::OpenFont& f = font_of(c);
+         // The kind keeps the record of the last build: it outlives the line.
+         static fr::CharRequest r;
+         r = {};
+         r.mode = 1;
+         c.out(fr::fs_tt_build_char(f, r));
+         out_request(c, r);
+       }},
+      // fs_tt_emit_outline @font X Y: result [codes] [points]
+      {"fs_tt_emit_outline", [](Call& c) {
+         fr::OpenFont& f = font_of(c);
+         const int x = c.integer(), y = c.integer();
+         through_sink(c, [&] { return fr::fs_tt_emit_outline(f, x, y); });
+       }},
+      {"fs_tt_advance", [](Call& c) { c.out(fr::fs_tt_advance(font_of(c))); }},
+      // fs_tt_read_font_file "FILE": result, image size and glyf length
+      {"fs_tt_read_font_file", [](Call& c) {
+         const std::string path = c.text();
+         fr::fr_pool_init();
+         FileImage i(path);
+         c.out(fr::fs_tt_read_font_file(i.font));
+         c.out(static_cast<double>(i.file.image_size));
+         c.out(static_cast<double>(i.file.glyf_length));
+       }},
+      // fs_tt_style_flags "FILE": the style flags of the font in the file
+      {"fs_tt_style_flags", [](Call& c) {
+         const std::string path = c.text();
+         fr::fr_pool_init();
+         FileImage i(path);
+         const int st = fr::fs_tt_read_font_file(i.font);
+         c.out(st == 0 ? fr::fs_tt_style_flags(i.file) : 0);
+       }},
+      // fs_tt_alloc BYTES: 1 when the pool had the block (fs_tt_free gives
+      // it back at once)
+      {"fs_tt_alloc", [](Call& c) {
+         void* b = fr::fs_tt_alloc(static_cast<std::uint32_t>(c.integer()));
+         c.out(b ? 1 : 0);
+         fr::fs_tt_free(b);
+       }},
+      {"fs_tt_free", [](Call& c) {
+         fr::fs_tt_free(nullptr);
          c.out(0);
        }},
   };
