@@ -762,6 +762,30 @@ gkscript::Table decoding_entries() {
          c.out(fresh_decoding() ? static_cast<std::int64_t>(fr::fs_res_parse_hints(static_cast<std::size_t>(offset)))
                                 : std::int64_t{0});
        }},
+      // fs_res_parse_table OFFSET: the position after the table, its
+      // flagged-point count, m, g1, g2 and g3
+      {"fs_res_parse_table", [](Call& c) {
+         const int offset = c.integer();
+         if (offset < 0) throw std::runtime_error("an offset of 0 or more was expected");
+         fr::HintTable t;
+         const std::size_t after =
+             fresh_decoding() ? fr::fs_res_parse_table(static_cast<std::size_t>(offset), t) : std::size_t{0};
+         c.out(static_cast<double>(after));
+         c.out_array(std::vector<int>{t.flagged, t.m, t.g1, t.g2, t.g3});
+       }},
+      // fs_res_parse_packed_table OFFSET M G1 G2: the position after the
+      // table and its g3
+      {"fs_res_parse_packed_table", [](Call& c) {
+         const int offset = c.integer();
+         const int m = c.integer(), g1 = c.integer(), g2 = c.integer();
+         if (offset < 0 || m < 0 || g1 < 0 || g2 < 0) throw std::runtime_error("counts of 0 or more were expected");
+         fr::HintTable t;
+         const std::size_t after = fresh_decoding()
+                                       ? fr::fs_res_parse_packed_table(t, static_cast<std::size_t>(offset), m, g1, g2)
+                                       : std::size_t{0};
+         c.out(static_cast<double>(after));
+         c.out(t.g3);
+       }},
       {"fs_res_index_points", [](Call& c) {
          const std::size_t cursor = decoding().cursor;
          c.out(fresh_decoding() ? fr::fs_res_index_points(cursor) : int{fr::kUnsupportedData});

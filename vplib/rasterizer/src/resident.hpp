@@ -177,6 +177,11 @@ int fs_res_decode(std::span<const std::uint8_t> raw, std::span<std::uint8_t> wor
 int fs_res_decode_plain(std::size_t& cursor);
 int fs_res_decode_packed(std::size_t& cursor);
 std::size_t fs_res_parse_hints(std::size_t hint_offset);
+// One hint table of the data fs_res_decode was given, from byte AT: the
+// plain form, or the compressed form with its counts M, G1 and G2 from the
+// character's header. Each returns the position after what it read.
+std::size_t fs_res_parse_table(std::size_t at, HintTable& table);
+std::size_t fs_res_parse_packed_table(HintTable& table, std::size_t at, int m, int g1, int g2);
 int fs_res_index_points(std::size_t cursor);
 int fs_res_count_steps(CharRequest& r);
 

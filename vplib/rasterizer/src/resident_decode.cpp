@@ -379,6 +379,18 @@ std::size_t fs_res_parse_hints(std::size_t hint_offset) {
   return raw_in.at;
 }
 
+std::size_t fs_res_parse_table(std::size_t at, HintTable& table) {
+  raw_in.at = at;
+  parse_table(raw_in, table);
+  return raw_in.at;
+}
+
+std::size_t fs_res_parse_packed_table(HintTable& table, std::size_t at, int m, int g1, int g2) {
+  raw_in.at = at;
+  parse_packed_table(raw_in, table, m, g1, g2);
+  return raw_in.at;
+}
+
 int fs_res_index_points(std::size_t cursor) { return index_points(cursor); }
 
 void fs_res_contour_reset() { walk_contour = 0; }
