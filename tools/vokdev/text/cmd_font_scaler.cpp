@@ -309,6 +309,13 @@ gkscript::Table type1_entries() {
          const std::vector<std::int32_t> v = c.ints(6);
          c.out(fr::fs_t1_hstem3(t, v.data()));
        }},
+      // fs_t1_stem_width @font AXIS P0 P1 (axis 0 font y, 1 font x)
+      {"fs_t1_stem_width", [](Call& c) {
+         const fr::T1Font& t = type1_of(c);
+         const int axis = c.integer(), p0 = c.integer(), p1 = c.integer();
+         if (axis != 0 && axis != 1) throw std::runtime_error("an axis of 0 or 1 was expected");
+         c.out(fr::fs_t1_stem_width(t, axis, p0, p1));
+       }},
       {"fs_t1_hints_finish", [](Call& c) {
          fr::fs_t1_hints_finish(type1_of(c));
          c.out(0);
@@ -480,6 +487,15 @@ gkscript::Table truetype_entries() {
          for (auto& t : truetype_fonts())
            if (&t->font == f) t->open = false;
          c.out(fr::fs_tt_close(*f));
+       }},
+      // fs_tt_release_font @font: what a failed open leaves, the font gone
+      {"fs_tt_release_font", [](Call& c) {
+         fr::OpenFont* f = c.release<fr::OpenFont>();
+         if (!f) throw std::runtime_error("a font (@N) was expected");
+         for (auto& t : truetype_fonts())
+           if (&t->font == f) t->open = false;
+         fr::fs_tt_release_font(*f);
+         c.out(0);
        }},
       // fs_set_matrix @font A B C D (16.16)
       {"fs_set_matrix", [](Call& c) {

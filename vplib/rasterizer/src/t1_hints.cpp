@@ -112,8 +112,19 @@ std::int32_t map(const HintMap& m, std::int32_t scale_of_axis, std::int32_t v) {
   return m.dev[i] + scale(m.slope[i], std::int64_t{v} - m.font[i]);
 }
 
+// The first zone of a kind (0 bottom, 1 top) holding v, or -1.
+int zone_of(const T1Font& t, int top, std::int32_t v) {
+  const int n = top ? t.top_zones : t.bottom_zones;
+  const std::int16_t* z = t.zones + (top ? 12 : 0);
+  for (int k = 0; k < n; ++k)
+    if (v >= z[2 * k] && v <= z[2 * k + 1]) return k;
+  return -1;
+}
+
+}  // namespace
+
 // The device width of a stem from p0 to p1 along an axis (0 y, 1 x).
-std::int32_t stem_width(const T1Font& t, int axis, std::int32_t p0, std::int32_t p1) {
+std::int32_t fs_t1_stem_width(const T1Font& t, int axis, std::int32_t p0, std::int32_t p1) {
   const std::int32_t w = scale(axis ? t.x_scale : t.y_scale, std::int64_t{p1} - p0);
   const std::int32_t m = std::abs(w);
   std::int32_t width = round_px(m);
@@ -127,17 +138,6 @@ std::int32_t stem_width(const T1Font& t, int axis, std::int32_t p0, std::int32_t
   width = std::max<std::int32_t>(width, t.min_stem);
   return w < 0 ? -width : width;
 }
-
-// The first zone of a kind (0 bottom, 1 top) holding v, or -1.
-int zone_of(const T1Font& t, int top, std::int32_t v) {
-  const int n = top ? t.top_zones : t.bottom_zones;
-  const std::int16_t* z = t.zones + (top ? 12 : 0);
-  for (int k = 0; k < n; ++k)
-    if (v >= z[2 * k] && v <= z[2 * k + 1]) return k;
-  return -1;
-}
-
-}  // namespace
 
 int fs_t1_setup(OpenFont& font, std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d) {
   T1Font* tp = fs_t1_font(font);
@@ -241,7 +241,7 @@ int fs_t1_vstem(const T1Font& t, std::int32_t x0, std::int32_t x1) {
   if (!t.x_scale) return 0;
   if (x_map.count >= kMapSize - 1) return kT1HintsFull;
   const std::int32_t d = round_px(scale(t.x_scale, x0));
-  if (!add(x_map, x0, d) || !add(x_map, x1, d + stem_width(t, 1, x0, x1))) return kT1HintsFull;
+  if (!add(x_map, x0, d) || !add(x_map, x1, d + fs_t1_stem_width(t, 1, x0, x1))) return kT1HintsFull;
   return 0;
 }
 
@@ -272,7 +272,7 @@ int fs_t1_hstem(const T1Font& t, std::int32_t y0, std::int32_t y1) {
       }
     }
     ok = ok && add(y_map, edge, at);
-    if (ok && zone_of(t, 0, y1) < 0) ok = add(y_map, y1, at + stem_width(t, 0, y0, y1));
+    if (ok && zone_of(t, 0, y1) < 0) ok = add(y_map, y1, at + fs_t1_stem_width(t, 0, y0, y1));
   } else if (int zone = zone_of(t, 1, y1); zone >= 0) {
     const std::int32_t lo = t.zones[12 + 2 * zone], hi = t.zones[13 + 2 * zone], p = t.zone_pos[6 + zone];
     std::int32_t e = p;
@@ -291,10 +291,10 @@ int fs_t1_hstem(const T1Font& t, std::int32_t y0, std::int32_t y1) {
         e = q;
       }
     }
-    if (ok && zone_of(t, 1, y0) < 0) ok = add(y_map, y0, e + stem_width(t, 0, y1, y0));
+    if (ok && zone_of(t, 1, y0) < 0) ok = add(y_map, y0, e + fs_t1_stem_width(t, 0, y1, y0));
   } else {
     const std::int32_t d = round_px(scale(ys, y0));
-    ok = add(y_map, y0, d) && add(y_map, y1, d + stem_width(t, 0, y0, y1));
+    ok = add(y_map, y0, d) && add(y_map, y1, d + fs_t1_stem_width(t, 0, y0, y1));
   }
   return ok ? 0 : kT1HintsFull;
 }

@@ -30,6 +30,19 @@ static_assert(offsetof(TtKindData, file) == 0);
 
 TtKindData* kind_of(OpenFont& font) { return static_cast<TtKindData*>(font.kind_data); }
 
+// Blocks [from, to) of the sizes in the report; false when one cannot be
+// had (the ones taken stay in the client for the release).
+bool alloc_blocks(TtKindData& k, int from, int to) {
+  for (int i = from; i < to; ++i) {
+    if (k.report.sizes[i] == 0) continue;
+    k.client.blocks[i] = fs_tt_alloc(k.report.sizes[i]);
+    if (!k.client.blocks[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 // Releases everything a font of this kind holds: its file, image, blocks
 // and records.
 void fs_tt_release_font(OpenFont& font) {
@@ -45,19 +58,6 @@ void fs_tt_release_font(OpenFont& font) {
   fs_tt_free(k);
   font.kind_data = nullptr;
 }
-
-// Blocks [from, to) of the sizes in the report; false when one cannot be
-// had (the ones taken stay in the client for the release).
-bool alloc_blocks(TtKindData& k, int from, int to) {
-  for (int i = from; i < to; ++i) {
-    if (k.report.sizes[i] == 0) continue;
-    k.client.blocks[i] = fs_tt_alloc(k.report.sizes[i]);
-    if (!k.client.blocks[i]) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 void* fs_tt_alloc(std::uint32_t bytes) { return fr_buffer_alloc(bytes); }
 void fs_tt_free(void* block) {

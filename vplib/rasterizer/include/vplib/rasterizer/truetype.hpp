@@ -100,6 +100,9 @@ void fs_tt_free(void* block);
 // directory entry (or is opened by name).
 int fs_tt_open(const void* source, OpenFont& font);
 int fs_tt_close(OpenFont& font);
+// Releases everything a font of the kind holds (its file, image, blocks and
+// records) without closing it in the scaler; what a failed open leaves.
+void fs_tt_release_font(OpenFont& font);
 // The 2x2 matrix (a b / c d, 16.16, the size included): 0 or 407.
 int fs_set_matrix(OpenFont& font, std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d);
 int fs_tt_select_char(OpenFont& font, std::uint32_t code);

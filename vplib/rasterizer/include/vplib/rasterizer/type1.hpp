@@ -168,6 +168,10 @@ int fs_t1_hstem(const T1Font& t, std::int32_t y0, std::int32_t y1);
 int fs_t1_vstem3(const T1Font& t, const std::int32_t v[6]);
 int fs_t1_hstem3(const T1Font& t, const std::int32_t v[6]);
 void fs_t1_hints_finish(const T1Font& t);
+// The device width of a stem from edge P0 to edge P1 along AXIS (0 font y,
+// 1 font x): rounded to a pixel or snapped to a stem class, at least one
+// pixel, with the sign of the scaled width.
+std::int32_t fs_t1_stem_width(const T1Font& t, int axis, std::int32_t p0, std::int32_t p1);
 
 // The charstring interpreter: 0 or a status; `width_only` stops at the
 // width operator.
