@@ -335,6 +335,19 @@ void out_report(Call& c, const fr::TtScalerReport& r) {
   c.out(r.advance_width);
 }
 
+// A glyph step's status, its points, contours and advance, and the x and y
+// of its points (and `extra` points after them, the phantoms).
+void out_load(Call& c, int st, const fr::TtGlyphLoad& g, std::uint32_t extra) {
+  c.out(st);
+  c.out(st == 0 ? g.points : 0);
+  c.out(st == 0 ? g.contours : 0);
+  c.out(st == 0 ? g.advance : 0);
+  std::vector<std::int32_t> xy;
+  if (st == 0 && g.x && g.y)
+    for (std::uint32_t p = 0; p < g.points + extra; ++p) xy.insert(xy.end(), {g.x[p], g.y[p]});
+  c.out_array(xy);
+}
+
 gkscript::Table truetype_entries() {
   // clang-format off
   return {
@@ -403,6 +416,61 @@ gkscript::Table truetype_entries() {
          if (st == 0 && s.report.contours > 0 && s.report.ends && s.report.x && s.report.y)
            for (int p = 0; p <= s.report.ends[s.report.contours - 1]; ++p) xy.insert(xy.end(), {s.report.x[p], s.report.y[p]});
          c.out_array(xy);
+       }},
+      // fs_tt_read_hmtx @scaler GLYPH: result advance lsb (font units)
+      {"fs_tt_read_hmtx", [](Call& c) {
+         fr::TtSession& s = tt_of(c);
+         const auto glyph = static_cast<std::uint32_t>(c.integer());
+         std::uint16_t aw = 0;
+         std::int16_t sb = 0;
+         c.out(fr::fs_tt_read_hmtx(&s.client, &s.report, glyph, aw, sb));
+         c.out(aw);
+         c.out(sb);
+       }},
+      // fs_tt_read_loca @scaler GLYPH: result offset length (bytes in glyf)
+      {"fs_tt_read_loca", [](Call& c) {
+         fr::TtSession& s = tt_of(c);
+         const auto glyph = static_cast<std::uint32_t>(c.integer());
+         std::uint32_t offset = 0, length = 0;
+         c.out(fr::fs_tt_read_loca(&s.client, &s.report, glyph, offset, length));
+         c.out(offset);
+         c.out(length);
+       }},
+      // fs_tt_load_glyph @scaler GLYPH HINTING: result points contours
+      // advance [x y of the points and the four phantoms]
+      {"fs_tt_load_glyph", [](Call& c) {
+         fr::TtSession& s = tt_of(c);
+         const auto glyph = static_cast<std::uint32_t>(c.integer());
+         const bool hinting = c.integer() != 0;
+         fr::TtGlyphLoad g;
+         out_load(c, fr::fs_tt_load_glyph(&s.client, &s.report, glyph, hinting, g), g, 4);
+       }},
+      // fs_tt_load_simple @scaler GLYPH HINTING: as fs_tt_load_glyph
+      {"fs_tt_load_simple", [](Call& c) {
+         fr::TtSession& s = tt_of(c);
+         const auto glyph = static_cast<std::uint32_t>(c.integer());
+         const bool hinting = c.integer() != 0;
+         fr::TtGlyphLoad g;
+         out_load(c, fr::fs_tt_load_simple(&s.client, &s.report, glyph, hinting, g), g, 4);
+       }},
+      // fs_tt_finish_glyph @scaler POINTS XMIN ADVANCE LSB HINTING: as
+      // fs_tt_load_glyph
+      {"fs_tt_finish_glyph", [](Call& c) {
+         fr::TtSession& s = tt_of(c);
+         const auto points = static_cast<std::uint32_t>(c.integer());
+         const auto xmin = static_cast<std::int16_t>(c.integer());
+         const auto advance = static_cast<std::uint16_t>(c.integer());
+         const auto lsb = static_cast<std::int16_t>(c.integer());
+         const bool hinting = c.integer() != 0;
+         fr::TtGlyphLoad g;
+         out_load(c, fr::fs_tt_finish_glyph(&s.client, &s.report, points, xmin, advance, lsb, hinting, g), g, 4);
+       }},
+      // fs_tt_transform_points @scaler COUNT: result COUNT 0 0 [x y of them]
+      {"fs_tt_transform_points", [](Call& c) {
+         fr::TtSession& s = tt_of(c);
+         const auto count = static_cast<std::uint32_t>(c.integer());
+         fr::TtGlyphLoad g;
+         out_load(c, fr::fs_tt_transform_points(&s.client, &s.report, count, g), g, 0);
        }},
       {"fs_tt_glyph_metrics", [](Call& c) {
          fr::TtSession& s = tt_of(c);

@@ -3,6 +3,7 @@
 // the origin on the grid when hinting, component placement, the
 // transformation, the published outline, and the metrics.
 #include <cstring>
+#include <functional>
 
 #include "tt_fixed.hpp"
 #include "vplib/rasterizer/tt_glyph.hpp"
@@ -131,6 +132,38 @@ struct Builder {
     }
     try {
       load_data(Bytes{data, length}, glyph, aw, sb, depth);
+    } catch (...) {
+      if (block && key.release_glyph_data) key.release_glyph_data(block);
+      throw;
+    }
+    if (block && key.release_glyph_data) key.release_glyph_data(block);
+  }
+
+  // A simple or empty glyph alone, its data read as fs_tt_load_glyph does.
+  void load_simple_alone(std::uint32_t glyph) {
+    std::uint16_t aw = 0;
+    std::int16_t sb = 0;
+    fs_tt_read_hmtx(glyph, aw, sb);
+    std::uint32_t offset = 0, length = 0;
+    fs_tt_read_loca(glyph, offset, length);
+    void* block = nullptr;
+    const std::uint8_t* data = nullptr;
+    if (length > 0) {
+      data = key.read_glyph_data ? key.read_glyph_data(key.user, static_cast<int>(glyph), offset, length, &block)
+                                 : nullptr;
+      if (!data) fail(kTtTableAbsent);
+    }
+    try {
+      Bytes g{data, length};
+      if (g.size == 0) {
+        simple_empty(aw, sb);
+      } else {
+        const std::int16_t n_contours = g.s16();
+        const std::int16_t xmin = g.s16();
+        g.s16(), g.s16(), g.s16();
+        if (n_contours < 0) fail(kTtBadContourCount);
+        fs_tt_load_simple(g, n_contours, xmin, aw, sb);
+      }
     } catch (...) {
       if (block && key.release_glyph_data) key.release_glyph_data(block);
       throw;
@@ -487,7 +520,105 @@ std::int32_t checked_add(std::int64_t a, std::int64_t b) {
   return static_cast<std::int32_t>(v);
 }
 
+// A step of a build on its own: set up as fs_tt_build_glyph sets up, the
+// step run, the glyph left not built.
+int glyph_step(TtClientRecord* client, TtScalerReport* report, bool hinting, TtGlyphLoad* out,
+               const std::function<void(Builder&)>& step) {
+  return fs_tt_entry(client, report, kTtInitialised | kTtFontOpen | kTtSizeSet, [&](TtScalerKey& key, TtScalerReport&) {
+    if (key.pre_program_pending)
+      if (int st = fs_tt_run_pre_program(key)) fail(st);
+    TtGlobalState* gs = fs_tt_global_state(key);
+    if (!gs) fail(kTtTableData);
+    if (gs->gs.instruct_control & 1) hinting = false;
+    key.read_glyph_data = client->read_glyph_data;
+    key.release_glyph_data = client->release_glyph_data;
+    fs_tt_point_elements(key);
+    TtElement& el = key.elements[1];
+    if (!el.touch) fail(kTtTableData);
+    Builder b{key, *gs, el, hinting};
+    b.top_x_stretch = key.x_stretch;
+    b.top_y_stretch = key.y_stretch;
+    b.top_identity = key.identity;
+    static constexpr std::int32_t kIdentity[9] = {0x10000, 0, 0, 0, 0x10000, 0, 0, 0, 0x10000};
+    std::memcpy(key.component_transform, kIdentity, sizeof kIdentity);
+    key.state &= ~static_cast<std::uint32_t>(kTtGlyphBuilt);
+    step(b);
+    if (out) {
+      out->points = b.points;
+      out->contours = b.contours;
+      out->advance = b.advance;
+      out->lsb = b.lsb;
+      out->outline = b.data_sum != 0;
+      out->x = el.x;
+      out->y = el.y;
+    }
+  });
+}
+
+// Glyph indexes are 16 bits: a wider one handed in is no glyph of the font.
+void check_glyph(std::uint32_t glyph) {
+  if (glyph > 0xFFFF) fail(kTtTableData);
+}
+
 }  // namespace
+
+int fs_tt_read_hmtx(TtClientRecord* client, TtScalerReport* report, std::uint32_t glyph, std::uint16_t& advance,
+                    std::int16_t& lsb) {
+  return fs_tt_entry(client, report, kTtInitialised | kTtFontOpen | kTtSizeSet, [&](TtScalerKey& key, TtScalerReport&) {
+    TtGlobalState* gs = fs_tt_global_state(key);
+    if (!gs) fail(kTtTableData);
+    Builder b{key, *gs, key.elements[1], false};
+    check_glyph(glyph);
+    b.fs_tt_read_hmtx(glyph, advance, lsb);
+  });
+}
+
+int fs_tt_read_loca(TtClientRecord* client, TtScalerReport* report, std::uint32_t glyph, std::uint32_t& offset,
+                    std::uint32_t& length) {
+  return fs_tt_entry(client, report, kTtInitialised | kTtFontOpen | kTtSizeSet, [&](TtScalerKey& key, TtScalerReport&) {
+    TtGlobalState* gs = fs_tt_global_state(key);
+    if (!gs) fail(kTtTableData);
+    Builder b{key, *gs, key.elements[1], false};
+    check_glyph(glyph);
+    b.fs_tt_read_loca(glyph, offset, length);
+  });
+}
+
+int fs_tt_load_glyph(TtClientRecord* client, TtScalerReport* report, std::uint32_t glyph, bool hinting,
+                     TtGlyphLoad& out) {
+  return glyph_step(client, report, hinting, &out, [&](Builder& b) {
+    check_glyph(glyph);
+    b.key.glyph_loading = glyph;
+    b.fs_tt_load_glyph(glyph, 0);
+    b.el.contours = static_cast<std::int32_t>(b.contours);
+  });
+}
+
+int fs_tt_load_simple(TtClientRecord* client, TtScalerReport* report, std::uint32_t glyph, bool hinting,
+                      TtGlyphLoad& out) {
+  return glyph_step(client, report, hinting, &out, [&](Builder& b) {
+    check_glyph(glyph);
+    b.key.glyph_loading = glyph;
+    b.load_simple_alone(glyph);
+    b.el.contours = static_cast<std::int32_t>(b.contours);
+  });
+}
+
+int fs_tt_finish_glyph(TtClientRecord* client, TtScalerReport* report, std::uint32_t points, std::int16_t xmin,
+                       std::uint16_t advance, std::int16_t lsb, bool hinting, TtGlyphLoad& out) {
+  return glyph_step(client, report, hinting, &out, [&](Builder& b) {
+    if (static_cast<std::uint64_t>(points) + 4 > b.el.point_capacity) fail(kTtTooManyPoints);
+    b.fs_tt_finish_glyph(0, points, 0, 0, xmin, advance, lsb, {});
+  });
+}
+
+int fs_tt_transform_points(TtClientRecord* client, TtScalerReport* report, std::uint32_t count, TtGlyphLoad& out) {
+  return glyph_step(client, report, false, &out, [&](Builder& b) {
+    if (count > b.el.point_capacity) fail(kTtTooManyPoints);
+    fs_tt_transform_points(b.key, b.el, count);
+    b.points = count;
+  });
+}
 
 int fs_tt_build_glyph(TtClientRecord* client, TtScalerReport* report, bool hinting) {
   return fs_tt_entry(client, report, kTtInitialised | kTtFontOpen | kTtSizeSet,

@@ -132,6 +132,58 @@ TEST(FontRun, TrueTypeScalerStepByStep) {
   EXPECT_EQ(lines_of(built, "fs_tt_build_glyph")[0].rfind("fs_tt_build_glyph 0 2 [", 0), 0u);
 }
 
+TEST(FontRun, TrueTypeGlyphBuildingStepsOnTheirOwn) {
+  if (!std::filesystem::exists(kDejaVu)) GTEST_SKIP() << kDejaVu << " is not installed (fonts-dejavu-core)";
+  const std::string open =
+      "fs_tt_read_font \"" + kDejaVu + "\" @s\nfs_tt_open_scaler @s\nfs_tt_init_scaler @s\nfs_tt_new_font @s 3 1\n";
+  // At 12 pixels an em. Glyph 36 (A): long loca offsets, 252 bytes at 5432
+  // in glyf, advance 1401 and side bearing 16 in hmtx, two contours ending
+  // at points 2 and 10; glyph 3 (space) has no data: one on-curve point at
+  // the origin and the advance 651. The advance phantom lies at
+  // 1401 x 12 / 2048 pixels (525 in 26.6); hinted, it is rounded to 8
+  // pixels (512) from that exact advance. A glyph index past 16 bits or
+  // past loca is refused with 5128, a glyph not built has no metrics.
+  const std::string out =
+      run(open +
+          "fs_tt_new_transform @s 786432 0 0 786432\n"
+          "fs_tt_read_loca @s 36\nfs_tt_read_hmtx @s 36\nfs_tt_read_loca @s 3\nfs_tt_read_hmtx @s 3\n"
+          "fs_tt_read_loca @s 65536\nfs_tt_read_loca @s 60000\n"
+          "fs_tt_load_simple @s 3 0\nfs_tt_load_glyph @s 36 0\nfs_tt_glyph_metrics @s\n"
+          "fs_tt_finish_glyph @s 11 16 1401 16 1\nfs_tt_load_simple @s 36 0\n");
+  EXPECT_EQ(lines_of(out, "fs_tt_read_loca"),
+            (std::vector<std::string>{"fs_tt_read_loca 0 5432 252", "fs_tt_read_loca 0 68 0",
+                                      "fs_tt_read_loca 5128 0 0", "fs_tt_read_loca 5128 0 0"}));
+  EXPECT_EQ(lines_of(out, "fs_tt_read_hmtx"),
+            (std::vector<std::string>{"fs_tt_read_hmtx 0 1401 16", "fs_tt_read_hmtx 0 651 0"}));
+  EXPECT_EQ(lines_of(out, "fs_tt_load_simple"),
+            (std::vector<std::string>{
+                "fs_tt_load_simple 0 1 1 651 [0 0 0 0 244 0 0 0 0 0]",
+                "fs_tt_load_simple 0 11 2 1401 [263 485 160 207 366 207 220 560 306 560 519 0 440 0 389 144 "
+                "137 144 86 0 6 0 0 0 525 0 0 0 6 0]"}));
+  EXPECT_EQ(lines_of(out, "fs_tt_load_glyph"),
+            std::vector<std::string>{"fs_tt_load_glyph 0 11 2 1401 [263 485 160 207 366 207 220 560 306 560 519 0 "
+                                     "440 0 389 144 137 144 86 0 6 0 0 0 525 0 0 0 6 0]"});
+  EXPECT_EQ(lines_of(out, "fs_tt_glyph_metrics"), std::vector<std::string>{"fs_tt_glyph_metrics 4101 [0 0]"});
+  const std::vector<std::string> finished = lines_of(out, "fs_tt_finish_glyph");
+  ASSERT_EQ(finished.size(), 1u);
+  EXPECT_NE(finished[0].find(" 0 0 512 0 0 0 6 0]"), std::string::npos) << finished[0];
+
+  // The transformation on its own moves the loaded points as the build
+  // moves them: a slanted size (x + y / 2) built whole and in steps.
+  const std::string slant = open + "fs_tt_new_transform @s 786432 0 393216 786432\n";
+  const std::string whole = run(slant + "fs_tt_map_char @s 65\nfs_tt_build_glyph @s 0\n");
+  const std::string steps = run(slant + "fs_tt_load_glyph @s 36 0\nfs_tt_transform_points @s 11\n");
+  ASSERT_EQ(lines_of(whole, "fs_tt_build_glyph").size(), 1u);
+  ASSERT_EQ(lines_of(steps, "fs_tt_transform_points").size(), 1u);
+  const std::string built = lines_of(whole, "fs_tt_build_glyph")[0];
+  const std::string moved = lines_of(steps, "fs_tt_transform_points")[0];
+  ASSERT_EQ(built.rfind("fs_tt_build_glyph 0 2 [", 0), 0u) << built;
+  ASSERT_EQ(moved.rfind("fs_tt_transform_points 0 11 0 0 [", 0), 0u) << moved;
+  EXPECT_EQ(moved.substr(moved.find('[')), built.substr(built.find('[')));
+  // The slant moved the apex (y 560) to the right of where it stood.
+  EXPECT_EQ(moved.find("[263 485 "), std::string::npos) << moved;
+}
+
 TEST(FontRun, ResidentFontThroughTheFrontAndTheDecodingSteps) {
   if (!std::filesystem::exists(kDejaVu)) GTEST_SKIP() << kDejaVu << " is not installed (fonts-dejavu-core)";
   testkit::TempDir dir;
