@@ -213,6 +213,11 @@ TEST(RpfDecoding, CodesMasksTransparencyAndBounds) {
   }
   ASSERT_EQ(cadrg_read_frame_row(f, m.r, 768, 3, rgb, row), 0);
   EXPECT_EQ(row[768 + 8], (21 * 100 + 2 + 0) % 256);  // row 768, column 776: subframe 21, table 0
+  // A present subframe whose codes the file does not hold is a short read,
+  // not an absent subframe.
+  m.r.subframe_mask[2 * 6 + 3] = 36 * 6144;
+  EXPECT_EQ(cadrg_read_frame_row(f, m.r, 512, 3, rgb, row), -1);
+  m.r.subframe_mask[2 * 6 + 3] = 0xFFFFFFFFu;
 
   // A transparent code gives 0 in every plane.
   m.r.transparent_code_length = 8;

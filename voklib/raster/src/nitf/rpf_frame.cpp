@@ -1,7 +1,5 @@
 // RPF frame sections and the decoding of frame rows (MIL-STD-2411, 5.1 to
 // 5.3, and the vector-quantisation of MIL-STD-2411, appendix).
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -90,11 +88,6 @@ struct Stream {
     if (n && std::fread(out.data(), 1, out.size(), f) != out.size()) ok = false;
   }
 };
-
-std::int64_t file_size(std::FILE* f) {
-  struct stat st {};
-  return ::fstat(::fileno(f), &st) == 0 ? std::int64_t(st.st_size) : 0;
-}
 
 void force_cib(RpfFrame& r) {
   r.spectral_groups = 1;
@@ -359,7 +352,6 @@ int read_frame_row(std::FILE* stream, const RpfFrame& r, int row, int count, con
     return -1;
   const RpfComponent* spatial = rpf_component(r, 140);
   if (!spatial) return -1;
-  const std::int64_t size = file_size(stream);
   const int srow = row / 256, kernel_row = (row / 4) % 64, table = row % 4;
   const bool transparent = r.transparent_code_length != 0 && !r.transparent_code.empty();
   const std::vector<unsigned char>* lut =
@@ -382,8 +374,6 @@ int read_frame_row(std::FILE* stream, const RpfFrame& r, int row, int count, con
     } else {
       start += std::int64_t{i + 6 * srow} * 6144;
     }
-    // A subframe the file cannot hold counts as absent.
-    if (!absent && start + kernel_row * 96 + 96 > size) absent = !r.subframe_mask.empty();
     if (absent) {
       for (int p = 0; p < count; ++p) std::fill_n(buffer.begin() + p * kRpfFrameSide + i * 256, 256, 0);
       continue;
