@@ -18,6 +18,7 @@
 #include "gk_script.hpp"
 #include "itemtypes.hpp"
 #include "mero_handle.hpp"
+#include "spatial_index.hpp"
 #include "plexmor/convctrl.hpp"
 #include "tin_coupling.hpp"
 #include "vmfeat/coverage.hpp"
@@ -260,6 +261,47 @@ void export_table_routines(gkscript::Table& names) {
            const std::string name = c.text();
            flushed();
            c.out(plx::create_narrative(path, text, width, desc, cc, name));
+         }},
+
+        // Feature index tables.
+        // make_fits "VPFCOVERAGE" "TILE" @CC|0 LEVEL "COVER": RESULT.
+        {"make_fits", [](Call& c) {
+           const std::string vpfcov = c.text(), tile = c.text();
+           const plx::ConvCtrl* cc = c.handle<plx::ConvCtrl>();
+           const int level = c.integer();
+           const std::string cov = c.text();
+           flushed();
+           c.out(plx::make_fits(vpfcov, tile, cc, level, cov));
+         }},
+        // create_fit_definition "NAME" @CC|0 TILED: "HEADER".
+        {"create_fit_definition", [](Call& c) {
+           const std::string name = c.text();
+           const plx::ConvCtrl* cc = c.handle<plx::ConvCtrl>();
+           const int tiled = c.integer();
+           const std::string def = plx::create_fit_definition(name, cc, tiled != 0);
+           flushed();
+           c.out_text(def);
+         }},
+
+        // Spatial index files.
+        // create_spatial_indexes "COVER" "VPFCOVERAGE" "TILE": RESULT.
+        {"create_spatial_indexes", [](Call& c) {
+           const std::string cov = c.text(), vpfcov = c.text(), tile = c.text();
+           flushed();
+           c.out(plx::create_spatial_indexes(cov, vpfcov, tile));
+         }},
+        // create_spatial_index "VPFCOVERAGE" "TILE" CLASS: RESULT.
+        {"create_spatial_index", [](Call& c) {
+           const std::string vpfcov = c.text(), tile = c.text();
+           const int cls = c.integer();
+           flushed();
+           c.out(plx::create_spatial_index(vpfcov, tile, cls));
+         }},
+        // table_row_count "TABLEPATH": RESULT.
+        {"table_row_count", [](Call& c) {
+           const std::string path = c.text();
+           flushed();
+           c.out(plx::table_row_count(path));
          }},
 
   });

@@ -174,6 +174,41 @@ TEST(ConvRun, ColumnDefinitionsFromItemsAndStatements) {
   EXPECT_TRUE(has(r.out, "is_ignored_item 1\nis_ignored_item 0")) << r.out;
 }
 
+// The feature index table header by name, tiled and not; a name that is no
+// index table; a coverage path outside any library; row counts and the
+// spatial index of a class that does not exist.
+TEST(ConvRun, FeatureIndexTablesAndSpatialIndexesByName) {
+  testkit::TempDir dir("conv-run-");
+  const testkit::Outcome r = conv_run(dir,
+                                      "create_fit_definition \"edg.fit\" 0 0\n"
+                                      "create_fit_definition \"fac.fit\" 0 1\n"
+                                      "create_fit_definition \"abc.fit\" 0 0\n"
+                                      "make_fits \"" +
+                                          (dir / "db/lib/cov") +
+                                          "\" \"\" 0 0 \"cov\"\n"
+                                          "table_row_count \"" +
+                                          (dir / "none") +
+                                          "\"\n"
+                                          "create_spatial_index \"" +
+                                          (dir / "db/lib/cov") + "\" \"\" 9\n");
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  const std::string said = r.out + r.err;
+  EXPECT_NE(r.out.find("create_fit_definition \";EDG Feature Index Table;-;id=I,1,P,Relation primary key,-,-,-,:"
+                       "prim_id=I,1,N,Primitive id (foreign key to primitive table),-,edfitpid.fti,-,:"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("edfittid.fti"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("tile_id=S,1,N,Tile reference id,-,fafittid.fti,-,:"), std::string::npos) << r.out;
+  EXPECT_NE(said.find("create_fit_definition():Invalid fit table name <abc.fit>.\ncreate_fit_definition \"\""),
+            std::string::npos)
+      << said;
+  EXPECT_NE(said.find(" get_lib_from_covpath::  init_library() failed for <"), std::string::npos) << said;
+  EXPECT_TRUE(has(r.out, "make_fits -6")) << r.out;
+  EXPECT_TRUE(has(r.out, "table_row_count -1")) << r.out;
+  EXPECT_NE(said.find(" create_spatial_index::Invalid primitive class <9>\ncreate_spatial_index 0"), std::string::npos)
+      << said;
+}
+
 // Item types by code and letter with their default output widths and
 // allowed widths; feature table names by table type and feature class
 // keyword (a connected point's default name, a name that is no plain name
