@@ -262,7 +262,16 @@ void fs_hint_corners(HintEdge* x, HintEdge* y, const HintContours& k) {
     cr.yj = yin.at >= 0 ? yfirst[ci] + yin.at : -1;
     cr.yk = yout.at >= 0 ? yfirst[ci] + yout.at : -1;
     if (cr.xj < 0 && cr.xk < 0 && cr.yj < 0 && cr.yk < 0) continue;
-    if (cr.xj < 0 && cr.xk < 0) {
+    // A dimension whose edge at k lies level with both brackets (the
+    // incoming lower and the outgoing upper) gives no fit of its own: the
+    // corner is then the intersection. Without an edge at k the dimension
+    // counts as unconstrained there.
+    const auto apart = [](const Side& s, const Bracket& in, const Bracket& out, int at) {
+      if (at < 0 || in.lower < 0 || out.upper < 0) return true;
+      const std::int16_t o = s.edges[at].original;
+      return o != s.edges[in.lower].original || o != s.edges[out.upper].original;
+    };
+    if (cr.xj < 0 && cr.xk < 0 && apart(sy, yin, yout, yout.at)) {
       // Only y is constrained (an x edge at neither point): the y fits.
       if (cr.yj < 0 && cr.yk < 0) continue;
       const std::int32_t a = cr.yj >= 0 ? y[cr.yj].fitted : y[cr.yk].fitted;
@@ -270,7 +279,7 @@ void fs_hint_corners(HintEdge* x, HintEdge* y, const HintContours& k) {
       cr.cy = static_cast<std::int16_t>((a + b + 1) >> 1);
       cr.cx = static_cast<std::int16_t>(px(kp));
       cr.xj = cr.xk = -1;
-    } else if (cr.yj < 0 && cr.yk < 0) {
+    } else if (cr.yj < 0 && cr.yk < 0 && apart(sx, xin, xout, xout.at)) {
       const std::int32_t a = cr.xj >= 0 ? x[cr.xj].fitted : x[cr.xk].fitted;
       const std::int32_t b = cr.xk >= 0 ? x[cr.xk].fitted : a;
       cr.cx = static_cast<std::int16_t>((a + b + 1) >> 1);

@@ -554,6 +554,55 @@ TEST(ResidentHints, SnappedStemWidth) {
 
 // Compressed data: a triangle with a short step of -1 (0x3FF), an x
 // absolute step and a long step.
+// A corner whose y edge at k lies level with both of its y brackets, with
+// no x edge at the corner: the y edges give it no fit of their own, so it
+// goes to the intersection of the mapped segments; where the y edge at k
+// stands apart from a bracket, its own fit is kept.
+TEST(ResidentHints, LevelCornerGoesToTheIntersection) {
+  // One contour, all on-curve: (1000, 1000), (3000, 1000) twice (the corner,
+  // point 2), (3000, 3000), (1000, 3000).
+  Bytes d;
+  put16(d, 0);
+  put16(d, 8);       // box
+  put16(d, 0xFFFF);  // no hints
+  put16(d, 24);      // contours
+  for (int v : {1000, 1000, 3000, 3000, 0, 0, 4000, 0}) put16(d, v);
+  put16(d, 1);
+  put16(d, 4);
+  put16(d, 32);
+  put16(d, 1 << 8);
+  put16(d, 5);
+  put16(d, 0);
+  for (int x : {1000, 3000, 3000, 3000, 1000}) put16(d, x | 0x4000);
+  for (int y : {1000, 1000, 1000, 3000, 3000}) put16(d, y);
+  fr_transform.quality = 1;
+  std::vector<std::uint8_t> work(2048);
+  ASSERT_EQ(fs_res_decode(d, work), 0);
+  ASSERT_EQ(fs_rchar.corner_count, 1);
+  const std::uint8_t xn = 2, yn = 2;
+  const std::int16_t xpos[2] = {0, 4}, ypos[2] = {0, 2}, other[2] = {1000, 3000};
+  const HintContours k{1, &xn, &yn, xpos, ypos, other};
+  const auto edge = [](std::int16_t original, std::int16_t fitted) {
+    return HintEdge{original, original, fitted, original, 0};
+  };
+  struct Case {
+    std::int16_t third;  // the original of the y edge at k
+    std::int16_t want;   // its fitted value afterwards
+  };
+  // Level: the incoming segment, mapped 64 up, meets the outgoing one at
+  // y 1064. Apart: the edge at k keeps its own fit.
+  for (const Case c : {Case{1000, 1064}, Case{1200, 1000}}) {
+    SCOPED_TRACE(c.third);
+    HintEdge x[2] = {edge(1000, 1000), edge(1000, 1000)};
+    HintEdge y[2] = {edge(1000, 1064), edge(c.third, 1000)};
+    fs_hint_corners(x, y, k);
+    EXPECT_EQ(y[1].fitted, c.want);
+    EXPECT_EQ(y[0].fitted, 1064);
+    EXPECT_EQ(x[0].fitted, 1000);
+    EXPECT_EQ(x[1].fitted, 1000);
+  }
+}
+
 TEST(ResidentDecode, CompressedStepsAndClosingPoint) {
   Bytes d;
   put16(d, 0x8000 | 0x2000);
