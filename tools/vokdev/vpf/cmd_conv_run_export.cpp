@@ -5,6 +5,8 @@
 // file module, the TIN builder's steps) and the MERO item types.
 // Blocks are named as "K J": export feature-class block K (0 for none) and
 // its JOIN block J (0 for none).
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <sstream>
@@ -15,6 +17,7 @@
 #include "column_defs.hpp"
 #include "feature_export.hpp"
 #include "feature_tables.hpp"
+#include "header_tables.hpp"
 #include "gk_script.hpp"
 #include "itemtypes.hpp"
 #include "mero_handle.hpp"
@@ -24,6 +27,7 @@
 #include "vmfeat/coverage.hpp"
 #include "voklib/tin_handles.hpp"
 #include "vpf/vpf_table.hpp"
+#include "vpf_tree.hpp"
 
 namespace vokdev::conv_script {
 
@@ -541,6 +545,105 @@ void tin_and_item_routines(gkscript::Table& names) {
   // clang-format on
 }
 
+// The VPF directory tree of an export, the header definitions of its
+// tables and the header table writers.
+void tree_and_header_routines(gkscript::Table& names) {
+  // clang-format off
+  names.insert({
+        // split_vpf_path "VPFPATH" "TILE": COUNT DATABASE FAILED "ENTRY"...
+        {"split_vpf_path", [](Call& c) {
+           const std::string path = c.text(), tile = c.text();
+           const plx::vpf_path_split s = plx::split_vpf_path(path, tile);
+           c.out(s.count);
+           c.out(s.database_index);
+           c.out(s.failed);
+           for (const std::string& e : s.entries) c.out_text(e);
+         }},
+        // create_vpf_dirs DATABASE "ENTRY"...: RESULT (the entries as
+        // split_vpf_path gives them, last component first, the root last).
+        {"create_vpf_dirs", [](Call& c) {
+           const int database = c.integer();
+           std::vector<std::string> entries;
+           while (c.next_is_text()) entries.push_back(c.text());
+           flushed();
+           c.out(plx::create_vpf_dirs(entries, static_cast<int>(entries.size()), database));
+         }},
+        // header_def_str "KEY": STATUS "DEFINITION".
+        {"header_def_str", [](Call& c) {
+           int status = 0;
+           flushed();
+           const std::string def = plx::header_def_str(c.text(), status);
+           c.out(status);
+           c.out_text(def);
+         }},
+        // build_def_str "PIECE"...: STATUS "DEFINITION".
+        {"build_def_str", [](Call& c) {
+           std::vector<std::string> pieces;
+           while (c.next_is_text()) pieces.push_back(c.text());
+           const std::vector<std::string_view> views(pieces.begin(), pieces.end());
+           int status = 0;
+           const std::string def = plx::build_def_str(views, status);
+           c.out(status);
+           c.out_text(def);
+         }},
+        // export_dht "COVER" "DATABASEPATH" @CC|0: RESULT.
+        {"export_dht", [](Call& c) {
+           const std::string cov = c.text(), db = c.text();
+           const plx::ConvCtrl* cc = c.handle<plx::ConvCtrl>();
+           flushed();
+           c.out(plx::export_dht(cov, db, cc));
+         }},
+        // export_lat "COVER" "DATABASEPATH" "LIBRARY" @CC|0: RESULT.
+        {"export_lat", [](Call& c) {
+           const std::string cov = c.text(), db = c.text(), lib = c.text();
+           const plx::ConvCtrl* cc = c.handle<plx::ConvCtrl>();
+           flushed();
+           c.out(plx::export_lat(cov, db, lib, cc));
+         }},
+        // export_grt "COVER" "LIBRARYPATH" UNITS SPHEROID PROJECTION DATUM
+        //   [P1 ... P15] XSHIFT YSHIFT @CC|0: RESULT.
+        {"export_grt", [](Call& c) {
+           const std::string cov = c.text(), lib = c.text();
+           const int units = c.integer(), spheroid = c.integer(), projection = c.integer(), datum = c.integer();
+           const std::vector<double> p = c.numbers(15);
+           std::array<double, 15> params{};
+           std::copy_n(p.begin(), 15, params.begin());
+           const double dx = c.num(), dy = c.num();
+           const plx::ConvCtrl* cc = c.handle<plx::ConvCtrl>();
+           flushed();
+           c.out(plx::export_grt(cov, lib, units, spheroid, projection, datum, params, dx, dy, cc));
+         }},
+        // export_lht "COVER" "LIBRARYPATH" "LIBRARY" LEVEL @CC|0: RESULT.
+        {"export_lht", [](Call& c) {
+           const std::string cov = c.text(), lib = c.text(), name = c.text();
+           const int level = c.integer();
+           const plx::ConvCtrl* cc = c.handle<plx::ConvCtrl>();
+           flushed();
+           c.out(plx::export_lht(cov, lib, name, level, cc));
+         }},
+        // export_cat "COVER" "LIBRARYPATH" "COVERAGE" LEVEL @CC|0 QUALITY: RESULT.
+        {"export_cat", [](Call& c) {
+           const std::string cov = c.text(), lib = c.text(), name = c.text();
+           const int level = c.integer();
+           const plx::ConvCtrl* cc = c.handle<plx::ConvCtrl>();
+           const int quality = c.integer();
+           flushed();
+           c.out(plx::export_cat(cov, lib, name, level, cc, quality));
+         }},
+        // export_dqt "COVER" VPFLEVEL "COVERAGEPATH" "TILEPATH" UNITS LEVEL @CC|0: RESULT.
+        {"export_dqt", [](Call& c) {
+           const std::string cov = c.text();
+           const int vpf_level = c.integer();
+           const std::string path = c.text(), tile = c.text();
+           const int units = c.integer(), level = c.integer();
+           const plx::ConvCtrl* cc = c.handle<plx::ConvCtrl>();
+           flushed();
+           c.out(plx::export_dqt(cov, vpf_level, path, tile, units, level, cc));
+         }},
+  });
+  // clang-format on
+}
+
 }  // namespace
 
 const gkscript::Table& export_routines() {
@@ -548,6 +651,7 @@ const gkscript::Table& export_routines() {
     gkscript::Table names;
     export_table_routines(names);
     tin_and_item_routines(names);
+    tree_and_header_routines(names);
     return names;
   }();
   return table_of;

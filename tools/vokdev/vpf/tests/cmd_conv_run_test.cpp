@@ -1,6 +1,7 @@
 // "vokdev conv run": the converters' steps called by their names, their
 // outputs printed after the name and the result last.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -257,4 +258,40 @@ TEST(ConvRun, ItemTypesTableNamesAndNarratives) {
   EXPECT_NE(d.out.find("1: 1 | line one\n2: 2 | line two that is lon\n3: 3 | ger than twenty char\n4: 4 | acters\n"),
             std::string::npos)
       << d.out;
+}
+
+// The export's directory tree and header tables by name: a path split with
+// its tile, the missing directories made and named by their level, a name
+// of nine characters refused where it must be made; the header definitions
+// by key (an unknown key refused) and joined up to the first empty piece;
+// the database header table written into the new database.
+TEST(ConvRun, DirectoryTreeAndHeaderTables) {
+  testkit::TempDir dir("conv-run-");
+  const std::string root = dir.path();
+  const testkit::Outcome r = conv_run(dir, "split_vpf_path \"" + root +
+                                               "/db/lib/cov\" \"a/b\"\n"
+                                               "split_vpf_path \"db/lib\" \"#\"\n"
+                                               "create_vpf_dirs 4 \"b\" \"a\" \"cov\" \"lib\" \"db\" \"" +
+                                               root +
+                                               "\"\n"
+                                               "create_vpf_dirs 2 \"cov\" \"lib\" \"database1\" \"" +
+                                               root +
+                                               "\"\n"
+                                               "header_def_str \"VPF_NARTBL\"\n"
+                                               "header_def_str \"vpf_nartbl\"\n"
+                                               "build_def_str \"a=\" \"b\" \"\" \"c\"\n"
+                                               "export_dht \"cov\" \"" +
+                                               root + "/db\" 0\n");
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find(" 4 0 \"b\" \"a\" \"cov\" \"lib\" \"db\" \""), std::string::npos) << r.out;
+  EXPECT_TRUE(has(r.out, "split_vpf_path 2 2 -1 \"lib\" \"db\"")) << r.out;
+  EXPECT_TRUE(has(r.out, " Create VPF Database: " + root + "/db")) << r.out;
+  EXPECT_TRUE(has(r.out, " Create VPF Tile    : " + root + "/db/lib/cov/a/b")) << r.out;
+  EXPECT_TRUE(has(r.out, "create_vpf_dirs 0")) << r.out;
+  EXPECT_NE(r.out.find(" Illegal VPF directory name: <database1>"), std::string::npos) << r.out << r.err;
+  EXPECT_TRUE(has(r.out, "create_vpf_dirs -1")) << r.out;
+  EXPECT_TRUE(has(r.out, "header_def_str 0 \"id=I,1,P,Row id,-,-,-,:text=T,80,N,Text information,-,-,-,:;\"")) << r.out;
+  EXPECT_TRUE(has(r.out, "header_def_str -1 \"\"")) << r.out;
+  EXPECT_TRUE(has(r.out, "build_def_str 0 \"a=b\"")) << r.out;
+  EXPECT_EQ(::access((dir / "db/dht").c_str(), F_OK), 0) << r.out << r.err;
 }
