@@ -7,6 +7,7 @@
 // its JOIN block J (0 for none).
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <sstream>
@@ -23,6 +24,9 @@
 #include "mero_handle.hpp"
 #include "spatial_index.hpp"
 #include "plexmor/convctrl.hpp"
+#include "plexmor/drivers.hpp"
+#include "primitive_tables.hpp"
+#include "primitives_export.hpp"
 #include "tin_coupling.hpp"
 #include "vmfeat/coverage.hpp"
 #include "voklib/tin_handles.hpp"
@@ -644,6 +648,115 @@ void tree_and_header_routines(gkscript::Table& names) {
   // clang-format on
 }
 
+// The primitives driver with the connected node, text and extra label
+// tables, and the export drivers with their checks.
+void primitive_and_driver_routines(gkscript::Table& names) {
+  // clang-format off
+  names.insert({
+        // primitive_table_exists "COVERAGEPATH" "TILE" "TABLE": EXISTS.
+        {"primitive_table_exists", [](Call& c) {
+           const std::string path = c.text(), tile = c.text(), name = c.text();
+           flushed();
+           c.out(plx::primitive_table_exists(path, tile, name));
+         }},
+        // export_primitives "COVER" "COVERAGEPATH" QUALITY "TILE" @CC|0 LEVEL [MAP]:
+        //   COUNT "SUBCLASS" FIRSTID ... RESULT (MAP [] for none).
+        {"export_primitives", [](Call& c) {
+           const std::string cov = c.text(), path = c.text();
+           const int quality = c.integer();
+           const std::string tile = c.text();
+           const plx::ConvCtrl* cc = c.handle<plx::ConvCtrl>();
+           const int level = c.integer();
+           const std::vector<std::int32_t> map = c.ints();
+           std::vector<plx::text_subclass> subclasses;
+           int count = 0;
+           flushed();
+           const int r = plx::export_primitives(cov, path, quality, tile, cc, level, map.empty() ? nullptr : map.data(),
+                                                static_cast<int>(map.size()), subclasses, count);
+           c.out(count);
+           for (const plx::text_subclass& s : subclasses) {
+             c.out_text(s.name);
+             c.out(s.first_id);
+           }
+           c.out(r);
+         }},
+        // export_cnode "COVER" "COVERAGEPATH" "TILE" LEVEL "DEFINITION" @CC|0: RESULT.
+        {"export_cnode", [](Call& c) {
+           const std::string cov = c.text(), path = c.text(), tile = c.text();
+           const int level = c.integer();
+           const std::string def = c.text();
+           const plx::ConvCtrl* cc = c.handle<plx::ConvCtrl>();
+           flushed();
+           c.out(plx::export_cnode(cov, path, tile, level, def, cc));
+         }},
+        // export_cnode_arcs "COVER" "COVERAGEPATH" "TILE" LEVEL "DEFINITION" @CC|0 [MAP]: RESULT.
+        {"export_cnode_arcs", [](Call& c) {
+           const std::string cov = c.text(), path = c.text(), tile = c.text();
+           const int level = c.integer();
+           const std::string def = c.text();
+           const plx::ConvCtrl* cc = c.handle<plx::ConvCtrl>();
+           const std::vector<std::int32_t> map = c.ints();
+           flushed();
+           c.out(plx::export_cnode_arcs(cov, path, tile, level, def, cc, map.empty() ? nullptr : map.data(),
+                                        static_cast<int>(map.size())));
+         }},
+        // export_text "COVER" "SUBCLASS" "COVERAGEPATH" "TILE" "DEFINITION" @CC|0: ROWS.
+        {"export_text", [](Call& c) {
+           const std::string cov = c.text(), sub = c.text(), path = c.text(), tile = c.text(), def = c.text();
+           const plx::ConvCtrl* cc = c.handle<plx::ConvCtrl>();
+           flushed();
+           c.out(plx::export_text(cov, sub, path, tile, def, cc));
+         }},
+        // export_xlab "COVER" "COVERAGEPATH" "TILE": RESULT.
+        {"export_xlab", [](Call& c) {
+           const std::string cov = c.text(), path = c.text(), tile = c.text();
+           flushed();
+           c.out(plx::export_xlab(cov, path, tile));
+         }},
+        // vxcoveC "COVER" "VPFPATH" "TILE" "CCF" QUALITY FCA: RESULT.
+        {"vxcoveC", [](Call& c) {
+           const std::string cov = c.text(), path = c.text(), tile = c.text(), ccf = c.text();
+           const int quality = c.integer(), fca = c.integer();
+           flushed();
+           c.out(plx::vxcoveC(cov.c_str(), path.c_str(), tile.c_str(), ccf.c_str(), quality, fca));
+         }},
+        // vxmero "MEROTABLE" "VPFTABLE" "CCF" EXTRA: RESULT.
+        {"vxmero", [](Call& c) {
+           const std::string mero_table = c.text(), table_path = c.text(), ccf = c.text();
+           const int extra = c.integer();
+           flushed();
+           c.out(plx::vxmero(mero_table.c_str(), table_path.c_str(), ccf.c_str(), extra));
+         }},
+        // setvdt_column @CC|0 "FEATURETABLE" "ITEM": "COLUMN".
+        {"setvdt_column", [](Call& c) {
+           const plx::ConvCtrl* cc = c.handle<plx::ConvCtrl>();
+           const std::string table = c.text(), item = c.text();
+           c.out_text(plx::setvdt_column(cc, table, item));
+         }},
+        // export_topology_level "COVER" @CC|0: LEVEL.
+        {"export_topology_level", [](Call& c) {
+           const std::string cov = c.text();
+           const plx::ConvCtrl* cc = c.handle<plx::ConvCtrl>();
+           flushed();
+           c.out(plx::export_topology_level(cov.c_str(), cc));
+         }},
+        // check_tile "COVER" "LIBRARYPATH" "COVERAGE" "TILE": RESULT.
+        {"check_tile", [](Call& c) {
+           const std::string cov = c.text(), lib = c.text(), name = c.text(), tile = c.text();
+           flushed();
+           c.out(plx::check_tile(cov.c_str(), lib, name, tile));
+         }},
+        // check_grt "COVER" "LIBRARYPATH" PROJECTION UNITS: RESULT.
+        {"check_grt", [](Call& c) {
+           const std::string cov = c.text(), lib = c.text();
+           const int projection = c.integer(), units = c.integer();
+           flushed();
+           c.out(plx::check_grt(cov.c_str(), lib, projection, units));
+         }},
+  });
+  // clang-format on
+}
+
 }  // namespace
 
 const gkscript::Table& export_routines() {
@@ -652,6 +765,7 @@ const gkscript::Table& export_routines() {
     export_table_routines(names);
     tin_and_item_routines(names);
     tree_and_header_routines(names);
+    primitive_and_driver_routines(names);
     return names;
   }();
   return table_of;

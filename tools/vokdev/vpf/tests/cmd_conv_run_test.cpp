@@ -295,3 +295,37 @@ TEST(ConvRun, DirectoryTreeAndHeaderTables) {
   EXPECT_TRUE(has(r.out, "build_def_str 0 \"a=b\"")) << r.out;
   EXPECT_EQ(::access((dir / "db/dht").c_str(), F_OK), 0) << r.out << r.err;
 }
+
+// The primitives writers and the export drivers by name: a primitive table
+// already there is refused and named, one missing is not; a coverage
+// without arcs or labels writes no connected node or extra label table;
+// one that is not there is not exported; an item without an
+// ITEMBECOMES statement keeps its name.
+TEST(ConvRun, PrimitiveWritersAndExportDrivers) {
+  testkit::TempDir dir("conv-run-");
+  testkit::spit(dir / "edg", "x");
+  const std::string root = dir.path();
+  const testkit::Outcome r = conv_run(dir, "primitive_table_exists \"" + root +
+                                               "\" \"\" \"edg\"\n"
+                                               "primitive_table_exists \"" +
+                                               root +
+                                               "\" \"\" \"cnd\"\n"
+                                               "export_cnode \"" +
+                                               root + "/nocov\" \"" + root +
+                                               "\" \"\" 1 \"\" 0\n"
+                                               "export_xlab \"" +
+                                               root + "/nocov\" \"" + root +
+                                               "\" \"\"\n"
+                                               "vxcoveC \"" +
+                                               root + "/nocov\" \"" + root +
+                                               "/db/lib/cov\" \"\" \"\" 0 0\n"
+                                               "setvdt_column 0 \"road.lft\" \"f_code\"\n");
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_TRUE(has(r.out, "Primitive table <" + root + "/edg> already exists")) << r.out;
+  EXPECT_TRUE(has(r.out, "primitive_table_exists 1\nprimitive_table_exists 0")) << r.out;
+  EXPECT_TRUE(has(r.out, "  No arc file in coverage " + root + "/nocov.\nexport_cnode 0")) << r.out;
+  EXPECT_TRUE(has(r.out, "export_xlab 0")) << r.out;
+  EXPECT_TRUE(has(r.out, " Cannot export coverage " + root + "/nocov.")) << r.out;
+  EXPECT_TRUE(has(r.out, "vxcoveC -1")) << r.out;
+  EXPECT_TRUE(has(r.out, "setvdt_column \"f_code\"")) << r.out;
+}
