@@ -83,6 +83,8 @@ bool has_item(const mero_table_rec& h, std::string_view name) {
   return false;
 }
 
+}  // namespace
+
 int item_supplies_column(const mero_table_rec& h, const ccf_feature_class* block, std::string_view column) {
   if (has_item(h, column)) {
     if (!block) return 1;
@@ -150,6 +152,10 @@ std::string primitive_key_column(const mero_table_rec& h, int code, const ccf_fe
   def = name + "=I,1,F," + key_tail(code);
   return name;
 }
+
+void append_id_column_def(std::string& header, const ccf_feature_class* block) { header += id_column_def(block); }
+
+namespace {
 
 // A triplet as feature keys are written: no id part, the primitive in the
 // extended id part, the tile in the tile part.

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "mero_handle.hpp"
 #include "plexmor/convctrl.hpp"
 #include "primitives_export.hpp"
 
@@ -38,6 +39,17 @@ struct FeatureTableRequest {
   int quality = 0;
 };
 
+// 1 when a column of that name is fed from an item of the table (kept by
+// the block's IGNORE and ITEMBECOMES statements, or made by one).
+int item_supplies_column(const mero_table_rec& h, const ccf_feature_class* block, std::string_view column);
+// 1 when an ADDCOLUMN statement of the block adds the column.
+int has_addcolumn(const ccf_feature_class* block, std::string_view column);
+// The primitive key's name; `def` receives its definition when the feature
+// table makes it, `triplet` whether it is a triplet id.
+std::string primitive_key_column(const mero_table_rec& h, int code, const ccf_feature_class* block,
+                                 std::int32_t tile_id, std::string& def, bool& triplet);
+// Appends the row id column's definition to a header string.
+void append_id_column_def(std::string& header, const ccf_feature_class* block);
 // One feature table: 0 rows written, 1 nothing to write, -1 failure.
 int export_feature(const FeatureTableRequest& request);
 int export_text_feature_table(std::string_view coverage, std::string_view vpf_coverage, std::string_view feature_table,

@@ -74,6 +74,15 @@ blocks blocks_of(Call& c, const plx::ConvCtrl* cc) {
   return b;
 }
 
+// The export feature-class block K (0 for none).
+const plx::ccf_feature_class* blocks_of_one(Call& c, const plx::ConvCtrl* cc) {
+  const int k = c.integer();
+  if (k == 0) return nullptr;
+  if (!cc || k < 1 || static_cast<std::size_t>(k) > cc->export_classes.size())
+    throw std::runtime_error("K is 0 or an export block of the control record");
+  return &cc->export_classes[static_cast<std::size_t>(k - 1)];
+}
+
 vpf::table_handle& table(Call& c) {
   vpf::table_handle* t = c.handle<vpf::table_handle>();
   if (!t || !t->fp) throw std::runtime_error("an open VPF table (@N) was expected");
@@ -757,6 +766,110 @@ void primitive_and_driver_routines(gkscript::Table& names) {
   // clang-format on
 }
 
+// The feature tables of a coverage export.
+void feature_table_routines(gkscript::Table& names) {
+  // clang-format off
+  names.insert({
+        // export_feature "COVER" "MERODIR" "ATTRIBUTETABLE" "VPFCOVERAGE" "FEATURETABLE" "TILE" TILEID
+        //   KIND "SUBCLASS" @CC|0 K RELATION QUALITY: RESULT (K the export block, 0 none).
+        {"export_feature", [](Call& c) {
+           plx::FeatureTableRequest q;
+           const std::string cov = c.text(), mdir = c.text(), atab = c.text(), vcov = c.text(), ftab = c.text(),
+                             tile = c.text();
+           q.tile_id = c.integer();
+           q.kind = c.integer();
+           const std::string sub = c.text();
+           q.cc = c.handle<plx::ConvCtrl>();
+           q.block = blocks_of_one(c, q.cc);
+           q.relation = c.integer();
+           q.quality = c.integer();
+           q.coverage = cov;
+           q.mero_dir = mdir;
+           q.attribute_table = atab;
+           q.vpf_coverage = vcov;
+           q.feature_table = ftab;
+           q.tile = tile;
+           q.subclass = sub;
+           flushed();
+           c.out(plx::export_feature(q));
+         }},
+        // export_text_feature_table "COVER" "VPFCOVERAGE" "FEATURETABLE" "SUBCLASS" "TILE" TILEID
+        //   OFFSET @CC|0 K: RESULT.
+        {"export_text_feature_table", [](Call& c) {
+           const std::string cov = c.text(), vcov = c.text(), ftab = c.text(), sub = c.text(), tile = c.text();
+           const int tile_id = c.integer(), offset = c.integer();
+           const plx::ConvCtrl* cc = c.handle<plx::ConvCtrl>();
+           const plx::ccf_feature_class* fc = blocks_of_one(c, cc);
+           flushed();
+           c.out(plx::export_text_feature_table(cov, vcov, ftab, sub, tile, tile_id, offset, cc, fc));
+         }},
+        // primitive_key_column @M CODE @CC|0 K TILEID: "NAME" "DEFINITION" TRIPLET.
+        {"primitive_key_column", [](Call& c) {
+           const plx::mero_table_rec& m = mero(c);
+           const int code = c.integer();
+           const plx::ConvCtrl* cc = c.handle<plx::ConvCtrl>();
+           const plx::ccf_feature_class* fc = blocks_of_one(c, cc);
+           const int tile_id = c.integer();
+           std::string def;
+           bool triplet = false;
+           c.out_text(plx::primitive_key_column(m, code, fc, tile_id, def, triplet));
+           c.out_text(def);
+           c.out(triplet ? 1 : 0);
+         }},
+        // item_supplies_column @M @CC|0 K "COLUMN": RESULT.
+        {"item_supplies_column", [](Call& c) {
+           const plx::mero_table_rec& m = mero(c);
+           const plx::ConvCtrl* cc = c.handle<plx::ConvCtrl>();
+           const plx::ccf_feature_class* fc = blocks_of_one(c, cc);
+           c.out(plx::item_supplies_column(m, fc, c.text()));
+         }},
+        // has_addcolumn @CC|0 K "COLUMN": RESULT.
+        {"has_addcolumn", [](Call& c) {
+           const plx::ConvCtrl* cc = c.handle<plx::ConvCtrl>();
+           const plx::ccf_feature_class* fc = blocks_of_one(c, cc);
+           c.out(plx::has_addcolumn(fc, c.text()));
+         }},
+        // append_id_column_def "HEADER" @CC|0 K: "HEADER".
+        {"append_id_column_def", [](Call& c) {
+           std::string header = c.text();
+           const plx::ConvCtrl* cc = c.handle<plx::ConvCtrl>();
+           plx::append_id_column_def(header, blocks_of_one(c, cc));
+           c.out_text(header);
+         }},
+        // excluded_item_names KIND "COVER" "SUBCLASS" QUALITY "GROUPBY": "NAME"...
+        {"excluded_item_names", [](Call& c) {
+           const int kind = c.integer();
+           const std::string cov = c.text(), sub = c.text();
+           const int quality = c.integer();
+           for (const std::string& n : plx::excluded_item_names(kind, cov, sub, quality, c.text())) c.out_text(n);
+         }},
+        // add_primitive_fcs_rows "VPFCOVERAGE" "CLASS" "FEATURETABLE" "KEY" "PRIMITIVETABLE" "BACKPOINTER"
+        //   @CC|0: RESULT (1 written, 0 not).
+        {"add_primitive_fcs_rows", [](Call& c) {
+           const std::string vcov = c.text(), fc = c.text(), ftab = c.text(), key = c.text(), prim = c.text(),
+                             back = c.text();
+           const plx::ConvCtrl* cc = c.handle<plx::ConvCtrl>();
+           flushed();
+           c.out(plx::add_primitive_fcs_rows(vcov, fc, ftab, key, prim, back, cc) ? 1 : 0);
+         }},
+        // update_route_foreign_key "MERODIR" "COVERNAME" "FEATUREPATH" "SUBCLASS" "KEY" TILEID START: RESULT.
+        {"update_route_foreign_key", [](Call& c) {
+           const std::string mdir = c.text(), name = c.text(), path = c.text(), sub = c.text(), key = c.text();
+           const int tile_id = c.integer(), start = c.integer();
+           flushed();
+           c.out(plx::update_route_foreign_key(mdir, name, path, sub, key, tile_id, start));
+         }},
+        // update_region_foreign_key "COVER" "FEATUREPATH" "SUBCLASS" "KEY" TILEID START: RESULT.
+        {"update_region_foreign_key", [](Call& c) {
+           const std::string cov = c.text(), path = c.text(), sub = c.text(), key = c.text();
+           const int tile_id = c.integer(), start = c.integer();
+           flushed();
+           c.out(plx::update_region_foreign_key(cov, path, sub, key, tile_id, start));
+         }},
+  });
+  // clang-format on
+}
+
 }  // namespace
 
 const gkscript::Table& export_routines() {
@@ -766,6 +879,7 @@ const gkscript::Table& export_routines() {
     tin_and_item_routines(names);
     tree_and_header_routines(names);
     primitive_and_driver_routines(names);
+    feature_table_routines(names);
     return names;
   }();
   return table_of;

@@ -329,3 +329,41 @@ TEST(ConvRun, PrimitiveWritersAndExportDrivers) {
   EXPECT_TRUE(has(r.out, "vxcoveC -1")) << r.out;
   EXPECT_TRUE(has(r.out, "setvdt_column \"f_code\"")) << r.out;
 }
+
+// The feature table steps by name: the items an arc table leaves out, the
+// columns an ADDCOLUMN statement adds (even an invalid one), the row id
+// definition with the description an ITEMBECOMES statement gives the ID,
+// no schema rows without key and back pointer.
+TEST(ConvRun, FeatureTableSteps) {
+  testkit::TempDir dir("conv-run-");
+  testkit::spit(dir / "a.ccf",
+                "EXPORT\n"
+                "FEATURECLASS ARC roads.lft \"Roads\"\n"
+                "ADDCOLUMN height F 1\n"
+                "ADDCOLUMN width Q 1\n"
+                "ITEMBECOMES ROADS# ID I 1 P \"Road number\"\n"
+                "END\n"
+                "STOP\n");
+  const testkit::Outcome r = conv_run(dir,
+                                      "ConvCtrl \"a.ccf\" @cc\n"
+                                      "excluded_item_names 2 \"ws/roads\" \"\" 0 \"\"\n"
+                                      "excluded_item_names 6 \"ws/roads\" \"names\" 1 \"NAMES#\"\n"
+                                      "has_addcolumn @cc 1 \"HEIGHT\"\n"
+                                      "has_addcolumn @cc 1 \"width\"\n"
+                                      "has_addcolumn @cc 1 \"depth\"\n"
+                                      "has_addcolumn 0 0 \"height\"\n"
+                                      "append_id_column_def \";d;-;\" @cc 1\n"
+                                      "append_id_column_def \";d;-;\" 0 0\n"
+                                      "add_primitive_fcs_rows \"" +
+                                          dir.path() + "\" \"roads\" \"roads.lft\" \"\" \"edg\" \"\" 0\n");
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_TRUE(has(r.out,
+                  "excluded_item_names \"ROADS#\" \"ROADS-ID\" \"FNODE#\" \"TNODE#\" \"LPOLY#\" \"RPOLY#\" "
+                  "\"LENGTH\"\nexcluded_item_names"))
+      << r.out;
+  EXPECT_TRUE(has(r.out, "has_addcolumn 1\nhas_addcolumn 1\nhas_addcolumn 0\nhas_addcolumn 0")) << r.out;
+  EXPECT_TRUE(has(r.out, "append_id_column_def \";d;-;id=I,1,P,Road number,-,-,-,:\"")) << r.out;
+  EXPECT_TRUE(has(r.out, "append_id_column_def \";d;-;id=I,1,P,Row ID,-,-,-,:\"")) << r.out;
+  EXPECT_TRUE(has(r.out, "add_primitive_fcs_rows 1")) << r.out;
+  EXPECT_NE(::access((dir / "fcs").c_str(), F_OK), 0) << r.out;
+}
