@@ -15,6 +15,7 @@
 #include "vmbase/byteorder.hpp"
 #include "vmbase/codepage.hpp"
 #include "mapcomp/mapcomp.hpp"
+#include "vplib/hardcopy/update_workstation.hpp"
 #include "vplib/kernel.hpp"
 #include "vplib/picdir.hpp"
 #include "vplib/picsys.hpp"
@@ -51,6 +52,37 @@ const Table& graphic_file_routines() {
          const std::vector<float> reals = c.reals();
          mc::DO1039(function, n, ints, reals);
        }},
+      // the hardcopy workstation's entries: DCUPDD CODE N [DATA],
+      // DIUPDD CODE N: COUNT STATUS [BUTTONS] [POINTS], DGUPDD CODE N
+      // [VALUES], DOUPDD FUNCTION N [INTS] [REALS], DSUPDD
+      {"DCUPDD", [](Call& c) {
+         const int code = c.integer(), n = c.integer();
+         const std::vector<double> a = c.array();
+         vp::DCUPDD(code, n, a);
+       }},
+      {"DIUPDD", [](Call& c) {
+         const int code = c.integer(), n = c.integer();
+         int count = 0, status = 0;
+         std::vector<int> buttons(static_cast<std::size_t>(std::clamp(n, 1, 1024)), 0);
+         std::vector<float> points(2 * buttons.size(), 0.0f);
+         vp::DIUPDD(code, n, count, buttons, points, status);
+         c.out(count); c.out(status);
+         buttons.resize(static_cast<std::size_t>(count));
+         points.resize(2 * static_cast<std::size_t>(count));
+         c.out_array(buttons); c.out_array(points);
+       }},
+      {"DGUPDD", [](Call& c) {
+         const int code = c.integer(), n = c.integer();
+         const std::vector<double> a = c.array();
+         vp::DGUPDD(code, n, a);
+       }},
+      {"DOUPDD", [](Call& c) {
+         const int function = c.integer(), n = c.integer();
+         const std::vector<std::int32_t> ints = c.ints();
+         const std::vector<float> reals = c.reals();
+         vp::DOUPDD(function, n, ints, reals);
+       }},
+      {"DSUPDD", [](Call&) { vp::DSUPDD(); }},
       // the replay's base services: CPGCNVTUN "TEXT" LENGTH: "TEXT" COUNT;
       // SWI4BN [WORDS]: [WORDS] with each word's bytes reversed
       {"CPGCNVTUN", [](Call& c) {
