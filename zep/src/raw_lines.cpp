@@ -5,8 +5,10 @@
 #include <vector>
 #include <cstring>
 #include <deque>
+#include <optional>
 #include <string>
 
+#include "handler_words.hpp"
 #include "line_text.hpp"
 #include "text_files.hpp"
 #include "vmbase/zepaids.hpp"
@@ -375,6 +377,8 @@ void SRCRDL(vm::FStr line, int& length, int& status) {
     raw = std::string(vm::CFStr(buf).trimmed());
     from_menu = true;
   } else if (source.qalpha) {
+    // Asking a menu for a line ends the no-flush request of &TYPE.
+    reader.noflush = 0;
     // The screen-menu manager answers with the picked menu and action: the
     // current menu alone is asked with one thread or for a key menu,
     // otherwise every menu that may take the focus.
@@ -386,10 +390,10 @@ void SRCRDL(vm::FStr line, int& length, int& status) {
       if (thread.focus_count > 0)
         ids.assign(thread.focus_ids, thread.focus_ids + std::clamp(thread.focus_count, 0, kThreads));
     }
-    // Messages switched off at the all-messages level are shown while the
-    // menu waits.
-    const bool all_off = zepcmn.m.w.msgall != 0;
-    if (all_off) vm::MESON();
+    // Messages switched off, the information messages or all of them, are
+    // shown while the menu waits.
+    std::optional<words::LetMessagesThrough> through;
+    through.emplace();
     char buf[1024];
     int st = 0, picked = 0;
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -406,7 +410,7 @@ void SRCRDL(vm::FStr line, int& length, int& status) {
         st = -1;
       }
     }
-    if (all_off) vm::MESOFF(1);
+    through.reset();
     // Another thread's menu answered: that thread goes on.
     if ((st == 0 || st == -99) && !reader.iac_flag && picked != 0 && picked != source.menuid) THRMEN(picked);
     if (st == -99) {

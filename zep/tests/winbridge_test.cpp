@@ -584,6 +584,54 @@ TEST_F(ScreenMenus, AMenuOfAnotherThreadAnswersAndItsThreadGoesOn) {
   EXPECT_EQ(source.menuid, mx);
 }
 
+// While a screen menu waits for a pick, messages switched off (the
+// information messages, or all of them) are shown, and switched off again
+// once the menu has answered.
+TEST_F(ScreenMenus, MessagesSwitchedOffAreShownWhileTheMenuWaits) {
+  smgsys.display_class = 2;
+  const int place[7] = {0, 100, 100, -1, 0, 0, 0}, size[3] = {0, 0, 0};
+  int st = -7;
+  const int pd = stored(dir_, "tools.menu", 1);
+  SM2MNA(place, size, "Tools menu");
+  SM2MNI(pd, 1, "", st);
+  ASSERT_EQ(st, 0);
+  source.filtyp = 21;
+  source.qalpha = 1;
+  source.menuid = pd;
+  struct Case {
+    int meson, msgall;
+  } cases[] = {{0, 0}, {1, 1}, {0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "meson " << c.meson << " msgall " << c.msgall);
+    zepcmn.m.w.meson = c.meson;
+    zepcmn.m.w.msgall = c.msgall;
+    vm::MESON();
+    if (c.msgall) vm::MESOFF(1);
+    else if (!c.meson) vm::MESOFF(0);
+    const bool info_before = vm::base::info_enabled(), all_before = vm::base::all_enabled();
+    reader.noflush = 1;
+    bool info_while_waiting = false, all_while_waiting = false;
+    win32::input::set_exhausted_handler([&](const std::string&) {
+      info_while_waiting = vm::base::info_enabled();
+      all_while_waiting = vm::base::all_enabled();
+    });
+    win32::input::set_script("");
+    char line[1024];
+    int len = 0;
+    SRCRDL(line, len, st);
+    win32::input::set_exhausted_handler([](const std::string& m) { ADD_FAILURE() << m; });
+    EXPECT_TRUE(info_while_waiting);
+    EXPECT_TRUE(all_while_waiting);
+    EXPECT_EQ(vm::base::info_enabled(), info_before) << "put back afterwards";
+    EXPECT_EQ(vm::base::all_enabled(), all_before);
+    EXPECT_EQ(reader.noflush, 0);
+    source.filtyp = 21;
+    source.qalpha = 1;
+    source.menuid = pd;
+  }
+  vm::MESON();
+}
+
 // The empty list's notice: OK and Enter answer 0, only a cancel -99.
 TEST_F(ScreenMenus, NothingToSelectAnswersZeroUnlessCancelled) {
   smgsys.display_class = 2;
