@@ -25,7 +25,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Set by the interrupt handler, cleared when a conversion starts.
+// Set by the interrupt handler and never cleared: once the user broke in,
+// every later conversion of the run answers -1 after it has run.
 volatile std::sig_atomic_t break_flag = 0;
 std::function<void()>& step_hook() {
   static std::function<void()> h;
@@ -184,14 +185,15 @@ bool check_workspace(int mode, const std::string& workspace, Flags& flags) {
   for (const std::string& n : names) {
     const fs::path d = ws / n;
     if (!is_directory_entry(d)) continue;
-    const bool dir_ok = [&] { return writable(d) && check_files_writable(d); }();
+    // Only a directory of a kind to convert is tested for write access.
+    const auto dir_ok = [&] { return writable(d) && check_files_writable(d); };
     if (holds_any(d, {"tic", "tic.adf", "dbltic", "dbltic.adf", "stk", "stk.adf", "hdr", "hdr.adf"})) {
-      if (!dir_ok) {
+      if (!dir_ok()) {
         inform1("ERROR: You lack write access to the coverage directory \"%1%\"", d.string());
         return false;
       }
     } else if (holds_any(d, {"denv.", "tdenv", "tdenv.adf"})) {
-      if (!dir_ok) {
+      if (!dir_ok()) {
         inform1("ERROR: You lack write access to the tin directory \"%1%\"", d.string());
         return false;
       }
@@ -199,7 +201,7 @@ bool check_workspace(int mode, const std::string& workspace, Flags& flags) {
     } else if (holds_any(d, {"env."})) {
       inform1("WARN :\"%1%\" is a pre-6.0 tin. Use TIN60, then CONVERWORKSPACE to convert.", d.string());
     } else if (holds_any(d, {"env", "env.dat"})) {
-      if (!dir_ok) {
+      if (!dir_ok()) {
         inform1("ERROR: You lack write access to the map composition directory \"%1%\"", d.string());
         return false;
       }
@@ -593,7 +595,6 @@ bool convert_mero_dir(int mode, const std::string& workspace, const std::string&
 int CONVERTWORKSPACE(int mode, const char* workspace_in) {
   std::string workspace = workspace_in == nullptr ? std::string() : std::string(workspace_in);
   while (workspace.size() > 1 && workspace.back() == '/') workspace.pop_back();
-  break_flag = 0;
   if (workspace.empty() || !entry_exists(workspace)) {
     inform1("ERROR: Directory \"%1%\" does not exist.", workspace);
     return kConvertMissing;
@@ -637,6 +638,7 @@ void CONVERT_WORKSPACE_F(const int& mode, vm::CFStr workspace, int& status) {
 
 namespace testing {
 void set_conversion_step_hook(std::function<void()> hook) { step_hook() = std::move(hook); }
+void clear_break_for_test() { break_flag = 0; }
 }  // namespace testing
 
 }  // namespace vok

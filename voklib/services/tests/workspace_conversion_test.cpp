@@ -323,8 +323,10 @@ TEST(WorkspaceConversion, NineHundredNinetyNineRecordsAreAccepted) {
   EXPECT_EQ(vm::feat::dir_record_number(dir.data() + 998 * vm::feat::kDirRecord), "998  ");
 }
 
-// A break lets the conversion finish and makes it answer -1, that once.
-TEST(WorkspaceConversion, BreakFinishesAndAnswersOnce) {
+// A break lets the conversion finish and makes it answer -1; the break is
+// kept, so a later conversion of the same run also runs to its end and
+// answers -1.
+TEST(WorkspaceConversion, BreakFinishesAndIsKeptForTheRun) {
   vmfix::TempWorkspace t(kTables);
   ASSERT_TRUE(t.ok()) << t.error();
   const fs::path ws = t.path() / "ws";
@@ -344,9 +346,29 @@ TEST(WorkspaceConversion, BreakFinishesAndAnswersOnce) {
             std::string::npos);
   EXPECT_TRUE(fs::exists(ws / "mero/vokdr9"));
   EXPECT_TRUE(fs::exists(ws / "roads/arc"));
-  // The next conversion is not taken for broken.
-  EXPECT_EQ(vok::CONVERTWORKSPACE(2, ws.c_str()), vok::kConvertDone);
+  // The next conversion runs, and is answered as broken too.
+  EXPECT_EQ(vok::CONVERTWORKSPACE(2, ws.c_str()), vok::kConvertMissing);
   EXPECT_EQ(differences(before, snapshot(ws)), "");
+  vok::testing::clear_break_for_test();
+  EXPECT_EQ(vok::CONVERTWORKSPACE(1, ws.c_str()), vok::kConvertDone);
+}
+
+// A directory of no kind to convert is not looked into: a file in it that
+// may not be written is neither reported nor a reason to refuse.
+TEST(WorkspaceConversion, OtherDirectoriesAreNotTestedForWriteAccess) {
+  if (::geteuid() == 0) GTEST_SKIP() << "every file is writable for root";
+  vmfix::TempWorkspace t(kTables);
+  ASSERT_TRUE(t.ok()) << t.error();
+  const fs::path ws = t.path() / "ws";
+  write_file(ws / "notes/readme", "kept");
+  fs::permissions(ws / "notes/readme", fs::perms::owner_read);
+  MessageCapture cap;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(vok::CONVERTWORKSPACE(1, ws.c_str()), vok::kConvertDone);
+  testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(cap.contains("lack write access")) << cap.text();
+  EXPECT_TRUE(fs::exists(ws / "mero/vokdr9")) << cap.text();
+  fs::permissions(ws / "notes/readme", fs::perms::owner_all);
 }
 
 // A rename that would replace a file fails instead; the conversion then

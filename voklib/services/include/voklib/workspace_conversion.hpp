@@ -42,6 +42,8 @@ namespace testing {
 // Called after each entry of the workspace has been converted (tests raise
 // the user's interrupt from it).
 void set_conversion_step_hook(std::function<void()> hook);
+// Forgets a break, as a new run of the program starts without one.
+void clear_break_for_test();
 }  // namespace testing
 
 }  // namespace vok
