@@ -63,29 +63,6 @@ bool holds_vok_mero_dir(std::string_view dir) {
   return st == 0 && vm::base::is_file(vm::CFStr(dirfile).trimmed());
 }
 
-// The coverage path of a layer of a map library: the library's location and
-// the layer list's coverage; empty when the layer is not found.
-std::string library_layer(std::string_view library, std::string_view layer) {
-  char location[vm::kPathWidth];
-  int st = 0;
-  vok::LDREAD(library, location, st);
-  if (st != 0) return {};
-  const std::string want = vm::base::upper(trim_copy(layer));
-  const std::array<vm::CFStr, 1> names = {vm::CFStr(want)};
-  vok::MLLSTA(location, names, st);
-  if (st != 0) return {};
-  char name[16], coverage[32];
-  int code = 0;
-  vok::MLLNXT(name, coverage, code, st);
-  vok::MLLEND();
-  if (st != 0) return {};
-  const std::string cov = vm::CFStr(coverage).str();
-  if (!cov.empty() && cov[0] == '/') return cov;
-  char joined[vm::kPathWidth];
-  vm::EJOIN(location, cov, joined, st);
-  return st == 0 ? vm::CFStr(joined).str() : std::string();
-}
-
 // The coverage path of a coverage-like name by its kind family.
 std::string coverage_path(int kind, std::string_view name, std::string_view second) {
   const int family = kind >= 25 ? 25 : kind >= 21 ? 21 : 1;
@@ -94,8 +71,11 @@ std::string coverage_path(int kind, std::string_view name, std::string_view seco
   std::string library(name), layer(second);
   if (kind != 21) FUNNSP(name, library, layer);
   if (!library_exists(library)) return {};
-  const std::string found = library_layer(library, layer);
-  return found.empty() ? std::string(name) : found;
+  // A layer the library's list does not hold: the name itself is tested.
+  std::string found;
+  int st = 0;
+  FUNLNM(library, layer, 1, found, st);
+  return st == 0 ? found : std::string(name);
 }
 
 // The library service's answer is neither blank nor ".FALSE.".
@@ -328,14 +308,10 @@ void FUNEXI(vm::CFStr name_in, vm::CFStr second_in, const int& kind, const int& 
     }
     case 10: yes = library_exists(name); break;
     case 11: {
-      char location[vm::kPathWidth];
+      std::string tile;
       int st = 0;
-      vok::LDREAD(name, location, st);
-      if (st == 0 && !second.empty()) {
-        char tile[vm::kPathWidth];
-        vm::EJOIN(location, second, tile, st);
-        yes = st == 0 && dir_exists(vm::CFStr(tile).trimmed());
-      }
+      FUNLNM(name, second, 2, tile, st);
+      yes = st == 0;
       break;
     }
     case 12:

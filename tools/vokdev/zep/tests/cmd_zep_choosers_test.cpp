@@ -425,6 +425,19 @@ TEST_F(ZepChoosers, WithoutATerminalTypeAChooserRefusesAndListingsMatchLs) {
   EXPECT_EQ(z.out, "command: " + joined + "\n");
 }
 
+// The existence test of a library's tiles reads the tile index (a row
+// without a LOCATION is no tile) and that of a library layer the layer list.
+TEST_F(ZepChoosers, TileAndLayerExistenceFollowTheLibrarysIndexAndLayerList) {
+  testkit::spit(dir_ / "s.txt",
+                "FUNEXI \"ROADS\" \"T1\" 11 1\nFUNEXI \"roads\" \"t3\" 11 1\nFUNEXI \"ROADS\" \"T2\" 11 1\n"
+                "FUNEXI \"ROADS\" \"NOPE\" 11 1\nFUNEXI \"GONE\" \"T1\" 11 1\nFUNEXI \"ROADS\" \"POLYS\" 21 1\n"
+                "FUNEXI \"ROADS\" \"NOPE\" 21 1\nFUNEXI \"ROADS.POLYS\" \"\" 22 3\n");
+  const Outcome r = testkit::run_program(
+      {"/bin/sh", "-c", "cd \"$RUN_DIR\" && exec \"$0\" zep run --routines s.txt </dev/null", kVokdev}, out_,
+      {"RUN_DIR=" + dir_.path(), "VOKHOME=" + dir_.path()});
+  EXPECT_EQ(r.out, "FUNEXI 1\nFUNEXI 1\nFUNEXI 0\nFUNEXI 0\nFUNEXI 0\nFUNEXI 1\nFUNEXI 0\nFUNEXI 1\n") << r.err;
+}
+
 TEST_F(ZepChoosers, SortNumericListuniqueAndRadangAgreeWithPython) {
   if (std::system("command -v python3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is not installed";
   const Outcome r = testkit::run_program({"/usr/bin/env", "python3", kOracle, kVokdev, dir_.path()}, out_);
