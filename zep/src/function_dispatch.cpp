@@ -554,11 +554,9 @@ std::string zep_quote(std::string_view text, int capacity, int& status) {
   std::string_view body = text;
   if (capacity < static_cast<long long>(text.size()) + a + 2) {
     status = -1;
-    // As much of the text as fits with its apostrophes doubled.
-    long long room = capacity - 2;
-    std::size_t k = 0;
-    while (k < text.size() && room >= (text[k] == '\'' ? 2 : 1)) room -= text[k++] == '\'' ? 2 : 1;
-    body = text.substr(0, k);
+    // The text is cut to the capacity less two and less one for each of its
+    // apostrophes, wherever they stand.
+    body = text.substr(0, static_cast<std::size_t>(std::max(0LL, capacity - a - 2)));
   }
   std::string r = "'";
   for (char c : body) {

@@ -368,6 +368,12 @@ TEST(Quoting, ApostrophesAreDoubledAndTheRoomIsChecked) {
   EXPECT_EQ(st, 0);
   EXPECT_EQ(zep_quote("abcdef", 6, st), "'abcd'");
   EXPECT_EQ(st, -1);
+  // A cut text gives up one character for every apostrophe of the whole
+  // text, even one beyond the cut.
+  EXPECT_EQ(zep_quote("abcd'", 6, st), "'abc'");
+  EXPECT_EQ(st, -1);
+  EXPECT_EQ(zep_quote("a'bcdef", 6, st), "'a''b'");
+  EXPECT_EQ(st, -1);
   zep_quote("a", 2, st);
   EXPECT_EQ(st, -2);
 }
