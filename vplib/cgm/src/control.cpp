@@ -118,6 +118,8 @@ int set_output(CgmContext& ctx, std::span<CgmCell> cells, int argc) {
     ctx.colour_matching = 1;
     ctx.tolerance = 0.000001;
     ctx.colour_loading = 2;
+    ctx.device_colours.clear();
+    ctx.device_colours.shrink_to_fit();
     CgmCell m[1] = {CgmCell::of_addr(&ctx.device_colours)};
     st = cgx_call(ctx, 50, m);
     if (st) return st;

@@ -515,6 +515,58 @@ TEST(CgmControl, SetOutputDescribesWorkstations) {
   cgx_control(ctx, 6, argc, {}, st);
 }
 
+namespace {
+
+void own_colour_map(void*, std::span<CgmCell> args, int& status) {
+  auto* cap = static_cast<ColourCapability*>(const_cast<void*>(args[1].p));
+  cap->host_colour_map = 1;
+  cap->device_colours = 2;
+  status = 0;
+}
+
+std::size_t table_size_handed_over = 99;
+
+// The host lays out a colour table of its own, two entries long.
+void two_colours(void*, std::span<CgmCell> args, int& status) {
+  auto* table = static_cast<std::vector<Rgb>*>(const_cast<void*>(args[0].p));
+  table_size_handed_over = table->size();
+  table->push_back(Rgb{0, 0, 0});
+  table->push_back(Rgb{1, 1, 1});
+  status = 0;
+}
+
+}  // namespace
+
+// A host that keeps its own colour map gets the device colour table freed
+// and fills it anew; matching then works to a tight tolerance.
+TEST(CgmControl, AHostColourMapReplacesTheDeviceTable) {
+  int argc = 1, st = 0;
+  CgmCell cells[5];
+  CgmContext* ctx = cgx_control(nullptr, 0, argc, cells, st);
+  ASSERT_NE(ctx, nullptr);
+  ASSERT_FALSE(ctx->device_colours.empty());
+  CgmHostCallbacks host;
+  host.slot[44] = &own_colour_map;
+  host.slot[50] = &two_colours;
+  argc = 5;
+  cells[0] = CgmCell::of_text("4.18");
+  cells[1] = CgmCell::of_addr(&host);
+  cells[3] = CgmCell::of_int(1);
+  cells[4] = CgmCell::of_int(7);
+  cgx_control(ctx, 2, argc, cells, st);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(table_size_handed_over, 0u) << "the old table is freed before the host fills it";
+  EXPECT_EQ(ctx->device_colours.size(), 2u);
+  EXPECT_TRUE(ctx->host_colour_map);
+  EXPECT_EQ(ctx->colour_matching, 1);
+  EXPECT_EQ(ctx->colour_loading, 2);
+  EXPECT_DOUBLE_EQ(ctx->tolerance, 0.000001);
+  EXPECT_EQ(ctx->host_colour_map_size, 2);
+  EXPECT_EQ(ctx->usable_colours, 2);
+  argc = 0;
+  cgx_control(ctx, 6, argc, {}, st);
+}
+
 TEST(CgmControl, TextsOfStatuses) {
   int argc = 1, st = 0;
   CgmCell cells[2];

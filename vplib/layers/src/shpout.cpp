@@ -130,6 +130,7 @@ int write_rings(const std::vector<int>& arcs, int arc_channel, int& status) {
 }  // namespace
 
 int shpsrc_load_close() {
+  if (!shpsrc_initialised()) return -2;
   out.shape.reset();
   out.file.reset();
   out.map.clear();

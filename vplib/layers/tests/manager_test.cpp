@@ -75,6 +75,20 @@ TEST_F(LayerManager, LayersAreMadeFoundListedAndDeleted) {
   ASSERT_EQ(lyr_create("Wells", kCoverSource, cov, "", "point"), 0);
   const int s1 = lyr_stamp();
   EXPECT_NE(s1, s0);
+  {
+    // A new record is zero-filled: no filter, and a truth value of 0.
+    int rel = -1, truth = -1, f = -1;
+    double dist = -1;
+    const LayerShape* s = nullptr;
+    std::string other = "x";
+    ASSERT_EQ(lyr_get_filter("Wells", rel, dist, s, truth, f, other), 0);
+    EXPECT_EQ(rel, 0);
+    EXPECT_EQ(truth, 0);
+    EXPECT_EQ(f, 0);
+    EXPECT_EQ(dist, 0);
+    EXPECT_EQ(s, nullptr);
+    EXPECT_EQ(other, "");
+  }
   EXPECT_EQ(lyr_create("WELLS", kCoverSource, cov, "", "point"), -1);
   EXPECT_EQ(lyr_create("k1", kKivraSource, "x", "", "point"), -2) << "no driver for kind 1 yet";
   EXPECT_EQ(lyr_create("k5", kStormSource, cov, "", "point"), -2);

@@ -434,3 +434,19 @@ TEST(ShapeSource, SelectionExpressionsCompileAndFail) {
   EXPECT_EQ(count, 2);
   EXPECT_EQ(names[1].str(), "CODE");
 }
+
+// The output side shares the source's initialised flag: before the source
+// is initialised every output operation answers -2, closing included; once
+// it is, a writer without an output file answers -3.
+TEST(ShapeSource, OutputOperationsAnswerTwoUntilInitialised) {
+  shpsrc_term();
+  int status = 7;
+  EXPECT_EQ(shpsrc_load_close(), -2);
+  EXPECT_EQ(shpsrc_load_tic(0, 1, status), -2);
+  EXPECT_EQ(shpsrc_load_attributes(0, 1), -2);
+  EXPECT_EQ(status, 7);
+  ASSERT_EQ(shpsrc_init(), 0);
+  EXPECT_EQ(shpsrc_load_close(), 0);
+  EXPECT_EQ(shpsrc_load_tic(0, 1, status), -3);
+  shpsrc_term();
+}

@@ -68,7 +68,7 @@ struct LayerRecord {
   int filter_relation = 0;
   std::string filter_layer;
   int filter_feature = 0;
-  int filter_truth = 1;
+  int filter_truth = 0;  // 1: passes when the relation holds
   double filter_distance = 0;
   ShapeRef filter_shape;
   int extent_known = 0;
