@@ -50,6 +50,18 @@ void trace(std::string_view text, int a, std::string_view b) {
   vm::MESCHR(b);
   ZEPMSG(kTrace, text);
 }
+void trace(std::string_view text, int a, std::string_view b, std::string_view c) {
+  if (!tracing()) return;
+  vm::MESINT(a);
+  vm::MESCHR(b);
+  vm::MESCHR(c);
+  ZEPMSG(kTrace, text);
+}
+void trace(std::string_view text, std::string_view a) {
+  if (!tracing()) return;
+  vm::MESCHR(a);
+  ZEPMSG(kTrace, text);
+}
 bool flag(int i, int bit) { return i >= 1 && i <= kMaxFields && fm(kOpt, i) != kUnsetOptions && fm_flag(i, bit) == 1; }
 int type(int i) { return i >= 1 && i <= kMaxFields ? fm(kType, i) : kUnused; }
 int fields() { return std::clamp(fm(kNfld), 0, kMaxFields); }
@@ -294,7 +306,7 @@ void FL2ZEP() {
     const std::string value = variable_value(var(i));
     fm(kChg, i) = 1;
     if (vm::base::trim_end(value) == vm::base::trim_end(val(i))) {
-      trace("--- field %1%, var %2%, value %3%", i, var(i) + ", " + value);
+      trace("--- field %1%, var %2%, value %3%", i, var(i), value);
       continue;
     }
     for (int j = i; j <= n; ++j) {
@@ -302,7 +314,7 @@ void FL2ZEP() {
       store(kVal, j, type(j) == kCheckbox ? checkbox(value) : value);
       if (type(j) == kChoice) fm(kChg, j) = 1;
     }
-    trace("set field %1%, var %2% to %3%", i, var(i) + ", " + value);
+    trace("set field %1%, var %2% to %3%", i, var(i), value);
   }
   trace("fl2zep - done");
 }
@@ -505,7 +517,7 @@ void FM2BEGIN(const int& id, const int& rebuild, vm::FStr text, int& length, int
     if (!init.empty()) {
       text.assign(init);
       length = std::min(static_cast<int>(init.size()), text.n);
-      trace("returning %1%, QFIRST is true", 0, init);
+      trace("returning %1%, QFIRST is true", init);
       FLDZEP(2);
       trace("fm2begin - give values back to ZEP");
       return;

@@ -22,6 +22,8 @@ bool tracing();
 void trace(std::string_view text);
 void trace(std::string_view text, int a);
 void trace(std::string_view text, int a, std::string_view b);
+void trace(std::string_view text, int a, std::string_view b, std::string_view c);
+void trace(std::string_view text, std::string_view a);
 bool flag(int i, int bit);
 int type(int i);
 int fields();

@@ -15,6 +15,7 @@
 #include "zep/menus.hpp"
 #include "zep/menusy.hpp"
 #include "zep/reader.hpp"
+#include "zep/registration.hpp"
 #include "zep/records.hpp"
 #include "zep/screenforms.hpp"
 #include "zep/smgsys.hpp"
@@ -161,6 +162,25 @@ TEST_F(BuiltIn, SliderValuesSnapToTheirStepWithinTheRange) {
   for (const Case& c : cases) EXPECT_EQ(FL2SNP(2, c.given), c.shown) << c.given;
   fm(kNch, 2) = 2;
   EXPECT_EQ(FL2SNP(2, 5), "6.00");
+  FMFREE(id - kFmOffset);
+}
+
+// Taking the variables into the fields traces the field, the variable and
+// the value each in its own place.
+TEST_F(BuiltIn, TakingTheVariablesTracesFieldVariableAndValue) {
+  int id = 0;
+  FMRSP("p", 1, "", 0, 1, id);
+  FMLOAD(id);
+  fm(kType, 2) = kInput;
+  fm_text(kVars, 2).assign("ANSWER");
+  ZEPSVR("ANSWER", "maybe");
+  debug.men = 1;
+  FL2ZEP();
+  EXPECT_NE(text().find("set field 2, var ANSWER to maybe"), std::string::npos) << text();
+  cap_.clear();
+  FL2ZEP();
+  EXPECT_NE(text().find("--- field 2, var ANSWER, value maybe"), std::string::npos) << text();
+  debug.men = 0;
   FMFREE(id - kFmOffset);
 }
 
