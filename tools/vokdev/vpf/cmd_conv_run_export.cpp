@@ -558,6 +558,21 @@ void tin_and_item_routines(gkscript::Table& names) {
   // clang-format on
 }
 
+// A per-table SET rule on row 1 of an open table, written back.
+template <class Rule>
+void set_on_row_one(Call& c, Rule rule) {
+  vpf::table_handle& t = table(c);
+  const std::string column = c.text(), value = c.text();
+  const bool existed = c.integer() != 0;
+  const int index = vpf::find_column(column, t);
+  vpf::row_type row = vpf::fetch_row(1, t);
+  if (index < 0 || !row) throw std::runtime_error("a column of the table and its row 1 were expected");
+  flushed();
+  const int r = rule(t, row.get(), column, value, index, existed);
+  if (vpf::write_row(1, row.get(), t) < 0) throw std::runtime_error("row 1 could not be written");
+  c.out(r);
+}
+
 // The VPF directory tree of an export, the header definitions of its
 // tables and the header table writers.
 void tree_and_header_routines(gkscript::Table& names) {
@@ -581,6 +596,26 @@ void tree_and_header_routines(gkscript::Table& names) {
            flushed();
            c.out(plx::create_vpf_dirs(entries, static_cast<int>(entries.size()), database));
          }},
+        // apply_header_sets "TABLENAME" @T @CC|0 EXISTED LEVEL: RESULT (on row 1 of the
+        // table, opened for update, which is written back).
+        {"apply_header_sets", [](Call& c) {
+           const std::string name = c.text();
+           vpf::table_handle& t = table(c);
+           const plx::ConvCtrl* cc = c.handle<plx::ConvCtrl>();
+           const bool existed = c.integer() != 0;
+           const int level = c.integer();
+           vpf::row_type row = vpf::fetch_row(1, t);
+           if (!row) throw std::runtime_error("the table has no row 1");
+           flushed();
+           const int r = plx::apply_header_sets(name, t, row.get(), cc, existed, level);
+           if (vpf::write_row(1, row.get(), t) < 0) throw std::runtime_error("row 1 could not be written");
+           c.out(r);
+         }},
+        // set_lht_column, set_cat_column, set_dqt_column @T "COLUMN" "VALUE" EXISTED: RESULT
+        // (on row 1 of the table, opened for update, which is written back).
+        {"set_lht_column", [](Call& c) { set_on_row_one(c, plx::set_lht_column); }},
+        {"set_cat_column", [](Call& c) { set_on_row_one(c, plx::set_cat_column); }},
+        {"set_dqt_column", [](Call& c) { set_on_row_one(c, plx::set_dqt_column); }},
         // header_def_str "KEY": STATUS "DEFINITION".
         {"header_def_str", [](Call& c) {
            int status = 0;

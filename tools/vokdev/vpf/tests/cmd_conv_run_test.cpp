@@ -1,6 +1,7 @@
 // "vokdev conv run": the converters' steps called by their names, their
 // outputs printed after the name and the result last.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -366,4 +367,36 @@ TEST(ConvRun, FeatureTableSteps) {
   EXPECT_TRUE(has(r.out, "append_id_column_def \";d;-;id=I,1,P,Row ID,-,-,-,:\"")) << r.out;
   EXPECT_TRUE(has(r.out, "add_primitive_fcs_rows 1")) << r.out;
   EXPECT_NE(::access((dir / "fcs").c_str(), F_OK), 0) << r.out;
+}
+
+// The SET statements of the header tables by name, on the first row of a
+// library header table: a table that takes none is refused, the library
+// name of an existing table is kept with the discard message, other columns
+// take the value.
+TEST(ConvRun, HeaderTableSetStatements) {
+  testkit::TempDir dir("conv-run-");
+  testkit::spit(dir / "a.ccf", "EXPORT\nSET LHT DESCRIPTION \"Road net\"\nEND\nSTOP\n");
+  ::mkdir((dir / "lib").c_str(), 0755);
+  const std::string lib = dir / "lib";
+  const testkit::Outcome r = conv_run(dir,
+                                      "ConvCtrl \"a.ccf\" @cc\n"
+                                      "export_lht \"cov\" \"" +
+                                          lib +
+                                          "\" \"lib\" 1 0\n"
+                                          "vpf_open_table \"" +
+                                          lib +
+                                          "/lht\" \"r+b\" \"\" @t\n"
+                                          "apply_header_sets \"XYZ\" @t @cc 1 -1\n"
+                                          "apply_header_sets \"lht\" @t @cc 1 -1\n"
+                                          "set_lht_column @t \"library_name\" \"other\" 1\n"
+                                          "set_lht_column @t \"source_name\" \"Survey\" 1\n"
+                                          "vpf_close_table @t\n");
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_TRUE(has(r.out, "  Can not use SET command on table <XYZ>\napply_header_sets -1\napply_header_sets 0"))
+      << r.out;
+  EXPECT_TRUE(has(r.out, "LHT table exists: discard SET LHT library_name other\nset_lht_column 0")) << r.out;
+  const std::string lht = testkit::slurp(dir / "lib/lht");
+  EXPECT_NE(lht.find("Road net"), std::string::npos);
+  EXPECT_NE(lht.find("Survey"), std::string::npos);
+  EXPECT_EQ(lht.find("other"), std::string::npos);
 }
