@@ -304,6 +304,7 @@ void add_menu_routines(Table& t) {
   t["zw_draw_symbol"] = bound(vok::zw_draw_symbol);
   t["zw_draw_symbol_set"] = bound(vok::zw_draw_symbol_set);
   t["FL2DVL"] = bound(zep::FL2DVL);
+  t["FL2SNP"] = bound(zep::FL2SNP);
   t["FL2GSY"] = bound(zep::FL2GSY);
   t["FL2MSG"] = bound(zep::FL2MSG);
   t["FL2POP"] = bound(zep::FL2POP);
