@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ccf_reader_start.hpp"
 #include "plexmor/ccf_reader.hpp"
 #include "plexmor/convctrl.hpp"
 #include "plexmor/drivers.hpp"
@@ -20,16 +21,12 @@
 #include "zep/records.hpp"
 #include "zep/registration.hpp"
 
-namespace {
+namespace vokdev {
 
-int usage() {
-  std::fputs("usage: vokdev ccf dump FILE | select VPFPATH [CCF] | level COVERAGE [CCF]\n", stderr);
-  return 2;
-}
-
-// The macro language's reader, which the conversion control reader reads
-// through; no terminal behind the file.
-void start_reader() {
+void start_ccf_reader() {
+  static bool started = false;
+  if (started) return;
+  started = true;
   if (vm::meswho().empty()) vm::MESIAM("VOKDEV");
   zep::zep_record_init();
   zep::ZEPINI();
@@ -40,10 +37,21 @@ void start_reader() {
   vok::LNTVOC(1);
 }
 
+}  // namespace vokdev
+
+namespace {
+
+using vokdev::start_ccf_reader;
+
+int usage() {
+  std::fputs("usage: vokdev ccf dump FILE | select VPFPATH [CCF] | level COVERAGE [CCF]\n", stderr);
+  return 2;
+}
+
 // Reads an optional CCF; false (after the status line) when it failed.
 bool read_optional(const std::vector<std::string>& args, std::size_t at, plx::ConvCtrlPtr& cc) {
   if (args.size() <= at) return true;
-  start_reader();
+  start_ccf_reader();
   int status = 0;
   cc = plx::ccf::ConvCtrl(args[at], status);
   if (status == 0) return true;
@@ -55,7 +63,7 @@ int run_ccf(const std::vector<std::string>& args) {
   if (args.empty()) return usage();
   const std::string& what = args[0];
   if (what == "dump" && args.size() == 2) {
-    start_reader();
+    start_ccf_reader();
     int status = 0;
     plx::ConvCtrlPtr cc = plx::ccf::ConvCtrl(args[1], status);
     std::fflush(stdout);

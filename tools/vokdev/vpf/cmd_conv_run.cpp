@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ccf_reader_start.hpp"
 #include "convmap.hpp"
 #include "feature_export.hpp"
 #include "gk_script.hpp"
@@ -60,22 +61,6 @@ struct Made {
 Made& made() {
   static Made m;
   return m;
-}
-
-// The macro language's reader, through which the control file reader
-// reads; no terminal behind the file.
-void start_reader() {
-  static bool started = false;
-  if (started) return;
-  started = true;
-  if (vm::meswho().empty()) vm::MESIAM("VOKDEV");
-  zep::zep_record_init();
-  zep::ZEPINI();
-  int st = 0;
-  zep::ZEPREG(st);
-  zep::set_terminal_reader([](std::string&) { return false; });
-  vok::reset_parsers();
-  vok::LNTVOC(1);
 }
 
 void put_text(const std::string& t) {
@@ -147,7 +132,7 @@ const gkscript::Table& routines() {
         // ConvCtrl "FILE": @CC STATUS (the record of a control file).
         {"ConvCtrl", [](Call& c) {
            const std::string file = c.text();
-           start_reader();
+           vokdev::start_ccf_reader();
            int status = 0;
            plx::ConvCtrlPtr cc = plx::ccf::ConvCtrl(file, status);
            plx::ConvCtrl* p = cc.get();

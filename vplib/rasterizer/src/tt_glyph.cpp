@@ -116,59 +116,60 @@ struct Builder {
     return fs_tt_scale(gs.scaling, v);
   }
 
+  // A glyph's data as the client hands it out, given back to the client
+  // when done with (also when the build fails part way).
+  struct GlyphData {
+    const std::uint8_t* data = nullptr;
+    std::uint32_t length = 0;
+    void* block = nullptr;
+    void (*release)(void*) = nullptr;
+    GlyphData() = default;
+    GlyphData(const GlyphData&) = delete;
+    GlyphData& operator=(const GlyphData&) = delete;
+    ~GlyphData() {
+      if (block && release) release(block);
+    }
+  };
+
+  // The glyph's metrics and its data, through hmtx, loca and the client.
+  void read_glyph(std::uint32_t glyph, std::uint16_t& aw, std::int16_t& sb, GlyphData& out) {
+    fs_tt_read_hmtx(glyph, aw, sb);
+    std::uint32_t offset = 0;
+    fs_tt_read_loca(glyph, offset, out.length);
+    if (out.length > 0) {
+      out.release = key.release_glyph_data;
+      out.data = key.read_glyph_data
+                     ? key.read_glyph_data(key.user, static_cast<int>(glyph), offset, out.length, &out.block)
+                     : nullptr;
+      if (!out.data) fail(kTtTableAbsent);
+    }
+  }
+
   void fs_tt_load_glyph(std::uint32_t glyph, int depth) {
     if (depth > kMaxDepth || ++parts > kMaxParts) fail(kTtCompositeLimit);
     std::uint16_t aw = 0;
     std::int16_t sb = 0;
-    fs_tt_read_hmtx(glyph, aw, sb);
-    std::uint32_t offset = 0, length = 0;
-    fs_tt_read_loca(glyph, offset, length);
-    void* block = nullptr;
-    const std::uint8_t* data = nullptr;
-    if (length > 0) {
-      data = key.read_glyph_data ? key.read_glyph_data(key.user, static_cast<int>(glyph), offset, length, &block)
-                                 : nullptr;
-      if (!data) fail(kTtTableAbsent);
-    }
-    try {
-      load_data(Bytes{data, length}, glyph, aw, sb, depth);
-    } catch (...) {
-      if (block && key.release_glyph_data) key.release_glyph_data(block);
-      throw;
-    }
-    if (block && key.release_glyph_data) key.release_glyph_data(block);
+    GlyphData d;
+    read_glyph(glyph, aw, sb, d);
+    load_data(Bytes{d.data, d.length}, glyph, aw, sb, depth);
   }
 
   // A simple or empty glyph alone, its data read as fs_tt_load_glyph does.
   void load_simple_alone(std::uint32_t glyph) {
     std::uint16_t aw = 0;
     std::int16_t sb = 0;
-    fs_tt_read_hmtx(glyph, aw, sb);
-    std::uint32_t offset = 0, length = 0;
-    fs_tt_read_loca(glyph, offset, length);
-    void* block = nullptr;
-    const std::uint8_t* data = nullptr;
-    if (length > 0) {
-      data = key.read_glyph_data ? key.read_glyph_data(key.user, static_cast<int>(glyph), offset, length, &block)
-                                 : nullptr;
-      if (!data) fail(kTtTableAbsent);
+    GlyphData d;
+    read_glyph(glyph, aw, sb, d);
+    Bytes g{d.data, d.length};
+    if (g.size == 0) {
+      simple_empty(aw, sb);
+      return;
     }
-    try {
-      Bytes g{data, length};
-      if (g.size == 0) {
-        simple_empty(aw, sb);
-      } else {
-        const std::int16_t n_contours = g.s16();
-        const std::int16_t xmin = g.s16();
-        g.s16(), g.s16(), g.s16();
-        if (n_contours < 0) fail(kTtBadContourCount);
-        fs_tt_load_simple(g, n_contours, xmin, aw, sb);
-      }
-    } catch (...) {
-      if (block && key.release_glyph_data) key.release_glyph_data(block);
-      throw;
-    }
-    if (block && key.release_glyph_data) key.release_glyph_data(block);
+    const std::int16_t n_contours = g.s16();
+    const std::int16_t xmin = g.s16();
+    g.s16(), g.s16(), g.s16();
+    if (n_contours < 0) fail(kTtBadContourCount);
+    fs_tt_load_simple(g, n_contours, xmin, aw, sb);
   }
 
   void load_data(Bytes g, std::uint32_t glyph, std::uint16_t aw, std::int16_t sb, int depth) {
