@@ -521,27 +521,38 @@ std::int32_t checked_add(std::int64_t a, std::int64_t b) {
   return static_cast<std::int32_t>(v);
 }
 
+// What the build and each of its steps begin with: the pre-program run
+// when it is pending (the report handed to the key first, where given), the
+// client's glyph data readers, the glyph element, and the builder at the
+// top glyph's transformation.
+Builder start_builder(TtClientRecord* client, TtScalerKey& key, bool hinting, TtScalerReport* report = nullptr) {
+  if (report) key.report = report;
+  if (key.pre_program_pending)
+    if (int st = fs_tt_run_pre_program(key)) fail(st);
+  TtGlobalState* gs = fs_tt_global_state(key);
+  if (!gs) fail(kTtTableData);
+  if (gs->gs.instruct_control & 1) hinting = false;
+  key.read_glyph_data = client->read_glyph_data;
+  key.release_glyph_data = client->release_glyph_data;
+  fs_tt_point_elements(key);
+  TtElement& el = key.elements[1];
+  if (!el.touch) fail(kTtTableData);
+  Builder b{key, *gs, el, hinting};
+  b.top_x_stretch = key.x_stretch;
+  b.top_y_stretch = key.y_stretch;
+  b.top_identity = key.identity;
+  static constexpr std::int32_t kIdentity[9] = {0x10000, 0, 0, 0, 0x10000, 0, 0, 0, 0x10000};
+  std::memcpy(key.component_transform, kIdentity, sizeof kIdentity);
+  return b;
+}
+
 // A step of a build on its own: set up as fs_tt_build_glyph sets up, the
 // step run, the glyph left not built.
 int glyph_step(TtClientRecord* client, TtScalerReport* report, bool hinting, TtGlyphLoad* out,
                const std::function<void(Builder&)>& step) {
   return fs_tt_entry(client, report, kTtInitialised | kTtFontOpen | kTtSizeSet, [&](TtScalerKey& key, TtScalerReport&) {
-    if (key.pre_program_pending)
-      if (int st = fs_tt_run_pre_program(key)) fail(st);
-    TtGlobalState* gs = fs_tt_global_state(key);
-    if (!gs) fail(kTtTableData);
-    if (gs->gs.instruct_control & 1) hinting = false;
-    key.read_glyph_data = client->read_glyph_data;
-    key.release_glyph_data = client->release_glyph_data;
-    fs_tt_point_elements(key);
-    TtElement& el = key.elements[1];
-    if (!el.touch) fail(kTtTableData);
-    Builder b{key, *gs, el, hinting};
-    b.top_x_stretch = key.x_stretch;
-    b.top_y_stretch = key.y_stretch;
-    b.top_identity = key.identity;
-    static constexpr std::int32_t kIdentity[9] = {0x10000, 0, 0, 0, 0x10000, 0, 0, 0, 0x10000};
-    std::memcpy(key.component_transform, kIdentity, sizeof kIdentity);
+    Builder b = start_builder(client, key, hinting);
+    TtElement& el = b.el;
     key.state &= ~static_cast<std::uint32_t>(kTtGlyphBuilt);
     step(b);
     if (out) {
@@ -624,23 +635,10 @@ int fs_tt_transform_points(TtClientRecord* client, TtScalerReport* report, std::
 int fs_tt_build_glyph(TtClientRecord* client, TtScalerReport* report, bool hinting) {
   return fs_tt_entry(client, report, kTtInitialised | kTtFontOpen | kTtSizeSet,
                      [&](TtScalerKey& key, TtScalerReport& rep) {
-                       if (key.pre_program_pending)
-                         if (int st = fs_tt_run_pre_program(key)) fail(st);
-                       TtGlobalState* gs = fs_tt_global_state(key);
-                       if (!gs) fail(kTtTableData);
-                       if (gs->gs.instruct_control & 1) hinting = false;
-                       key.report = &rep;
-                       key.read_glyph_data = client->read_glyph_data;
-                       key.release_glyph_data = client->release_glyph_data;
-                       fs_tt_point_elements(key);
-                       TtElement& el = key.elements[1];
-                       if (!el.touch) fail(kTtTableData);
-                       Builder b{key, *gs, el, hinting};
-                       b.top_x_stretch = key.x_stretch;
-                       b.top_y_stretch = key.y_stretch;
-                       b.top_identity = key.identity;
-                       static constexpr std::int32_t kIdentity[9] = {0x10000, 0, 0, 0, 0x10000, 0, 0, 0, 0x10000};
-                       std::memcpy(key.component_transform, kIdentity, sizeof kIdentity);
+                       // The report is the key's before the pre-program runs.
+                       Builder b = start_builder(client, key, hinting, &rep);
+                       TtGlobalState* gs = &b.gs;
+                       TtElement& el = b.el;
                        key.glyph_loading = key.glyph;
                        b.fs_tt_load_glyph(key.glyph, 0);
                        el.contours = static_cast<std::int32_t>(b.contours);
