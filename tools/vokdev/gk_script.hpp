@@ -230,6 +230,14 @@ class Call {
     if (a.kind != Arg::kName) throw std::runtime_error("a handle (@N) was expected");
     return handles_.get<T>(a.text);
   }
+  // handle(), for a routine that needs one: none is refused, saying `what`
+  // was expected.
+  template <class T>
+  T& held(const char* what) {
+    T* p = handle<T>();
+    if (p == nullptr) throw std::runtime_error(std::string(what) + " (@N) was expected");
+    return *p;
+  }
   // handle(), for a routine that frees it: later lines can no longer pass
   // it.
   template <class T>

@@ -678,8 +678,8 @@ TEST_F(Reading, EchoShowsThreadFileAndLine) {
   RDLINE(line, st);
   EXPECT_NE(text().find("(" + current_thread_name() + ", echo.zep)"), std::string::npos) << text();
   EXPECT_NE(text().find("2   : two"), std::string::npos) << text();
-  // With timing on, the brief echo puts the timing line and one blank
-  // before the echo as the prompt, not as a message of its own.
+  // With timing on, the brief echo shows the timing line and one blank
+  // through the prompt (PRMSTR); the messages hold only the echo.
   const std::string p3 = file("timed.zep", "three\n");
   ZEPFIL(p3, "", st);
   zepcmn.m.w.ptonce = 1;

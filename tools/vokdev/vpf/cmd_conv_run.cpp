@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ccf_reader_start.hpp"
+#include "conv_run_handles.hpp"
 #include "convmap.hpp"
 #include "feature_export.hpp"
 #include "gk_script.hpp"
@@ -80,36 +81,10 @@ T& nth(std::vector<T>& v, int k, const char* what) {
     throw std::runtime_error(std::string(what) + " is 1 to " + std::to_string(v.size()));
   return v[static_cast<std::size_t>(k - 1)];
 }
-plx::ConvCtrl& record(Call& c) {
-  plx::ConvCtrl* cc = c.handle<plx::ConvCtrl>();
-  if (!cc) throw std::runtime_error("a control record (@N) was expected");
-  return *cc;
-}
-vpf::table_handle& table(Call& c) {
-  vpf::table_handle* t = c.handle<vpf::table_handle>();
-  if (!t || !t->fp) throw std::runtime_error("an open VPF table (@N) was expected");
-  return *t;
-}
-plx::mero_table_rec& mero(Call& c) {
-  plx::mero_table_rec* m = c.handle<plx::mero_table_rec>();
-  if (!m) throw std::runtime_error("a MERO table (@N) was expected");
-  return *m;
-}
-plx::convmap& map(Call& c) {
-  plx::convmap* m = c.handle<plx::convmap>();
-  if (!m) throw std::runtime_error("a conversion map (@N) was expected");
-  return *m;
-}
-plx::vdt_hash_table& hash(Call& c) {
-  plx::vdt_hash_table* h = c.handle<plx::vdt_hash_table>();
-  if (!h) throw std::runtime_error("a code table (@N) was expected");
-  return *h;
-}
-plx::ring_cleaning_steps& cleaning(Call& c) {
-  plx::ring_cleaning_steps* r = c.handle<plx::ring_cleaning_steps>();
-  if (!r) throw std::runtime_error("a ring cleaning (@N) was expected");
-  return *r;
-}
+plx::ConvCtrl& record(Call& c) { return c.held<plx::ConvCtrl>("a control record"); }
+plx::convmap& map(Call& c) { return c.held<plx::convmap>("a conversion map"); }
+plx::vdt_hash_table& hash(Call& c) { return c.held<plx::vdt_hash_table>("a code table"); }
+plx::ring_cleaning_steps& cleaning(Call& c) { return c.held<plx::ring_cleaning_steps>("a ring cleaning"); }
 plx::walk_edge edge_of(Call& c) {
   const std::vector<std::int32_t> v = c.ints();
   if (v.size() != 7) throw std::runtime_error("an edge is [id start end right_face left_face right_edge left_edge]");

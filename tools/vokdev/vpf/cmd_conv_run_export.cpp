@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "column_defs.hpp"
+#include "conv_run_handles.hpp"
 #include "feature_export.hpp"
 #include "feature_tables.hpp"
 #include "header_tables.hpp"
@@ -83,31 +84,9 @@ const plx::ccf_feature_class* blocks_of_one(Call& c, const plx::ConvCtrl* cc) {
   return &cc->export_classes[static_cast<std::size_t>(k - 1)];
 }
 
-vpf::table_handle& table(Call& c) {
-  vpf::table_handle* t = c.handle<vpf::table_handle>();
-  if (!t || !t->fp) throw std::runtime_error("an open VPF table (@N) was expected");
-  return *t;
-}
-plx::mero_table_rec& mero(Call& c) {
-  plx::mero_table_rec* m = c.handle<plx::mero_table_rec>();
-  if (!m) throw std::runtime_error("a MERO table (@N) was expected");
-  return *m;
-}
-renames& rename_list(Call& c) {
-  renames* r = c.handle<renames>();
-  if (!r) throw std::runtime_error("a rename list (@N) was expected");
-  return *r;
-}
-plx::coordinate_cursor& cursor(Call& c) {
-  plx::coordinate_cursor* k = c.handle<plx::coordinate_cursor>();
-  if (!k) throw std::runtime_error("a coordinate cursor (@N) was expected");
-  return *k;
-}
-plx::mero_file& mero_file(Call& c) {
-  plx::mero_file* f = c.handle<plx::mero_file>();
-  if (!f) throw std::runtime_error("a MERO data file (@N) was expected");
-  return *f;
-}
+renames& rename_list(Call& c) { return c.held<renames>("a rename list"); }
+plx::coordinate_cursor& cursor(Call& c) { return c.held<plx::coordinate_cursor>("a coordinate cursor"); }
+plx::mero_file& mero_file(Call& c) { return c.held<plx::mero_file>("a MERO data file"); }
 char letter(Call& c) {
   const std::string t = c.text();
   return t.empty() ? '\0' : t[0];
