@@ -238,6 +238,7 @@ int reset_image_readers() {
   tiff_clear_open_flag();
   bil_clear_header_flag();
   const int result = vok::img_stub_reset();
+  if (grid_readers && grid_readers->reset) grid_readers->reset();
   bmp_clear_header();
   return result;
 }

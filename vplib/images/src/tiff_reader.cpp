@@ -8,6 +8,7 @@
 
 #include "vmbase/cliaids.hpp"
 #include "vmbase/text.hpp"
+#include "reader_messages.hpp"
 #include "vmgridio/fax_expand.hpp"
 #include "vplib/images.hpp"
 
@@ -783,9 +784,7 @@ int tiff_open(ImageContext& ctx, const char* path, int band, int kind) {
   if (alloc_strips(ctx, f) != 0) return -1;
   const std::uint32_t b = d.bits_per_sample;
   if ((b >= 9 && b <= 15) || (b >= 17 && b <= 23) || (b >= 25 && b <= 31)) {
-    char text[64];
-    std::snprintf(text, sizeof text, "Tiff %d bit data not supported\n", static_cast<int>(b));
-    vm::prmstrC(text, 0);
+    inform_whole("Tiff %d bit data not supported\n", static_cast<int>(b));
     return -1;
   }
   // A CCITT expander delivers the pixels itself.

@@ -34,7 +34,7 @@ void close(ImageContext& ctx, bool bands) {
   else grid_close(ctx);
 }
 
-const GridImageReaders readers{open_one, open_three, window, close};
+const GridImageReaders readers{open_one, open_three, window, close, adrg_clear_description};
 
 }  // namespace
 

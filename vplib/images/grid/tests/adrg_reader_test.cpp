@@ -100,6 +100,23 @@ TEST(AdrgReader, OneBandThreeBandsAndCompositeEqualGdal) {
   EXPECT_EQ(vp::adrg_open_image(a.ctx, img.c_str(), 0, 1), -1);
 }
 
+// Resetting the image readers forgets the saved description as well.
+TEST(AdrgReader, ReaderResetForgetsTheDescription) {
+  testkit::TempDir t;
+  std::vector<unsigned char> gdal;
+  int cols = 0, rows = 0;
+  if (!make_image(t, gdal, cols, rows)) GTEST_SKIP() << "gdal_translate is not installed";
+  vp::install_grid_images();
+  vp::ImageContext ctx;
+  ASSERT_EQ(vp::img_open(ctx, (t / "ABCDEF01.IMG").c_str(), 13, 0, 0, nullptr, nullptr), 1);
+  std::array<std::int32_t, 5> d{};
+  ASSERT_EQ(vp::adrg_get_description(ctx, d, nullptr), 0);
+  vp::reset_image_readers();
+  EXPECT_EQ(vp::adrg_get_description(ctx, d, nullptr), -1);
+  vp::img_close(ctx);
+  vp::set_grid_image_readers(nullptr);
+}
+
 TEST(AdrgReader, ShortTileDataFailsTheRow) {
   testkit::TempDir t;
   std::vector<unsigned char> gdal;

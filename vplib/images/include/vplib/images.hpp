@@ -270,7 +270,8 @@ int img_close_bands_file(ImageContext& ctx);
 // arguments of img_open and img_open_bands and install the row readers;
 // `set_window` gives the reader the display window img_set_window has just
 // set (1, or -1); `close` releases what the open took and may be called
-// again after it.
+// again after it; `reset` forgets the saved ADRG description when the
+// readers are reset.
 struct GridImageReaders {
   int (*open)(ImageContext& ctx, const char* path, int type, int band, int kind, const char* option_text1,
               const char* option_text2) = nullptr;
@@ -278,6 +279,7 @@ struct GridImageReaders {
                     int kind, const char* option_text1, const char* option_text2) = nullptr;
   int (*set_window)(ImageContext& ctx) = nullptr;
   void (*close)(ImageContext& ctx, bool bands) = nullptr;
+  void (*reset)() = nullptr;
 };
 // nullptr takes them away again.
 void set_grid_image_readers(const GridImageReaders* readers);
