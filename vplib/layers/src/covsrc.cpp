@@ -162,7 +162,9 @@ int lookup(int ch, Channel*& c) {
   return 0;
 }
 
-int first_number(int cls) { return cls == 3 || cls == 11 ? 2 : 1; }
+// Polygon files begin with the universe polygon; the subclass polygon files
+// of regions have none.
+int first_number(int cls) { return cls == 3 ? 2 : 1; }
 
 int item_type(int mero) {
   switch (mero) {
@@ -177,7 +179,7 @@ int item_type(int mero) {
 }
 
 // The geometry of feature n of the files' class; null when it cannot be
-// read or the class has none.
+// read or the class has none (only points, arcs and polygons have one).
 ShapeRef read_shape(const Files& f, int n) {
   auto s = std::make_unique<LayerShape>();
   if (f.feature <= 0) return nullptr;
@@ -192,7 +194,7 @@ ShapeRef read_shape(const Files& f, int n) {
     const int np = std::clamp(r->n, 0, vm::kArcMaxVertices);
     s->type = 2;
     s->points.assign(r->xy, r->xy + 2 * np);
-  } else if (f.cls == 3 || f.cls == 11) {
+  } else if (f.cls == 3) {
     auto pal = std::make_unique<vm::PalRecord>();
     if (vm::palrdrC(f.feature, n, pal.get()) != 0) return nullptr;
     auto arc = std::make_unique<vm::ArcRecord>();

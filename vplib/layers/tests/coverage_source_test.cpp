@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -149,4 +150,30 @@ coverage ws/big precision=double
   ASSERT_EQ(s->count, 5);
   EXPECT_EQ(s->points[2], 60);
   EXPECT_EQ(s->points[3], 40);
+}
+
+// A region subclass is read from its own polygon file, which has no universe
+// polygon: its features start at 1, and it gives no geometry.
+TEST(CoverageSource, RegionsStartAtOneAndHaveNoShape) {
+  vmfix::TempWorkspace w(R"(workspace ws
+coverage ws/zoned precision=double
+  tic 1 0 0
+  bnd 0 0 100 100
+)" + layertest::kParcelRings +
+                         "  rxp zone 1 2\n");
+  ASSERT_TRUE(w.ok()) << w.error();
+  const std::string cov = w / "ws/zoned";
+  std::filesystem::copy_file(cov + "/pal.adf", cov + "/zone.pal");
+  Manager m;
+  ASSERT_EQ(lyr_create("zones", kCoverSource, cov, "", "region.zone"), 0);
+  EXPECT_EQ(scan("zones"), (std::vector<int>{1, 2, 3}));
+  int index = 0, f = 0;
+  ASSERT_EQ(lyr_search_open("zones", {}, index), 0);
+  ASSERT_EQ(lyr_search_first(index, f), 0);
+  EXPECT_EQ(f, 1);
+  ShapeRef s;
+  EXPECT_EQ(lyr_search_shape(index, s), -22);
+  lyr_search_close(index);
+  EXPECT_EQ(lyr_feature_shape("zones", 1, s), 0);
+  EXPECT_FALSE(s);
 }
