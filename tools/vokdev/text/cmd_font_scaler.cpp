@@ -1014,9 +1014,14 @@ std::vector<std::int16_t> fitted_of(const std::vector<fr::HintEdge>& e) {
   for (const fr::HintEdge& h : e) v.push_back(h.fitted);
   return v;
 }
-std::vector<std::int16_t> shorts_of(Call& c, std::size_t n) {
+std::vector<std::int16_t> shorts_of_any(Call& c) {
   std::vector<std::int16_t> v;
   for (std::int32_t x : c.ints()) v.push_back(static_cast<std::int16_t>(x));
+  if (v.size() > static_cast<std::size_t>(fr::kMaxEdges)) throw std::runtime_error("at most 96 edges a dimension");
+  return v;
+}
+std::vector<std::int16_t> shorts_of(Call& c, std::size_t n) {
+  std::vector<std::int16_t> v = shorts_of_any(c);
   if (v.size() != n) throw std::runtime_error("one value for each edge was expected");
   return v;
 }
@@ -1038,6 +1043,16 @@ struct OneContour {
     k = {1, &xn, &yn, xpos.data(), ypos.data(), xother.data()};
   }
 };
+
+// The brackets of a point among one contour's edges at the positions given.
+void brackets(Call& c, fr::HintBracket (*step)(const fr::HintSide&, int)) {
+  const std::vector<std::int16_t> pos = shorts_of_any(c);
+  std::vector<fr::HintEdge> e(pos.size());
+  const fr::HintBracket b = step({e.data(), pos.data(), static_cast<int>(pos.size())}, c.integer());
+  c.out(b.lower);
+  c.out(b.upper);
+  c.out(b.at);
+}
 
 gkscript::Table hint_entries() {
   // clang-format off
@@ -1069,6 +1084,64 @@ gkscript::Table hint_entries() {
          fr::fs_hint_corners(k.x.data(), k.y.data(), k.k);
          c.out_array(fitted_of(k.x));
          c.out_array(fitted_of(k.y));
+       }},
+      // fs_hint_place 0|1 (x or y) FLAGS PARENT_ORIGINAL PARENT_FITTED Q_ORIGINAL: fitted bias
+      // (widths not snapped: the state fs_hint_axis starts with)
+      {"fs_hint_place", [](Call& c) {
+         const bool x = c.integer() == 0;
+         const int flags = c.integer();
+         const auto p0 = static_cast<std::int16_t>(c.integer()), pf = static_cast<std::int16_t>(c.integer());
+         const auto q0 = static_cast<std::int16_t>(c.integer());
+         fr::HintFit fit;
+         fit.axis = x ? &fr::fr_transform.x : &fr::fr_transform.y;
+         fit.round = fr::fs_scale_coord;
+         fr::HintEdge p{p0, p0, pf, p0, 0}, q{q0, q0, q0, q0, 0};
+         fr::fs_hint_place(fit, q, p, flags);
+         c.out(q.fitted);
+         c.out(q.bias);
+       }},
+      // fs_hint_interpolate 0|1 [ORIGINALS]: result [fitted], by the decoded
+      // character's interpolation groups of that dimension
+      {"fs_hint_interpolate", [](Call& c) {
+         const bool x = c.integer() == 0;
+         std::vector<fr::HintEdge> e = edges_of(c);
+         c.out(fr::fs_hint_interpolate(x ? fr::fs_rchar.x : fr::fs_rchar.y, e.data(), static_cast<int>(e.size())));
+         c.out_array(fitted_of(e));
+       }},
+      // fs_hint_round_y V: V on the y axis's pixel grid (bias 2)
+      {"fs_hint_round_y", [](Call& c) { c.out(fr::fs_hint_round_y(c.integer())); }},
+      // fs_hint_edge_span LOWER_ORIGINAL LOWER_FITTED UPPER_ORIGINAL UPPER_FITTED [V...]:
+      // o0 f0 do df [mapped V...]
+      {"fs_hint_edge_span", [](Call& c) {
+         const std::vector<std::int32_t> v = c.ints();
+         if (v.size() != 4) throw std::runtime_error("two edges, an original and a fitted value each, were expected");
+         const auto e = [&](std::size_t i) {
+           const auto o = static_cast<std::int16_t>(v[i]);
+           return fr::HintEdge{o, o, static_cast<std::int16_t>(v[i + 1]), o, 0};
+         };
+         const fr::HintSpan span = fr::fs_hint_edge_span(e(0), e(2));
+         c.out(span.o0);
+         c.out(span.f0);
+         c.out(span.dor);
+         c.out(span.df);
+         std::vector<std::int32_t> mapped;
+         for (std::int32_t p : c.ints()) mapped.push_back(span.map(p));
+         c.out_array(mapped);
+       }},
+      // fs_hint_edge_before / fs_hint_edge_after [POSITIONS] POINT: lower upper at
+      {"fs_hint_edge_before", [](Call& c) { brackets(c, fr::fs_hint_edge_before); }},
+      {"fs_hint_edge_after", [](Call& c) { brackets(c, fr::fs_hint_edge_after); }},
+      // fs_hint_intersect [A0X A0Y A1X A1Y] [B0X B0Y B1X B1Y]: 1 x y, or 0 (a
+      // division by zero, or outside the decoded character's box)
+      {"fs_hint_intersect", [](Call& c) {
+         const std::vector<double> a = c.numbers(4), b = c.numbers(4);
+         std::int16_t x = 0, y = 0;
+         const bool met = fr::fs_hint_intersect(a.data(), b.data(), fr::fs_rchar.box, x, y);
+         c.out(met ? 1 : 0);
+         if (met) {
+           c.out(x);
+           c.out(y);
+         }
        }},
   };
   // clang-format on

@@ -16,25 +16,16 @@ bool fs_hints_enabled = true;
 
 namespace {
 
-using Round = std::int32_t (*)(std::int16_t, const AxisRecord&, int);
-
-// The state of one dimension's fitting.
-struct Fit {
-  AxisRecord* axis = nullptr;
-  Round round = fs_scale_coord;
-  bool snapping = false;
-  std::int32_t adjust[4] = {0, 0, 0, 0};  // width adjustments by bias
-  std::int16_t c = 0;                     // the table's width
-};
-
-std::int16_t snapped(Fit& f, std::int32_t v, int bias) {
+std::int16_t snapped(HintFit& f, std::int32_t v, int bias) {
   f.round(static_cast<std::int16_t>(std::clamp<std::int32_t>(v, -32767, 32767)), *f.axis, bias);
   return fs_last_snapped();
 }
 
 std::uint8_t at(const std::uint8_t* list, int n, int i) { return list && i >= 0 && i < n ? list[i] : 0; }
 
-void place(Fit& f, HintEdge& q, const HintEdge& p, int flags) {
+}  // namespace
+
+void fs_hint_place(HintFit& f, HintEdge& q, const HintEdge& p, int flags) {
   const int bias = flags & 3;
   q.bias = static_cast<std::uint8_t>(bias);
   const AxisRecord& a = *f.axis;
@@ -54,14 +45,38 @@ void place(Fit& f, HintEdge& q, const HintEdge& p, int flags) {
   q.fitted = static_cast<std::int16_t>(std::clamp<std::int32_t>(v, -32767, 32767));
 }
 
-// One dimension's hint table over its edges; 1, or 0 when the
-// interpolation list runs out.
-}  // namespace
+int fs_hint_interpolate(const HintTable& h, HintEdge* edges, int n) {
+  int used = 0;
+  for (int g = 0; g < h.g2; ++g) {
+    const int ia = at(h.groups[0], h.g2, g), ib = at(h.groups[1], h.g2, g), count = at(h.groups[2], h.g2, g);
+    if (ia >= n || ib >= n) continue;
+    const HintEdge a = edges[ia], b = edges[ib];
+    for (int i = 0; i < count; ++i, ++used) {
+      if (used >= h.g3) return 0;
+      const int q = at(h.list3, h.g3, used);
+      if (q >= n) continue;
+      HintEdge& e = edges[q];
+      if (a.original == b.original) e.fitted = b.fitted;
+      else
+        e.fitted = static_cast<std::int16_t>(
+            (a.fitted - b.fitted) * (e.original - b.original) / (a.original - b.original) + b.fitted);
+    }
+  }
+  return 1;
+}
+
+std::int32_t fs_hint_round_y(std::int32_t v) {
+  HintFit f;
+  f.axis = &fr_transform.y;
+  f.round = fs_scale_coord;
+  return snapped(f, v, 2);
+}
 
 int fs_hint_axis(const HintTable& h, const GlobalHints::Zone& zone, AxisRecord& axis, HintEdge* edges, int n,
                  std::int32_t offset) {
-  Fit f;
+  HintFit f;
   f.axis = &axis;
+  f.round = fs_scale_coord;
   const std::int16_t u = axis.units;
   if (u >= fs_globals.values[0] && h.last < zone.n) {
     f.c = zone.width[h.last];
@@ -99,39 +114,21 @@ int fs_hint_axis(const HintTable& h, const GlobalHints::Zone& zone, AxisRecord& 
       if (next >= g1) break;
       consumed[next] = true;
       const int q = at(h.entries[0], h.g1, next);
-      if (q < n) place(f, edges[q], edges[e], at(h.entries[1], h.g1, next));
+      if (q < n) fs_hint_place(f, edges[q], edges[e], at(h.entries[1], h.g1, next));
     }
   }
   // Interpolation groups.
-  int used = 0;
-  for (int g = 0; g < h.g2; ++g) {
-    const int ia = at(h.groups[0], h.g2, g), ib = at(h.groups[1], h.g2, g), count = at(h.groups[2], h.g2, g);
-    if (ia >= n || ib >= n) continue;
-    const HintEdge a = edges[ia], b = edges[ib];
-    for (int i = 0; i < count; ++i, ++used) {
-      if (used >= h.g3) return 0;
-      const int q = at(h.list3, h.g3, used);
-      if (q >= n) continue;
-      HintEdge& e = edges[q];
-      if (a.original == b.original) e.fitted = b.fitted;
-      else
-        e.fitted = static_cast<std::int16_t>(
-            (a.fitted - b.fitted) * (e.original - b.original) / (a.original - b.original) + b.fitted);
-    }
-  }
-  return 1;
+  return fs_hint_interpolate(h, edges, n);
 }
 
 // Alignment zones of the y edges.
 void fs_hint_zones(HintEdge* y, int n) {
   const ResidentChar& c = fs_rchar;
   const Transform& t = fr_transform;
-  Fit f;
-  f.axis = &fr_transform.y;
   const std::int16_t o = c.y_first;
-  const std::int32_t b = o != 0 ? snapped(f, o, 2) - o : 0;
+  const std::int32_t b = o != 0 ? fs_hint_round_y(o) - o : 0;
   const std::int16_t r = static_cast<std::int16_t>(t.vref);
-  const std::int16_t R = r ? snapped(f, r, 2) : 0;
+  const std::int32_t R = r ? fs_hint_round_y(r) : 0;
   int edge_at = 0;
   for (int z = 0; z < c.j; ++z) {
     const int count = at(c.ylists[0], c.j, z), id = at(c.ylists[2], c.j, z);
@@ -150,7 +147,7 @@ void fs_hint_zones(HintEdge* y, int n) {
       top = ti < fs_globals.c ? fs_globals.cvalues[ti] : 0;
       bottom = bi < fs_globals.c ? fs_globals.cvalues[bi] : 0;
     }
-    const std::int32_t T = snapped(f, top - r, 2) + R, B = snapped(f, bottom - r, 2) + R;
+    const std::int32_t T = fs_hint_round_y(top - r) + R, B = fs_hint_round_y(bottom - r) + R;
     for (int k = 0; k < count; ++k, ++edge_at) {
       const int e = at(c.ylists[1], c.y.m, edge_at);
       if (e >= n) continue;
@@ -177,54 +174,73 @@ int fs_hint_fit(HintEdge* x, int x_count, HintEdge* y, int y_count, const HintCo
   return 0;
 }
 
-namespace {
-
-// The edges of one contour in one dimension.
-struct Side {
-  HintEdge* edges = nullptr;
-  const std::int16_t* pos = nullptr;
-  int n = 0;
-};
-
-// Brackets of a point: the lower and upper edge and the edge at it (-1
-// none); `before` takes the incoming side's rule.
-struct Bracket {
-  int lower = -1, upper = -1, at = -1;
-};
-
-Bracket bracket(const Side& s, int j, bool before) {
-  Bracket b;
+HintBracket fs_hint_edge_before(const HintSide& s, int j) {
+  HintBracket b;
   if (s.n == 0) return b;
   for (int i = 0; i < s.n; ++i) {
     if (s.pos[i] == j) b.at = i;
-    if (before ? s.pos[i] < j : s.pos[i] <= j) b.lower = i;
+    if (s.pos[i] < j) b.lower = i;
   }
-  if (before) {
-    b.upper = -1;
-    for (int i = 0; i < s.n; ++i)
-      if (s.pos[i] >= j) {
-        b.upper = i;
-        break;
-      }
-    if (b.lower < 0) b.lower = s.n - 1;
-    if (b.upper < 0) b.upper = 0;
-  } else {
-    if (b.lower < 0) b.lower = 0;
-    b.upper = (b.lower + 1) % s.n;
-  }
+  for (int i = 0; i < s.n; ++i)
+    if (s.pos[i] >= j) {
+      b.upper = i;
+      break;
+    }
+  // Wrapping from the contour's last edge to its first.
+  if (b.lower < 0) b.lower = s.n - 1;
+  if (b.upper < 0) b.upper = 0;
   return b;
 }
 
-std::int32_t through(const Side& s, const Bracket& b, std::int32_t v) {
-  if (b.lower < 0) return v;
-  const HintEdge& lo = s.edges[b.lower];
-  const HintEdge& up = s.edges[b.upper];
-  const std::int32_t d = up.original - lo.original;
-  if (d == 0) return v + lo.fitted - lo.original;
-  return lo.fitted + (v - lo.original) * (up.fitted - lo.fitted) / d;
+HintBracket fs_hint_edge_after(const HintSide& s, int k) {
+  HintBracket b;
+  if (s.n == 0) return b;
+  for (int i = 0; i < s.n; ++i) {
+    if (s.pos[i] == k) b.at = i;
+    if (s.pos[i] <= k) b.lower = i;
+  }
+  if (b.lower < 0) b.lower = 0;
+  b.upper = (b.lower + 1) % s.n;
+  return b;
 }
 
-}  // namespace
+HintSpan fs_hint_edge_span(const HintEdge& lower, const HintEdge& upper) {
+  HintSpan s;
+  s.o0 = lower.original;
+  s.f0 = lower.fitted;
+  s.dor = upper.original - lower.original;
+  s.df = upper.fitted - lower.fitted;
+  if (s.dor < 0) {
+    s.dor = -s.dor;
+    s.df = -s.df;
+  }
+  if (s.dor == 0) s.dor = s.df = 1;
+  return s;
+}
+
+std::int32_t HintSpan::map(std::int32_t v) const {
+  if (v == o0) return f0;
+  // Equal spans move every point by the same amount (the rounded quotient
+  // is exact).
+  if (dor == df) return f0 + (v - o0);
+  const std::int64_t prod = static_cast<std::int64_t>(v - o0) * df;
+  const std::int64_t half = dor / 2;
+  return f0 + static_cast<std::int32_t>((prod + (prod < 0 ? -half : half)) / dor);
+}
+
+bool fs_hint_intersect(const double a[4], const double b[4], const std::int16_t box[4], std::int16_t& x,
+                       std::int16_t& y) {
+  const double den = (a[2] - a[0]) * (b[3] - b[1]) - (a[3] - a[1]) * (b[2] - b[0]);
+  fs_state.pending_error = 0;
+  const double t = fs_safe_div((b[0] - a[0]) * (b[3] - b[1]) - (b[1] - a[1]) * (b[2] - b[0]), den);
+  const std::int16_t ix = fs_trunc_short(a[0] + t * (a[2] - a[0])), iy = fs_trunc_short(a[1] + t * (a[3] - a[1]));
+  const bool failed = fs_state.pending_error != 0;
+  fs_state.pending_error = 0;
+  if (failed || ix < box[0] || ix > box[2] || iy < box[1] || iy > box[3]) return false;
+  x = ix;
+  y = iy;
+  return true;
+}
 
 void fs_hint_corners(HintEdge* x, HintEdge* y, const HintContours& k) {
   const ResidentChar& c = fs_rchar;
@@ -250,10 +266,10 @@ void fs_hint_corners(HintEdge* x, HintEdge* y, const HintContours& k) {
     for (int i = 0; i <= ci; ++i) fs_res_contour_next(v);
     if (v.walk < 3 || kp < 0 || kp >= v.walk) continue;
     const int j = kp == 0 ? v.walk - 1 : kp - 1, jb = j == 0 ? v.walk - 1 : j - 1, ka = (kp + 1) % v.walk;
-    const Side sx{x + xfirst[ci], k.x_positions + xfirst[ci], k.x_counts[ci]};
-    const Side sy{y + yfirst[ci], k.y_positions + yfirst[ci], k.y_counts[ci]};
-    const Bracket xin = bracket(sx, j, true), yin = bracket(sy, j, true);
-    const Bracket xout = bracket(sx, kp, false), yout = bracket(sy, kp, false);
+    const HintSide sx{x + xfirst[ci], k.x_positions + xfirst[ci], k.x_counts[ci]};
+    const HintSide sy{y + yfirst[ci], k.y_positions + yfirst[ci], k.y_counts[ci]};
+    const HintBracket xin = fs_hint_edge_before(sx, j), yin = fs_hint_edge_before(sy, j);
+    const HintBracket xout = fs_hint_edge_after(sx, kp), yout = fs_hint_edge_after(sy, kp);
     const auto px = [&](int i) { return static_cast<std::int32_t>(v.points[2 * i]); };
     const auto py = [&](int i) { return static_cast<std::int32_t>(v.points[2 * i + 1]); };
     Corner cr;
@@ -266,7 +282,7 @@ void fs_hint_corners(HintEdge* x, HintEdge* y, const HintContours& k) {
     // incoming lower and the outgoing upper) gives no fit of its own: the
     // corner is then the intersection. Without an edge at k the dimension
     // counts as unconstrained there.
-    const auto apart = [](const Side& s, const Bracket& in, const Bracket& out, int at) {
+    const auto apart = [](const HintSide& s, const HintBracket& in, const HintBracket& out, int at) {
       if (at < 0 || in.lower < 0 || out.upper < 0) return true;
       const std::int16_t o = s.edges[at].original;
       return o != s.edges[in.lower].original || o != s.edges[out.upper].original;
@@ -285,22 +301,17 @@ void fs_hint_corners(HintEdge* x, HintEdge* y, const HintContours& k) {
       cr.cx = static_cast<std::int16_t>((a + b + 1) >> 1);
       cr.cy = static_cast<std::int16_t>(py(kp));
     } else {
-      // The mapped incoming segment (jb, j) and outgoing segment (k, k + 1)
-      // meet at the corner.
-      const double ax = through(sx, xin, px(jb)), ay = through(sy, yin, py(jb));
-      const double bx = through(sx, xin, px(j)), by = through(sy, yin, py(j));
-      const double cx = through(sx, xout, px(kp)), cy = through(sy, yout, py(kp));
-      const double dx = through(sx, xout, px(ka)), dy = through(sy, yout, py(ka));
-      const double den = (bx - ax) * (dy - cy) - (by - ay) * (dx - cx);
-      fs_state.pending_error = 0;
-      const double t = fs_safe_div((cx - ax) * (dy - cy) - (cy - ay) * (dx - cx), den);
-      const std::int16_t ix = fs_trunc_short(ax + t * (bx - ax)), iy = fs_trunc_short(ay + t * (by - ay));
-      if (fs_state.pending_error || ix < c.box[0] || ix > c.box[2] || iy < c.box[1] || iy > c.box[3]) {
-        fs_state.pending_error = 0;
-        continue;
-      }
-      cr.cx = ix;
-      cr.cy = iy;
+      // The incoming segment (jb, j) and the outgoing one (k, k + 1), each
+      // mapped through the spans of its brackets, meet at the corner.
+      const auto span = [](const HintSide& sd, const HintBracket& br) {
+        return br.lower < 0 ? HintSpan{} : fs_hint_edge_span(sd.edges[br.lower], sd.edges[br.upper]);
+      };
+      const HintSpan inx = span(sx, xin), iny = span(sy, yin), outx = span(sx, xout), outy = span(sy, yout);
+      const double in[4] = {static_cast<double>(inx.map(px(jb))), static_cast<double>(iny.map(py(jb))),
+                            static_cast<double>(inx.map(px(j))), static_cast<double>(iny.map(py(j)))};
+      const double out[4] = {static_cast<double>(outx.map(px(kp))), static_cast<double>(outy.map(py(kp))),
+                             static_cast<double>(outx.map(px(ka))), static_cast<double>(outy.map(py(ka)))};
+      if (!fs_hint_intersect(in, out, c.box, cr.cx, cr.cy)) continue;
     }
     corners[count++] = cr;
   }

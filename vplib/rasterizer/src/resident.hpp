@@ -166,6 +166,55 @@ void fs_hint_zones(HintEdge* y, int n);
 int fs_hint_axis(const HintTable& table, const GlobalHints::Zone& zone, AxisRecord& axis, HintEdge* edges, int n,
                  std::int32_t offset);
 
+// The steps those two are made of. HintFit is one dimension's fitting
+// state: its axis record, the rounding routine in use, whether widths snap,
+// the width adjustment of each bias and the width of the hint table's zone.
+struct HintFit {
+  AxisRecord* axis = nullptr;
+  std::int32_t (*round)(std::int16_t, const AxisRecord&, int) = nullptr;
+  bool snapping = false;
+  std::int32_t adjust[4] = {0, 0, 0, 0};
+  std::int16_t c = 0;
+};
+// Places the dependent edge Q from its parent P by the entry's flag byte.
+void fs_hint_place(HintFit& fit, HintEdge& q, const HintEdge& p, int flags);
+// The interpolation groups of TABLE over the N edges; 1, or 0 when the list
+// of interpolated edges runs out.
+int fs_hint_interpolate(const HintTable& table, HintEdge* edges, int n);
+// A y value moved to the y axis's pixel grid with bias 2 (design units).
+std::int32_t fs_hint_round_y(std::int32_t v);
+
+// A mapping span between two edges (the grid-fitting stage's point
+// interpolation): unfitted start and span, fitted start and span; equal
+// originals give spans of 1, which move every value by the start's shift.
+struct HintSpan {
+  std::int32_t o0 = 0, f0 = 0, dor = 1, df = 1;
+  // f0 at o0, else f0 + ((v - o0) df +- dor / 2) / dor.
+  std::int32_t map(std::int32_t v) const;
+};
+HintSpan fs_hint_edge_span(const HintEdge& lower, const HintEdge& upper);
+
+// One contour's edges of one dimension (their point numbers in contour
+// order), and the edges that bracket a point of it: the lower and upper
+// bracket and the edge at the point itself (-1 for none).
+struct HintSide {
+  HintEdge* edges = nullptr;
+  const std::int16_t* pos = nullptr;
+  int n = 0;
+};
+struct HintBracket {
+  int lower = -1, upper = -1, at = -1;
+};
+// The incoming side of a corner (point J = k - 1) and the outgoing side
+// (point K).
+HintBracket fs_hint_edge_before(const HintSide& side, int j);
+HintBracket fs_hint_edge_after(const HintSide& side, int k);
+// Where segment A (a0 to a1) meets segment B (b0 to b1), points as x, y
+// pairs; false when a division by zero occurred or the point lies outside
+// BOX (x min, y min, x max, y max).
+bool fs_hint_intersect(const double a[4], const double b[4], const std::int16_t box[4], std::int16_t& x,
+                       std::int16_t& y);
+
 // Decoding. fs_res_decode reads the raw character data into the work area
 // through the steps below, each of which works on the data fs_res_decode
 // was given: the compressed form (fs_res_decode_packed), or the plain

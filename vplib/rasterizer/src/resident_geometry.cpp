@@ -34,54 +34,32 @@ struct Interp {
   const std::int16_t* positions = nullptr;
   int m = 0, passed = 0;
   int next = -1;
-  std::int32_t o0 = 0, f0 = 0, dor = 1, df = 1;
-  std::int32_t so0 = 0, sf0 = 0, sdo = 1, sdf = 1;
-  void segment(const HintEdge& a, const HintEdge& b) {
-    o0 = a.original;
-    f0 = a.fitted;
-    dor = b.original - a.original;
-    df = b.fitted - a.fitted;
-    if (dor < 0) {
-      dor = -dor;
-      df = -df;
-    }
-    if (dor == 0) dor = df = 1;
-  }
+  HintSpan span, first;
   void start(const HintEdge* e, const std::int16_t* pos, int count) {
     edges = e;
     positions = pos;
     m = count;
     passed = 0;
     if (m < 2) {
-      o0 = f0 = 0;
-      dor = df = 1;
+      span = HintSpan{};
       next = -1;
       return;
     }
-    segment(e[m - 1], e[0]);
-    so0 = o0, sf0 = f0, sdo = dor, sdf = df;
+    span = first = fs_hint_edge_span(e[m - 1], e[0]);
     next = pos[0];
   }
   void at(int j) {
     if (next < 0 || j != next) return;
     if (passed + 1 < m) {
-      segment(edges[passed], edges[passed + 1]);
+      span = fs_hint_edge_span(edges[passed], edges[passed + 1]);
       ++passed;
       next = positions[passed];
     } else {
-      o0 = so0, f0 = sf0, dor = sdo, df = sdf;
+      span = first;
       next = -1;
     }
   }
-  std::int32_t map(std::int32_t v) const {
-    if (v == o0) return f0;
-    // Equal spans move every point by the same amount (the rounded
-    // quotient is exact).
-    if (dor == df) return f0 + (v - o0);
-    const std::int64_t prod = static_cast<std::int64_t>(v - o0) * df;
-    const std::int64_t half = dor / 2;
-    return f0 + static_cast<std::int32_t>((prod + (prod < 0 ? -half : half)) / dor);
-  }
+  std::int32_t map(std::int32_t v) const { return span.map(v); }
 };
 
 }  // namespace

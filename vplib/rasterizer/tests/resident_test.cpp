@@ -603,6 +603,52 @@ TEST(ResidentHints, LevelCornerGoesToTheIntersection) {
   }
 }
 
+// The segments that meet at a corner are mapped as the grid-fitting stage
+// maps points: through the span of the edges that bracket them, the
+// quotient rounded to the nearest unit.
+TEST(ResidentHints, CornerSegmentsAreMappedWithTheRoundedSpan) {
+  // The spans themselves: equal originals move by the start's shift; a
+  // quotient of two thirds and more rounds up, either way of the sign.
+  const auto edge = [](std::int16_t original, std::int16_t fitted) {
+    return HintEdge{original, original, fitted, original, 0};
+  };
+  EXPECT_EQ(fs_hint_edge_span(edge(1000, 1064), edge(1000, 1000)).map(1200), 1264);
+  EXPECT_EQ(fs_hint_edge_span(edge(0, 0), edge(3, 5)).map(1000), 1667);
+  EXPECT_EQ(fs_hint_edge_span(edge(0, 0), edge(3, 4)).map(1000), 1333);
+  EXPECT_EQ(fs_hint_edge_span(edge(3, 5), edge(0, 0)).map(-1000), -1667);
+
+  // The square of the level-corner test, the corner at point 2 (3000,
+  // 1000); an x edge at the incoming point, y edges at points 0 and 2 whose
+  // span maps y 1000 to 5000 / 3, 1666.67.
+  Bytes d;
+  put16(d, 0);
+  put16(d, 8);
+  put16(d, 0xFFFF);
+  put16(d, 24);
+  for (int v : {1000, 1000, 3000, 3000, 0, 0, 4000, 0}) put16(d, v);
+  put16(d, 1);
+  put16(d, 4);
+  put16(d, 32);
+  put16(d, 1 << 8);
+  put16(d, 5);
+  put16(d, 0);
+  for (int x : {1000, 3000, 3000, 3000, 1000}) put16(d, x | 0x4000);
+  for (int y : {1000, 1000, 1000, 3000, 3000}) put16(d, y);
+  fr_transform.quality = 1;
+  std::vector<std::uint8_t> work(2048);
+  ASSERT_EQ(fs_res_decode(d, work), 0);
+  ASSERT_EQ(fs_rchar.corner_count, 1);
+  const std::uint8_t xn = 1, yn = 2;
+  const std::int16_t xpos[1] = {1}, ypos[2] = {0, 2}, other[1] = {1000};
+  const HintContours k{1, &xn, &yn, xpos, ypos, other};
+  HintEdge x[1] = {edge(3000, 3000)};
+  HintEdge y[2] = {edge(0, 0), edge(3, 5)};
+  fs_hint_corners(x, y, k);
+  EXPECT_EQ(x[0].fitted, 3000);
+  EXPECT_EQ(y[1].fitted, 1667);  // truncated, the segments would meet at 1666
+  EXPECT_EQ(y[0].fitted, 0);
+}
+
 TEST(ResidentDecode, CompressedStepsAndClosingPoint) {
   Bytes d;
   put16(d, 0x8000 | 0x2000);
