@@ -17,6 +17,7 @@
 #include "voklib/image_describe.hpp"
 #include "voklib/imginf.hpp"
 #include "voklib/jfif.hpp"
+#include "vmgridio/cell_layer.hpp"
 
 namespace {
 
@@ -248,6 +249,30 @@ TEST(ImageTransform, SideFileSourcesAndFallbacks) {
   double t[6];
   EXPECT_EQ(vok::img_transform(10, (dir / "nogrid").c_str(), t), -1);
   EXPECT_TRUE(cap.contains("Unable to identify Grid"));
+}
+
+// A grid's depth is 8 bits when every cell of its layer fits a byte (0 to
+// 254), else 32.
+TEST(ImageProperties, GridDepthByItsCells) {
+  testkit::TempDir dir("imgprop-");
+  struct Case {
+    const char* name;
+    int type;
+    std::int32_t cell;
+    int bits;
+  } cases[] = {{"small", vm::kCellInt, 200, 8}, {"large", vm::kCellInt, 300, 32}, {"real", vm::kCellFloat, 0, 32}};
+  for (const Case& c : cases) {
+    const std::string path = dir / c.name;
+    const int layer = vm::CellLayerCreate(path, c.type, 2, 2, 0, 0, 10, 10);
+    ASSERT_GT(layer, 0) << c.name;
+    const float f = 1.5f;
+    for (int k = 0; k < 4; ++k)
+      vm::PutWindowCell(layer, k % 2, k / 2, c.type == vm::kCellInt ? static_cast<const void*>(&c.cell) : &f);
+    ASSERT_TRUE(vm::CellLayerClose(layer));
+    int bits = 0;
+    EXPECT_EQ(vok::img_depth(10, path.c_str(), bits), 1) << c.name;
+    EXPECT_EQ(bits, c.bits) << c.name;
+  }
 }
 
 TEST(ImageProperties, UnknownTypesAnswerNothing) {

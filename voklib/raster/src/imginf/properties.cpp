@@ -19,6 +19,7 @@
 #include "vmfeat/geometry.hpp"
 #include "vmgridio/cell_layer.hpp"
 #include "vmgridio/grid_describe.hpp"
+#include "vmgridio/window_rows.hpp"
 #include "voklib/adrg.hpp"
 #include "voklib/bmp.hpp"
 #include "voklib/grass.hpp"
@@ -656,9 +657,16 @@ int img_depth(int type, const char* name, int& bits) {
       bits = h.bits;
       return 1;
     }
-    // The cell layers of this grid library hold 4-byte cells and give no
-    // 8-bit access.
-    case 10: bits = 32; return 1;
+    case 10: {
+      // 8 bits when every cell of the (first) layer fits a byte, else 32.
+      const int layer = vm::CellLayerOpen(grid_layer(name), false);
+      bits = 32;
+      if (layer > 0) {
+        if (vm::CellLyr8BitAccessOK(layer) == 1 && vm::CellLyrSetAccessDepth(layer, 8) == 1) bits = 8;
+        vm::CellLayerClose(layer);
+      }
+      return 1;
+    }
     case 12: return imagine_depth(name, &bits) == 1 ? 1 : -1;
     case 13: bits = 8; return 1;
     case 14: {
