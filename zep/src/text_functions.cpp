@@ -162,11 +162,14 @@ void FUNRSP(vm::CFStr prompt, vm::CFStr dflt, const int& echo, vm::FStr result, 
   vm::VALMES(3, popup);
   if (popup != 0 && smgsys.display_class == 2) {
     // The screen menus hold the message output: the reply form asks.
+    // The form offers the default unquoted; a blank reply still gives it as
+    // written.
     const std::string p = FUNUQC(prompt.trimmed()).substr(0, 1024);
     const std::string_view d = dflt.trimmed();
+    const std::string offered = FUNUQC(d).substr(0, 1024);
     char reply[1024];
     int n = 0;
-    SMGRSP(p, static_cast<int>(p.size()), d, static_cast<int>(d.size()), echo, reply, n);
+    SMGRSP(p, static_cast<int>(p.size()), offered, static_cast<int>(offered.size()), echo, reply, n);
     const std::string_view r(reply, static_cast<std::size_t>(std::clamp(n, 0, 1024)));
     status = put(vm::base::trim_end(r).empty() ? (d.empty() ? std::string_view(" ") : d) : r, result, length);
     return;

@@ -803,6 +803,10 @@ TEST_F(ScreenMenus, PromptsGoThroughFormsWhileMessagesArePoppedUp) {
   win32::input::set_script("click \"OK\"\n");
   FUNRSP("Your name", "nobody", 1, vm::FStr(reply), n, st);
   EXPECT_EQ(std::string(reply, static_cast<std::size_t>(std::max(n, 0))), "nobody") << "nothing typed";
+  // The form's field offers the default with its quotes removed.
+  win32::input::set_script("click \"OK\"\n");
+  FUNRSP("Your name", "'Ann Lee'", 1, vm::FStr(reply), n, st);
+  EXPECT_EQ(std::string(reply, static_cast<std::size_t>(std::max(n, 0))), "Ann Lee");
   EXPECT_EQ(win32::input::steps_left(), 0);
   win32::input::set_script("click \"NO\"\n");
   FUNQRY("'Go on'", ".TRUE.", vm::FStr(reply), n, st);
