@@ -95,6 +95,13 @@ int export_cnode(std::string_view coverage, std::string_view vpf_path, std::stri
                  const std::string& defstr, const ConvCtrl* cc);
 int export_cnode_arcs(std::string_view coverage, std::string_view vpf_path, std::string_view tile, int level,
                       const std::string& defstr, const ConvCtrl* cc, const std::int32_t* node_map, int map_size);
+// The row setters of the text table: a text (null when empty; a fixed
+// width blank-padded or cut), coordinates by the column's coordinate type
+// (points as x, y pairs) and the height by its number type (F, I, S, R;
+// nothing for another type).
+void put_text_column(vpf::vpf_table_rec& t, vpf::vpf_row* row, int col, std::string_view text);
+void put_coordinates(vpf::vpf_table_rec& t, vpf::vpf_row* row, int col, const double* xy, int n);
+void put_height(vpf::vpf_table_rec& t, vpf::vpf_row* row, int col, double height);
 // Rows written, or -1.
 int export_text(std::string_view coverage, std::string_view subclass, std::string_view vpf_path, std::string_view tile,
                 const std::string& defstr, const ConvCtrl* cc);

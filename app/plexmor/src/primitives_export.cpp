@@ -205,6 +205,25 @@ int export_cnode_arcs(std::string_view coverage, std::string_view vpf_path, std:
   return status;
 }
 
+void put_text_column(vpf::vpf_table_rec& t, vpf::vpf_row* row, int col, std::string_view text) {
+  xp::put_text(t, row, col, text);
+}
+
+void put_coordinates(vpf::vpf_table_rec& t, vpf::vpf_row* row, int col, const double* xy, int n) {
+  xp::put_coords(t, row, col, xy, n);
+}
+
+void put_height(vpf::vpf_table_rec& t, vpf::vpf_row* row, int col, double height) {
+  if (col < 0) return;
+  switch (t.header[static_cast<std::size_t>(col)].type) {
+    case 'F':
+    case 'R': xp::put_real(t, row, col, height); break;
+    case 'I':
+    case 'S': xp::put_int(t, row, col, static_cast<std::int32_t>(height)); break;
+    default: break;  // a height of no number type is not stored
+  }
+}
+
 int export_text(std::string_view coverage, std::string_view subclass, std::string_view vpf_path, std::string_view tile,
                 const std::string& defstr, const ConvCtrl* cc) {
   const std::string cov(coverage), sub(subclass);
@@ -243,7 +262,7 @@ int export_text(std::string_view coverage, std::string_view subclass, std::strin
     xp::null_row(t, row.get());
     xp::put_int(t, row.get(), c_id, next++);
     const int nchar = std::clamp(rec->nchar, 0, vm::kAnnoMaxChars);
-    xp::put_text(t, row.get(), c_str, std::string_view(rec->text, static_cast<std::size_t>(nchar)));
+    put_text_column(t, row.get(), c_str, std::string_view(rec->text, static_cast<std::size_t>(nchar)));
     const int p = std::clamp(rec->npts, 0, vm::kAnnoMaxPoints);
     if (p >= 2) {
       std::vector<double> line;
@@ -254,26 +273,22 @@ int export_text(std::string_view coverage, std::string_view subclass, std::strin
       add(1);
       if (p > 2) add(p - 1);
       for (int i = 2; i <= p - 2; ++i) add(i);
-      xp::put_coords(t, row.get(), c_shape, line.data(), static_cast<int>(line.size() / 2));
+      put_coordinates(t, row.get(), c_shape, line.data(), static_cast<int>(line.size() / 2));
     }
-    xp::put_text(t, row.get(), c_sub, sub);
+    put_text_column(t, row.get(), c_sub, sub);
     xp::put_int(t, row.get(), c_lev, rec->level);
     xp::put_int(t, row.get(), c_sym, rec->symbol);
     xp::put_real(t, row.get(), c_gap, rec->gap);
     if (c_ppw >= 0 && t.header[static_cast<std::size_t>(c_ppw)].type == 'S' &&
         t.header[static_cast<std::size_t>(c_ppw)].count == vm::kAnnoMaxSkips)
       vpf::put_table_element(c_ppw, row.get(), t, rec->ppw, vm::kAnnoMaxSkips);
-    if (c_h >= 0) {
-      const char type = t.header[static_cast<std::size_t>(c_h)].type;
-      if (type == 'I' || type == 'S') xp::put_int(t, row.get(), c_h, static_cast<std::int32_t>(rec->height));
-      else xp::put_real(t, row.get(), c_h, rec->height);
-    }
+    put_height(t, row.get(), c_h, rec->height);
     const int nskip = std::clamp(rec->nskip, 0, vm::kAnnoMaxSkips);
     if (c_skip >= 0 && nskip > 0 && t.header[static_cast<std::size_t>(c_skip)].type == 'S' &&
         t.header[static_cast<std::size_t>(c_skip)].count < 0)
       vpf::put_table_element(c_skip, row.get(), t, rec->skip, nskip);
     const int narrow = std::clamp(rec->narrow, 0, vm::kAnnoMaxArrows);
-    if (c_arrow >= 0 && narrow > 0) xp::put_coords(t, row.get(), c_arrow, rec->arrows, narrow);
+    if (c_arrow >= 0 && narrow > 0) put_coordinates(t, row.get(), c_arrow, rec->arrows, narrow);
     if (c_off >= 0) {
       const double zero[2] = {0, 0};
       xp::put_coords(t, row.get(), c_off, zero, 1);

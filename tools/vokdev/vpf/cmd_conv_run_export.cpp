@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -32,6 +33,7 @@
 #include "vmfeat/coverage.hpp"
 #include "voklib/tin_handles.hpp"
 #include "vpf/vpf_table.hpp"
+#include "vpf/vpf_types.hpp"
 #include "vpf_tree.hpp"
 
 namespace vokdev::conv_script {
@@ -117,6 +119,34 @@ std::unique_ptr<T> take(Call& c, std::vector<std::unique_ptr<T>>& from) {
 }
 
 // The column definitions and lookups, region joins and narratives.
+// A column of an open table by its name.
+int column_of(Call& c, const vpf::vpf_table_rec& t) {
+  const int col = vpf::find_column(c.text(), t);
+  if (col < 0) throw std::runtime_error("the table has no such column");
+  return col;
+}
+// Runs a row setter on a fresh row and gives what it stored: the element
+// count, then the elements as text ("-" for none).
+template <typename Set>
+void setter_result(Call& c, const vpf::vpf_table_rec& t, int col, Set set) {
+  vpf::row_type row = vpf::row_malloc_init(t);
+  vpf::null_table_element(col, row.get(), t);
+  set(row.get());
+  const vpf::row_field& slot = (*row)[static_cast<std::size_t>(col)];
+  c.out(slot.count);
+  const vpf::vpf_column_type* type = vpf::vpf_type_of(t.header[static_cast<std::size_t>(col)].type);
+  if (type->part == vpf::vpf_part::text) {
+    c.out_text(std::string(reinterpret_cast<const char*>(slot.value.data()),
+                           strnlen(reinterpret_cast<const char*>(slot.value.data()), slot.value.size())));
+    return;
+  }
+  const auto width = static_cast<std::size_t>(type->memory_width);
+  std::string out;
+  for (std::size_t at = 0; width && at + width <= slot.value.size(); at += width)
+    out += (out.empty() ? "" : " ") + type->to_text(slot.value.data() + at, ',');
+  c.out_text(out.empty() ? "-" : out);
+}
+
 void export_table_routines(gkscript::Table& names) {
   // clang-format off
   names.insert({
@@ -729,6 +759,31 @@ void primitive_and_driver_routines(gkscript::Table& names) {
            const plx::ConvCtrl* cc = c.handle<plx::ConvCtrl>();
            flushed();
            c.out(plx::export_text(cov, sub, path, tile, def, cc));
+         }},
+        // The text table's row setters on a fresh row of an open table, the
+        // column by name; each gives the stored element's count and values.
+        // put_text_column @T "COLUMN" "TEXT", put_coordinates @T "COLUMN"
+        // [X Y ...], put_height @T "COLUMN" HEIGHT.
+        {"put_text_column", [](Call& c) {
+           vpf::table_handle& t = table(c);
+           const int col = column_of(c, t);
+           const std::string text = c.text();
+           setter_result(c, t, col, [&](vpf::vpf_row* row) { plx::put_text_column(t, row, col, text); });
+         }},
+        {"put_coordinates", [](Call& c) {
+           vpf::table_handle& t = table(c);
+           const int col = column_of(c, t);
+           const std::vector<double> xy = c.array();
+           if (xy.size() % 2) throw std::runtime_error("points as x, y pairs were expected");
+           setter_result(c, t, col, [&](vpf::vpf_row* row) {
+             plx::put_coordinates(t, row, col, xy.data(), static_cast<int>(xy.size() / 2));
+           });
+         }},
+        {"put_height", [](Call& c) {
+           vpf::table_handle& t = table(c);
+           const int col = column_of(c, t);
+           const double h = c.num();
+           setter_result(c, t, col, [&](vpf::vpf_row* row) { plx::put_height(t, row, col, h); });
          }},
         // export_xlab "COVER" "COVERAGEPATH" "TILE": RESULT.
         {"export_xlab", [](Call& c) {

@@ -400,3 +400,31 @@ TEST(ConvRun, HeaderTableSetStatements) {
   EXPECT_NE(lht.find("Survey"), std::string::npos);
   EXPECT_EQ(lht.find("other"), std::string::npos);
 }
+
+// The text table's row setters: a fixed-width text is cut or blank-padded,
+// an empty text is null; a three-part line gets the in-memory null as its
+// z; a height goes in by the column's number type and not at all into a
+// text column.
+TEST(ConvRun, TextTableRowSetters) {
+  testkit::TempDir dir("conv-run-");
+  const testkit::Outcome r =
+      conv_run(dir,
+               "vpf_open_table \"txt\" \"w+b\" \";Text;-;ID=I,1,P,Row id,-,-,-,:STRING=T,8,N,Text,-,-,-,:"
+               "VAR=T,*,N,Text,-,-,-,:SHAPE_LINE=Z,*,N,Line,-,-,-,:HEIGHT=F,1,N,h,-,-,-,:HI=S,1,N,h,-,-,-,:"
+               "HR=R,1,N,h,-,-,-,:HT=T,4,N,h,-,-,-,:;\" @t\n"
+               "put_text_column @t \"STRING\" \"ABCDEFGHIJK\"\n"
+               "put_text_column @t \"STRING\" \"AB\"\n"
+               "put_text_column @t \"VAR\" \"AB\"\n"
+               "put_text_column @t \"VAR\" \"\"\n"
+               "put_coordinates @t \"SHAPE_LINE\" [1 2 3 4]\n"
+               "put_height @t \"HEIGHT\" 12.75\n"
+               "put_height @t \"HI\" 12.75\n"
+               "put_height @t \"HR\" -12.75\n"
+               "put_height @t \"HT\" 12.75\n");
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  for (const char* line :
+       {"put_text_column 8 \"ABCDEFGH\"", "put_text_column 8 \"AB      \"", "put_text_column 2 \"AB\"",
+        "put_text_column 0 \"\"", "put_coordinates 2 \"1,2,nan 3,4,nan\"", "put_height 1 \"12.75\"",
+        "put_height 1 \"12\"", "put_height 1 \"-12.75\"", "put_height 4 \"N/A \""})
+    EXPECT_TRUE(has(r.out, line)) << line << "\n" << r.out;
+}
