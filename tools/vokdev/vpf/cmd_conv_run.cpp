@@ -44,6 +44,9 @@ namespace vokdev::conv_script {
 // and item types (cmd_conv_run_export.cpp).
 const gkscript::Table& export_routines();
 void clear_export_handles();
+// The items of an import (cmd_conv_run_items.cpp).
+const gkscript::Table& item_routines();
+void clear_item_handles();
 
 namespace {
 
@@ -404,9 +407,10 @@ int conv(const std::vector<std::string>& args) {
     std::fprintf(stderr, "usage: vokdev conv run SCRIPT\n");
     return 2;
   }
-  const int rc = gkscript::run_file(args[1], "conv run", {&routines(), &export_routines()});
+  const int rc = gkscript::run_file(args[1], "conv run", {&routines(), &export_routines(), &item_routines()});
   std::fflush(stdout);
   clear_export_handles();
+  clear_item_handles();
   made().cleanings.clear();
   made().tables.clear();
   return rc;
