@@ -1,4 +1,5 @@
-// "vokdev conv run SCRIPT", continued: the items of an import. A VPF table's
+// "vokdev conv run SCRIPT", continued: the feature join tables of an export,
+// and the items of an import. A VPF table's
 // columns become the item definitions of a new MERO table (text widths,
 // item names, the extra table's records), the items are created in the
 // table, and value description tables become lookup tables. A few lines
@@ -16,6 +17,7 @@
 #include "conv_run_handles.hpp"
 #include "convmap.hpp"
 #include "extra_items.hpp"
+#include "feature_tables.hpp"
 #include "field_items.hpp"
 #include "gk_script.hpp"
 #include "mero_handle.hpp"
@@ -31,6 +33,23 @@ using gkscript::Call;
 std::vector<std::unique_ptr<plx::mero_table_rec>>& made_meros() {
   static std::vector<std::unique_ptr<plx::mero_table_rec>> m;
   return m;
+}
+
+// Export feature-class block K of a control record (0 for none), and its
+// JOIN block J (0 for none) when `join` is asked for.
+const plx::ccf_feature_class* export_block(Call& c, const plx::ConvCtrl* cc) {
+  const int k = c.integer();
+  if (k == 0) return nullptr;
+  if (!cc || k < 1 || static_cast<std::size_t>(k) > cc->export_classes.size())
+    throw std::runtime_error("K is 0 or an export block of the control record");
+  return &cc->export_classes[static_cast<std::size_t>(k - 1)];
+}
+const plx::ccf_join_block* join_block(Call& c, const plx::ccf_feature_class* b) {
+  const int j = c.integer();
+  if (j == 0) return nullptr;
+  if (!b || j < 1 || static_cast<std::size_t>(j) > b->joins.size())
+    throw std::runtime_error("J is 0 or a JOIN block of K");
+  return &b->joins[static_cast<std::size_t>(j - 1)];
 }
 
 plx::convmap& map_of(Call& c) { return c.held<plx::convmap>("a conversion map"); }
@@ -57,6 +76,30 @@ const gkscript::Table& item_routines() {
     gkscript::Table names;
     // clang-format off
     names.insert({
+        // Feature join tables.
+        // export_join_table "MERODIR" "MEROTABLE" "VPFCOVERAGE" "JOINTABLE" TILE
+        // @CC|0 K J: RESULT (K, J: export block and its JOIN block, 0 none).
+        {"export_join_table", [](Call& c) {
+           const std::string dir = c.text(), table = c.text(), cov = c.text(), join = c.text();
+           const int tile = c.integer();
+           const plx::ConvCtrl* cc = c.handle<plx::ConvCtrl>();
+           const plx::ccf_feature_class* b = export_block(c, cc);
+           const plx::ccf_join_block* j = join_block(c, b);
+           std::fflush(stdout);
+           c.out(plx::export_join_table(dir, table, cov, join, tile, cc, b, j));
+         }},
+        // export_section_join "MERODIR" "SECTIONTABLE" "VPFCOVERAGE" "JOINTABLE"
+        // TILE "SUBCLASS" @CC|0 K: RESULT (K: the section block, 0 none).
+        {"export_section_join", [](Call& c) {
+           const std::string dir = c.text(), table = c.text(), cov = c.text(), join = c.text();
+           const int tile = c.integer();
+           const std::string sub = c.text();
+           const plx::ConvCtrl* cc = c.handle<plx::ConvCtrl>();
+           const plx::ccf_feature_class* b = export_block(c, cc);
+           std::fflush(stdout);
+           c.out(plx::export_section_join(dir, table, cov, join, tile, sub, cc, b));
+         }},
+
         // define_mero_table "PATH": @M STATUS (a new, empty table).
         {"define_mero_table", [](Call& c) {
            const std::string path = c.text();

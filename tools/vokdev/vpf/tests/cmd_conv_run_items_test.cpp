@@ -72,3 +72,83 @@ TEST(ConvRunItems, ColumnsBecomeItemsOfTheNewTable) {
   EXPECT_TRUE(has(r.out, "find_extra_by_name -1 0 -1\nextra_item_values 0 [0 0 0 0 0] -1")) << r.out;
   EXPECT_TRUE(has(r.out, "find_extra_by_position -1 0 0\nmerclsC 0")) << r.out;
 }
+
+namespace {
+
+// A MERO table of join records: road, edge, tile text and a note.
+constexpr const char* kJoinFixture = R"(workspace ws
+table ws!RJ
+  item ROAD_ID B 4 12 -1
+  item EDG_ID B 4 12 -1
+  item TILE_ID C 4 4 -1
+  item NOTE C 8 8 -1
+  rec ROAD_ID=1 EDG_ID=10 TILE_ID="x" NOTE="one"
+  rec ROAD_ID=2 EDG_ID=300 TILE_ID="y" NOTE="two"
+)";
+
+}  // namespace
+
+// Join tables by name: one row per MERO record with the byte order of the
+// control file and the default description; the checks of the inputs, of
+// the SCHEMA statements and of a tiled export's tile column, each with its
+// message; a tiled join table gets a tile_id column holding the tile id; a
+// section join without its section table fails.
+TEST(ConvRunItems, FeatureJoinTables) {
+  testkit::TempDir dir("conv-items-");
+  testkit::spit(dir / "fixture.txt", kJoinFixture);
+  const testkit::Outcome built =
+      testkit::run_program({testkit::built("vmfix"), "build", dir / "fixture.txt", dir / ""}, dir);
+  ASSERT_EQ(built.code, 0) << built.out << built.err;
+  ::mkdir((dir / "cov").c_str(), 0755);
+  testkit::spit(dir / "a.ccf",
+                "EXPORT\n"
+                "SETBYTEORDER MOST\n"
+                "FEATURECLASS ARC roads.lft \"Roads\"\n"
+                "SCHEMA roads.lft id roads.ljt road_id\n"
+                "SCHEMA edg id roads.ljt edg_id\n"
+                "JOIN roads.ljt RJ\n"
+                "FEATURECLASS LINE rails.lft \"Rails\"\n"
+                "SCHEMA rails.lft id rails.ljt rail_id\n"
+                "JOIN rails.ljt RJ\n"
+                "FEATURECLASS ARC ways.lft \"Ways\"\n"
+                "SCHEMA ways.lft id ways.ljt road_id\n"
+                "SCHEMA edg id ways.ljt edg_id\n"
+                "JOIN ways.ljt RJ\n"
+                "IGNORE TILE_ID\n"
+                "FEATURECLASS ARC paths.lft \"Paths\"\n"
+                "SCHEMA paths.lft id paths.ljt road_id\n"
+                "SCHEMA edg id paths.ljt edg_id\n"
+                "JOIN paths.ljt RJ\n"
+                "ITEMBECOMES EDG_ID edg_id K 1\n"
+                "IGNORE TILE_ID\n"
+                "END\n"
+                "STOP\n");
+  const testkit::Outcome r =
+      conv_run(dir,
+               "ConvCtrl \"a.ccf\" @cc\n"
+               "export_join_table \"ws\" \"RJ\" \"cov\" \"ROADS.LJT\" 0 @cc 1 1\n"
+               "export_join_table \"ws\" \"RJ\" \"cov\" \"roads.ljt\" 0 0 0 0\n"
+               "export_join_table \"ws\" \"RJ\" \"cov\" \"rails.ljt\" 0 @cc 2 1\n"
+               "export_join_table \"ws\" \"RJ\" \"cov\" \"ways.ljt\" 7 @cc 3 1\n"
+               "export_join_table \"ws\" \"RJ\" \"cov\" \"paths.ljt\" 7 @cc 4 1\n"
+               "export_section_join \"ws\" \"NONE.SECBUS\" \"cov\" \"bus.ljt\" 0 \"bus\" @cc 0\n");
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_TRUE(has(r.out,
+                  "ConvCtrl @1 0\nexport_join_table 0\nexpfjt:check_parameters: Invalid ccp: NULL\n"
+                  "export_join_table -1\nPrimitive id name or feature id name not found in scehma\n"
+                  "export_join_table -1\nexport_join_table 0"))
+      << r.out;
+  EXPECT_TRUE(has(r.out,
+                  "expfjt:check_vpf_columns: Tile ID field doesn't exist\nand <edg_id> is not of type K\n"
+                  "export_join_table -1"))
+      << r.out;
+  EXPECT_TRUE(has(r.out, "Error opening mero table <ws!VOK!NONE.SECBUS>\nexport_section_join -1")) << r.out;
+  const testkit::Outcome roads = testkit::run_program({testkit::vokdev(), "vpf", "dump", dir / "cov/roads.ljt"}, dir);
+  EXPECT_NE(roads.out.find("header string: M;Join table for edg and roads.lft;-;id=I,1,P,Row ID,-,-,-,:road_id=I,1,N,"),
+            std::string::npos)
+      << roads.out;
+  EXPECT_TRUE(has(roads.out, "1: 1 | 1 | 10 | x | one\n2: 2 | 2 | 300 | y | two")) << roads.out;
+  const testkit::Outcome ways = testkit::run_program({testkit::vokdev(), "vpf", "dump", dir / "cov/ways.ljt"}, dir);
+  EXPECT_NE(ways.out.find(":tile_id=S,1,N,Tile Reference Identifier,-,-,-,:road_id="), std::string::npos) << ways.out;
+  EXPECT_TRUE(has(ways.out, "1: 1 | 7 | 1 | 10 | one\n2: 2 | 7 | 2 | 300 | two")) << ways.out;
+}
