@@ -255,7 +255,7 @@ void DMSTXT(const int& sys, const double& value, vm::FStr text) {
   const double r = v - degrees * 10000.0;
   const double minutes = std::trunc(r / 100.0);
   const double seconds = std::fabs(r - minutes * 100.0);
-  std::string t = negative ? "-" : "";
+  std::string t = negative ? "-" : " ";
   t += std::to_string(static_cast<long long>(degrees)) + " " +
        detail::left(std::to_string(static_cast<long long>(minutes)), 2) + " " +
        detail::left(detail::fixed(seconds, 3), 6);

@@ -43,9 +43,9 @@ TEST_F(FileTest, WrittenLinesFollowTheFileLayout) {
   const std::string expected =
       pad("Projection    LAMBERT", 80) + pad("Zunits        NO", 80) + pad("Units         FEET", 80) +
       pad("Spheroid      CLARKE1866", 80) + pad("Xshift        0.0000000000", 80) +
-      pad("Yshift        0.0000000000", 80) + pad("Parameters", 80) + pad("33 0  0.000 /* 1st standard parallel", 80) +
-      pad("45 0  0.000 /* 2nd standard parallel", 80) + pad("-96 0  0.000 /* central meridian", 80) +
-      pad("23 0  0.000 /* latitude of projection's origin", 80) + pad("0.00000 /* false easting (meters)", 72) +
+      pad("Yshift        0.0000000000", 80) + pad("Parameters", 80) + pad(" 33 0  0.000 /* 1st standard parallel", 80) +
+      pad(" 45 0  0.000 /* 2nd standard parallel", 80) + pad("-96 0  0.000 /* central meridian", 80) +
+      pad(" 23 0  0.000 /* latitude of projection's origin", 80) + pad("0.00000 /* false easting (meters)", 72) +
       pad("0.00000 /* false northing (meters)", 72);
   EXPECT_EQ(slurp(path("a.prj")), expected);
 }

@@ -64,7 +64,7 @@ TEST(PackedAngles, ConversionsBothWays) {
   prj::DMSTXT(4, -453015.25, text);
   EXPECT_EQ(vm::CFStr(text).str(), "-45 30 15.250");
   prj::DMSTXT(29, 0.5 * 0.017453292519943, text);
-  EXPECT_EQ(vm::CFStr(text).str(), "0 30 0.000");
+  EXPECT_EQ(vm::CFStr(text).str(), " 0 30 0.000");  // a blank in place of the sign
 }
 
 TEST_F(PromptTest, AnglesAsDegreesMinutesSecondsOrDecimal) {
@@ -113,7 +113,7 @@ TEST_F(PromptTest, PromptsShowLabelAndCurrentValue) {
   p[4] = -1170000.0;
   ASSERT_EQ(read(sys, p, "0.9996\n\n"), -1);  // the input ends at the latitude
   EXPECT_EQ(p[2], 0.9996);
-  EXPECT_EQ(prjtest::last_prompt(), std::string(49 - 18, ' ') + "latitude of origin [ 0 0  0.000    ] ");
+  EXPECT_EQ(prjtest::last_prompt(), std::string(49 - 18, ' ') + "latitude of origin [  0 0  0.000   ] ");
 }
 
 TEST_F(PromptTest, ChoicesAndFixedValues) {
@@ -198,7 +198,7 @@ TEST_F(PromptTest, ListingShowsEveryValue) {
   p[6] = 1500.0;
   const auto lines = listed(4, p);
   ASSERT_EQ(lines.size(), 6u);
-  EXPECT_EQ(lines[0], std::string(54 - 21, ' ') + "1st standard parallel 33 0  0.000");
+  EXPECT_EQ(lines[0], std::string(54 - 21, ' ') + "1st standard parallel  33 0  0.000");
   EXPECT_EQ(lines[4], std::string(54 - 22, ' ') + "false easting (meters) 1500.00000");
   // A choice is listed from the slots; one that fits no choice is an error.
   p = {};
