@@ -32,6 +32,9 @@ std::string fca_descr_column_def(const ccf_primitive_class* block);
 // The header string of a new fca, and of a new feature index table
 // ("cnd.fit" ... "txt.fit"; empty after the report for another name).
 std::string fca_definition(const ConvCtrl* cc);
+// Appends to a header string being built; `size`, the room it was given,
+// grows to 51 characters beyond the need when the text does not fit.
+void append_def_text(std::string& buffer, std::size_t& size, std::string_view text);
 std::string create_fit_definition(std::string_view fit_name, const ConvCtrl* cc, bool tiled);
 // The type letter of a feature table path: the character after its last ".".
 std::string feature_type_letter(std::string_view table_path);

@@ -1,5 +1,5 @@
-// "vokdev conv run SCRIPT", continued: the feature join tables of an export,
-// and the items of an import. A VPF table's
+// "vokdev conv run SCRIPT", continued: the feature join tables and the
+// feature class attribute table of an export, and the items of an import. A VPF table's
 // columns become the item definitions of a new MERO table (text widths,
 // item names, the extra table's records), the items are created in the
 // table, and value description tables become lookup tables. A few lines
@@ -7,6 +7,7 @@
 // count_mero_items counts its items, item_list gives its handle a list of
 // that many empty definitions (as the MERO import does), read_x_itmdef
 // reads the extra table of item definitions.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "conv_run_handles.hpp"
 #include "convmap.hpp"
 #include "extra_items.hpp"
+#include "feature_export.hpp"
 #include "feature_tables.hpp"
 #include "field_items.hpp"
 #include "gk_script.hpp"
@@ -50,6 +52,16 @@ const plx::ccf_join_block* join_block(Call& c, const plx::ccf_feature_class* b) 
   if (!b || j < 1 || static_cast<std::size_t>(j) > b->joins.size())
     throw std::runtime_error("J is 0 or a JOIN block of K");
   return &b->joins[static_cast<std::size_t>(j - 1)];
+}
+
+// PRIMITIVECLASS block K of a control record (0 for none).
+const plx::ccf_primitive_class* primitive_block(Call& c) {
+  const plx::ConvCtrl* cc = c.handle<plx::ConvCtrl>();
+  const int k = c.integer();
+  if (k == 0) return nullptr;
+  if (!cc || k < 1 || static_cast<std::size_t>(k) > cc->primitive_classes.size())
+    throw std::runtime_error("K is 0 or a PRIMITIVECLASS block of the control record");
+  return &cc->primitive_classes[static_cast<std::size_t>(k - 1)];
 }
 
 plx::convmap& map_of(Call& c) { return c.held<plx::convmap>("a conversion map"); }
@@ -99,6 +111,35 @@ const gkscript::Table& item_routines() {
            std::fflush(stdout);
            c.out(plx::export_section_join(dir, table, cov, join, tile, sub, cc, b));
          }},
+
+        // The feature class attribute table.
+        // export_fca "VPFCOVERAGE" @CC|0: RESULT.
+        {"export_fca", [](Call& c) {
+           const std::string cov = c.text();
+           const plx::ConvCtrl* cc = c.handle<plx::ConvCtrl>();
+           std::fflush(stdout);
+           c.out(plx::export_fca(cov, cc));
+         }},
+        // fca_definition @CC|0: "HEADER".
+        {"fca_definition", [](Call& c) { c.out_text(plx::fca_definition(c.handle<plx::ConvCtrl>())); }},
+        // fca_id_column_def @CC|0 K (and the fclass, type and descr forms):
+        // "DEFINITION" of PRIMITIVECLASS block K (0 for none).
+        {"fca_id_column_def", [](Call& c) { c.out_text(plx::fca_id_column_def(primitive_block(c))); }},
+        {"fca_fclass_column_def", [](Call& c) { c.out_text(plx::fca_fclass_column_def(primitive_block(c))); }},
+        {"fca_type_column_def", [](Call& c) { c.out_text(plx::fca_type_column_def(primitive_block(c))); }},
+        {"fca_descr_column_def", [](Call& c) { c.out_text(plx::fca_descr_column_def(primitive_block(c))); }},
+        // append_def_text "BUFFER" SIZE "TEXT": "BUFFER" SIZE.
+        {"append_def_text", [](Call& c) {
+           std::string buffer = c.text();
+           const int size_in = c.integer();
+           const std::string text = c.text();
+           std::size_t size = static_cast<std::size_t>(std::max(size_in, 0));
+           plx::append_def_text(buffer, size, text);
+           c.out_text(buffer);
+           c.out(static_cast<double>(size));
+         }},
+        // feature_type_letter "PATH": "LETTER".
+        {"feature_type_letter", [](Call& c) { c.out_text(plx::feature_type_letter(c.text())); }},
 
         // define_mero_table "PATH": @M STATUS (a new, empty table).
         {"define_mero_table", [](Call& c) {

@@ -152,3 +152,42 @@ TEST(ConvRunItems, FeatureJoinTables) {
   EXPECT_NE(ways.out.find(":tile_id=S,1,N,Tile Reference Identifier,-,-,-,:road_id="), std::string::npos) << ways.out;
   EXPECT_TRUE(has(ways.out, "1: 1 | 7 | 1 | 10 | one\n2: 2 | 7 | 2 | 300 | two")) << ways.out;
 }
+
+// The feature class attribute table by name: its header, with the count of
+// descr taken from the FCA block's ITEMBECOMES; one row for the sample's one
+// class, from its feature table's name and description; a second run finds
+// every class listed and writes nothing; a coverage without FCS makes none.
+TEST(ConvRunItems, FeatureClassAttributeTable) {
+  testkit::TempDir dir("conv-items-");
+  const testkit::Outcome s = testkit::run_program({testkit::vokdev(), "vpf", "sample", dir / "db"}, dir);
+  ASSERT_EQ(s.code, 0) << s.err;
+  ASSERT_EQ(::unlink((dir / "db/samplib/trans/fca").c_str()), 0);
+  testkit::spit(dir / "a.ccf", "EXPORT\nPRIMITIVECLASS FCA\nITEMBECOMES DESCR DESCR T 60\nEND\nSTOP\n");
+  const testkit::Outcome r = conv_run(dir,
+                                      "ConvCtrl \"a.ccf\" @cc\n"
+                                      "fca_definition 0\n"
+                                      "fca_descr_column_def @cc 1\n"
+                                      "fca_fclass_column_def 0 0\n"
+                                      "feature_type_letter \"a/b.c/roads.lft  \"\n"
+                                      "feature_type_letter \"roads\"\n"
+                                      "append_def_text \"abc\" 3 \"defg\"\n"
+                                      "export_fca \"db/samplib/trans\" @cc\n"
+                                      "export_fca \"db/samplib/trans\" @cc\n"
+                                      "export_fca \"db/samplib/none\" @cc\n");
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_TRUE(has(r.out,
+                  "fca_definition \";Feature Class Attribute Table;-;id=I,1,P,Feature Class ID,-,-,-,:"
+                  "fclass=T,8,U,Feature class name,-,-,-,:type=T,1,N,Feature type,-,-,-,:"
+                  "descr=T,*,N,Description,-,-,-,:;\""))
+      << r.out;
+  EXPECT_TRUE(has(r.out, "fca_descr_column_def \"descr=T,60,N,Description,-,-,-,:\"")) << r.out;
+  EXPECT_TRUE(has(r.out, "fca_fclass_column_def \"fclass=T,8,U,Feature class name,-,-,-,:\"")) << r.out;
+  EXPECT_TRUE(has(r.out, "feature_type_letter \"L\"\nfeature_type_letter \"\"")) << r.out;
+  EXPECT_TRUE(has(r.out, "append_def_text \"abcdefg\" 58")) << r.out;
+  EXPECT_TRUE(has(r.out, " Creating fca...\nexport_fca 1\nexport_fca 1\nexport_fca 0")) << r.out;
+  const testkit::Outcome fca =
+      testkit::run_program({testkit::vokdev(), "vpf", "dump", dir / "db/samplib/trans/fca"}, dir);
+  EXPECT_NE(fca.out.find(":descr=T,60,N,Description,-,-,-,:;"), std::string::npos) << fca.out;
+  EXPECT_TRUE(has(fca.out, "rows: 1")) << fca.out;
+  EXPECT_TRUE(has(fca.out, "1: 1 | roadl | L | Road Line Feature Table")) << fca.out;
+}
