@@ -15,6 +15,7 @@
 #include "driver/callbacks.hpp"
 #include "imgdisp/drawing.hpp"
 #include "driver/entry.hpp"
+#include "mapcomp/capture_environment.hpp"
 #include "mapcomp/display_workstation.hpp"
 #include "mapcomp/mapcomp.hpp"
 #include "mapcomp/symbol_windows.hpp"
@@ -235,6 +236,7 @@ void join_subsystems(StartUp kind) {
   mc::install_display_workstation();
   sel::install_display_list_queries();
   vp::install_window_capture();
+  mc::install_capture_environment();
   // The drawing libraries' routines where the libraries below reach them:
   // leaders of map composition's text and symbols; text symbols plotted in
   // full (overflow text, text along lines); images in journals and captures

@@ -91,6 +91,7 @@ void cap_init(int scale, const std::array<double, 4>& extent) {
   if (!state.list.empty()) cap_clist_free();
   state.extent = extent;
   if (host.set_origin) host.set_origin(extent);
+  if (host.select_window) host.select_window();
   state.scale = scale;
   int width = 1000, height = 1000;
   if (host.window_size) host.window_size(width, height);
@@ -313,7 +314,7 @@ void cap_feat_renumber(std::string_view coverage, int kind, std::string_view sub
 void cap_get_extent(std::array<double, 4>& extent) { extent = state.extent; }
 
 void cap_restore_window() {
-  if (host.environment) host.environment(false);
+  if (host.restore_window) host.restore_window();
   if (host.reset_display_lists) host.reset_display_lists();
 }
 

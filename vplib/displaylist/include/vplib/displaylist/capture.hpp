@@ -63,6 +63,10 @@ struct CaptureHost {
   std::function<void(double factor)> set_scale;
   std::function<void()> set_covers;
   std::function<void()> reset_display_lists;
+  // Makes the current window the drawing target (a capture starts).
+  std::function<void()> select_window;
+  // Gives the current window its real size again (a capture ends).
+  std::function<void()> restore_window;
   // Enters (true) or leaves (false) the capture environment: the page and
   // map settings saved and set to the capture extent and raster, or
   // restored; the window resized to the raster or back.
