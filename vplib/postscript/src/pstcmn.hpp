@@ -66,6 +66,7 @@ struct PstCommon {
   std::string last_font_name;
   double last_font_size = -1;
   bool in_font_def = false;
+  bool measuring_font = false;                        // the boxes of a font to download are being measured
   double glyph_dx = 0, glyph_dy = 0;                  // points, inside a font definition
   std::array<std::array<double, 4>, 224> char_boxes;  // codes 32 to 255
   std::array<double, 4> running_box{999999, 999999, -999999, -999999};

@@ -49,14 +49,17 @@ std::string subst(std::string t, std::initializer_list<std::string> args) {
 void line(const std::string& s) { PSTWRT(0, s); }
 
 // A point of an outline piece: device units to points, with the margins
-// outside a font definition and the glyph offsets inside one.
+// outside a font definition and the glyph offsets inside one. A font being
+// downloaded is measured in its own coordinates too, so that each cache box
+// holds the path its character procedure draws.
+bool own_coordinates() { return pstcmn.in_font_def || pstcmn.measuring_font; }
 double glyph_x(std::int32_t v) {
   const auto& d = pstcmn;
-  return v / d.stepr * 72.0 + (d.in_font_def ? 0 : d.margin_x) + d.glyph_dx;
+  return v / d.stepr * 72.0 + (own_coordinates() ? 0 : d.margin_x) + d.glyph_dx;
 }
 double glyph_y(std::int32_t v) {
   const auto& d = pstcmn;
-  return v / d.stepr * 72.0 + (d.in_font_def ? 0 : d.margin_y) + d.glyph_dy;
+  return v / d.stepr * 72.0 + (own_coordinates() ? 0 : d.margin_y) + d.glyph_dy;
 }
 
 // A number with two decimals, as "%.2f" writes it (outline pieces are
@@ -273,12 +276,14 @@ void download_font(const std::string& name) {
   };
   // Measuring: the box of each code at 1000 points.
   at_design();
+  d.measuring_font = true;
   for (int c = kFirstCode; c <= kLastCode; ++c) {
     d.running_box = {999999, 999999, -999999, -999999};
     const std::int32_t v[1] = {c};
     OFPSGL(v, 1, 1, kMeasureSize, kMeasureSize, 0.0f, 0.0f, 1.0f, 0, 0, 0, st);
     d.char_boxes[static_cast<std::size_t>(c - kFirstCode)] = d.running_box;
   }
+  d.measuring_font = false;
   at_device();
   std::array<double, 4> fb{999999, 999999, -999999, -999999};
   bool any = false;
@@ -344,6 +349,7 @@ void ps_text_reset() {
   d.last_font_name.clear();
   d.last_font_size = -1;
   d.in_font_def = false;
+  d.measuring_font = false;
   d.glyph_dx = d.glyph_dy = 0;
   for (auto& b : d.char_boxes) b = {999999, 999999, -999999, -999999};
   d.running_box = {999999, 999999, -999999, -999999};

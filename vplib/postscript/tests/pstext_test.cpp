@@ -167,6 +167,49 @@ TEST_F(PsText, NamesWithBlanksKerningArraysAndADownloadedFontDefinedOnce) {
   EXPECT_EQ(count_if_prefix(l, "restore"), 5);
 }
 
+// A downloaded character's cache box holds the path written for it, also
+// on a page with printer's marks, whose margins move the page's drawing but
+// not a character's own coordinates.
+TEST_F(PsText, DownloadedCharactersLieInTheirCacheBoxesBesideMarks) {
+  index(std::string("POSTSCRIPT 57 \"") + kNimbusSans + "\"\nPS-NAME = My Sans Font\n");
+  for (const char* marks : {"", "CROP 1\n"}) {
+    SCOPED_TRACE(marks);
+    options(std::string("FONT 57 DOWNLOAD\n") + marks);
+    open(2);
+    EXPECT_EQ(font(57), 0);
+    text("Hg");
+    const auto l = close();
+    int checked = 0;
+    for (std::size_t i = 0; i < l.size(); ++i) {
+      if (l[i].find("setcachedevice") == std::string::npos ||
+          l[i].rfind(" 0 0 0 0 0 setcachedevice") != std::string::npos)
+        continue;
+      std::istringstream head(l[i]);
+      double w = 0, zero = 0, llx = 0, lly = 0, urx = 0, ury = 0;
+      head >> w >> zero >> llx >> lly >> urx >> ury;
+      double minx = 1e9, maxx = -1e9, miny = 1e9, maxy = -1e9;
+      for (std::size_t j = i + 1; j < l.size() && l[j] != "    } def"; ++j) {
+        std::istringstream in(l[j]);
+        std::vector<double> v;
+        for (double x = 0; in >> x;) v.push_back(x);
+        for (std::size_t k = 0; k + 1 < v.size(); k += 2) {
+          minx = std::min(minx, v[k]);
+          maxx = std::max(maxx, v[k]);
+          miny = std::min(miny, v[k + 1]);
+          maxy = std::max(maxy, v[k + 1]);
+        }
+      }
+      if (minx > maxx) continue;
+      ++checked;
+      EXPECT_LE(llx, minx + 0.02) << l[i];
+      EXPECT_GE(urx, maxx - 0.02) << l[i];
+      EXPECT_LE(lly, miny + 0.02) << l[i];
+      EXPECT_GE(ury, maxy - 0.02) << l[i];
+    }
+    EXPECT_GT(checked, 100);
+  }
+}
+
 TEST_F(PsText, Type3DocumentsReencodePrinterFonts) {
   open(3);
   EXPECT_EQ(font(57), 0);
