@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "selsys/cross_tile.hpp"
 #include "selsys/key_lists.hpp"
@@ -634,7 +635,12 @@ int lslsetlockmodeC(const char* reference, int mode) {
     }
     free_slot = std::find(t.begin(), t.end(), std::string());
   }
-  *free_slot = three;
+  try {
+    *free_slot = three;
+  } catch (const std::bad_alloc&) {
+    vm::NONFTL("Unable to allocate layer lock mode structure.");
+    return -11;
+  }
   return 0;
 }
 
