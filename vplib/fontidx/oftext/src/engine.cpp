@@ -225,7 +225,7 @@ int of_set_request(int member, bool upright) {
     r.rot_cos = trunc32(std::cos(s.rotation) * 65536);
     r.rot_sin = trunc32(std::sin(s.rotation) * 65536);
   }
-  r.xres = static_cast<std::uint32_t>(trunc32(e.xres / 0.0254)) & ~0x80u;
+  r.xres = static_cast<std::uint32_t>(trunc32(e.xres / 0.0254));
   r.yres = static_cast<std::uint32_t>(trunc32(e.yres / 0.0254));
   r.xweight = r.yweight = 65536;
   r.xthick = r.ythick = 0;

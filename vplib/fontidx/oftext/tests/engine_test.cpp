@@ -13,6 +13,7 @@
 #include "vmbase/msg.hpp"
 #include "vplib/fontidx/fontidx.hpp"
 #include "vplib/oftext/oftext.hpp"
+#include "vplib/rasterizer/front.hpp"
 
 namespace vp {
 namespace {
@@ -134,6 +135,21 @@ TEST_F(InstalledText, ARotationTurnsPositionsAboutTheOrigin) {
   ASSERT_EQ(of_char_positions(2, v, 0, 100, 100, xs, ys), 0);
   EXPECT_NEAR(xs[1], 100, 1e-4);
   EXPECT_GT(ys[1], 130);
+}
+
+// The request carries the resolutions in dots per metre, whatever their
+// bits: 96 dpi is 3779 (bit 0x80 set), 300 dpi 11811.
+TEST_F(InstalledText, RequestsCarryTheResolutionsWhole) {
+  for (int dpi : {96, 200, 300, 400}) {
+    int status = -1;
+    OFSRES(dpi, dpi, status);
+    ASSERT_EQ(of_set_request(1, true), 0) << dpi;
+    const fr::CacheFont* f = fr::fr_cache_current();
+    ASSERT_NE(f, nullptr);
+    const auto want = static_cast<std::uint32_t>(dpi / 0.0254);
+    EXPECT_EQ(f->request.xres, want) << dpi;
+    EXPECT_EQ(f->request.yres, want) << dpi;
+  }
 }
 
 TEST_F(InstalledText, WithoutAFontSetRequestsFailWithStatusTwo) {
