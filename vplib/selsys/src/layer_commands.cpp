@@ -163,6 +163,8 @@ int count_sets(const char* reference, int cls, const char* subclass, Counts& out
     } else if (count != -1) {
       out.selected = count;
       out.total = -1;
+    } else {
+      out = Counts{0, 0};  // all selected
     }
     return 1;
   };

@@ -591,6 +591,18 @@ TEST_F(LayerSets, CommandsOnKeyedSetsAndCoverageSets) {
     EXPECT_EQ(lslselcntuC(kLayer, 1, "", &n, &t), 1);
     EXPECT_EQ(std::make_pair(n, t), std::make_pair(c.selected_u, c.total_u)) << c.count;
   }
+  // With new sets starting empty an unknown set has the total -1, but an
+  // all-selected keyed set still counts 0 and 0.
+  install({}, -1);
+  lslctlC(1, 0, "");
+  {
+    int n = 5, t = 5;
+    EXPECT_EQ(lslselcntC(kLayer, 1, "", &n, &t), 1);
+    EXPECT_EQ(std::make_pair(n, t), std::make_pair(0, 0));
+    EXPECT_EQ(lslselcntC(kLayer, 2, "", &n, &t), 0);
+    EXPECT_EQ(std::make_pair(n, t), std::make_pair(0, -1));
+  }
+  lslctlC(1, 1, "");
   // A saved subset outlives changes of its set.
   install({2, 6}, 2);
   EXPECT_EQ(lslsubsavC(kLayer, 1, ""), 0);
