@@ -194,6 +194,9 @@ TEST(ImageMemory, ZeroedWordsAndOneMessagePerFailure) {
   // A row of a damaged header's 67,178,752 columns of 50,398,720 bands.
   EXPECT_FALSE(vok::img_calloc(std::size_t(67178752) * 50398720u, 1));
   EXPECT_FALSE(vok::img_calloc((std::size_t(1) << 28) + 1, 4));
+  // An empty request is answered, without a message.
+  EXPECT_TRUE(vok::img_calloc(0, 4));
+  EXPECT_TRUE(vok::img_calloc_words(0));
   ASSERT_EQ(cap.messages().size(), 4u);
   EXPECT_EQ(cap.messages()[0].text, "Unable to allocate memory");
   int rows = 3, depth = 4;

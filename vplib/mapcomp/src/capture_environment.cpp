@@ -17,7 +17,7 @@ constexpr int kCurrentWindow = 9999;
 
 // The page and map settings saved on entering the capture environment.
 struct Saved {
-  std::array<double, 4> limits{};   // GETMAPL
+  std::array<double, 4> limits{};  // GETMAPL
   double v14 = 0, v15 = 0, v7 = 0, v8 = 0;
   int v30 = 0, v31 = 0, v32 = 0;
   double scale = 0;
@@ -95,8 +95,8 @@ void leave() {
   MAPEXT(s.limits[0], s.limits[1], s.limits[2], s.limits[3]);
   MAPPOS(s.v30, s.v14, s.v15, s.v31, static_cast<float>(s.v7), static_cast<float>(s.v8));
   MAPSCL(s.scale);
-  MAPLMT(static_cast<float>(s.map_limits[0]), static_cast<float>(s.map_limits[1]),
-         static_cast<float>(s.map_limits[2]), static_cast<float>(s.map_limits[3]));
+  MAPLMT(static_cast<float>(s.map_limits[0]), static_cast<float>(s.map_limits[1]), static_cast<float>(s.map_limits[2]),
+         static_cast<float>(s.map_limits[3]));
   MAPSHT(s.v32, s.v33, s.v34);
   PGECHK(status);
   MAPSET(status);

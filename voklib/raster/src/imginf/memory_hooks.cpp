@@ -15,7 +15,9 @@ ImgMemory img_calloc(std::size_t count, std::size_t size) {
   // terabytes), is refused before it reaches calloc.
   constexpr std::size_t kMost = std::size_t(1) << 30;
   const bool overflow = size != 0 && (count > SIZE_MAX / size || count * size > kMost);
-  void* p = (count == 0 || size == 0 || overflow) ? nullptr : std::calloc(count, size);
+  // An empty request is no failure: it gets a block of its own.
+  if (count == 0 || size == 0) count = size = 1;
+  void* p = overflow ? nullptr : std::calloc(count, size);
   if (!p) {
     vm::informC("Unable to allocate memory");
     return nullptr;
