@@ -579,8 +579,12 @@ void LODXYZ(vm::CFStr coverage, const int& cls, vm::CFStr zItem, vm::FStr sftype
       }
     }
   };
-  if (cls == 1 || cls == 2 || cls == 4) {
-    double w = weed;
+  // Everything the load reads is opened before the first feature is loaded:
+  // the line part (ARC file, items, PAL file), then the point part.
+  const bool lines = cls == 1 || cls == 2 || cls == 4, points = cls == 3 || cls == 4;
+  double w = weed;
+  int arc = 0, pal = 0, lineZ = 0, lineType = 0;
+  if (lines) {
     if (w < 0) {
       double box[4];
       int st = 0;
@@ -593,50 +597,52 @@ void LODXYZ(vm::CFStr coverage, const int& cls, vm::CFStr zItem, vm::FStr sftype
     }
     vm::MESDBL(w, 7);
     vm::informC("Weed tolerance set to %1%...");
-    int arc = 0, st = 0;
+    int st = 0;
     vm::ARCOPN(arc, coverage, 1, 1, st);
     if (st != 0 || arc < 1) {
       vm::MESCHR(coverage);
       vm::fatalC("Unable to open ARC file for %1% (LODXYZ).");
     }
-    const int lineClass = cls == 4 ? 2 : cls;
-    int zch = 0, tch = 0;
-    open_items(lineClass, zch, tch);
-    int pal = 0;
+    open_items(cls == 4 ? 2 : cls, lineZ, lineType);
     if (cls == 1) {
       vm::PALOPN(pal, coverage, 1, 1, st);
       if (st != 0 || pal < 1) {
         vm::MESCHR(coverage);
         vm::fatalC("Unable to open PAL file for %1% (LODXYZ).");
       }
-      vm::MESCHR(coverage);
-      vm::informC("Loading polygons from coverage %1%...");
-    } else {
-      vm::MESCHR(coverage);
-      vm::informC("Loading arcs from coverage %1%...");
     }
-    LODLIN(arc, pal, zch, tch, breakUnit, absent(zItem) ? 0 : 1, typeItem ? 1 : 0, fixedType, w, densify, clip,
-           clipFlag, selected ? 1 : 0, breakBox, breakZ, breakCount, barrier);
-    vm::ARCCLS(arc);
-    GETCLS(zch);
-    if (tch != 0) GETCLS(tch);
-    if (pal != 0) vm::PALCLS(pal);
   }
-  if (cls == 3 || cls == 4) {
-    int lab = 0, st = 0;
+  int lab = 0, pointZ = 0, pointType = 0;
+  if (points) {
+    int st = 0;
     vm::LABOPN(lab, coverage, 1, 1, st);
     if (st != 0 || lab < 1) {
       vm::MESCHR(coverage);
       vm::fatalC("Unable to open LAB file for %1% (LODXYZ).");
     }
-    int zch = 0, tch = 0;
-    open_items(3, zch, tch);
+    open_items(3, pointZ, pointType);
+  }
+  if (lines) {
+    vm::MESCHR(coverage);
+    vm::informC(cls == 1 ? "Loading polygons from coverage %1%..." : "Loading arcs from coverage %1%...");
+    LODLIN(arc, pal, lineZ, lineType, breakUnit, absent(zItem) ? 0 : 1, typeItem ? 1 : 0, fixedType, w, densify, clip,
+           clipFlag, selected ? 1 : 0, breakBox, breakZ, breakCount, barrier);
+  }
+  if (points) {
     vm::MESCHR(coverage);
     vm::informC("Loading points from coverage %1%...");
-    LODPNT(lab, zch, tch, typeItem ? 1 : 0, clip, clipFlag, selected ? 1 : 0);
+    LODPNT(lab, pointZ, pointType, typeItem ? 1 : 0, clip, clipFlag, selected ? 1 : 0);
+  }
+  if (lines) {
+    vm::ARCCLS(arc);
+    GETCLS(lineZ);
+    if (lineType != 0) GETCLS(lineType);
+    if (pal != 0) vm::PALCLS(pal);
+  }
+  if (points) {
     vm::LABCLS(lab);
-    GETCLS(zch);
-    if (tch != 0) GETCLS(tch);
+    GETCLS(pointZ);
+    if (pointType != 0) GETCLS(pointType);
   }
   if (selected) SELCLR();
 }

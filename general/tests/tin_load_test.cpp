@@ -164,6 +164,15 @@ TEST_F(TinLoad, BadPointLoadsEndTheRun) {
   EXPECT_NE(text.find("No features selected (LODXYZ)."), std::string::npos) << text;
 }
 
+// Arcs and label points together: both parts are opened before either is
+// loaded, so a coverage without labels ends the load before any arc.
+TEST_F(TinLoad, ArcsAndPointsAreOpenedBeforeTheFirstLoad) {
+  const std::string text = fatal_of([&] { load(ws_ / "ws/lines", 4, "ELEV", "", ""); });
+  EXPECT_NE(text.find("Unable to open LAB file for "), std::string::npos) << text;
+  EXPECT_EQ(text.find("Loading arcs from coverage"), std::string::npos) << text;
+  EXPECT_EQ(TinItemInt(3), 0);
+}
+
 TEST_F(TinLoad, ArcsOfBreakLinesGoToTheBreakRecordFile) {
   const std::string rec = ws_ / "breaks.rec";
   int unit = 0, st = 0;
