@@ -214,12 +214,14 @@ int read_des_table(dsh_record& dsh, dsi_record& dsi, acc_record& acc, std::strin
       (id[0] == 'A' ? s->ABSHACC : s->RELHACC) = static_cast<std::int16_t>(std::atoi(value.c_str()));
     } else if (id.compare(0, 5, "COORD") == 0) {
       acc_subregion* s = g.at(leading_number(std::string_view(id).substr(5)));
-      const std::string_view v(value);
-      // The ACC record holds 14 outline vertices; a further one is left out.
-      if (s == nullptr || !Gathered::add_vertex(*s, parse_vertex(v, v.size() > 10 ? v.substr(10) : ""))) {
+      if (s == nullptr) {
         invalid_row(id, value);
         continue;
       }
+      // A subregion keeps its first 15 outline vertices: a further vertex
+      // row is skipped.
+      const std::string_view v(value);
+      Gathered::add_vertex(*s, parse_vertex(v, v.size() > 10 ? v.substr(10) : ""));
     } else {
       invalid_row(id, value);
     }

@@ -182,9 +182,10 @@ TEST(DescriptionTable, RowsAreRecognisedByIdentifierAndBadRowsSkipped) {
                            "Invalid identifier string in DFAD description file: ABSHACC0 1\n",
                            "Invalid identifier string in DFAD description file: RELHACC10 1\n",
                            "Invalid identifier string in DFAD description file: COORD12 010203.0S 0040506.0W\n",
-                           "Invalid identifier string in DFAD description file: NOSUCH x\n",
-                           "Invalid identifier string in DFAD description file: COORD1 450000.0N 0100000.0E\n"})
+                           "Invalid identifier string in DFAD description file: NOSUCH x\n"})
     EXPECT_NE(notes.find(line), std::string::npos) << line << notes;
+  // The vertex row beyond a full subregion's 15 is skipped without a word.
+  EXPECT_EQ(notes.find("COORD1 "), std::string::npos) << notes;
 
   // An empty table: zeros, empty texts, no subregions; one that cannot be
   // opened (missing here, damaged as well) or whose rows cannot be read is
