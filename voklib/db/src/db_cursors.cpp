@@ -612,7 +612,7 @@ CsaReply cur_close(int c) {
 void cur_getval(double& number, int c, int column, int& status, char* text) {
   status = 0;
   std::strcpy(text, " ");
-  if (!cur_rowavail(c)) {
+  if (!rel_cached(c) && !cur_rowavail(c)) {
     number = 0;
     return;
   }
@@ -758,7 +758,10 @@ void dbi_deleteC(const int& cursor, int& status) {
 
 void dbi_putvalC(const double& number, const int& c, const int& column, int& status, vm::CFStr text) {
   status = -1;
-  if (!cur_valid(c) || !cur_hasrow(c)) return;
+  // The rows of a cursor that the keyed row cache answers are its own: a
+  // put needs no current row there and is never written back.
+  const bool cached = rel_cached(c) != 0;
+  if (!cur_valid(c) || (!cached && !cur_hasrow(c))) return;
   AreaColumn col;
   if (!area_column(c, column, col) || col.code == 11 || col.code < 1 || col.code > 17) {
     dbrep::nonftl("Unknown data type");
@@ -794,7 +797,7 @@ void dbi_putvalC(const double& number, const int& c, const int& column, int& sta
       csa::put_text(v, static_cast<int>(e), col.width, t);
     }
   }
-  R(c).modified = 1;
+  if (!cached) R(c).modified = 1;
   status = 0;
 }
 

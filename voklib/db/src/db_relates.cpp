@@ -255,6 +255,8 @@ int layout_place(const RelState& r, int column) {
 
 }  // namespace
 
+int rel_cached(int c) { return in_range(c) && R(c).open && R(c).cached ? 1 : 0; }
+
 // Fills the cache of cursor c from its select, for step kind `step`.
 int rel_fill(int c, int step, int keyset, const DbmsItemDef& next_key, long n) {
   // Only a relate whose cache is planned and open has rows to fill.

@@ -227,6 +227,23 @@ TEST_P(DbStatements, RelateLookupsAndTheKeyedCacheGiveTheOraclesRows) {
 // bits: precisions from 128 to 255 are described as they are, larger ones
 // are refused with a message; a rollback with no transaction open gives
 // the backend's answer (SQLite refuses, PostgreSQL warns and goes on).
+// A value put into a cursor whose rows the keyed cache answers is taken
+// without a current row and is never sent back as an update.
+TEST_P(DbStatements, APutIntoACachedRelateIsNotWrittenBack) {
+  b_.oracle(kRelTable);
+  const std::string log = dir_ / "log.txt";
+  const std::string out = b_.run(
+      "relate db t k 3 0\nrelcol 0 NAME\nrelplan 0 80 10 3\nrelbuild 0 10 20\nrelkey 1 10\n"
+      "put 1 1 Changed\nrelclose 1\n",
+      log);
+  EXPECT_NE(out.find("relbuild: 0 1\nrelkey: 0\nput: 0\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Pending Update unsuccessful"), std::string::npos) << out;
+  const std::string sent = testkit::slurp(log);
+  EXPECT_EQ(sent.find("UPDATE"), std::string::npos) << sent;
+  EXPECT_EQ(sent.find("update"), std::string::npos) << sent;
+  EXPECT_EQ(b_.oracle("select count(*) from t where name = 'Changed';"), "0\n");
+}
+
 TEST_P(DbStatements, WideDecimalsAreDescribedOrRefusedAndARollbackAnswersAsTheBackend) {
   b_.oracle(
       "create table dd(a decimal(200,3), b decimal(127,2), c decimal(255,255));"

@@ -60,6 +60,8 @@ int cur_rowavail(int c);
 int cur_active(int c);
 void cur_markmod(int c);
 void cur_markscan(int c);
+// 1 while the keyed row cache of a relate answers the cursor's rows.
+int rel_cached(int c);
 
 // Column facts straight from the descriptor (for tools and tests): false
 // when the cursor or the column is not there.
