@@ -326,9 +326,9 @@ int zep_math1(int kind, std::string_view text, std::string& result, int capacity
     default: return 1;
   }
   if (errno == EDOM || std::isnan(v)) return 1;
-  // A range error is an overflow (LOG of 0 included); a result too small
-  // to hold is its nearest value.
-  if (!std::isfinite(v)) return -6;
+  // A range error, too large or too small a result (LOG of 0 included), is
+  // the numeric overflow.
+  if (errno == ERANGE || !std::isfinite(v)) return -6;
   char buf[34];
   const std::string t(buf, static_cast<std::size_t>(vm::chrdblC(v, buf, sizeof buf)));
   if (static_cast<int>(t.size()) > capacity) return -1;

@@ -101,7 +101,9 @@ def math_checks(vokdev):
                 want = fn(x)
             except (OverflowError, ValueError):
                 want = None
-            if want is None or math.isinf(want):
+            # A range error is the numeric overflow: too large a result, and
+            # one too small to hold (EXP underflowing to 0).
+            if want is None or math.isinf(want) or (name == "EXP" and want == 0.0):
                 check(what, (code, "Numeric overflow occurred during evaluation of function %s" % name in out),
                       (1, True))
                 continue
