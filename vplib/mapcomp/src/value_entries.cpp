@@ -9,6 +9,7 @@
 #include "mapcomp/symbol_windows.hpp"
 #include "projectsys/prjcmn.hpp"
 #include "vmbase/ftext.hpp"
+#include "vmbase/zepaids.hpp"
 #include "voklib/dataset_names.hpp"
 #include "vplib/displaylist/display_list.hpp"
 #include "vplib/kernel.hpp"
@@ -108,9 +109,12 @@ void cansbdC(int cls, const double* box) { CANSBD(cls, box_of(box)); }
 void mapkurC(int window) { MAPKUR(window); }
 
 // Canvases of class 1 are drawn again by the command that redraws them
-// (an empty routine in this system).
+// (an empty routine in this system); the command channel is then closed and
+// opened again, so that what the command wrote so far goes out first.
 void rdwcanC(int canvas) {
   if (canvas > 0 && canvas <= kWindows && cancmn.cls[canvas] == 1) redrawC(canvas);
+  vm::CMCLOS();
+  vm::CMOPEN();
 }
 
 void maplmtC(double x1, double y1, double x2, double y2) { MAPLMT(single(x1), single(y1), single(x2), single(y2)); }

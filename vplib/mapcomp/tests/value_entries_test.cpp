@@ -6,6 +6,7 @@
 
 #include "mapcomp_fixture.hpp"
 #include "vmbase/msg.hpp"
+#include "vmbase/zepaids.hpp"
 #include "vplib/displaylist/display_list.hpp"
 
 namespace {
@@ -56,6 +57,14 @@ TEST_F(ValueEntries, QueriesAndStatusesComeBack) {
   for (int i = 0; i < 6; ++i) EXPECT_NEAR(product[i], identity[i], 1e-12) << i;
   const double singular[6] = {1, 2, 2, 4, 0, 0};
   EXPECT_EQ(mc::affinvC(singular, inverse), 1);
+}
+
+TEST_F(ValueEntries, CanvasRedrawReopensTheCommandChannel) {
+  for (const int canvas : {1, 0, 7}) {
+    vm::CMCLOS();
+    mc::rdwcanC(canvas);
+    EXPECT_TRUE(vm::command_channel_open()) << "canvas " << canvas;
+  }
 }
 
 TEST_F(ValueEntries, MapLimitsBoxIsTheExtentAndTheFlagComesBack) {
