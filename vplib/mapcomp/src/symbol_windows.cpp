@@ -428,6 +428,8 @@ void SYWDRP(double ylo, double yhi, int window_id) {
     w.width = page_value(2);
     SYWCEL(w.width, ylo, yhi, s);
     CANKUR(1, st);
+    vm::CMCLOS();
+    vm::CMOPEN();
     w.redraw = 0;
   }
   saved.restore();
@@ -538,10 +540,9 @@ void SYWRDR(int kind) {
   for (int s = 1; s <= kSymbolWindows; ++s) {
     SymbolWindow& w = at(s);
     if (w.window_id < 0 || w.redraw == 0) continue;
-    if (kind == 0 || w.kind == kind || w.kind == kind + 10) {
-      SYWDRW(w.window_id);
-      w.redraw = 0;
-    }
+    if (kind == 0 || w.kind == kind || w.kind == kind + 10) SYWDRW(w.window_id);
+    // Every marked window loses its mark, drawn or not.
+    w.redraw = 0;
   }
 }
 

@@ -11,6 +11,7 @@
 #include "mapcomp_fixture.hpp"
 #include "vplib/ctxsys/ctxsys.hpp"
 #include "vplib/shade.hpp"
+#include "vmbase/zepaids.hpp"
 
 namespace {
 
@@ -184,8 +185,15 @@ TEST_F(SymbolWindows, OnlyChangesRedrawAndMarksFollowTheSymbolsShown) {
   EXPECT_EQ(window(7105).redraw, 1);
   EXPECT_EQ(window(7106).redraw, 0);
   EXPECT_EQ(window(7107).redraw, 0);
+  // Redrawing the line windows clears every mark without drawing the
+  // marker windows.
   mc::SYWRDR(1);
   EXPECT_EQ(count("SYWDRW"), 0);
+  EXPECT_EQ(window(7104).redraw, 0);
+  EXPECT_EQ(window(7105).redraw, 0);
+  mc::SYWRDR(2);
+  EXPECT_EQ(count("SYWDRW"), 0);
+  mc::SYWMRK(2, 5);
   mc::SYWRDR(2);
   EXPECT_EQ(count("SYWDRW"), 2);
   EXPECT_EQ(window(7104).redraw, 0);
@@ -211,6 +219,11 @@ TEST_F(SymbolWindows, ScrollingDrawsOnlyTheCellsNotDrawnYet) {
   EXPECT_EQ(count("MARKER"), 1);
   mc::SYWDRP(0, w.height, 7108);
   EXPECT_EQ(count("MARKER"), 4);
+  // What the drawing wrote goes out first: the command channel is closed
+  // and opened again.
+  vm::CMCLOS();
+  mc::SYWDRP(0, w.height, 7108);
+  EXPECT_TRUE(vm::command_channel_open());
 }
 
 TEST_F(SymbolWindows, ClosingFreesTheSlotAndDrawingRestoresTheSymbols) {
