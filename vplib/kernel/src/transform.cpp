@@ -200,7 +200,9 @@ void EDGE(float x1, float x2, float y1, float y2) {
     xmax = std::min(xmax, s.device_width);
     ymax = std::min(ymax, s.device_height);
   }
-  if (xmax - xmin < s.epsilon || ymax - ymin < s.epsilon) {
+  // The window edges themselves must span the tolerance; a box that lies
+  // off the device is kept as it is and shows nothing.
+  if (!(x2 - x1 >= s.epsilon) || !(y2 - y1 >= s.epsilon)) {
     kernel_error(52, 21);
     return;
   }

@@ -1,3 +1,4 @@
+#include <array>
 #include <cmath>
 
 #include "kernel_fixture.hpp"
@@ -37,6 +38,30 @@ TEST_F(Transform, DegenerateInputIsRefusedAndChangesNothing) {
       EXPECT_EQ(vp::iglsta.window_rect, window);
       EXPECT_EQ(vp::iglsta.viewport_rect, viewport);
     }
+  }
+}
+
+TEST_F(Transform, WindowEdgesClipTheDevice) {
+  gdu_world();
+  struct Case {
+    float x1, x2, y1, y2;
+    int error;
+    std::array<float, 4> clip;  // xmax, xmin, ymax, ymin
+  } cases[] = {
+      {10, 80, 20, 60, 0, {80, 10, 60, 20}},
+      {0, 1.0e-5f, 0, 50, 0, {1.0e-5f, 0, 50, 0}},
+      // Edges given the wrong way round are a degenerate window.
+      {80, 10, 20, 60, 5221, {}},
+      {10, 80, 60, 60, 5221, {}},
+      // A window off the device clips everything away.
+      {-50, -10, 20, 60, 0, {-10, 0, 60, 20}},
+  };
+  for (const Case& c : cases) {
+    vp::iglsta.clip_rect = {1, 2, 3, 4};
+    vp::EDGE(c.x1, c.x2, c.y1, c.y2);
+    EXPECT_EQ(vp::IERRNM(1), c.error) << c.x1 << " " << c.x2 << " " << c.y1 << " " << c.y2;
+    const std::array<float, 4> want = c.error == 0 ? c.clip : std::array<float, 4>{1, 2, 3, 4};
+    EXPECT_EQ(vp::iglsta.clip_rect, want) << c.x1 << " " << c.x2 << " " << c.y1 << " " << c.y2;
   }
 }
 
