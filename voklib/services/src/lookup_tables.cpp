@@ -76,7 +76,7 @@ void OPNTBL(int& chan, vm::CFStr table, vm::CFStr item1, vm::CFStr item2, int& s
     status = -3;
     return;
   }
-  t.indexed = ans >= 100 ? 1 : 0;
+  t.indexed = ans == 101 ? 1 : 0;  // an ordinary item with an index
   vm::MEREXI(h, item2, t.item2, ans);
   if (ans == 0) {
     vm::MERCLS(h);

@@ -290,4 +290,32 @@ TEST_F(Selection, LookupTables) {
   for (int c : open) vok::CLSTBL(c);
 }
 
+// Only an ordinary item with an index (MEREXI 101) is searched through the
+// index; a redefined item that has one (102) is searched record by record.
+TEST_F(Selection, AnIndexedRedefinedKeyIsSearchedInOrder) {
+  {
+    int ch = 0, nrec = 0, reclen = 0, st = 0, def[4] = {};
+    vm::MEROPN("CODES", vm::CFStr(ws / "ws"), "VOK", 2, ch, nrec, reclen);
+    ASSERT_EQ(vm::MERADI(ch, 1, "RCODE", "", "", vm::feat::kInt, 4, 4, -1, 0, 0, 0, 0, 0, 0, 0), 0);
+    vm::INXITM("RCODE", ch, def, st);
+    ASSERT_EQ(st, 0);
+    int ans = 0;
+    vm::MEREXI(ch, "RCODE", def, ans);
+    ASSERT_EQ(ans, 102);
+    vm::MERCLS(ch);
+  }
+  int chan = 0, st = 0;
+  vok::OPNTBL(chan, vm::CFStr(ws / "ws!CODES"), "RCODE", "NAME", st);
+  ASSERT_EQ(st, 0);
+  EXPECT_EQ(vok::MERTBL(chan, 5), 0);
+  double v = 0;
+  char text[320];
+  int rec = 0;
+  vok::SEATBL(chan, 7, "7", v, text, rec, st);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(rec, 2);
+  EXPECT_EQ(vm::CFStr(text).trimmed(), "seven");
+  vok::CLSTBL(chan);
+}
+
 }  // namespace
