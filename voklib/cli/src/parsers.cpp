@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cctype>
-#include <cfloat>
-#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -278,11 +276,7 @@ void PRSRL(const int& mode, float& value, int& status) {
     status = -1;
     return;
   }
-  if (std::fabs(t.rvalue) > static_cast<double>(FLT_MAX)) {
-    vm::NONFTL("Real value out of range.");
-    status = -1;
-    return;
-  }
+  // IEEE conversion: a value beyond single precision becomes an infinity.
   value = static_cast<float>(t.rvalue);
   status = 0;
 }

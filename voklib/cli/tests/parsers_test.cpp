@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -115,9 +116,10 @@ TEST_F(CliTest, RealParsers) {
   vok::PRSDBL(3, d, st);
   EXPECT_EQ(st, 0);
   EXPECT_EQ(d, 0.0);
-  vok::PRSRL(1, f, st);  // beyond single precision
-  EXPECT_EQ(st, -1);
-  EXPECT_EQ(only_message(messages), "Real value out of range.");
+  vok::PRSRL(1, f, st);  // beyond single precision: converted as it is
+  EXPECT_EQ(st, 0);
+  EXPECT_TRUE(std::isinf(f) && f > 0);
+  EXPECT_TRUE(messages.messages().empty()) << messages.text();
   vok::PRSDBL(1, d, st);
   EXPECT_EQ(st, 0);
   EXPECT_EQ(d, 1e300);
