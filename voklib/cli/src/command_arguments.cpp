@@ -255,7 +255,8 @@ class Decoder {
     while (n < kPolygonPoints && p < tok_.size()) {
       double x = 0, y = 0;
       if (!to_double(tok_[p].text, x)) break;
-      if (p + 1 >= tok_.size() || !to_double(tok_[p + 1].text, y)) return kFail;
+      if (p + 1 >= tok_.size()) return kRanOut;  // the tokens end inside a point
+      if (!to_double(tok_[p + 1].text, y)) return kFail;
       v.xy[static_cast<std::size_t>(2 * n)] = x;
       v.xy[static_cast<std::size_t>(2 * n + 1)] = y;
       ++n;

@@ -306,7 +306,7 @@ TEST_F(Usage, PrintedUsages) {
 TEST_F(Usage, DecodingCommandLines) {
   ASSERT_EQ(load("0 SHOW <INTEGER n> {REAL f (1.5)}\n0 OPT {INTEGER n (5)} {INTEGER m}\n"
                  "0 SIDE <KEYWORD LEFT (1) | LENGTH (2)>\n0 AREA <POLYGON p>\n0 LIST {STRING a} [{INTEGER b}]\n"
-                 "0 SAY <STRING w> <EOL rest>\n0 PICK <XY p> {BOX b}\n"),
+                 "0 SAY <STRING w> <EOL rest>\n0 PICK <XY p> {BOX b}\n0 ZONE <INTEGER n> {POLYGON p}\n"),
             0);
   struct Case {
     const char* line;
@@ -331,6 +331,12 @@ TEST_F(Usage, DecodingCommandLines) {
       {"SAY hi", -20, 0, {}, "String expected"},
       {"PICK 1 2 * 4", -20, 0, {}, ""},
       {"AREA 0 0 1 0", -20, 0, {}, ""},
+      // The tokens end inside a point, as inside a box: a required polygon
+      // fails, an optional one keeps its default.
+      {"AREA 0 0 1 0 1 1 5", -20, 0, {}, ""},
+      {"PICK 1 2 3 4 5", 0, 2, {}, ""},
+      {"ZONE 1 0 0 1 0 1 1 5", 0, 2, {1}, ""},
+      {"ZONE 1 0 0 1 0 1 1 x", -20, 0, {}, ""},
       {"NOPE 1", -1, 0, {}, ""},
   };
   for (const Case& c : cases) {
