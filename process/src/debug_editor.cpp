@@ -215,7 +215,7 @@ void ADEBUG(vm::CFStr argument) {
   while (read_line(line)) {
     int starts[10], ends[10], n = 0, st = 0;
     vm::CHRTKN(line, 10, starts, ends, n, st);
-    if (n == 0) continue;
+    if (st != 0 || n == 0) continue;  // a line that does not split into ten words
     std::vector<std::string> w;
     std::vector<int> s;
     for (int i = 0; i < n; ++i) {

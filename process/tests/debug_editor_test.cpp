@@ -111,6 +111,16 @@ TEST_F(DebugEditor, CommandsSetListClearAndAbbreviate) {
   EXPECT_EQ(g_prompts, (std::vector<std::string>{"Debug", "Delete <Y/N>", "Debug"}));
 }
 
+// A line of more than ten words does not split and is passed over whole.
+TEST_F(DebugEditor, ALineOfMoreThanTenWordsIsSkipped) {
+  g_lines = {"SET long a b c d e f g h i", "SET short a b c d e f g h", "QUIT"};
+  MessageCapture cap;
+  vok::ADEBUG("");
+  ASSERT_EQ(vok::adebug.count, 1) << cap.text();
+  EXPECT_EQ(vok::adebug.entries[0].program, "SHORT");
+  EXPECT_FALSE(cap.contains("LONG")) << cap.text();
+}
+
 TEST_F(DebugEditor, UsageAndLimits) {
   g_lines = {"SET onlyname", "LIST", "LISTALL x", "CLEAR", "CLEARALL x", "LIST a", "CLEARALL"};
   for (int i = 0; i < 21; ++i) g_lines.push_back("SET P" + std::to_string(i) + " run");
