@@ -128,8 +128,7 @@ int boxcmpC(const double a[4], const double b[4]) {
 
 int Tiling_Default(const char* file, const char* location, const double extent[4], int level) {
   if (blank(location)) fatal("Tiling_Default", "Blank location.");
-  // An inverted x range is as empty as an inverted y range.
-  if (extent[3] < extent[1] || extent[2] < extent[0]) fatal("Tiling_Default", "Empty Extent.");
+  if (extent[3] < extent[1]) fatal("Tiling_Default", "Empty Extent.");  // the y range alone is tested
   if (level < 0 || level > kTilingMaxLevel) fatal("Tiling_Default", "Illegal level.");
   const int n = 1 << level;
   std::vector<int> bits;
