@@ -289,29 +289,27 @@ void DINTOK(int& kind, vm::FStr text, int& length, int& ivalue, double& rvalue) 
     return;
   }
   if (s[p - 1] == '\'') {
+    // Characters up to an apostrophe that is not doubled; the scan stops
+    // before the string's last character, which closes it whatever it is.
     std::string buf;
-    bool closed = false;
     ++p;
-    while (p <= last) {
+    while (p < last) {
       const char ch = s[p - 1];
       if (ch == '\'') {
-        if (p < last && s[p] == '\'') {
+        if (s[p] == '\'') {
           buf += '\'';
           p += 2;
           continue;
         }
-        closed = true;
-        ++p;
         break;
       }
       buf += ch;
       ++p;
     }
+    ++p;  // the closing quote
     store_text(text, buf, length);
-    if (closed) {
-      kind = tok::kString;
-      if (p <= last) p = skip_separator(s, p, last);
-    }
+    kind = tok::kString;
+    if (p <= last) p = skip_separator(s, p, last);
     return;
   }
   if (s[p - 1] == ',') {

@@ -222,8 +222,11 @@ TEST_F(CliTest, StringScanner) {
   const DinCase cases[] = {
       {"'it''s' q", {{1000, "it's"}, {0, "q"}, {EOL, ""}}},
       {"'ab' , 'c'x", {{1000, "ab"}, {1000, "c"}, {2011, "x"}, {EOL, ""}}},
-      {"'abc", {{0, "abc"}, {EOL, ""}}},
-      {"'ab''", {{0, "ab'"}, {EOL, ""}}},
+      // The last character closes the string, whatever it is.
+      {"'abc", {{1000, "ab"}, {EOL, ""}}},
+      {"'abc x", {{1000, "abc "}, {EOL, ""}}},
+      {"'ab''", {{1000, "ab'"}, {EOL, ""}}},
+      {"'", {{1000, ""}, {EOL, ""}}},
       {"\"q\"", {{0, "\"q\""}, {EOL, ""}}},
       {"FEAT f,,#", {{201, "FEAT"}, {2006, "f"}, {-1, ""}, {1003, "#"}, {EOL, ""}}},
       {"-3000000000 2147483647 2147483646.5",
