@@ -883,6 +883,16 @@ int update_route_foreign_key(std::string_view mero_dir, std::string_view coverag
   return result;
 }
 
+std::int32_t region_polygon(int rxp, std::int32_t region) {
+  vm::RxpRecord rec{};
+  for (int n = 1;; ++n) {
+    int st = 0;
+    vm::RXPRDR(rxp, n, rec, st);
+    if (st != 0) return -1;
+    if (rec.region == region) return rec.poly;
+  }
+}
+
 int update_region_foreign_key(std::string_view coverage, std::string_view feature_path, std::string_view subclass,
                               std::string_view key, std::int32_t tile_id, std::int32_t start_rows) {
   vpf::table_handle t;

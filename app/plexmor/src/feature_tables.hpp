@@ -81,6 +81,9 @@ int export_region_join(std::string_view coverage, std::string_view subclass, std
 int update_route_foreign_key(std::string_view mero_dir, std::string_view coverage_name, std::string_view feature_path,
                              std::string_view subclass, std::string_view key, std::int32_t tile_id,
                              std::int32_t start_rows);
+// The polygon of the first record for REGION in the open region
+// cross-reference file, read from record 1 on; -1 when there is none.
+std::int32_t region_polygon(int rxp, std::int32_t region);
 int update_region_foreign_key(std::string_view coverage, std::string_view feature_path, std::string_view subclass,
                               std::string_view key, std::int32_t tile_id, std::int32_t start_rows);
 

@@ -1,5 +1,6 @@
 // The primitive key of a route feature table: each route row takes the arc
-// of the first section record that names its route.
+// of the first section record that names its route; a region feature table
+// the polygon of the first cross-reference record of its region.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +9,7 @@
 #include "feature_tables.hpp"
 #include "mero_fixture.hpp"
 #include "vmbase/msg.hpp"
+#include "vmfeat/coverage.hpp"
 #include "vmfix/vmfix.hpp"
 
 namespace {
@@ -144,3 +146,26 @@ TEST(RouteForeignKey, TiledTriplesCarryTheTile) {
 }
 
 }  // namespace
+
+// A region's polygon is that of the first cross-reference record naming the
+// region, read from the file's first record whatever was read before; a
+// region no record names gives -1.
+TEST(RegionForeignKey, ARegionTakesThePolygonOfItsFirstRecord) {
+  vmfix::TempWorkspace w("workspace ws\ncoverage ws/r\n");
+  ASSERT_TRUE(w.ok()) << w.error();
+  const std::string cov = w / "ws/r";
+  const int out = vm::rxpcreC(cov.c_str(), "lakes");
+  ASSERT_GT(out, 0);
+  for (const auto& [region, poly] : {std::pair{2, 7}, {1, 3}, {2, 9}, {1, 4}})
+    ASSERT_EQ(vm::rxpwtC(out, region, poly), 0);
+  vm::rxpclsC(out);
+  const int rxp = vm::rxpopnC(cov.c_str(), "lakes");
+  ASSERT_GT(rxp, 0);
+  int region = 0, poly = 0;
+  ASSERT_EQ(vm::rxprdC(rxp, &region, &poly), 0);
+  ASSERT_EQ(vm::rxprdC(rxp, &region, &poly), 0);
+  EXPECT_EQ(plx::region_polygon(rxp, 2), 7);
+  EXPECT_EQ(plx::region_polygon(rxp, 1), 3);
+  EXPECT_EQ(plx::region_polygon(rxp, 5), -1);
+  vm::rxpclsC(rxp);
+}

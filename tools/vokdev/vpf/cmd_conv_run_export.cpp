@@ -929,6 +929,16 @@ void feature_table_routines(gkscript::Table& names) {
            c.out(plx::update_route_foreign_key(mdir, name, path, sub, key, tile_id, start));
          }},
         // update_region_foreign_key "COVER" "FEATUREPATH" "SUBCLASS" "KEY" TILEID START: RESULT.
+        // region_polygon "COVER" "SUBCLASS" REGION: POLYGON (the subclass's
+        // cross-reference file opened for the call).
+        {"region_polygon", [](Call& c) {
+           const std::string cov = c.text(), sub = c.text();
+           const int region = c.integer();
+           const int rxp = vm::rxpopnC(cov.c_str(), sub.c_str(), 1, 1);
+           if (rxp <= 0) throw std::runtime_error("the region cross-reference file cannot be opened");
+           c.out(plx::region_polygon(rxp, region));
+           vm::rxpclsC(rxp);
+         }},
         {"update_region_foreign_key", [](Call& c) {
            const std::string cov = c.text(), path = c.text(), sub = c.text(), key = c.text();
            const int tile_id = c.integer(), start = c.integer();
