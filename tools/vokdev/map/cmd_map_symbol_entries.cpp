@@ -629,6 +629,45 @@ gkscript::Table bitmap_entries() {
          c.out(w);
          c.out(count);
        }},
+      // The fixed-width-text forms: PATALC N, PATFRE, PATSET N WIDTH HEIGHT
+      // [BYTES]: status, PATGET N FLAGS: status width height [bytes], PATRDF
+      // "PATH" (blank-padded as a caller's field): status height width words.
+      {"PATALC", [](Call& c) {
+         vp::PATALC(c.integer());
+         c.out(0);
+       }},
+      {"PATFRE", [](Call& c) {
+         vp::PATFRE();
+         c.out(0);
+       }},
+      {"PATSET", [](Call& c) {
+         const int n = c.integer(), w = c.integer(), h = c.integer();
+         const std::vector<unsigned char> data = bytes(c);
+         if (w < 0 || h < 0 || data.size() < static_cast<std::size_t>(vp::pattern_row_bytes(w) * h))
+           throw std::runtime_error("fewer bytes than the pattern's rows");
+         int status = 0;
+         vp::PATSET(n, w, h, data.data(), status);
+         c.out(status);
+       }},
+      {"PATGET", [](Call& c) {
+         const int n = c.integer(), flags = c.integer();
+         std::vector<unsigned char> out(4096 * 4096 / 8);
+         int w = 0, h = 0, status = 0;
+         vp::PATGET(n, flags, w, h, out.data(), status);
+         c.out(status);
+         c.out(w);
+         c.out(h);
+         out.resize(status == 0 ? std::min(out.size(), static_cast<std::size_t>(vp::pattern_row_bytes(w) * std::max(h, 0)))
+                                : 0);
+         c.out_array(std::vector<int>(out.begin(), out.end()));
+       }},
+      {"PATRDF", [](Call& c) {
+         const std::string path = c.text() + std::string(8, ' ');
+         std::vector<std::int32_t> out(2048);
+         int h = 0, w = 0, count = 0, status = 0;
+         vp::PATRDF(vm::CFStr(path), h, w, count, out.data(), status);
+         for (int v : {status, h, w, count}) c.out(v);
+       }},
       // ---- the colour map ----
       // clrm_layout FIXED GREY CUBE TOTAL RESERVED MAX: result fixed grey cube total reserved
       {"clrm_layout", [](Call& c) {
