@@ -27,23 +27,7 @@
 namespace plx {
 namespace {
 
-constexpr double kStart = FLT_MAX;
-
-struct box {
-  double xmin = kStart, ymin = kStart, xmax = -kStart, ymax = -kStart;
-  void add(double x, double y) {
-    xmin = std::min(xmin, x);
-    ymin = std::min(ymin, y);
-    xmax = std::max(xmax, x);
-    ymax = std::max(ymax, y);
-  }
-  void add(const box& b) {
-    if (b.xmin > b.xmax) return;
-    add(b.xmin, b.ymin);
-    add(b.xmax, b.ymax);
-  }
-  bool unset() const { return xmin == kStart && ymin == kStart && xmax == -kStart && ymax == -kStart; }
-};
+using box = primitive_box;
 
 struct file_closer {
   void operator()(std::FILE* f) const {
@@ -87,6 +71,8 @@ std::vector<double> points(const vpf::vpf_table_rec& t, const vpf::vpf_row* row,
   }
   return out;
 }
+
+}  // namespace
 
 // The box of one row of a table of boxes: edge and face rectangles (class
 // 1), text shapes and node points (class 3).
@@ -190,14 +176,6 @@ box tile_extent(const std::string& vpf_coverage, std::string tile) {
   return e;
 }
 
-struct temp_record {
-  std::int32_t cell;
-  unsigned char x1, y1, x2, y2;
-  std::int32_t id;
-};
-
-}  // namespace
-
 int bin_levels(std::int32_t primitives) {
   int levels = 17;
   std::int64_t threshold = 524288;
@@ -248,12 +226,12 @@ std::int32_t bin_index::add(double xmin, double ymin, double xmax, double ymax, 
   }
   ++counts_[static_cast<std::size_t>(cell)];
   ++count_;
-  const temp_record r{cell,
-                      static_cast<unsigned char>(x1),
-                      static_cast<unsigned char>(y1),
-                      static_cast<unsigned char>(x2),
-                      static_cast<unsigned char>(y2),
-                      id};
+  const bin_record r{cell,
+                     static_cast<unsigned char>(x1),
+                     static_cast<unsigned char>(y1),
+                     static_cast<unsigned char>(x2),
+                     static_cast<unsigned char>(y2),
+                     id};
   if (tmp_) std::fwrite(&r, sizeof r, 1, tmp_);
   return cell;
 }
@@ -313,34 +291,29 @@ std::vector<std::int32_t> order_bins(const std::vector<std::int32_t>& counts, in
   return key;
 }
 
-namespace {
-
 // The primitive records of the scratch file, each under its cell's key,
 // sorted by key and primitive id and written as 8-byte records: false when
 // the scratch file does not give back every record it was given.
 bool recsrt(std::FILE* tmp, const std::vector<std::int32_t>& key, std::int32_t count, std::FILE* out) {
-  std::vector<temp_record> recs;
+  std::vector<bin_record> recs;
   if (tmp) {
     std::rewind(tmp);
-    temp_record r;
+    bin_record r;
     while (std::fread(&r, sizeof r, 1, tmp) == 1) {
       r.cell = r.cell >= 1 && static_cast<std::size_t>(r.cell) < key.size() ? key[static_cast<std::size_t>(r.cell)] : 0;
       recs.push_back(r);
     }
   }
   if (recs.size() != static_cast<std::size_t>(count)) return false;
-  shellsort(std::span<temp_record>(recs), [](const temp_record& a, const temp_record& b) {
-    return a.cell != b.cell ? a.cell < b.cell : a.id < b.id;
-  });
-  for (const temp_record& r : recs) {
+  shellsort(std::span<bin_record>(recs),
+            [](const bin_record& a, const bin_record& b) { return a.cell != b.cell ? a.cell < b.cell : a.id < b.id; });
+  for (const bin_record& r : recs) {
     const unsigned char b[4] = {r.x1, r.y1, r.x2, r.y2};
     std::fwrite(b, 1, 4, out);
     put_le32(out, static_cast<std::uint32_t>(r.id));
   }
   return true;
 }
-
-}  // namespace
 
 std::int32_t bin_index::write(const std::string& path) {
   fold_bins(counts_, levels_);

@@ -1,6 +1,7 @@
 // Spatial index files of the primitives of a VPF coverage.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -10,7 +11,36 @@
 #include <string_view>
 #include <vector>
 
+#include "vpf/vpf_table.hpp"
+
 namespace plx {
+
+// A primitive's box, or the extent of several: unset (minima above maxima)
+// until a point is added.
+struct primitive_box {
+  static constexpr double kStart = 3.40282346638528859812e+38;  // FLT_MAX
+  double xmin = kStart, ymin = kStart, xmax = -kStart, ymax = -kStart;
+  void add(double x, double y) {
+    xmin = std::min(xmin, x);
+    ymin = std::min(ymin, y);
+    xmax = std::max(xmax, x);
+    ymax = std::max(ymax, y);
+  }
+  void add(const primitive_box& b) {
+    if (b.xmin > b.xmax) return;
+    add(b.xmin, b.ymin);
+    add(b.xmax, b.ymax);
+  }
+  bool unset() const { return xmin == kStart && ymin == kStart && xmax == -kStart && ymax == -kStart; }
+};
+
+// One primitive in the scratch file of an index: its cell, its box in the
+// cell units 0 to 255 and its id.
+struct bin_record {
+  std::int32_t cell;
+  unsigned char x1, y1, x2, y2;
+  std::int32_t id;
+};
 
 // Levels of the cell tree for a number of primitives: 10 up to 8192, one
 // more for each doubling, at most 17.
@@ -76,6 +106,23 @@ void shellsort(std::span<T> a, Less less) {
     if (gap == 1) break;
   }
 }
+
+// The primitive records of the scratch file, each under its cell's key,
+// sorted by key and primitive id and written to OUT as 8-byte records;
+// false when the scratch file does not give back COUNT records.
+bool recsrt(std::FILE* tmp, const std::vector<std::int32_t>& key, std::int32_t count, std::FILE* out);
+
+// The box of row ROW of a table of boxes: the rectangle columns COLS
+// (xmin, ymin, xmax, ymax) for edges and faces (class 1 or 2), else the
+// points of the coordinate column COORD.
+primitive_box next_primitive_box(const vpf::vpf_table_rec& t, const vpf::vpf_row* row, int primitive_class,
+                                 const int (&cols)[4], int coord);
+// The extent of the primitives in a coverage or tile directory (text,
+// entity nodes and edge rectangles), unset when there are none or one
+// cannot be read (reported); of a tile, its face box in the library's tile
+// reference (the coverage's extent without a tile).
+primitive_box coverage_extent(const std::string& dir);
+primitive_box tile_extent(const std::string& vpf_coverage, std::string tile);
 
 // 0 on failure, 1 when the file exists already or holds no cell, else the
 // cells written.

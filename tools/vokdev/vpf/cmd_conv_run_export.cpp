@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -34,6 +35,8 @@
 #include "voklib/tin_handles.hpp"
 #include "vpf/vpf_table.hpp"
 #include "vpf/vpf_types.hpp"
+#include "vpf/vpf_util.hpp"
+#include "plexmor/spatial_index_search.hpp"
 #include "vpf_tree.hpp"
 
 namespace vokdev::conv_script {
@@ -51,6 +54,7 @@ struct Made {
   std::vector<std::unique_ptr<renames>> renames_made;
   std::vector<std::unique_ptr<plx::coordinate_cursor>> cursors;
   std::vector<std::unique_ptr<plx::mero_file>> files;
+  std::vector<std::unique_ptr<plx::bin_index>> bins;
 };
 Made& made() {
   static Made m;
@@ -116,6 +120,23 @@ std::unique_ptr<T> take(Call& c, std::vector<std::unique_ptr<T>>& from) {
     if (q.get() == p) owned = std::move(q);
   std::erase(from, nullptr);
   return owned;
+}
+
+// Cell counts by cell number from 1 (index 0 unused), 2^LEVELS - 1 cells.
+std::vector<std::int32_t> bin_counts(Call& c, int levels) {
+  if (levels < 1 || levels > 17) throw std::runtime_error("LEVELS is 1 to 17");
+  std::vector<std::int32_t> counts{0};
+  const std::vector<std::int32_t> v = c.ints();
+  counts.insert(counts.end(), v.begin(), v.end());
+  if (counts.size() != (std::size_t{1} << levels)) throw std::runtime_error("one count for each cell was expected");
+  return counts;
+}
+void out_box(Call& c, const plx::primitive_box& b) {
+  if (b.unset()) {
+    c.out_text("unset");
+    return;
+  }
+  for (double v : {b.xmin, b.ymin, b.xmax, b.ymax}) c.out(v);
 }
 
 // The column definitions and lookups, region joins and narratives.
@@ -322,6 +343,109 @@ void export_table_routines(gkscript::Table& names) {
            const int cls = c.integer();
            flushed();
            c.out(plx::create_spatial_index(vpfcov, tile, cls));
+         }},
+        // The steps of one index. init_bin_index PRIMITIVES [XMIN YMIN XMAX
+        // YMAX]: @B; bin_add @B [XMIN YMIN XMAX YMAX] ID: CELL; bin_write @B
+        // CLASS "DIRECTORY": CELLS; free_bin_state @B.
+        {"init_bin_index", [](Call& c) {
+           const int n = c.integer();
+           const std::vector<double> e = c.numbers(4);
+           keep(c, made().bins, plx::init_bin_index(n, e[0], e[1], e[2], e[3]));
+         }},
+        {"bin_add", [](Call& c) {
+           plx::bin_index& b = c.held<plx::bin_index>("an index's bins");
+           const std::vector<double> e = c.numbers(4);
+           c.out(plx::bin_add(b, e[0], e[1], e[2], e[3], c.integer()));
+         }},
+        {"bin_write", [](Call& c) {
+           plx::bin_index& b = c.held<plx::bin_index>("an index's bins");
+           const int cls = c.integer();
+           const std::string dir = c.text();
+           flushed();
+           c.out(plx::bin_write(b, cls, dir));
+         }},
+        {"free_bin_state", [](Call& c) {
+           std::unique_ptr<plx::bin_index> b = take(c, made().bins);
+           plx::free_bin_state(b);
+           c.out(0);
+         }},
+        // fold_bins LEVELS [COUNTS]: [counts]; order_bins LEVELS [COUNTS]:
+        // [keys]. COUNTS by cell number from 1 (2^LEVELS - 1 of them).
+        {"fold_bins", [](Call& c) {
+           const int levels = c.integer();
+           std::vector<std::int32_t> counts = bin_counts(c, levels);
+           plx::fold_bins(counts, levels);
+           c.out_array(std::vector<std::int32_t>(counts.begin() + 1, counts.end()));
+         }},
+        {"order_bins", [](Call& c) {
+           const int levels = c.integer();
+           const std::vector<std::int32_t> keys = plx::order_bins(bin_counts(c, levels), levels);
+           c.out_array(std::vector<std::int32_t>(keys.begin() + 1, keys.end()));
+         }},
+        // shellsort [VALUES]: [sorted]
+        {"shellsort", [](Call& c) {
+           std::vector<double> v = c.array();
+           plx::shellsort(std::span<double>(v), [](double a, double b) { return a < b; });
+           c.out_array(v);
+         }},
+        // recsrt [CELL ID ...] [KEYS by cell from 1] COUNT: RESULT [ids in
+        // the order written]
+        {"recsrt", [](Call& c) {
+           const std::vector<std::int32_t> pairs = c.ints(), keys = c.ints();
+           const int count = c.integer();
+           if (pairs.size() % 2) throw std::runtime_error("records as cell, id pairs were expected");
+           std::unique_ptr<std::FILE, int (*)(std::FILE*)> tmp(std::tmpfile(), std::fclose), out(std::tmpfile(), std::fclose);
+           if (!tmp || !out) throw std::runtime_error("no scratch file");
+           for (std::size_t i = 0; i < pairs.size(); i += 2) {
+             const plx::bin_record r{pairs[i], 0, 0, 255, 255, pairs[i + 1]};
+             std::fwrite(&r, sizeof r, 1, tmp.get());
+           }
+           std::vector<std::int32_t> key{0};
+           key.insert(key.end(), keys.begin(), keys.end());
+           c.out(plx::recsrt(tmp.get(), key, count, out.get()) ? 1 : 0);
+           std::rewind(out.get());
+           std::vector<std::int32_t> ids;
+           unsigned char rec[8];
+           while (std::fread(rec, 1, 8, out.get()) == 8)
+             ids.push_back(static_cast<std::int32_t>(rec[4] | rec[5] << 8 | rec[6] << 16 | static_cast<std::uint32_t>(rec[7]) << 24));
+           c.out_array(ids);
+         }},
+        // coverage_extent "DIRECTORY", tile_extent "VPFCOVERAGE" "TILE":
+        // XMIN YMIN XMAX YMAX, or "unset"; next_primitive_box @T CLASS ROW:
+        // the box of a row of a table of boxes.
+        {"coverage_extent", [](Call& c) {
+           const std::string dir = c.text();
+           flushed();
+           out_box(c, plx::coverage_extent(dir));
+         }},
+        {"tile_extent", [](Call& c) {
+           const std::string cov = c.text(), tile = c.text();
+           flushed();
+           out_box(c, plx::tile_extent(cov, tile));
+         }},
+        {"next_primitive_box", [](Call& c) {
+           vpf::table_handle& t = table(c);
+           const int cls = c.integer(), r = c.integer();
+           int cols[4] = {-1, -1, -1, -1};
+           const char* box_columns[] = {"XMIN", "YMIN", "XMAX", "YMAX"};
+           for (int i = 0; i < 4; ++i) cols[i] = vpf::find_column(box_columns[i], t);
+           const int coord = vpf::find_column(cls == 3 ? "SHAPE_LINE" : "COORDINATE", t);
+           vpf::row_type row = vpf::read_row_at(r, t);
+           if (!row) throw std::runtime_error("no such row");
+           out_box(c, plx::next_primitive_box(t, row.get(), cls, cols, coord));
+         }},
+        // spatial_index_search "PATH" [X1 Y1 X2 Y2]: COUNT [ids]
+        {"spatial_index_search", [](Call& c) {
+           const std::string path = c.text();
+           const std::vector<double> q = c.numbers(4);
+           flushed();
+           const vpf::vpf_bitset ids = plx::spatial_index_search(path, static_cast<float>(q[0]), static_cast<float>(q[1]),
+                                                                 static_cast<float>(q[2]), static_cast<float>(q[3]));
+           std::vector<std::int32_t> found;
+           for (std::int32_t id = 1; id <= ids.size; ++id)
+             if (vpf::set_contains(ids, id)) found.push_back(id);
+           c.out(static_cast<int>(found.size()));
+           c.out_array(found);
          }},
         // table_row_count "TABLEPATH": RESULT.
         {"table_row_count", [](Call& c) {

@@ -428,3 +428,28 @@ TEST(ConvRun, TextTableRowSetters) {
         "put_height 1 \"12\"", "put_height 1 \"-12.75\"", "put_height 4 \"N/A \""})
     EXPECT_TRUE(has(r.out, line)) << line << "\n" << r.out;
 }
+
+// The spatial index's steps by name: boxes binned into cells, the cells
+// folded and keyed, the scratch records sorted by key and id, the file
+// written and searched.
+TEST(ConvRun, SpatialIndexStepsByName) {
+  testkit::TempDir dir("conv-run-");
+  const testkit::Outcome r = conv_run(dir,
+                                      "shellsort [5 3 9 1 4 1]\n"
+                                      "fold_bins 2 [3 2 1]\n"
+                                      "order_bins 2 [3 2 1]\n"
+                                      "recsrt [1 5 2 3 1 2] [7 4] 3\n"
+                                      "recsrt [1 5] [7 4] 2\n"
+                                      "init_bin_index 3 [0 0 10 10] @b\n"
+                                      "bin_add @b [0 0 1 1] 1\n"
+                                      "bin_add @b [6 6 9 9] 2\n"
+                                      "bin_add @b [0 0 10 10] 3\n"
+                                      "bin_write @b 1 \".\"\n"
+                                      "free_bin_state @b\n"
+                                      "spatial_index_search \"esi\" [0 0 2 2]\n"
+                                      "coverage_extent \".\"\n");
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  for (const char* line : {"shellsort [1 1 3 4 5 9]", "fold_bins [6 0 0]", "order_bins [2 3 4]", "recsrt 1 [3 2 5]",
+                           "recsrt 0 []", "bin_add 1", "spatial_index_search 2 [1 3]", "coverage_extent \"unset\""})
+    EXPECT_TRUE(has(r.out, line)) << line << "\n" << r.out;
+}
