@@ -152,15 +152,6 @@ void kivrasrc_report_error(int code) {
   vm::mesintC(code);
   if (code == kivra::kDbError) vm::mesintC(kivra::client().kivra_dbms_error());
   vm::nonftlC(kivrasrc_error_text(code));
-  // The database's own words on a refusal, as it gave them.
-  if (code == kivra::kDbError || code == kivra::kNoConnection || code == kivra::kLoginRefused ||
-      code == kivra::kNoDataset || code == kivra::kBadCondition) {
-    const std::string text = kivra::client().kivra_error_message();
-    if (!text.empty()) {
-      vm::meschrC(text.c_str());
-      vm::nonftlC("%1%");
-    }
-  }
 }
 
 std::vector<std::string> kivrasrc_type_names_for(const std::string& dbms) {

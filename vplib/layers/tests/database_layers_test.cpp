@@ -714,7 +714,9 @@ TEST_P(DatabaseLayers, TheClientsDerivedRoutinesAnswerAsTheirOwn) {
 INSTANTIATE_TEST_SUITE_P(Backends, DatabaseLayers, ::testing::Values("spatialite", "postgis"),
                          [](const auto& param_info) { return param_info.param; });
 
-TEST(DatabaseClient, AWrongPasswordIsRefusedWithTheServersText) {
+// The refusal is reported in the source's own words: the connection, then
+// the client's code; the server's text stays with the client.
+TEST(DatabaseClient, AWrongPasswordIsRefusedWithTheClientsCode) {
   PgServer* pg = PgServer::get();
   if (!pg) GTEST_SKIP() << PgServer::why() << "; skipped";
   const std::string db = pg->database();
@@ -725,7 +727,9 @@ TEST(DatabaseClient, AWrongPasswordIsRefusedWithTheServersText) {
   const std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
   EXPECT_EQ(r, -1);
   EXPECT_NE(out.find("KIVRA Error(-9) CANNOT VALIDATE THE SPECIFIED USER AND PASSWORD"), std::string::npos) << out;
-  EXPECT_NE(out.find("password authentication failed for user \"vok\""), std::string::npos) << out;
+  EXPECT_NE(out.find("Unable to connect to postgis"), std::string::npos) << out;
+  EXPECT_EQ(out.find("password authentication failed"), std::string::npos) << out;
+  EXPECT_NE(kivra::client().kivra_error_message().find("password authentication failed"), std::string::npos);
   EXPECT_EQ(out.find("wrong-password-x"), std::string::npos) << "the password is never shown";
   EXPECT_EQ(kivrasrc_connect("postgis", pg->conninfo(db), "vok", PgServer::kPassword), 0) << "the right one connects";
   kivrasrc_disconnect("");
