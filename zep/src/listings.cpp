@@ -604,8 +604,8 @@ void FUNALF(std::span<const std::string> args, ListArgs& a, int& status) {
     a.full = true;
     ++at;
   }
+  // Only a single argument left is the output file; more are ignored.
   if (n - at == 1) a.file = args[at];
-  else if (n - at > 1) status = static_cast<int>(at) + 1;
 }
 
 void FUNFLS(const ListArgs& a, std::string& value, int& status) { list_to_value(a, 80, true, value, status); }

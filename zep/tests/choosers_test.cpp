@@ -114,6 +114,37 @@ TEST_F(Choosers, DatasetAndItemParsersGiveTheKindOrTheFaultyArgument) {
   }
 }
 
+// LISTFILE takes a file only when exactly one argument is left after the
+// kind, class and -FULL words; FILELIST ignores what follows its class word.
+TEST_F(Choosers, ListingArgumentsTakeTheOutputFileOnlyWhenOneIsLeft) {
+  struct Row {
+    bool listfile;
+    std::vector<std::string> args;
+    int status;
+    bool full;
+    std::string file;
+  };
+  const std::vector<Row> rows = {
+      {true, {"*.txt", "-FILE", "out.txt"}, 0, false, "out.txt"},
+      {true, {"*.txt", "-FILE", "-FULL", "out.txt"}, 0, true, "out.txt"},
+      {true, {"*.txt", "-FILE", "a.txt", "b.txt"}, 0, false, ""},
+      {true, {"*.txt", "-FILE", "-FULL", "a.txt", "b.txt"}, 0, true, ""},
+      {true, {"ws", "-COVERAGE", "-BOGUS", "out.txt"}, 0, false, ""},
+      {true, {"*.txt"}, -2, false, ""},
+      {false, {"*.txt", "out.txt", "-FILE", "a", "b"}, 0, false, "out.txt"},
+  };
+  for (const Row& r : rows) {
+    ListArgs a;
+    int st = 0;
+    if (r.listfile) FUNALF(r.args, a, st);
+    else FUNAFS(r.args, a, st);
+    EXPECT_EQ(st, r.status) << r.args.back();
+    if (st != 0) continue;
+    EXPECT_EQ(a.full, r.full) << r.args.back();
+    EXPECT_EQ(a.file, r.file) << r.args.back();
+  }
+}
+
 TEST_F(Choosers, TheOtherParsersFollowTheirArgumentOrders) {
   struct Row {
     std::string what;
