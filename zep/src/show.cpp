@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "vmbase/baseinit.hpp"
 #include "vmbase/cliaids.hpp"
 #include "vmbase/cmdusage.hpp"
 #include "vmbase/zepaids.hpp"
@@ -494,6 +495,10 @@ void ZEPSHO(vm::CFStr argument, vm::FStr result, const int& capacity, int& lengt
         else if (which != "FREE") status = 2;
         r = std::to_string(c);
       }
+    } else if (k == "VERSION") {
+      int major = 0, minor = 0, patch = 0;
+      vm::MESREV(major, minor, patch);
+      status = none(std::to_string(major) + "," + std::to_string(minor) + "," + std::to_string(patch));
     } else if (k == "SCREENSIZE") {
       status = none(screen_size_answer());
     } else {

@@ -14,6 +14,7 @@
 #include "../src/line_text.hpp"
 #include "testkit/files.hpp"
 #include "testkit/temp_dir.hpp"
+#include "vmbase/baseinit.hpp"
 #include "vmbase/zepaids.hpp"
 #include "zep/reader.hpp"
 #include "zep/registration.hpp"
@@ -364,6 +365,26 @@ TEST_F(Directives, SettingsTravelToAChildAndBack) {
   EXPECT_EQ(show("&MESSAGES"), "&OFF,&ALL");
   EXPECT_EQ(show("&PT"), "&ON");
   dispatch("&MESSAGES &ON");
+}
+
+// SHOW VERSION answers the three parts of the libraries' release; it takes
+// no further word.
+TEST_F(Directives, ShowVersionAnswersTheReleaseInThreeParts) {
+  auto show = [](const std::string& what, int& st) {
+    char answer[1024];
+    int len = 0;
+    ZEPSHO(what, answer, 1024, len, st);
+    return std::string(answer, static_cast<std::size_t>(std::max(len, 0)));
+  };
+  int st = -9;
+  EXPECT_EQ(show("VERSION", st), "7,1,2");
+  EXPECT_EQ(st, 0);
+  vm::base::set_version_for_testing("10.2.33");
+  EXPECT_EQ(show("version", st), "10,2,33");
+  EXPECT_EQ(st, 0);
+  vm::base::set_version_for_testing(nullptr);
+  show("VERSION 2", st);
+  EXPECT_EQ(st, 2);
 }
 
 // SHOW &TERMINAL and SHOW SCREENSIZE answer from the terminal type that

@@ -69,6 +69,24 @@ void ALMINF(const int& code, FStr text) {
   else text.blank();
 }
 
+void MESREV(int& major, int& minor, int& patch) {
+  char version[64];
+  ALMINF(12, FStr(version));
+  int parts[3] = {0, 0, 0};
+  const std::string_view v = CFStr(version).trimmed();
+  std::size_t at = 0;
+  for (int& part : parts) {
+    std::size_t end = at;
+    while (end < v.size() && v[end] >= '0' && v[end] <= '9' && end - at < 9) ++end;
+    for (std::size_t i = at; i < end; ++i) part = part * 10 + (v[i] - '0');
+    if (end >= v.size() || v[end] != '.') break;
+    at = end + 1;
+  }
+  major = parts[0];
+  minor = parts[1];
+  patch = parts[2];
+}
+
 void TTINIT() {}
 
 void TTWLIN(CFStr line) {

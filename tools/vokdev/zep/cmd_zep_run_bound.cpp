@@ -264,6 +264,7 @@ void add_bound_routines(Table& t) {
        }},
       {"I18NDOM", bound(&vm::I18NDOM)},
       {"I18NSUB", bound(&vm::I18NSUB)},
+      {"MESREV", bound(&vm::MESREV)},
       {"i18ndomC", [](Call& c) { c.out_text(vm::i18ndomC(c.integer())); }},
       // zep_choicelist_find OWNER KEY: the node of the pair, @N, or 0
       {"zep_choicelist_find",

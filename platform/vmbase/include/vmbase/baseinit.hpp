@@ -11,6 +11,9 @@ namespace vm {
 void BASEINIT(int& status);
 // Information by code; code 12 is the version text of the libraries.
 void ALMINF(const int& code, FStr text);
+// The release of the libraries in its three parts, as the version text of
+// ALMINF 12 gives them ("7.1.2": 7, 1, 2); a part the text lacks is 0.
+void MESREV(int& major, int& minor, int& patch);
 
 // The terminal: lines written to standard output.
 void TTINIT();
