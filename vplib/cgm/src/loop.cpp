@@ -254,17 +254,8 @@ void cgx_seek_picture(CgmContext& ctx, int n, int& status) {
     return;
   }
   for (;;) {
-    const std::int64_t at = ctx.cbpont < ctx.buffer_bits ? (ctx.cbpont + 15) / 16 * 2 + ctx.buffer_origin
-                                                         : ctx.buffer_origin + ctx.bytes_in_buffer;
     cgx_read_header(ctx, status);
     if (status) return;
-    // The elements passed over are traced as the loop traces its own.
-    if (ctx.trace_level > 0 && ctx.trace_stream && ctx.encoding == 1) {
-      std::fprintf(ctx.trace_stream, "cgxtrn: class,opcode,offset,length %ld %ld %ld %ld\n",
-                   static_cast<long>(ctx.cdopcl), static_cast<long>(ctx.cdopid), static_cast<long>(at),
-                   static_cast<long>(ctx.element_bytes));
-      std::fflush(ctx.trace_stream);
-    }
     bool found = false;
     if (ctx.cdopcl == 0 && ctx.cdopid == 2) {
       cgx_rewind(ctx, status);

@@ -381,6 +381,16 @@ TEST(CgmElements, PictureSeekAndListing) {
     EXPECT_EQ(cells[4].i, 5);
     EXPECT_EQ(cells[5].i, 'f');
   }
+  {
+    // Only the element loop traces: the BEGIN PICTURE that the seek to the
+    // second picture reads is not traced, the one that ends preparation is.
+    const std::string out = dump("two_pictures").out;
+    const std::string begin = "cgxtrn: class,opcode,offset,length 0 3 ";
+    const std::size_t first = out.find(begin);
+    ASSERT_NE(first, std::string::npos) << out;
+    EXPECT_EQ(out.find(begin, first + 1), std::string::npos) << out;
+    EXPECT_NE(out.find("slot 70 3 \"second\""), std::string::npos) << out;
+  }
 }
 
 // A colour reaches the host's line record by the colour selection mode and

@@ -124,6 +124,11 @@ TEST(CgmOracle, RandomPlotsOfAnIndependentWriter) {
       ASSERT_NE(it, names().end()) << "clear-text element not in the table: " << e[0];
       expected.push_back(it->second);
     }
+    // The END METAFILE after the last picture is read by the seek for a
+    // further picture, which traces nothing.
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(expected.back(), std::make_pair(0, 2));
+    expected.pop_back();
     EXPECT_EQ(traced, expected);
     EXPECT_EQ(r.out.find("status "), std::string::npos) << r.out;
 
