@@ -195,7 +195,7 @@ int circle_centre(CgmContext& ctx, int id) {
   if (got < 0) return got;
   if (got < 1) return -35;
   if (!(std::fabs(r) > ctx.min_size)) return 0;
-  Circle c{id, centre[0], centre[1], r, 0, kTurn, r, 2};
+  Circle c{id, centre[0], centre[1], r, 0, kTurn, r, -1};
   if (id != 12) {
     c.sx = v[0], c.sy = v[1];
     c.sweep = sweep_between(v[0], v[1], v[2], v[3]);
@@ -343,8 +343,14 @@ int ellipse(CgmContext& ctx, int id) {
   const double u[2] = {e.d1[0] - e.z[0], e.d1[1] - e.z[1]}, w[2] = {e.d2[0] - e.z[0], e.d2[1] - e.z[1]};
   const double dot = u[0] * w[0] + u[1] * w[1];
   if (nearly_equal(dot, 0) && nearly_equal(std::hypot(u[0], u[1]), std::hypot(w[0], w[1]))) {
-    Circle c{id == 17 ? 12 : (id == 18 ? 15 : 16),    e.z[0], e.z[1], u[0], u[1], kTurn, std::hypot(u[0], u[1]),
-             id == 17 ? 2 : (id == 18 ? -1 : e.close)};
+    Circle c{id == 17 ? 12 : (id == 18 ? 15 : 16),
+             e.z[0],
+             e.z[1],
+             u[0],
+             u[1],
+             kTurn,
+             std::hypot(u[0], u[1]),
+             id == 19 ? e.close : -1};
     if (id != 17) {
       c.sx = e.start[0], c.sy = e.start[1];
       c.sweep = sweep_between(e.start[0], e.start[1], e.end[0], e.end[1]);

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -952,6 +953,39 @@ TEST(CgmCanvas, DumpShowsTheDrawingCalls) {
         "slot 31 @ @ @ 0.5 0.5 0.9 0.5 0.5 0.7", "slot 21 0 1 1 0 1 1", "slot 22 7 @ @ @ @ @ 2 @ 4 \"data\"\n"})
     EXPECT_THAT(text, testing::HasSubstr(s));
   EXPECT_EQ(text.find("status "), std::string::npos) << text;
+}
+
+// A circle has no close type: slot 28 receives -1 for CIRCLE and for an
+// ELLIPSE whose conjugate diameters make it a circle.
+TEST(CgmCanvas, CirclesHaveNoCloseType) {
+  Cgm c;
+  c.begin();
+  c.p(500, 500).i16(250).el(4, 12);
+  c.p(500, 500).p(700, 500).p(500, 700).el(4, 17);
+  c.end();
+  std::FILE* in = std::tmpfile();
+  std::FILE* out = std::tmpfile();
+  std::fwrite(c.out.data(), 1, c.out.size(), in);
+  std::rewind(in);
+  EXPECT_EQ(cgm_dump(in, out, 0), 0);
+  std::rewind(out);
+  std::string text;
+  char buf[4096];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, out)) > 0) text.append(buf, n);
+  std::fclose(in);
+  std::fclose(out);
+  std::vector<std::string> calls;
+  for (std::size_t at = text.find("slot 28 "); at != std::string::npos; at = text.find("slot 28 ", at + 1))
+    calls.push_back(text.substr(at, text.find('\n', at) - at));
+  ASSERT_EQ(calls.size(), 2u) << text;
+  for (const std::string& call : calls) {
+    std::istringstream words(call);
+    std::vector<std::string> w;
+    for (std::string x; words >> x;) w.push_back(x);
+    ASSERT_GE(w.size(), 11u) << call;
+    EXPECT_EQ(w[10], "-1") << call;  // slot, 28, two records, centre, start, sweep, radius, close type
+  }
 }
 
 TEST(CgmCanvas, DamagedMetafilesNeverCrash) {
