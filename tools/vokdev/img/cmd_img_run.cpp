@@ -93,6 +93,17 @@ void out_description(Call& c) {
   c.out_array(counts);
 }
 
+// A zeroed array from one of the TIFF reader's allocators, N elements (at
+// most 4096 for a script): 1 and its values, or 0.
+template <typename T>
+void out_zeroed(Call& c, std::unique_ptr<T[]> (*alloc)(std::size_t), double n) {
+  if (!(n >= 0 && n <= 4096)) throw std::runtime_error("an array of 0 to 4096 elements");
+  const auto count = static_cast<std::size_t>(n);
+  const std::unique_ptr<T[]> a = alloc(count);
+  c.out(a ? 1 : 0);
+  c.out_array(a ? std::vector<double>(a.get(), a.get() + count) : std::vector<double>{});
+}
+
 template <std::size_t N>
 void doubles_in(Call& c, double (&out)[N]) {
   const std::vector<double> v = c.numbers(N);
@@ -617,6 +628,11 @@ void routines_from_erdas_sta_to_machine(Table& into) {
          c.out_array(ok ? std::vector<double>(out.get(), out.get() + count) : std::vector<double>{});
        }},
       {"tiff_file_size", [](Call& c) { c.out(static_cast<double>(vp::tiff_file_size(open_tiff_record(c)))); }},
+      // tiff_alloc_bytes N (and _shorts, _longs): 1 when a zeroed array of N
+      // elements was had, then its values.
+      {"tiff_alloc_bytes", [](Call& c) { out_zeroed(c, vp::tiff_alloc_bytes, c.num()); }},
+      {"tiff_alloc_shorts", [](Call& c) { out_zeroed(c, vp::tiff_alloc_shorts, c.num()); }},
+      {"tiff_alloc_longs", [](Call& c) { out_zeroed(c, vp::tiff_alloc_longs, c.num()); }},
       // img_report FORMAT VALUES...: up to eight numbers, each given to a
       // "%g" (other conversions print the format as it is).
       {"img_report", [](Call& c) {

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "vmbase/cliaids.hpp"
@@ -39,6 +41,23 @@ TiffState st;
 
 }  // namespace
 
+namespace {
+
+template <typename T>
+std::unique_ptr<T[]> zeroed(std::size_t n) {
+  try {
+    return std::make_unique<T[]>(n ? n : 1);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<std::uint8_t[]> tiff_alloc_bytes(std::size_t n) { return zeroed<std::uint8_t>(n); }
+std::unique_ptr<std::uint16_t[]> tiff_alloc_shorts(std::size_t n) { return zeroed<std::uint16_t>(n); }
+std::unique_ptr<std::uint32_t[]> tiff_alloc_longs(std::size_t n) { return zeroed<std::uint32_t>(n); }
+
 void tiff_default_description(TiffDescription& d) { d = TiffDescription{}; }
 void tiff_free_description(TiffDescription& d) { tiff_default_description(d); }
 
@@ -57,9 +76,9 @@ std::string read_text(vok::TiffRecord* t, const vok::TiffDirectory* dir, std::ui
   // count + 1 is formed in 64 bits, so a count of 2^32 - 1 cannot wrap.
   const std::uint64_t bytes = std::uint64_t(count) + 1;
   if (count == 0 || bytes > std::uint64_t(t->file_size) + 1) return {};
-  std::vector<char> text(bytes, 0);
-  if (vok::tifGetTagValues(t, dir, tag, 0, text.data(), count, count, 2) != 1) return {};
-  return std::string(text.data());
+  const auto text = tiff_alloc_bytes(static_cast<std::size_t>(bytes));
+  if (!text || vok::tifGetTagValues(t, dir, tag, 0, text.get(), count, count, 2) != 1) return {};
+  return std::string(reinterpret_cast<const char*>(text.get()));
 }
 
 }  // namespace
@@ -69,7 +88,8 @@ bool tiff_tag_array(vok::TiffRecord* t, const vok::TiffDirectory* dir, std::uint
   if (count == 0) return false;
   const int size = vok::tifTypeSize(type);
   if (size == 0 || std::uint64_t(count) * size > std::uint64_t(t->file_size)) return false;
-  out = std::make_unique<std::uint32_t[]>(count);
+  out = tiff_alloc_longs(count);
+  if (!out) return false;
   if (count == 1) {
     out[0] = value;
     return true;
@@ -187,8 +207,9 @@ const vok::TiffDirectory* tiff_read_directory(vok::TiffRecord* t, TiffDescriptio
       case 320: {
         if (count == 0 || std::uint64_t(count) * 2 > std::uint64_t(t->file_size)) return nullptr;
         d.colour_map_count = count;
-        d.colour_map = std::make_unique<std::uint16_t[]>(count);
-        if (vok::tifGetTagValues(t, dir, tag, 0, d.colour_map.get(), std::size_t(count) * 2, count, 2) != 1)
+        d.colour_map = tiff_alloc_shorts(count);
+        if (!d.colour_map ||
+            vok::tifGetTagValues(t, dir, tag, 0, d.colour_map.get(), std::size_t(count) * 2, count, 2) != 1)
           return nullptr;
         break;
       }
@@ -220,12 +241,17 @@ int tiff_check_description(vok::TiffRecord* t, TiffDescription& d) {
     return -1;
   }
   const std::int64_t size = t->file_size;
+  const auto counts = [&d](std::uint32_t n) {
+    d.strip_byte_counts = tiff_alloc_longs(n);
+    if (!d.strip_byte_counts) vok::img_report("Unable to allocate memory for StripByteCount\n");
+    return static_cast<bool>(d.strip_byte_counts);
+  };
   if (!d.strip_byte_counts && d.compression == 1 && d.strip_count == 1) {
-    d.strip_byte_counts = std::make_unique<std::uint32_t[]>(1);
+    if (!counts(1)) return -1;
     d.strip_byte_counts[0] = static_cast<std::uint32_t>(whole_image_bytes(d));
     d.byte_count_count = 1;
   } else if (!d.strip_byte_counts && d.strip_count >= 2) {
-    d.strip_byte_counts = std::make_unique<std::uint32_t[]>(d.strip_count);
+    if (!counts(d.strip_count)) return -1;
     for (std::uint32_t i = 0; i + 1 < d.strip_count; ++i)
       d.strip_byte_counts[i] =
           d.strip_offsets[i + 1] > d.strip_offsets[i] ? d.strip_offsets[i + 1] - d.strip_offsets[i] : 0;
@@ -237,7 +263,7 @@ int tiff_check_description(vok::TiffRecord* t, TiffDescription& d) {
     const bool had = d.strip_byte_counts != nullptr;
     if (!had || std::int64_t(d.strip_byte_counts[0]) > c) {
       const std::uint32_t v = c > 0 ? static_cast<std::uint32_t>(c) : 0;
-      d.strip_byte_counts = std::make_unique<std::uint32_t[]>(1);
+      if (!counts(1)) return -1;
       d.strip_byte_counts[0] = v;
       vok::img_report("StripByteCount is Adjusted to: %d\n", static_cast<int>(v));
     }

@@ -23,8 +23,8 @@
 //   here and through the drawing loop;
 // - the internal steps of the TIFF reader (tiff_read_directory,
 //   tiff_check_description, tiff_tag_array, tiff_raise_byte_count,
-//   tiff_max_strip_bytes, tiff_default_description, tiff_file_size,
-//   tiff_alloc_bytes/_shorts/_longs): static helpers of their module;
+//   tiff_max_strip_bytes, tiff_default_description, tiff_file_size):
+//   static helpers of their module;
 // - the shade symbol table, shadeset files, shade state and their value
 //   forms and the colour files (CSHINI ... CPATCH, cshexiC ... cshcpyC,
 //   img_colour_file_path, img_read_colour_file, img_write_shade_colours,
@@ -132,6 +132,9 @@ const Row kRows[] = {
     {"tiff_default_description", ""},
     {"tiff_free_description", ""},
     {"tiff_file_size", "@rec"},
+    {"tiff_alloc_bytes", "3"},
+    {"tiff_alloc_shorts", "2"},
+    {"tiff_alloc_longs", "1"},
     {"tifClose", "@rec 0"},
     {"tifOpen", "\"D/w.tif\" 18761 42 1 @wrec"},
     {"tifNewIFD", "@wrec 4 @wdir"},
@@ -1075,19 +1078,31 @@ TEST(ImgRunReach, TiffReaderStepsByTheirNames) {
                                  "tiff_check_description @rec\ntiff_max_strip_bytes\ntiff_file_size @rec\n"
                                  "tiff_tag_array @rec 1 273 4 1 122\ntiff_tag_array @rec 1 273 4 0 122\n"
                                  "tiff_default_description\ntifClose @rec 1\n"
+                                 "tiff_alloc_bytes 3\ntiff_alloc_shorts 2\ntiff_alloc_longs 0\n"
                                  "tifOpen \"D/short.tif\" 18761 42 0 @short\ntiff_read_directory @short\n"
                                  "tiff_check_description @short\ntiff_max_strip_bytes\ntiff_raise_byte_count\n"
                                  "tiff_free_description\ntifClose @short 1\n");
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(calls(r.out), (std::vector<std::string>{
-                              "tifOpen 1", "tiff_read_directory 1 [4 2 8 1 1 1 2 1] [8]",
-                              "tiff_check_description 0 [4 2 8 1 1 1 2 1] [8]", "tiff_max_strip_bytes 8",
-                              "tiff_file_size 130", "tiff_tag_array 1 [122]", "tiff_tag_array 0 []",
-                              "tiff_default_description [0 0 1 1 0 1 1073741823 0] []", "tifClose 1", "tifOpen 2",
-                              "tiff_read_directory 1 [4 2 8 1 1 1 2 1] [8]", "StripByteCount is Adjusted to: 3",
-                              "tiff_check_description 0 [4 2 8 1 1 1 2 1] [3]", "tiff_max_strip_bytes 3",
-                              "tiff_raise_byte_count [4 2 8 1 1 1 2 1] [8]",
-                              "tiff_free_description [0 0 1 1 0 1 1073741823 0] []", "tifClose 1"}));
+  EXPECT_EQ(calls(r.out), (std::vector<std::string>{"tifOpen 1",
+                                                    "tiff_read_directory 1 [4 2 8 1 1 1 2 1] [8]",
+                                                    "tiff_check_description 0 [4 2 8 1 1 1 2 1] [8]",
+                                                    "tiff_max_strip_bytes 8",
+                                                    "tiff_file_size 130",
+                                                    "tiff_tag_array 1 [122]",
+                                                    "tiff_tag_array 0 []",
+                                                    "tiff_default_description [0 0 1 1 0 1 1073741823 0] []",
+                                                    "tifClose 1",
+                                                    "tiff_alloc_bytes 1 [0 0 0]",
+                                                    "tiff_alloc_shorts 1 [0 0]",
+                                                    "tiff_alloc_longs 1 []",
+                                                    "tifOpen 2",
+                                                    "tiff_read_directory 1 [4 2 8 1 1 1 2 1] [8]",
+                                                    "StripByteCount is Adjusted to: 3",
+                                                    "tiff_check_description 0 [4 2 8 1 1 1 2 1] [3]",
+                                                    "tiff_max_strip_bytes 3",
+                                                    "tiff_raise_byte_count [4 2 8 1 1 1 2 1] [8]",
+                                                    "tiff_free_description [0 0 1 1 0 1 1073741823 0] []",
+                                                    "tifClose 1"}));
 }
 
 // Packing by depth and the unpackers, the strip decoders, the small

@@ -609,6 +609,11 @@ std::uint32_t tiff_max_strip_bytes(const TiffDescription& description);
 void tiff_default_description(TiffDescription& description);
 void tiff_free_description(TiffDescription& description);
 std::int64_t tiff_file_size(vok::TiffRecord* tiff);
+// Zeroed arrays of n bytes, 16-bit or 32-bit words for the description;
+// null when the memory cannot be had.
+std::unique_ptr<std::uint8_t[]> tiff_alloc_bytes(std::size_t n);
+std::unique_ptr<std::uint16_t[]> tiff_alloc_shorts(std::size_t n);
+std::unique_ptr<std::uint32_t[]> tiff_alloc_longs(std::size_t n);
 void reverse_bits(std::size_t n, unsigned char* buffer);
 // The strip access of the open image: the strip's bytes (of every plane
 // read) into raw_row, their count or -1; and the state of a new image
