@@ -426,6 +426,12 @@ const gkscript::Table& cgm_routines() {
 
       // ---- without an interpreter ----
       // cgxs3b3 [3 x 3 MATRIX] [RHS]: [the solution]
+      // nearly_equal A B: 1 when the two reals are equal within the
+      // interpreter's tolerance, else 0.
+      {"nearly_equal", [](Call& c) {
+         const double a = c.num(), b = c.num();
+         c.out(cgm::nearly_equal(a, b) ? 1 : 0);
+       }},
       {"cgxs3b3", [](Call& c) {
          std::vector<float> m = c.reals(), rhs = c.reals();
          if (m.size() != 9 || rhs.size() != 3) throw std::runtime_error("nine matrix values and three were expected");

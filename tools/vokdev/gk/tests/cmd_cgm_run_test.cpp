@@ -41,6 +41,11 @@ TEST(CgmRun, CallsByNameGiveTheirDocumentedAnswers) {
       {"copy_string_piece \"HELLO\" 2 3 10", "copy_string_piece \"ELL\""},
       {"copy_string_piece \"HELLO\" 2 3 2", "copy_string_piece \"E\""},
       {"cgxs3b3 [2 0 0 0 4 0 0 0 8] [2 4 8]", "cgxs3b3 [1 1 1]"},
+      // within 1e-6 of the sum of the magnitudes, near zero within 1e-12
+      {"nearly_equal 1000 1000.0005", "nearly_equal 1"},
+      {"nearly_equal 1000 1000.01", "nearly_equal 0"},
+      {"nearly_equal 0 0.0000000000005", "nearly_equal 1"},
+      {"nearly_equal 0 0.000000000005", "nearly_equal 0"},
       // a metafile of version 4 is refused, with its message
       {"cgm_open \"" + kSeeds + "metafile_version_4.cgm\"", "cgm_open -4"},
       {"cgmtrn -4", "cgmtrn \"Error in CGM: Incorrect metafile version.\""},
