@@ -91,7 +91,10 @@ int begin_segment(CgmContext& ctx) {
     ctx.segment_depth = 1;
     ctx.metafile_state = 128;
   }
+  // The picture body start and the picture set-up run as for a picture
+  // body; their statuses are not kept.
   (void)cgx_picture_body_start(ctx);
+  (void)cgx_picture_setup(ctx);
   // A segment is drawn with the identity transform; the picture's own comes
   // back at END SEGMENT. A nested BEGIN SEGMENT keeps the picture's, not the
   // identity of the segment around it.

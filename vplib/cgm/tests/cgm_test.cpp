@@ -359,6 +359,21 @@ TEST(CgmElements, DecodeToTheValuesWritten) {
   }
 }
 
+// BEGIN SEGMENT runs the picture set-up (the host is asked for the picture's
+// extent and sent its clip rectangle) before the segment is announced, and
+// the segment is drawn with the identity transform.
+TEST(CgmElements, BeginSegmentRunsThePictureSetUp) {
+  const std::string out = dump("segments").out;
+  const std::size_t segment = out.find("slot 73 2 5\n");
+  ASSERT_NE(segment, std::string::npos) << out;
+  const std::size_t extent = out.find("slot 72 ");
+  ASSERT_NE(extent, std::string::npos) << out;
+  EXPECT_LT(extent, segment) << out;
+  const std::size_t clip = out.find("slot 12 ", extent);
+  ASSERT_NE(clip, std::string::npos) << out;
+  EXPECT_LT(clip, segment) << out;
+}
+
 TEST(CgmElements, PictureSeekAndListing) {
   {
     auto r = interpret("two_pictures", 3);
