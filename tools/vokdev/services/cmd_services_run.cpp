@@ -671,6 +671,54 @@ const gkscript::Table& routines() {
         // 3.111
         {"CONVERTWORKSPACE", bound(&vok::CONVERTWORKSPACE)},
         {"CONVERT_WORKSPACE_F", bound(&vok::CONVERT_WORKSPACE_F)},
+        // The conversion's steps. check_workspace MODE "WS": RESULT and the
+        // flags found (mero access monitor tin map); check_mero_dir MODE "DIR"
+        // "WS": RESULT FOUND; convert_workspace_dirs MODE "WS" [MERO ACCESS
+        // MONITOR TIN MAP]: RESULT; convert_coverage_dir, convert_tin_dir MODE
+        // "DIR": RESULT; new_coverage_file_name, old_coverage_file_name
+        // "NAME": the other name, or "" when the file keeps its name.
+        {"check_workspace",
+         [](Call& c) {
+           const int mode = c.integer();
+           const std::string ws = c.text();
+           vok::WorkspaceFlags f;
+           const bool ok = vok::check_workspace(mode, ws, f);
+           c.out(ok ? 1 : 0);
+           for (bool b : {f.mero, f.access, f.monitor, f.tin, f.map}) c.out(b ? 1 : 0);
+         }},
+        {"check_mero_dir",
+         [](Call& c) {
+           const int mode = c.integer();
+           const std::string dir = c.text(), ws = c.text();
+           bool found = false;
+           c.out(vok::check_mero_dir(mode, dir, ws, found) ? 1 : 0);
+           c.out(found ? 1 : 0);
+         }},
+        {"convert_workspace_dirs",
+         [](Call& c) {
+           const int mode = c.integer();
+           const std::string ws = c.text();
+           const std::vector<double> v = c.numbers(5);
+           vok::WorkspaceFlags f;
+           f.mero = v[0] != 0;
+           f.access = v[1] != 0;
+           f.monitor = v[2] != 0;
+           f.tin = v[3] != 0;
+           f.map = v[4] != 0;
+           c.out(vok::convert_workspace_dirs(mode, ws, f));
+         }},
+        {"convert_coverage_dir",
+         [](Call& c) {
+           const int mode = c.integer();
+           c.out(vok::convert_coverage_dir(mode, c.text()) ? 1 : 0);
+         }},
+        {"convert_tin_dir",
+         [](Call& c) {
+           const int mode = c.integer();
+           c.out(vok::convert_tin_dir(mode, c.text()));
+         }},
+        {"new_coverage_file_name", [](Call& c) { c.out_text(vok::new_coverage_file_name(c.text()).value_or("")); }},
+        {"old_coverage_file_name", [](Call& c) { c.out_text(vok::old_coverage_file_name(c.text()).value_or("")); }},
         // 3.112
         {"GEOEX2", bound(&vok::GEOEX2)},
         {"GEOEXT", bound(&vok::GEOEXT)},

@@ -94,10 +94,7 @@ bool holds_any(const fs::path& dir, std::initializer_list<const char*> names) {
 
 bool do_rename(const fs::path& from, const fs::path& to) { return vm::base::rename_no_replace(from, to); }
 
-struct Flags {
-  bool mero = false, access = false, monitor = false;
-  bool tin = false, map = false;
-};
+using Flags = WorkspaceFlags;
 
 constexpr const char* kMeroDirs[] = {"mero", "access", "monitor"};
 
@@ -133,6 +130,8 @@ int used_records(const fs::path& dirfile) {
   ::close(fd);
   return used;
 }
+
+}  // namespace
 
 bool check_mero_dir(int mode, const fs::path& dir, const std::string& workspace, bool& found) {
   const bool has_new = entry_exists(dir / "vok.dir"), has_old = entry_exists(dir / "vokdr9");
@@ -215,6 +214,8 @@ bool check_workspace(int mode, const std::string& workspace, Flags& flags) {
   return flags.map || flags.tin || mero_file;
 }
 
+namespace {
+
 // ------------------------------------------------------------ file names
 
 constexpr std::array<const char*, 30> kSuffixes = {
@@ -289,8 +290,6 @@ std::optional<std::string> old_coverage_file_name(std::string_view name) {
   }
   return std::nullopt;
 }
-
-namespace {
 
 // ------------------------------------------------------------ converting
 
@@ -387,6 +386,8 @@ int convert_workspace_dirs(int mode, const std::string& workspace, const Flags& 
 }
 
 // ------------------------------------------------------------ MERO files
+
+namespace {
 
 std::string d4(int k) {
   char b[16];

@@ -5,6 +5,7 @@
 // the new format to the pre-7.0 format, mode 2 the other way.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -23,6 +24,27 @@ inline constexpr int kConvertUntouched = -3;  // failed before anything changed
 int CONVERTWORKSPACE(int mode, const char* workspace);
 // Fixed-width form: the path is taken up to 131 characters.
 void CONVERT_WORKSPACE_F(const int& mode, vm::CFStr workspace, int& status);
+
+// The steps of a conversion. What the check of a workspace found: MERO
+// directory files in "mero", "access" and "monitor", a TIN, a map
+// composition.
+struct WorkspaceFlags {
+  bool mero = false, access = false, monitor = false;
+  bool tin = false, map = false;
+};
+// Whether the workspace may be converted in MODE (each refusal reported).
+bool check_workspace(int mode, const std::string& workspace, WorkspaceFlags& flags);
+// Whether a MERO directory of the workspace may be converted; FOUND is set
+// when it holds a directory file.
+bool check_mero_dir(int mode, const std::filesystem::path& dir, const std::string& workspace, bool& found);
+// Converts the workspace's directories: 1 done, 0 nothing changed, -1
+// failed part way.
+int convert_workspace_dirs(int mode, const std::string& workspace, const WorkspaceFlags& flags);
+// Renames a coverage, grid or stack directory's files to the other format;
+// false when the directory cannot be listed.
+bool convert_coverage_dir(int mode, const std::filesystem::path& dir);
+// Renames a TIN directory's files: 1 done, 0 not listed, -1 a rename failed.
+int convert_tin_dir(int mode, const std::filesystem::path& dir);
 
 // The other format's name of a file in a coverage, grid or stack
 // directory; none when the file keeps its name.
