@@ -135,9 +135,11 @@ void FUNQRY(vm::CFStr prompt, vm::CFStr dflt, vm::FStr result, int& length, int&
     if (reply.size() > 128) reply.resize(128);
     ZEPRPR();
     watch_record("|>> ", " <<|", "|>><<|", reply);
+    // The reply as typed, without its trailing blanks: one that begins with
+    // a blank is no prefix of the answers.
     std::string key = upper(reply);
-    const std::size_t a = key.find_first_not_of(" \t");
-    key = a == std::string::npos ? std::string() : key.substr(a, key.find_last_not_of(" \t") - a + 1);
+    const std::size_t last = key.find_last_not_of(" \t");
+    key = last == std::string::npos ? std::string() : key.substr(0, last + 1);
     if (key.size() > 20) key.resize(20);
     if (key.empty()) {
       const std::string_view d = dflt.trimmed();

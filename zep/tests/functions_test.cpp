@@ -570,6 +570,7 @@ TEST_F(Functions, QueryAnswersAndAsksAgain) {
       {"[QUERY 'Continue' 'a b']", {"  "}, "'a b'", 1},
       {"[QUERY 'Continue']", {""}, ".FALSE.", 1},
       {"[QUERY 'Continue']", {"maybe", "YESSIR", "yess", "okay"}, ".TRUE.", 4},
+      {"[QUERY 'Continue']", {" y", "y "}, ".TRUE.", 2},
       {"[QUERY 'Continue']", {}, ".FALSE.", 1},
   };
   set_terminal_reader(&scripted);
