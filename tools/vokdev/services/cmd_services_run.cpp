@@ -546,28 +546,28 @@ const gkscript::Table& routines() {
     add_hand_bound(t);
     add_capture_and_placeholders(t);
     t.insert({
-        // 3.101
+        // Command line and token scanner
         {"DINRST", bound(&vok::DINRST)},
         {"DINSTR", bound(&vok::DINSTR)},
         {"DINTOK", bound(&vok::DINTOK)},
         {"LINLST", bound(&vok::LINLST)},
         {"LINPUT", bound(&vok::LINPUT)},
         {"LINTRP", bound(&vok::LINTRP)},
-        // 3.103
+        // Vocabularies
         {"CURVOC", bound(&vok::CURVOC)},
         {"FNDVOC", bound(&vok::FNDVOC)},
         {"LSTVOC", bound(&vok::LSTVOC, "i")},
         {"NVW", bound(&vok::NVW)},
         {"VNUM", bound(&vok::VNUM)},
         {"VOCAB", bound(&vok::VOCAB)},
-        // 3.104
+        // Command files and rest-of-line reading
         {"LINCFQ", bound(&vok::LINCFQ)},
         {"LINFGT", bound(&vok::LINFGT)},
         {"LINOPN", bound(&vok::LINOPN)},
         {"LINRDF", bound(&vok::LINRDF)},
         {"LINRST", bound(&vok::LINRST)},
         {"LINSRC", bound(&vok::LINSRC)},
-        // 3.105
+        // Command usage files and usage strings
         {"CLIINI", bound(&vok::CLIINI)},
         {"CLIPRS", bound(&vok::CLIPRS)},
         {"CLIPRU", bound(&vok::CLIPRU)},
@@ -577,7 +577,7 @@ const gkscript::Table& routines() {
         {"USGRD", bound(&vok::USGRD)},
         {"USGSAB", bound(&vok::USGSAB)},
         {"VALUSG", bound(&vok::VALUSG)},
-        // 3.106
+        // Command arguments
         {"CLIDBL", bound(&vok::CLIDBL)},
         {"CLIEND", bound(&vok::CLIEND)},
         {"CLIINT", bound(&vok::CLIINT)},
@@ -586,7 +586,7 @@ const gkscript::Table& routines() {
         {"CLINEXT", bound(&vok::CLINEXT)},
         {"CLIREL", bound(&vok::CLIREL)},
         {"CLISTR", bound(&vok::CLISTR)},
-        // 3.107
+        // Workspaces
         {"VSSHOW", bound(&vok::VSSHOW)},
         {"WRKCPY", bound(&vok::WRKCPY)},
         {"WRKCRE", bound(&vok::WRKCRE)},
@@ -594,7 +594,7 @@ const gkscript::Table& routines() {
         {"WRKGET", bound(&vok::WRKGET)},
         {"WRKREN", bound(&vok::WRKREN)},
         {"WRKSET", bound(&vok::WRKSET)},
-        // 3.108
+        // Dataset names and kinds
         {"DATABASE_DEF_F", bound(&vok::DATABASE_DEF_F)},
         {"LDEXIS", bound(&vok::LDEXIS)},
         {"LIBRARY_LIST_F", bound(&vok::LIBRARY_LIST_F)},
@@ -656,19 +656,19 @@ const gkscript::Table& routines() {
         {"DSRV_TEXT_C_F", bound(&vok::DSRV_TEXT_C_F)},
         {"DSRV_TEXT_INT_F", bound(&vok::DSRV_TEXT_INT_F)},
         {"DSRV_NOARG_F", bound(&vok::DSRV_NOARG_F)},
-        // 3.109
+        // Attribute item channels
         {"GETINF", bound(&vok::GETINF)},
         {"GETINT", bound(&vok::GETINT)},
         {"GETOPE", bound(&vok::GETOPE)},
         {"GETSTR", bound(&vok::GETSTR)},
-        // 3.110
+        // Spatial index files, history and table copying
         {"BINDEL", bound(&vok::BINDEL)},
         {"BINEX2", bound(&vok::BINEX2)},
         {"BINEXI", bound(&vok::BINEXI)},
         {"CPYADD", bound(&vok::CPYADD)},
         {"CPYTRN", bound(&vok::CPYTRN)},
         {"VSCOPY_HIST", bound(&vok::VSCOPY_HIST)},
-        // 3.111
+        // Workspace conversion
         {"CONVERTWORKSPACE", bound(&vok::CONVERTWORKSPACE)},
         {"CONVERT_WORKSPACE_F", bound(&vok::CONVERT_WORKSPACE_F)},
         // The conversion's steps. check_workspace MODE "WS": RESULT and the
@@ -719,22 +719,22 @@ const gkscript::Table& routines() {
          }},
         {"new_coverage_file_name", [](Call& c) { c.out_text(vok::new_coverage_file_name(c.text()).value_or("")); }},
         {"old_coverage_file_name", [](Call& c) { c.out_text(vok::old_coverage_file_name(c.text()).value_or("")); }},
-        // 3.112
+        // External geo-datasets
         {"GEOEX2", bound(&vok::GEOEX2)},
         {"GEOEXT", bound(&vok::GEOEXT)},
         {"WORKSPACE_EXTERNAL_F", bound(&vok::WORKSPACE_EXTERNAL_F)},
         {"geoextC", bound(&vok::geoextC)},
-        // 3.113
+        // MERO directory conversion
         {"convert_mero_dir", bound(&vok::convert_mero_dir)},
         {"rename_mero_files", bound(&vok::rename_mero_files)},
-        // 3.114
+        // Map libraries
         {"DATABASE_PATH_F", bound(&vok::DATABASE_PATH_F)},
         {"LDREAD", bound(&vok::LDREAD)},
         {"MLLEND", bound(&vok::MLLEND)},
         {"MLLNXT", bound(&vok::MLLNXT)},
         {"MLOPEN", bound(&vok::MLOPEN)},
         {"vokstorm_dataset_path", bound(&vok::vokstorm_dataset_path)},
-        // 3.115
+        // Layer locks, access levels and login IDs
         {"AIDADD", bound(&vok::AIDADD)},
         {"AIDDEL", bound(&vok::AIDDEL)},
         {"AIDDRP", bound(&vok::AIDDRP)},
@@ -756,9 +756,9 @@ const gkscript::Table& routines() {
         {"lock_meroC", bound(&vok::lock_meroC)},
         {"unlock_layerC", bound(&vok::unlock_layerC)},
         {"unlock_meroC", bound(&vok::unlock_meroC)},
-        // 3.117
+        // Managed spatial database definitions and library description
         {"vokstorm_keyword", bound(&vok::vokstorm_keyword)},
-        // 3.118
+        // Managed spatial database library services
         {"MESSAG", bound(&vok::MESSAG)},
         {"messagC", bound(&vok::messagC)},
         {"vs_archive_delete", bound(&vok::vs_archive_delete)},
@@ -774,7 +774,7 @@ const gkscript::Table& routines() {
         {"vs_table_history_drop", bound(&vok::vs_table_history_drop)},
         {"vs_table_history_enabled", bound(&vok::vs_table_history_enabled)},
         {"vs_table_history_remove", bound(&vok::vs_table_history_remove)},
-        // 3.119
+        // Placeholder routines for absent add-ons
         {"dsrv_count", bound(&vok::dsrv_count)},
         {"dsrv_four_text", bound(&vok::dsrv_four_text)},
         {"dsrv_noarg", bound(&vok::dsrv_noarg)},
@@ -785,7 +785,7 @@ const gkscript::Table& routines() {
         {"zep_progvar_describe", bound(&vok::zep_progvar_describe)},
         {"zep_progvar_list", bound(&vok::zep_progvar_list)},
         {"zep_progvar_set", bound(&vok::zep_progvar_set)},
-        // 3.120
+        // Capture files
         {"CPBNDC", bound(&vok::CPBNDC)},
         {"CPBNDN", bound(&vok::CPBNDN)},
         {"CPBNDR", bound(&vok::CPBNDR)},
@@ -798,7 +798,7 @@ const gkscript::Table& routines() {
         {"CPREW", bound(&vok::CPREW)},
         {"cpclosC", bound(&vok::cpclosC)},
         {"cprewC", bound(&vok::cprewC)},
-        // 3.122
+        // Digitizer device and serial port
         {"DGCOR", bound(&vok::DGCOR)},
         {"DGFLSH", bound(&vok::DGFLSH)},
         {"DGINTF", bound(&vok::DGINTF)},
@@ -807,9 +807,9 @@ const gkscript::Table& routines() {
         {"DGSUBS", bound(&vok::DGSUBS)},
         {"DGTRAK", bound(&vok::DGTRAK)},
         {"VALDG", bound(&vok::VALDG)},
-        // 3.125
+        // Digitizer transformation
         {"DGCORD", bound(&vok::DGCORD)},
-        // 3.126
+        // Editing and display hooks
         {"DVIPOS", bound(&vok::DVIPOS)},
         {"DVISIZ", bound(&vok::DVISIZ)},
         {"EDTCUR", bound(&vok::EDTCUR)},

@@ -88,38 +88,38 @@ std::string text_or_none(const char* p) { return p ? p : ""; }
 void add_bound_routines(Table& t) {
   using tinscript::bound;
   t.insert({
-      // 13.102
+      // Coverage report and the DSC$ variables
       {"ANAME", bound(&vm::ANAME)},
       {"BINEXI", bound(&vok::BINEXI)},
       {"CNTARC", bound(&vm::CNTARC)},
       {"MERARC", bound(&vm::MERARC)},
       {"MEROAT", bound(&vm::MEROAT)},
       {"MSKRD", bound(&vm::MSKRD)},
-      // 14.201
+      // Function routine conventions and dataset existence
       {"FUNNSP", bound(&zep::FUNNSP)},
-      // 14.202
+      // Dataset and file listings
       {"FUNLCV", bound(&zep::FUNLCV)},
       {"FUNLFI", bound(&zep::FUNLFI)},
       {"FUNLIN", bound(&zep::FUNLIN)},
-      // 14.203
+      // Item functions and attribute tables
       {"FUNLAT", bound(&zep::FUNLAT)},
       {"FUNLNM", bound(&zep::FUNLNM)},
       {"FUNOTB", bound(&zep::FUNOTB)},
-      // 14.205
+      // Numeric functions
       {"zep_random_seed_get", bound(&zep::zep_random_seed_get)},
       {"zep_random_seed_set", bound(&zep::zep_random_seed_set)},
-      // 14.217
+      // Item, value, choice and symbol choosers
       {"FUNMCH", bound(&zep::FUNMCH)},
       {"FUNVCH", bound(&zep::FUNVCH)},
-      // 14.218
+      // File, library, layer and database listers and validators
       {"FUNLAL", bound(&zep::FUNLAL)},
       {"FUNLDB", bound(&zep::FUNLDB)},
-      // 14.219
+      // List-source describers
       {"FUNDCH", bound(&zep::FUNDCH)},
       {"FUNDCI", bound(&zep::FUNDCI)},
       {"FUNDFI", bound(&zep::FUNDFI)},
       {"FUNDIN", bound(&zep::FUNDIN)},
-      // 14.220
+      // Base library operations
       {"AEXIST", bound(&vm::AEXIST)},
       {"CHRCAS", bound(&vm::CHRCAS, "b")},
       {"CHRCOL", bound(&vm::CHRCOL)},
@@ -147,7 +147,7 @@ void add_bound_routines(Table& t) {
       {"NONFTL", bound(&vm::NONFTL)},
       {"SHWFRE", bound(&vm::SHWFRE)},
       {"ceucchk", bound(&vm::ceucchk)},
-      // 14.221
+      // Feature and grid library operations
       {"CFCEXI", bound(&vm::CFCEXI)},
       {"CLYEXI", bound(&vok::CLYEXI)},
       {"CPYMER", bound(&vm::CPYMER)},
