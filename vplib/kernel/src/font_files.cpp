@@ -238,6 +238,17 @@ void RDFONT(std::string_view name, int nrec, int file_font, int store_font, int 
   JournalScope scope(16);
   StrokeStore& st = stroke_store();
   if (st.header(store_font) != 0) return kernel_error(f, 41);
+  // The error pending before the reading comes back when the reading
+  // leaves none of its own.
+  struct KeepPending {
+    int number, origin;
+    ~KeepPending() {
+      if (iglsta.error_number != 0) return;
+      iglsta.error_number = number;
+      iglsta.error_origin = origin;
+    }
+  } pending{iglsta.error_number, iglsta.error_origin};
+  IERRNM(1);
   const UnitChoice u = choose_unit(key, true);
   if (u.unit == 0) return kernel_error(f, 21);
   if (!u.open) {
@@ -290,11 +301,50 @@ void RDFONT(std::string_view name, int nrec, int file_font, int store_font, int 
     st.set(d + 9 + (c - a), w > 0 ? -w : 0);
   }
   if (flag != 0) return;
+  // Every character is read now and kept for the run: its block goes to the
+  // top of the store, [end position, stroke words, -9999].
   for (long long c = a; c <= b; ++c) {
-    if (st.get(st.header(store_font) + 9 + (c - a)) >= 0) continue;
-    int ptr = 0;
-    TXTPAG(static_cast<int>(c), store_font, ptr);
-    if (ptr == 0) return;
+    const int at = st.get(st.header(store_font) + 9 + (c - a));
+    if (at >= 0) continue;
+    const long long first = -static_cast<long long>(at);
+    int last = 0;
+    if (!file.get(first, last)) return;
+    if (last <= first || !file.get(last, marker) || marker != kEnd) {
+      iglsta.error_number = 0;
+      return kernel_error(f, 22);
+    }
+    const long long length = static_cast<long long>(last) - first + 1;
+    int ok = 0;
+    if (length <= st.capacity) TXTCOR(static_cast<int>(length), ok);
+    if (ok == 0) return kernel_error(f, 24);
+    const int q = st.next_free;
+    st.set(q, q + length - 1);
+    for (long long w = first + 1; w < last; ++w) {
+      int value = 0;
+      if (!file.get(w, value)) return;
+      st.set(q + (w - first), value);
+    }
+    st.set(q + length - 1, kEnd);
+    st.next_free = static_cast<int>(q + length);
+    // The compaction may have moved the font's block.
+    st.set(st.header(store_font) + 9 + (c - a), q);
+  }
+  // Read whole: the font needs its file no more; the unit is closed unless
+  // another font still reads from it.
+  const int d2 = st.header(store_font);
+  st.set(d2 + 2, 0);
+  for (long long c = a; c <= b; ++c)
+    if (st.get(d2 + 9 + (c - a)) < 0) st.set(d2 + 9 + (c - a), 0);
+  bool shared = false;
+  for (int other = 0; other <= st.highest && !shared; ++other) {
+    const int od = st.header(other);
+    shared = other != store_font && od > 0 && st.get(od + 2) == u.unit;
+  }
+  if (!shared) {
+    const int e = iglsta.error_number, origin = iglsta.error_origin;
+    UIOCLS(u.unit, 0);
+    iglsta.error_number = e;
+    iglsta.error_origin = origin;
   }
 }
 

@@ -312,6 +312,44 @@ TEST_F(FontStore, FontsLookedForInVainLeaveNoUnitOpen) {
   EXPECT_EQ(error(), 0);
 }
 
+// A font read whole holds all its characters in the store: its file's unit
+// is closed and the font keeps no unit, so that any number of fonts can be
+// read whole; an error pending before the reading is still there after it.
+int kernel_number(int f, int e);
+
+TEST_F(FontStore, AFontReadWholeGivesItsUnitBack) {
+  testkit::TempDir dir;
+  std::string call;
+  for (int n = 1; n <= 17; ++n) {
+    char name[8];
+    std::snprintf(name, sizeof name, "whl%03d", n);
+    call +=
+        "write('" + std::string(name) + "', 10, [(0, (0, 6, 0, 11), 65, 66, {65: [-101, 773], 66: [-101, 774]})])\n";
+  }
+  fonttest::write_fonts(dir, call);
+  fonttest::InDir in(dir.path());
+  open();
+  for (int n = 1; n <= 17; ++n) {
+    char name[8];
+    std::snprintf(name, sizeof name, "whl%03d", n);
+    vp::RDFONT(name, 100, 0, n, 0);
+    ASSERT_EQ(error(), 0) << n;
+    const int d = word(3 + n);
+    ASSERT_GT(d, 0) << n;
+    EXPECT_EQ(word(d + 2), 0) << n;
+    for (int e = d + 9; e <= d + 10; ++e) EXPECT_GT(word(e), 0) << n;
+  }
+  for (int u = 1; u <= 16; ++u) {
+    std::array<std::int32_t, 12> v{};
+    vp::HFENQ(u, v);
+    EXPECT_EQ(v[0], 0) << u;
+  }
+  const int pending = kernel_number(318, 11);
+  vp::iglsta.error_number = pending;
+  vp::RDFONT("whl001", 100, 0, 30, 1);
+  EXPECT_EQ(error(), pending);
+}
+
 // The file font 8 used by the drawing tests: a cell from (2, 1) to (12, 11),
 // one character in each point format, one with the point flag, an undefined
 // one and one with a dot.
