@@ -658,6 +658,48 @@ const gkscript::Table& routines() {
         {"DSRV_NOARG_F", bound(&vok::DSRV_NOARG_F)},
         // Attribute item channels
         {"GETINF", bound(&vok::GETINF)},
+        // The value-passing forms: getopeC gives the channel then its
+        // result, getvalC the value then its result, getstrC the text then
+        // its result.
+        {"getintC",
+         [](Call& c) {
+           vok::getintC();
+           c.out(0);
+         }},
+        {"getclsC",
+         [](Call& c) {
+           vok::getclsC(c.integer());
+           c.out(0);
+         }},
+        {"getopnC", bound(&vok::getopnC)},
+        {"getopeC",
+         [](Call& c) {
+           const std::string ds = c.text();
+           const int type = c.integer();
+           const std::string fc = c.text(), item = c.text(), lookup = c.text(), result = c.text();
+           int channel = 0;
+           const int r =
+               vok::getopeC(&channel, ds.c_str(), type, fc.c_str(), item.c_str(), lookup.c_str(), result.c_str());
+           c.out(channel);
+           c.out(r);
+         }},
+        {"getvalC",
+         [](Call& c) {
+           const int ch = c.integer(), feature = c.integer();
+           double v = 0;
+           const int r = vok::getvalC(ch, feature, &v);
+           c.out(v);
+           c.out(r);
+         }},
+        {"getinfC", bound(&vok::getinfC)},
+        {"getstrC",
+         [](Call& c) {
+           const int ch = c.integer(), feature = c.integer();
+           char text[128] = {};
+           const int r = vok::getstrC(ch, feature, text);
+           c.out_text(text);
+           c.out(r);
+         }},
         {"GETINT", bound(&vok::GETINT)},
         {"GETOPE", bound(&vok::GETOPE)},
         {"GETSTR", bound(&vok::GETSTR)},
@@ -724,6 +766,7 @@ const gkscript::Table& routines() {
         {"GEOEXT", bound(&vok::GEOEXT)},
         {"WORKSPACE_EXTERNAL_F", bound(&vok::WORKSPACE_EXTERNAL_F)},
         {"geoextC", bound(&vok::geoextC)},
+        {"geoex2C", bound(&vok::geoex2C)},
         // MERO directory conversion
         {"convert_mero_dir", bound(&vok::convert_mero_dir)},
         {"rename_mero_files", bound(&vok::rename_mero_files)},
