@@ -2,8 +2,13 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+
+#include "driver/driver.hpp"
 
 #include "vmbase/cliaids.hpp"
 #include "vmbase/msg.hpp"
@@ -91,6 +96,18 @@ int new_channel(LayerRecord* layer, const std::string& file, const std::vector<s
 
 ItemDef item_of(const sh::ColumnDef& col) { return ItemDef{col.name, shpsrc_item_type(col), col.width}; }
 
+// The weed tolerance of a buffered search or filter shape: a hundredth of
+// the larger side of the current map's extent taken back through the
+// active projection; without a usable map extent, a tenth of the distance.
+double buffer_tolerance(double distance) {
+  std::array<double, 4> box{prj::VALMAP(9), prj::VALMAP(10), prj::VALMAP(11), prj::VALMAP(12)};
+  if (!(box[2] > box[0] && box[3] > box[1])) return distance / 10;
+  int pieces = 0, status = 0;
+  prj::Pieces parts{};
+  prj::TRNPRJ(box, 2, 1, 2, pieces, parts, status);
+  return std::max(std::fabs(box[2] - box[0]), std::fabs(box[3] - box[1])) / 100;
+}
+
 // The layer's search or filter shape for a scan: of another layer's
 // feature, or a copy of its own (a box as its closed rectangle), buffered
 // by the distance.
@@ -103,9 +120,7 @@ int scan_shape(const std::string& other, int feature, const LayerShape* own, dou
   }
   if (out && out->type == 5) out = box_polygon(*out);
   if (out && distance > 0) {
-    // Without a map extent to scale by, the weed tolerance is a tenth of
-    // the distance.
-    ShapeRef b = shape_buffer(out.get(), distance, distance / 10);
+    ShapeRef b = shape_buffer(out.get(), distance, buffer_tolerance(distance));
     if (b) out = std::move(b);
   }
   return 0;

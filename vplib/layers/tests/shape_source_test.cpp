@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "coverage_fixture.hpp"
+#include "driver/driver.hpp"
+#include "projectsys/prjcmn.hpp"
 #include "layer_fixture.hpp"
 #include "vmbase/cliaids.hpp"
 #include "vmbase/msg.hpp"
@@ -449,4 +451,28 @@ TEST(ShapeSource, OutputOperationsAnswerTwoUntilInitialised) {
   EXPECT_EQ(shpsrc_load_close(), 0);
   EXPECT_EQ(shpsrc_load_tic(0, 1, status), -3);
   shpsrc_term();
+}
+
+// A buffered search shape is weeded by a hundredth of the map's extent when
+// the map has one, else by a tenth of the distance: a small bump of the
+// search polygon survives the finer weeding only.
+TEST(ShapeSource, BufferedSearchWeedsByTheMapExtent) {
+  if (!layertest::have_gdal()) GTEST_SKIP() << "gdal-bin is not installed";
+  testkit::TempDir d;
+  Manager m;
+  ASSERT_TRUE(layertest::write_shape(d, "pts", "WKT,N\n\"POINT (50 124)\",1\n\"POINT (50 50)\",2\n"));
+  ASSERT_EQ(lyr_create("P", kShapeSource, d / "pts.shp", "", "point"), 0);
+  const double bumped[] = {0, 0, 0, 100, 50, 107, 100, 100, 100, 0, 0, 0};
+  struct Case {
+    double extent[4];
+    std::vector<int> found;
+  } cases[] = {{{0, 0, 0, 0}, {1, 2}}, {{0, 0, 1000, 500}, {2}}};
+  prj::PRJOFF(1);
+  prj::PRJOFF(2);  // no projection pair
+  for (const Case& c : cases) {
+    for (int k = 0; k < 4; ++k) prj::set_map_setting(9 + k, c.extent[k]);
+    ASSERT_EQ(lyr_set_search_shape("P", kAreaIntersect, 20, shape_make(3, 6, bumped)), 0);
+    EXPECT_EQ(numbers_of(scan("P", {})), c.found) << c.extent[2];
+  }
+  for (int k = 0; k < 4; ++k) prj::set_map_setting(9 + k, 0);
 }
