@@ -148,9 +148,6 @@ Token peek1() { return peek(1); }
 
 bool blank_line(const Token& t) { return t.kind == kEndOfLine || (t.kind == kNoKeyword && t.text.empty()); }
 
-// A first word that is no keyword: a statement the reader does not know.
-bool unknown_word(const Token& t) { return t.kind == kNoKeyword && !t.text.empty(); }
-
 // Consumes the peeked token as a keyword; its code (0 for a number or an
 // ambiguous word, after the interpreter's report).
 int take_keyword() {
@@ -1045,13 +1042,9 @@ int rd_export_global(ConvCtrl& cc, int& done, int& code) {
       return 0;
     }
     const int k = t.kind == kEndOfLine ? kEndOfLine : take_keyword();
-    // A word that is no keyword is no statement either: it is reported like
-    // a statement that does not belong here (a number has had the
-    // interpreter's report).
-    if (k == kEmptyField || k == kNoKeyword) {
-      if (unknown_word(t)) export_refused(t);
-      continue;
-    }
+    // An empty field, or a word that is no keyword, begins no statement:
+    // the line is passed over (a number has had the interpreter's report).
+    if (k == kEmptyField || k == kNoKeyword) continue;
     if (make_statement(
             cc.export_statements, t, k,
             {kItemBecomes, kAddColumn, kSet, kIgnore, kCreate, kNoCat, kSetVdt, kSetByteOrder, kTin, kTidxType}) == 1)
@@ -1083,8 +1076,9 @@ int block_lines(std::vector<ccf_statement>& statements, std::vector<ccf_join_blo
       continue;
     }
     const int k = take_keyword();
+    // A word that is no keyword begins no statement: the line is passed
+    // over.
     if (k == kNoKeyword) {
-      if (unknown_word(t)) block_statement_refused(t);
       t = next_line();
       continue;
     }

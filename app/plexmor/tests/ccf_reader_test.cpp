@@ -531,7 +531,7 @@ TEST_F(Sections, TopLevelStatusesAndSectionOrder) {
   }
 }
 
-TEST_F(Sections, LinesWithoutAKeywordAreReported) {
+TEST_F(Sections, LinesWithoutAKeywordArePassedOverInTheExportAndReportedInTheImport) {
   int st = 1;
   auto cc = read(
       "EXPORT\nfoo bar\n/* a note\nNOCAT\nFEATURECLASS arc a.lft\nwhatever\nIGNORE x\n"
@@ -541,14 +541,11 @@ TEST_F(Sections, LinesWithoutAKeywordAreReported) {
   EXPECT_EQ(cc->export_statements.size(), 1u);
   EXPECT_EQ(cc->export_classes.at(0).statements.size(), 1u);
   EXPECT_EQ(cc->primitive_classes.at(0).statements.size(), 1u);
-  // Each unknown word is a fault of the file; the note never reaches the
-  // reader (nor its line count).
-  EXPECT_TRUE(said("rd_export, line 2: Invalid statement in export section <foo>")) << messages();
-  EXPECT_TRUE(said(" line 5: Invalid statement in export section <whatever>")) << messages();
-  EXPECT_TRUE(said(" line 8: Invalid statement in export section <more>")) << messages();
-  EXPECT_EQ(plx::ccf_fault_count(), 3);
-  // The drivers name the lines of the faults when they refuse the file.
-  EXPECT_EQ(plx::ccf_fault_lines(), (std::vector<std::int32_t>{2, 5, 8}));
+  // In the export global part and in its blocks a line whose first word is
+  // no keyword is passed over without a report: no fault of the file.
+  EXPECT_FALSE(said("Invalid statement in export section")) << messages();
+  EXPECT_EQ(plx::ccf_fault_count(), 0);
+  EXPECT_TRUE(plx::ccf_fault_lines().empty());
   // In the import section such a line is refused and reported.
   cc = read("IMPORT\nfoo bar\nFEATURECLASS line\nfoo\nIMPORT\nEND\n", st);
   ASSERT_TRUE(cc);

@@ -77,7 +77,7 @@ class ConverterStatuses : public ::testing::Test {
     fs::create_directories(dir_ / "sample/texash/hydro/f/j/hb/9999");
     testkit::spit(work() / "keyword.ccf", "IMPORT\nTINN IGNORE\nEND\n");
     testkit::spit(work() / "value.ccf", "IMPORT\nTIN IGNOR\nEND\n");
-    testkit::spit(work() / "export.ccf", "EXPORT\nFOO bar\nEND\n");
+    testkit::spit(work() / "export.ccf", "EXPORT\nCOLUMNBECOMES a b\nEND\n");
     // Statements the reader cannot take whole: a name for a TIN one letter
     // off IGNORE, a SET of a table that is no header table, a feature
     // table name cut inside its extension.
@@ -211,9 +211,9 @@ TEST_F(ConverterStatuses, RequestsThatCannotBeDoneEndErrorOrFatalAndLeaveNothing
        {"plexmor", "VPFEXPORT", "COVER", "ws/net", "tdb/texash/net", "z/z/zz/9999", "", "0", "0"},
        "Tile <z/z/zz/9999> does not exist in the tileref.aft",
        "ERROR"},
-      {"a word that is no statement in the CCF",
+      {"an import statement in the export section of the CCF",
        {"plexmor", "VPFEXPORT", "COVER", "ws/net", "out/db/lib/net", "", "export.ccf", "0", "0"},
-       "rd_export, line 2: Invalid statement in export section <FOO>",
+       "rd_export, line 2: Invalid statement in export section <COLUMNBECOMES>",
        "ERROR"},
       {"an arc that is a point",
        {"plexmor", "VPFEXPORT", "COVER", "ws/bad", "out/db/lib/bad", "", "", "0", "0"},
