@@ -73,11 +73,14 @@ void DDGRPH(int icode, int n, Words array) {
   IglSta& s = iglsta;
   if (s.plot_copy != 0 && s.device_switch != kPlotFile) {
     if (const WorkstationDriver* p = g_drivers[kPlotFile]; p && p->graphics) {
-      // The copy must not move the open device's own pen.
+      // The copy must not move the open device's own pen, nor change
+      // whether that pen has been moved since its last line.
       const float dx = s.positions[0], dy = s.positions[2];
+      const int moved = wsfields.pen_moved;
       p->graphics(icode, n, array);
       s.positions[0] = dx;
       s.positions[2] = dy;
+      wsfields.pen_moved = moved;
     }
   }
   int error = 0;

@@ -1,4 +1,5 @@
 #include "kernel_fixture.hpp"
+#include "vplib/workstations.hpp"
 
 namespace {
 
@@ -10,6 +11,7 @@ void plot_graphics(int icode, int, vp::Words a) {
   // The plot-file driver moves its own pen.
   vp::iglsta.positions[0] = -1.0f;
   vp::iglsta.positions[2] = -1.0f;
+  vp::wsfields.pen_moved = icode == 1 ? 1 : 0;
   (void)a;
 }
 const vp::WorkstationDriver kPlot{plot_control, plot_graphics, nullptr, nullptr};
@@ -82,6 +84,14 @@ TEST_F(Device, PlotCopyReachesThePlotFileFirstAndKeepsThePen) {
   EXPECT_EQ(lines, (std::vector<std::string>{"DEV G 1 2 10 10", "DEV G 2 2 20 30"}));
   EXPECT_EQ(vp::iglsta.device_x(), 20.0f);
   EXPECT_EQ(vp::iglsta.device_y(), 30.0f);
+  // Nor does it change the open device's pen-moved flag: a device that
+  // moves its pen before a line still sees the move it was sent.
+  for (const int moved : {0, 1}) {
+    vp::wsfields.pen_moved = moved;
+    const double p[2] = {25, 35};
+    vp::DDGRPH(2, 2, p);
+    EXPECT_EQ(vp::wsfields.pen_moved, moved);
+  }
   // Control codes of 0 or below are not copied.
   g_plot.clear();
   vp::DDCNTL(0, 0, {});
