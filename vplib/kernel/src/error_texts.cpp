@@ -87,21 +87,11 @@ void REPORT(int number, std::string& text) {
   IglSta& s = iglsta;
   const int saved = s.error_number;
   std::string message;
-  // The lines that need no file: no number, a function code beyond 320,
-  // and the "not sysgened" and "does not exist" errors.
-  int f = number / 100, e = number % 100;
-  const bool beyond = f > 320;
-  if (e >= 50) {
-    f += 320;
-    e -= 50;
-  }
-  if (number <= 0 || beyond) {
+  if (number <= 0) {
     message = kCantFind;
-  } else if (e == 48 || e == 49) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "ROUTINE #%4d%s", f, e == 48 ? " NOT SYSGENED" : " DOES NOT EXIST");
-    message = buf;
   } else {
+    // The error-text file: a unit that holds it already, else the first
+    // free one of 1 to 8.
     s.error_number = 0;
     int unit = 0, free_unit = 0;
     for (int u = 1; u <= 8 && unit == 0; ++u) {
@@ -122,8 +112,23 @@ void REPORT(int number, std::string& text) {
       opened = s.error_number == 0;
     }
     if (unit != free_unit || opened) {
-      message = lookup(unit, number);
-      if (message.empty()) message = kCantFind;
+      // Function codes above 320 are numbered from 50 on within the hundreds.
+      int f = number / 100, e = number % 100;
+      const bool beyond = f > 320;
+      if (e >= 50) {
+        f += 320;
+        e -= 50;
+      }
+      if (beyond) {
+        message = kCantFind;
+      } else if (e == 48 || e == 49) {
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "ROUTINE #%4d%s", f, e == 48 ? " NOT SYSGENED" : " DOES NOT EXIST");
+        message = buf;
+      } else {
+        message = lookup(unit, number);
+        if (message.empty()) message = kCantFind;
+      }
       if (opened) UIOCLS(unit, 0);
     } else {
       message = kCantOpen;

@@ -56,7 +56,8 @@ class ErrorTexts : public KernelTest {
   std::filesystem::path old;
 };
 
-TEST_F(ErrorTexts, FixedLinesNeedNoFile) {
+TEST_F(ErrorTexts, FixedLinesReadNothingOfTheFile) {
+  write_error_file(dir);
   struct Case {
     int number;
     const char* line;
@@ -70,6 +71,10 @@ TEST_F(ErrorTexts, FixedLinesNeedNoFile) {
     EXPECT_EQ(text.size(), 80u);
     EXPECT_EQ(trimmed(text), c.line);
   }
+  // The file is opened for them all the same, and closed again.
+  std::array<std::int32_t, 12> v{};
+  vp::HFENQ(1, v);
+  EXPECT_EQ(v[0], 0);
 }
 
 TEST_F(ErrorTexts, MessagesComeFromTheFile) {
@@ -118,19 +123,25 @@ TEST_F(ErrorTexts, AnOpenErrorFileIsUsedAndLeftOpen) {
 
 TEST_F(ErrorTexts, MissingFileAndNoFreeUnit) {
   std::string text;
-  vp::REPORT(20522, text);
-  EXPECT_EQ(trimmed(text), "20522   CAN'T OPEN THE ERROR FILE");
-  EXPECT_EQ(vp::IERRNM(1), 0);
+  // Without the file even the lines that need none of its texts say so.
+  for (const int number : {20522, 16048, 32201}) {
+    vp::REPORT(number, text);
+    EXPECT_EQ(trimmed(text).substr(5), "   CAN'T OPEN THE ERROR FILE") << number;
+    EXPECT_EQ(vp::IERRNM(1), 0);
+  }
   for (int u = 1; u <= 8; ++u) {
     vp::UIOOPN(u, "UNIT" + std::to_string(u), 4, 0, 0);
     ASSERT_EQ(vp::IERRNM(1), 0) << u;
   }
-  text = "untouched";
-  vp::REPORT(20522, text);
-  EXPECT_EQ(text, "untouched");
-  int saved = vp::iglsta.error_number;
   vp::IGLERR(161, 21);
   const int expected = vp::IERRNM(1);
-  EXPECT_EQ(saved, expected);
+  for (const int number : {20522, 16048}) {
+    text = "untouched";
+    vp::REPORT(number, text);
+    EXPECT_EQ(text, "untouched") << number;
+    EXPECT_EQ(vp::IERRNM(1), expected) << number;
+  }
+  vp::REPORT(0, text);
+  EXPECT_EQ(trimmed(text), "00000   CAN'T FIND THIS ERROR");
   for (int u = 1; u <= 8; ++u) vp::UIOCLS(u, 1);
 }
