@@ -77,6 +77,7 @@ struct Built {
   int count = 0, width = 0, flags = 0, status = 0;
   long long date = 0;
   bool parsed = false;
+  bool dated = true;  // false when the date-stamp routine failed
 };
 Built build(int f, const std::string& source, bool describe_only = false) {
   Built b;
@@ -86,7 +87,10 @@ Built build(int f, const std::string& source, bool describe_only = false) {
     if (st == 0 || st == -11) {
       int ds = 0;
       describe(ds);
-      if (ds != 0) b.date = 0;
+      if (ds != 0) {
+        b.date = 0;
+        b.dated = false;
+      }
     }
   };
   switch (dtype) {
@@ -231,7 +235,9 @@ bool FL2QCH(const int& f) {
     const int old = fm(kLss, f);
     QuietMessages quiet;
     const Built b = build(f, source_text, true);
-    if (b.parsed && (b.status == 0 || b.status == -11)) {
+    // A source that no longer parses, or whose date cannot be had, leaves
+    // the list as it is.
+    if (b.parsed && (b.status == 0 || b.status == -11) && b.dated) {
       int object_kind = 0;
       if (fm(kDtype, f) == -12) {
         DatabaseOptions o;
@@ -357,6 +363,7 @@ void FL2SCR(const int& f, const int& update, std::string& text, int& n, int& sta
     if (st == -11) cut = true, st = 0;
   }
   const int win = window();
+  const bool built = st == 0;
   if (st != 0) {
     trace("error updating");
     if (update) show_last_message();
@@ -376,7 +383,7 @@ void FL2SCR(const int& f, const int& update, std::string& text, int& n, int& sta
     ZWLSTFILL(win, f, "", 0, count, st);
     zep_choicelist_set_current(0, owner(), f);
   }
-  if (update && count > 0) FL2MSG(cut ? "Only 400 choices are shown" : " ");
+  if (update && built) FL2MSG(cut ? "Only 400 choices are shown" : " ");
   if (count == 0) {
     text.clear();
     status = -1;

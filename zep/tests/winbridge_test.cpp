@@ -787,6 +787,17 @@ TEST_F(ScreenMenus, AListsChangeCheckAsksItsDateAndLeavesTheEntriesAlone) {
   std::filesystem::last_write_time(folder, then + std::chrono::minutes(30));
   EXPECT_TRUE(FL2QCH(1));
   EXPECT_EQ(funget.count, 42);
+  // A folder whose date cannot be had any more leaves the list alone.
+  std::filesystem::remove_all(folder);
+  EXPECT_FALSE(FL2QCH(1));
+  // A list built empty: the status line that told of the update is cleared.
+  std::filesystem::create_directories(folder);
+  std::string first;
+  int n = 0;
+  FL2SCR(1, 1, first, n, st);
+  EXPECT_EQ(st, -1);
+  EXPECT_EQ(n, 0);
+  EXPECT_EQ(fl2sys().message_shown, 0);
   SMGMNE(id, 1);
 }
 
