@@ -8,6 +8,8 @@
 #include "../src/threads.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/zepaids.hpp"
+#include "zep/state_transfer.hpp"
+#include "zep/host_graphics.hpp"
 #include "zep/forms.hpp"
 #include "zep/menus.hpp"
 #include "zep/records.hpp"
@@ -271,9 +273,12 @@ void SM2MNG(const int& count, const int* ids, int& picked, vm::FStr action, int&
     done = length > 0;
   }
   if (!done) {
+    // The lists the received state asked to rebuild have been rebuilt.
+    SMGRFC();
     const int n = std::clamp(count, 0, kMaxEnabled);
     sm2sys.w[kEnabled] = n;
     for (int i = 0; i < n; ++i) sm2sys.w[kEnabledIds + i] = ids[i];
+    symbol_windows_redraw(0);
     ZWENABLE(n, ids);
     for (;;) {
       int code = 0, window = 0, state = 0;

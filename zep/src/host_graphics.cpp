@@ -13,6 +13,11 @@ SymbolExistsFn& symbol_query() {
   return fn;
 }
 
+SymbolWindowsRedrawFn& redraw_hook() {
+  static SymbolWindowsRedrawFn fn = nullptr;
+  return fn;
+}
+
 }  // namespace
 
 void set_graphics_device_query(GraphicsDeviceFn fn) { query() = fn; }
@@ -22,5 +27,11 @@ int graphics_device() { return query() ? query()() : 0; }
 void set_symbol_exists_query(SymbolExistsFn fn) { symbol_query() = fn; }
 
 bool symbol_exists(int kind, int symbol) { return symbol_query() ? symbol_query()(kind, symbol) : true; }
+
+void set_symbol_windows_redraw(SymbolWindowsRedrawFn fn) { redraw_hook() = fn; }
+
+void symbol_windows_redraw(int kind) {
+  if (redraw_hook()) redraw_hook()(kind);
+}
 
 }  // namespace zep

@@ -545,6 +545,31 @@ TEST_F(ScreenMenus, PicksGiveTheChosenActions) {
   EXPECT_EQ(sm2sys.w[21], 0) << "no window is left enabled";
 }
 
+// Before a wait the forms-refresh flag that the received state set is
+// cleared, and the symbol windows marked for redraw are drawn again.
+std::vector<int>& redrawn_kinds() {
+  static std::vector<int> kinds;
+  return kinds;
+}
+
+TEST_F(ScreenMenus, AWaitClearsTheFormsRefreshAndRedrawsMarkedSymbolWindows) {
+  const int pd = stored(dir_, "tools.menu", 1);
+  int st = -7;
+  SM2MNI(pd, 1, "", st);
+  ASSERT_EQ(st, 0);
+  redrawn_kinds().clear();
+  set_symbol_windows_redraw([](int kind) { redrawn_kinds().push_back(kind); });
+  SMGRFS();
+  win32::input::set_script("menu Edit>Copy");
+  char action[128];
+  int picked = 0, length = -1;
+  SM2MNG(1, &pd, picked, vm::FStr(action), length, st);
+  set_symbol_windows_redraw(nullptr);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(SMGRFQ(), 0) << "the lists are rebuilt once after a hand-over, not at every refresh";
+  EXPECT_EQ(redrawn_kinds(), std::vector<int>{0});
+}
+
 // With more than one thread, a menu source waits on every menu that may take
 // the focus; when another thread's menu answers, that thread goes on.
 TEST_F(ScreenMenus, AMenuOfAnotherThreadAnswersAndItsThreadGoesOn) {

@@ -254,6 +254,7 @@ void join_subsystems(StartUp kind) {
   // list the layer manager's layers.
   zep::set_graphics_device_query(&graphics_device);
   zep::set_symbol_exists_query(&symbol_defined);
+  zep::set_symbol_windows_redraw(&mc::SYWRDR);
   zep::LayerManagerHooks layers;
   layers.layers = &defined_layers;
   layers.columns = &layer_columns;

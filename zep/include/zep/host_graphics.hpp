@@ -18,4 +18,11 @@ using SymbolExistsFn = bool (*)(int kind, int symbol);
 void set_symbol_exists_query(SymbolExistsFn fn);
 bool symbol_exists(int kind, int symbol);
 
+// Draws again the symbol windows of the forms that are marked for redraw,
+// of one symbol kind or, with 0, of every kind. Installed with the device
+// inquiry; without it there are no symbol windows to draw.
+using SymbolWindowsRedrawFn = void (*)(int kind);
+void set_symbol_windows_redraw(SymbolWindowsRedrawFn fn);
+void symbol_windows_redraw(int kind);
+
 }  // namespace zep
