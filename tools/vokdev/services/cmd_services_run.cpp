@@ -602,6 +602,17 @@ const gkscript::Table& routines() {
         {"CLISTR", bound(&vok::CLISTR)},
         // Workspaces
         {"VSSHOW", bound(&vok::VSSHOW)},
+        // The alias table of the polygon library (identity in this program).
+        {"ALICRE", bound(&vok::ALICRE)},
+        {"ALIGET", bound(&vok::ALIGET)},
+        {"ALINUM", bound(&vok::ALINUM)},
+        {"ALICLS", bound(&vok::ALICLS)},
+        {"ALIEND", bound(&vok::ALIEND)},
+        {"ALIOPN", bound(&vok::ALIOPN)},
+        {"ALIDEL", bound(&vok::ALIDEL)},
+        {"ALIREM", bound(&vok::ALIREM)},
+        {"ALIAS", bound(&vok::ALIAS)},
+        {"ALIPUT", bound(&vok::ALIPUT)},
         {"WRKCPY", bound(&vok::WRKCPY)},
         {"WRKCRE", bound(&vok::WRKCRE)},
         {"WRKDEL", bound(&vok::WRKDEL)},
