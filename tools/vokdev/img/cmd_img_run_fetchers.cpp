@@ -76,6 +76,16 @@ gkscript::Routine converter(const char* name, Convert f, Rows rows) {
   };
 }
 
+// NAME CTX: the rows the remap hook leaves
+gkscript::Routine row_hook(const char* name, void (*f)(ImageContext&), Rows rows) {
+  return [name, f, rows](Call& c) {
+    ImageContext& x = ctx_of(c);
+    if (x.remap_row != f) throw std::runtime_error(std::string("the context's rows are not remapped by ") + name);
+    f(x);
+    out_rows(c, x, rows);
+  };
+}
+
 bool byte_encoded(const ImageContext& x) {
   return x.read_row == vp::rle_read_row || x.read_row == vp::rle_read_row_rgb24 || x.read_row == vp::rle_read_row_rgb32;
 }
@@ -166,6 +176,20 @@ void routines_from_file_read_row_window(Table& into) {
       {"unpack_svf4", converter("unpack_svf4", vp::unpack_svf4, Rows::kOne)},
       {"unpack_lattice12", converter("unpack_lattice12", vp::unpack_lattice12, Rows::kOne)},
       {"unpack_lattice8", converter("unpack_lattice8", vp::unpack_lattice8, Rows::kOne)},
+
+      // The converters of the BMP and JFIF readers.
+      {"bmp_bits", converter("bmp_bits", vp::bmp_bits, Rows::kOne)},
+      {"bmp_nibbles", converter("bmp_nibbles", vp::bmp_nibbles, Rows::kOne)},
+      {"bmp_pick_band", converter("bmp_pick_band", vp::bmp_pick_band, Rows::kOne)},
+      {"bmp_split_rgb", converter("bmp_split_rgb", vp::bmp_split_rgb, Rows::kSplit)},
+      {"bmp_rgb", converter("bmp_rgb", vp::bmp_rgb, Rows::kThree)},
+      {"jfif_rgb_planes", converter("jfif_rgb_planes", vp::jfif_rgb_planes, Rows::kThree)},
+      // The row hooks of the band-interleaved reader's stretch: NAME CTX,
+      // on a row the context's remap hook is that routine for.
+      {"bil_scale_row16", row_hook("bil_scale_row16", vp::bil_scale_row16, Rows::kOne)},
+      {"bil_scale_row32", row_hook("bil_scale_row32", vp::bil_scale_row32, Rows::kOne)},
+      {"bil_scale_rgb16", row_hook("bil_scale_rgb16", vp::bil_scale_rgb16, Rows::kThree)},
+      {"bil_scale_rgb32", row_hook("bil_scale_rgb32", vp::bil_scale_rgb32, Rows::kThree)},
 
       // The band-interleaved fetchers and converters.
       {"band_read_row_window", fetcher("band_read_row_window", vp::band_read_row_window)},
