@@ -177,7 +177,7 @@ void routines_from_file_read_row_window(Table& into) {
       {"unpack_lattice12", converter("unpack_lattice12", vp::unpack_lattice12, Rows::kOne)},
       {"unpack_lattice8", converter("unpack_lattice8", vp::unpack_lattice8, Rows::kOne)},
 
-      // The converters of the BMP and JFIF readers.
+      // The converters of the BMP, JFIF and raster product readers.
       {"bmp_bits", converter("bmp_bits", vp::bmp_bits, Rows::kOne)},
       {"bmp_nibbles", converter("bmp_nibbles", vp::bmp_nibbles, Rows::kOne)},
       {"bmp_pick_band", converter("bmp_pick_band", vp::bmp_pick_band, Rows::kOne)},
@@ -190,6 +190,18 @@ void routines_from_file_read_row_window(Table& into) {
       {"bil_scale_row32", row_hook("bil_scale_row32", vp::bil_scale_row32, Rows::kOne)},
       {"bil_scale_rgb16", row_hook("bil_scale_rgb16", vp::bil_scale_rgb16, Rows::kThree)},
       {"bil_scale_rgb32", row_hook("bil_scale_rgb32", vp::bil_scale_rgb32, Rows::kThree)},
+      {"udf_unpack_bits", converter("udf_unpack_bits", vp::udf_unpack_bits, Rows::kOne)},
+      {"udf_unpack_nibbles", converter("udf_unpack_nibbles", vp::udf_unpack_nibbles, Rows::kOne)},
+      {"udf_point8", converter("udf_point8", vp::udf_point8, Rows::kOne)},
+      {"udf_point16", converter("udf_point16", vp::udf_point16, Rows::kOne)},
+      {"udf_point32", converter("udf_point32", vp::udf_point32, Rows::kOne)},
+      {"udf_unpack_bits_range", converter("udf_unpack_bits_range", vp::udf_unpack_bits_range, Rows::kOne)},
+      {"udf_unpack_nibbles_range", converter("udf_unpack_nibbles_range", vp::udf_unpack_nibbles_range, Rows::kOne)},
+      {"udf_point8_range", converter("udf_point8_range", vp::udf_point8_range, Rows::kOne)},
+      {"udf_point16_range", converter("udf_point16_range", vp::udf_point16_range, Rows::kOne)},
+      {"udf_point32_range", converter("udf_point32_range", vp::udf_point32_range, Rows::kOne)},
+      {"udf_point16_stretch", converter("udf_point16_stretch", vp::udf_point16_stretch, Rows::kOne)},
+      {"udf_point32_stretch", converter("udf_point32_stretch", vp::udf_point32_stretch, Rows::kOne)},
 
       // The band-interleaved fetchers and converters.
       {"band_read_row_window", fetcher("band_read_row_window", vp::band_read_row_window)},

@@ -11,11 +11,11 @@
 // _g4) are called in TiffRowFetchersByTheirNames.
 //
 // Not in the table, because they are not calls a script can make:
-// - the row fetchers and converters the BMP and JFIF readers install in
-//   the context's read_row and unpack_row (the BMP converters bmp_bits,
-//   bmp_nibbles, bmp_pick_band, bmp_split_rgb, bmp_rgb, jfif_rgb_planes;
-//   those of the simple and band-interleaved formats are called in
-//   ReaderFetchersAndConvertersByTheirNames, the GRASS reader's in
+// - the row fetchers and converters the readers install in the context's
+//   read_row and unpack_row (those of the simple, band-interleaved, BMP,
+//   JFIF and raster product formats are called in
+//   ReaderFetchersAndConvertersByTheirNames and
+//   BmpConvertersByTheirNames, the GRASS reader's in
 //   GrassFetchersAndConvertersByTheirNames), the band hooks
 //   bil_scale_row16/32 and
 //   bil_scale_rgb16/32 and the remap, stretch, device and colour-row hooks:
@@ -963,6 +963,34 @@ TEST(ImgRunReach, ReaderFetchersAndConvertersByTheirNames) {
                                          "band_read_row_window 0 [5 6 7 8]",
                                          "unpack_point8 [5 6 7 8]"};
   EXPECT_EQ(out, want);
+}
+
+// The BMP reader's converters by their names, on a 24-bit file of two
+// pixels (blue, green, red: 1 2 3 and 4 5 6): band 1 is the red byte of
+// each pixel; a converter the open did not install is refused.
+TEST(ImgRunReach, BmpConvertersByTheirNames) {
+  testkit::TempDir dir("img-reach-");
+  std::vector<unsigned char> b = {'B', 'M'};
+  const auto u32 = [&](std::uint32_t v) {
+    for (int k = 0; k < 4; ++k) b.push_back(static_cast<unsigned char>(v >> (8 * k)));
+  };
+  const auto u16 = [&](std::uint16_t v) {
+    for (int k = 0; k < 2; ++k) b.push_back(static_cast<unsigned char>(v >> (8 * k)));
+  };
+  u32(62), u32(0), u32(54), u32(40), u32(2), u32(1), u16(1), u16(24), u32(0), u32(8), u32(0), u32(0), u32(0), u32(0);
+  b.insert(b.end(), {1, 2, 3, 4, 5, 6, 0, 0});
+  testkit::write_bytes(dir.file("c.bmp"), b);
+  const testkit::Outcome r =
+      run(dir,
+          "img_open 1 \"D/c.bmp\" 14 1 1 \" \" \" \"\nimg_set_window 1 14 0 0 2 1 1 1 -0.5 -0.5\n"
+          "img_alloc_pixel_row 1\nreset_row_fetch 1\nbmp_read_row 1 0\nbmp_pick_band 1\n"
+          "bmp_bits 1\n");
+  EXPECT_EQ(r.code, 1) << r.err;
+  EXPECT_NE(r.err.find("the context's rows are not bmp_bits"), std::string::npos) << r.err;
+  std::vector<std::string> out;
+  for (const std::string& line : calls(r.out))
+    if (line.rfind("bmp_pick_band", 0) == 0) out.push_back(line);
+  EXPECT_EQ(out, std::vector<std::string>{"bmp_pick_band [3 6]"}) << r.out;
 }
 
 // The GRASS reader's fetchers and converters by their names, on a database

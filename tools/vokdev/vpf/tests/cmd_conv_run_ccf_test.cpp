@@ -62,8 +62,9 @@ TEST(ConvRunCcf, ReadersOfTheControlFileByName) {
                                       "add_arg 4 \"abcdef\"\n"
                                       "append_arg 3 9 \"xyz\"\n");
   ASSERT_EQ(r.code, 0) << r.out << r.err;
-  EXPECT_TRUE(has(r.out, "Warning:  ItemBecomes, line 1: Too many arguments.\n"
-                         "prs_itembecomes -3 1 2 \"ITEM\" \"COL\" \"C\" \"3\" \"N\" \"Desc x\" \"vdt\" \"tix\" \"nar\""))
+  EXPECT_TRUE(has(r.out,
+                  "Warning:  ItemBecomes, line 1: Too many arguments.\n"
+                  "prs_itembecomes -3 1 2 \"ITEM\" \"COL\" \"C\" \"3\" \"N\" \"Desc x\" \"vdt\" \"tix\" \"nar\""))
       << r.out;
   EXPECT_TRUE(has(r.out, "prs_set_narrative 0 1 2301 \"lht\" \"lht.doc\"\nprs_groupby 0 1 211 \"ROUTE_ID\"")) << r.out;
   EXPECT_TRUE(has(r.out, "prs_featureclass 0 1 8 0 1 \"route.bus\" \"bus\" \"bus.lft\" \"Bus\" \"\"")) << r.out;
