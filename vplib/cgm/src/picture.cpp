@@ -221,7 +221,7 @@ int cgx_control_element(CgmContext& ctx) {
       if (got != 1) return got;
       ctx.clip_indicator = e == 1;
       if (mdr) d.clip_indicator = ctx.clip_indicator;
-      if (!ctx.picture_empty && ctx.metafile_state == 32) return cgx_send_clip(ctx);
+      if (ctx.metafile_state == 32) return cgx_send_clip(ctx);
       return 0;
     default: return -2;
   }

@@ -955,6 +955,39 @@ TEST(CgmCanvas, DumpShowsTheDrawingCalls) {
   EXPECT_EQ(text.find("status "), std::string::npos) << text;
 }
 
+// CLIP INDICATOR in an open picture sends the clip to the host at once,
+// also before the picture's first primitive; CLIP RECTANGLE there is only
+// kept (it goes with the picture set-up).
+TEST(CgmCanvas, ClipIndicatorInAnOpenPictureSendsTheClip) {
+  const auto slot12 = [](const Cgm& c) {
+    std::FILE* in = std::tmpfile();
+    std::FILE* out = std::tmpfile();
+    std::fwrite(c.out.data(), 1, c.out.size(), in);
+    std::rewind(in);
+    EXPECT_EQ(cgm_dump(in, out, 0), 0);
+    std::rewind(out);
+    std::string text;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, out)) > 0) text.append(buf, n);
+    std::fclose(in);
+    std::fclose(out);
+    int count = 0;
+    for (std::size_t at = text.find("slot 12 "); at != std::string::npos; at = text.find("slot 12 ", at + 1)) ++count;
+    return count;
+  };
+  Cgm indicator;
+  indicator.begin();
+  indicator.i16(0).el(3, 6);
+  indicator.end();
+  EXPECT_EQ(slot12(indicator), 1);
+  Cgm rectangle;
+  rectangle.begin();
+  rectangle.p(0, 0).p(500, 500).el(3, 5);
+  rectangle.end();
+  EXPECT_EQ(slot12(rectangle), 0);
+}
+
 // A circle has no close type: slot 28 receives -1 for CIRCLE and for an
 // ELLIPSE whose conjugate diameters make it a circle.
 TEST(CgmCanvas, CirclesHaveNoCloseType) {
