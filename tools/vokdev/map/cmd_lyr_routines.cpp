@@ -215,6 +215,14 @@ const Table& routines() {
          c.out(vp::lyr_load_annotation(name, channel, record, out));
          c.out(out);
        }},
+      // lyr_load_tic NAME CHANNEL TIC
+      {"lyr_load_tic", [](Call& c) {
+         const std::string name = c.text();
+         const int channel = c.integer(), tic = c.integer();
+         int out = 0;
+         c.out(vp::lyr_load_tic(name, channel, tic, out));
+         c.out(out);
+       }},
       {"lyr_annotation_begin", [](Call& c) {
          const std::string name = c.text();
          c.out(vp::lyr_annotation_begin(name, c.text()));

@@ -263,6 +263,11 @@ const gkscript::Table& selection_routines() {
       {"hidoffC", [](Call&) { sel::hidoffC(); }},
       {"HIDSET", [](Call& c) { sel::HIDSET(c.integer()); }},
       {"VXSDLS", [](Call& c) { c.out(sel::VXSDLS(c.integer())); }},
+      {"VXQDLS", [](Call& c) { c.out(sel::VXQDLS()); }},
+      {"VXQCAP", [](Call& c) { c.out(sel::VXQCAP()); }},
+      {"VXSCAP", [](Call& c) { c.out(sel::VXSCAP(c.integer())); }},
+      {"VXQFL3", [](Call& c) { c.out(sel::VXQFL3()); }},
+      {"VXSFL3", [](Call& c) { c.out(sel::VXSFL3(c.integer())); }},
       {"BINSEL", [](Call& c) {
          const std::string cover = c.text();
          const int kind = c.integer();

@@ -525,6 +525,14 @@ gkscript::Table marker_entries() {
          if (k < 0 || k >= vp::CrossingList::kMax) throw std::runtime_error("an entry of the list was expected");
          c.out(vp::mrkclip_list_after(crossing_list(), k));
        }},
+      // mrkclip_cross_polyline [LINE X Y ...] [X1 Y1 X2 Y2]: the crossing
+      // list's count, the polygon edge's crossings with the line inserted
+      {"mrkclip_cross_polyline", [](Call& c) {
+         const vp::XYList line = xy_list(c);
+         const std::vector<double> e = c.numbers(4);
+         vp::mrkclip_cross_polyline(line, {e[0], e[1], e[2], e[3]}, crossing_list());
+         c.out(crossing_list().count);
+       }},
       // mrkclip_polyline [LINE X Y ...] [XS] [YS]: result [the line's points]
       {"mrkclip_polyline", [](Call& c) {
          vp::XYList line = xy_list(c);
