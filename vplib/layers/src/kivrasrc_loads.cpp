@@ -15,6 +15,7 @@
 #include "vmbase/cliaids.hpp"
 #include "vmbase/memchan.hpp"
 #include "vmbase/msg.hpp"
+#include "vmbase/statusline.hpp"
 #include "vmfeat/coverage.hpp"
 #include "vmfeat/mero.hpp"
 #include "vplib/layers/manager.hpp"
@@ -254,7 +255,7 @@ int store_in(LoadContext& c, int entity, int& feature, const std::vector<std::si
   if (r == 0) {
     feature = f.feature;
     if (c.direct && ++c.counter > 1000) {
-      vm::informC(".");
+      vm::MESSTR(vm::CFStr(".", 1), 1);  // a progress dot on the same line
       r = K().kivra_stream_flush();
       if (r == 0) K().kivra_stream_done();
       c.counter = 0;
@@ -372,9 +373,15 @@ int put_annotation_record(const void* record, int words, int& feature, bool writ
   std::memcpy(blob.data(), &magic, 4);
   std::memcpy(blob.data() + 4, record, bytes);
   swap_annotation(blob);
+  // The writer's BLOB is the one column it selected; a load's, its
+  // "VM_ANNO_TEXT" column.
   kivra::Column* column = nullptr;
-  for (kivra::Column& col : c.columns.columns)
-    if (strcasecmp(col.name.c_str(), "VM_ANNO_TEXT") == 0) column = &col;
+  if (writer) {
+    if (!c.columns.columns.empty()) column = &c.columns.columns.front();
+  } else {
+    for (kivra::Column& col : c.columns.columns)
+      if (strcasecmp(col.name.c_str(), "VM_ANNO_TEXT") == 0) column = &col;
+  }
   if (column) column->value = std::move(blob);
   const int r = store_in(c, n == 1 ? 1 : 3, feature);
   if (column) column->value.clear();

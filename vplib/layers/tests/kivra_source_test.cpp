@@ -2,6 +2,7 @@
 // texts and tables, and loads and scans over an in-memory client.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -368,4 +369,58 @@ TEST(KivraSource, LayersBelongToTheConnectedDatasetAndSayWhenLoadOnly) {
   EXPECT_EQ(lyr_exists(*lyr_find("w1")), 0) << "a layer of another dataset than the connected one";
   k.client->dataset = "DS1";
   EXPECT_EQ(lyr_exists(*lyr_find("w1")), 1) << "names compared without regard to case";
+}
+
+// A direct load flushes after every thousand inserts with a progress dot
+// written on the status line; its end flushes what is left since then.
+TEST(KivraSource, DirectLoadsFlushEveryThousandWithADot) {
+  for (const int features : {1000, 1001}) {
+    Connected k;
+    k.client->buffer_refused = true;
+    k.client->add_layer(2, "lines", 0x06, {});
+    ASSERT_EQ(kivrasrc_connect("srv", "inst", "bob", "pw"), 0);
+    LayerRecord layer;
+    layer.source = "lines";
+    layer.class_code = 2;
+    auto arc = std::make_unique<vm::ArcRecord>();
+    arc->n = 2;
+    arc->xy[0] = 1, arc->xy[1] = 1, arc->xy[2] = 5, arc->xy[3] = 5;
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(kivrasrc_load_begin(layer, 0), 0);
+    for (int n = 0; n < features; ++n) {
+      int f = 0;
+      ASSERT_EQ(kivrasrc_load_line(arc.get(), f), 0);
+    }
+    const int flushed = k.client->flushes;
+    ASSERT_EQ(kivrasrc_load_end(), 0);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(flushed, features > 1000 ? 1 : 0) << features;
+    EXPECT_EQ(k.client->flushes, 1) << features;
+    EXPECT_EQ(out, features > 1000 ? "." : "\n") << features;
+    kivrasrc_disconnect("");
+  }
+}
+
+// The annotation writer stores each record into the BLOB column it was
+// begun with, whatever that column is named.
+TEST(KivraSource, AnnotationWriterFillsItsNamedColumn) {
+  Connected k;
+  using C = MemoryClient;
+  k.client->add_layer(6, "notes", 0x7F, {C::column("WORDS", 6, 0)});
+  ASSERT_EQ(kivrasrc_connect("srv", "inst", "bob", "pw"), 0);
+  LayerRecord layer;
+  layer.source = "notes";
+  layer.class_code = 6;
+  ASSERT_EQ(kivrasrc_annotation_begin(layer, "words"), 0);
+  auto rec = std::make_unique<vm::AnnoRecord>();
+  rec->npts = 1;
+  rec->pts[0] = 3, rec->pts[1] = 4;
+  int f = 0;
+  ASSERT_EQ(kivrasrc_put_annotation(rec.get(), 4 + 136, f), 0);
+  ASSERT_EQ(kivrasrc_annotation_end(), 0);
+  ASSERT_EQ(k.client->layers[6].rows.size(), 1u);
+  const auto& stored = k.client->layers[6].rows[0].values.at(0);
+  ASSERT_EQ(stored.size(), 4u * (4 + 136) + 4);
+  EXPECT_EQ(std::vector<unsigned char>(stored.begin(), stored.begin() + 4), (std::vector<unsigned char>{0, 0, 0, 71}));
+  kivrasrc_disconnect("");
 }

@@ -36,7 +36,8 @@ class MemoryClient : public kivra::Client {
   std::string dbms = "Oracle 8";
   int factor = 1000;
   int inserts = 0, flushes = 0;
-  int refuse_areas = 0;  // area verifications still to refuse with kivra::kInvalid
+  int refuse_areas = 0;         // area verifications still to refuse with kivra::kInvalid
+  bool buffer_refused = false;  // the client buffers no inserts: loads go direct
   std::vector<std::string> calls;
 
   Layer& add_layer(int number, const std::string& name, int mask, std::vector<kivra::Column> columns) {
@@ -160,7 +161,7 @@ class MemoryClient : public kivra::Client {
   }
   int kivra_feature_insert(kivra::Feature& f) override { return insert(f, false); }
   int kivra_feature_insert_attrs(kivra::Feature& f) override { return insert(f, true); }
-  int kivra_stream_set_buffer(int, int, int) override { return 0; }
+  int kivra_stream_set_buffer(int, int, int) override { return buffer_refused ? kivra::kBadParameter : 0; }
   int kivra_stream_flush() override {
     ++flushes;
     return 0;
