@@ -38,6 +38,7 @@
 #include "zep/functions.hpp"
 #include "zep/menus.hpp"
 #include "zep/state_transfer.hpp"
+#include "zep/services.hpp"
 #include "zep/workers.hpp"
 #include "zep_run.hpp"
 
@@ -97,6 +98,9 @@ void add_bound_routines(Table& t) {
       {"MSKRD", bound(&vm::MSKRD)},
       // Function routine conventions and dataset existence
       {"FUNNSP", bound(&zep::FUNNSP)},
+      {"FUNSCK", bound(&zep::FUNSCK)},
+      // A file kind's extension after a name
+      {"ZEPEXT", bound(&zep::ZEPEXT, "b")},
       // Dataset and file listings
       {"FUNLCV", bound(&zep::FUNLCV)},
       {"FUNLFI", bound(&zep::FUNLFI)},
