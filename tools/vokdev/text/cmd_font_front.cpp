@@ -216,6 +216,13 @@ const gkscript::Table& font_front_routines() {
          c.out(fr::fr_directory_load(c.text()));
          c.out(fr::fr_directory_entries());
        }},
+      // fr_directory_entry I, fr_directory_name I: whether the directory has
+      // entry I (from 0) and its name ("" none)
+      {"fr_directory_entry", [](Call& c) { c.out(fr::fr_directory_entry(c.integer()) ? 1 : 0); }},
+      {"fr_directory_name", [](Call& c) {
+         const std::uint8_t* e = fr::fr_directory_entry(c.integer());
+         c.out_text(e ? std::string(fr::fr_directory_name(e)) : std::string());
+       }},
       // fr_fallback_setup STYLE: [the fallback list]
       {"fr_fallback_setup", [](Call& c) {
          fr::fr_fallback_setup(c.integer());
