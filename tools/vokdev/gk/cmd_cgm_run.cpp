@@ -332,6 +332,24 @@ const gkscript::Table& cgm_routines() {
   static const gkscript::Table table{
       {"cgm_open", [](Call& c) { c.out(cgm_open(c.text())); }},
       {"cgm_close", [](Call& c) { interpreter().close(); c.out(0); }},
+      // cgx_control COMMAND [INTEGER CELLS]: status [cells after]: the
+      // commands that take integer cells (3 draw, 4 close, 5 list) on the
+      // open metafile's context; create, open, output and destroy are
+      // cgm_open's and cgm_close's.
+      {"cgx_control", [](Call& c) {
+         const int command = c.integer();
+         const std::vector<std::int32_t> in = c.ints();
+         if (command < 3 || command > 5) throw std::runtime_error("COMMAND is 3, 4 or 5");
+         std::vector<cgm::CgmCell> cells(std::max<std::size_t>(in.size(), 3 + 1025));
+         for (std::size_t i = 0; i < in.size(); ++i) cells[i] = cgm::CgmCell::of_int(in[i]);
+         int argc = static_cast<int>(in.size()), status = 0;
+         cgm::cgx_control(&ctx(), command, argc, cells, status);
+         c.out(status);
+         std::vector<std::int64_t> out;
+         for (std::size_t i = 0; i < std::max<std::size_t>(in.size(), 3); ++i)
+           out.push_back(cells[i].kind == cgm::CgmCell::Int ? cells[i].i : 0);
+         c.out_array(out);
+       }},
       // ---- messages and the trace ----
       // cgmtrn CODE: the message (its line end dropped)
       {"cgmtrn", [](Call& c) {
