@@ -166,8 +166,8 @@ void SMGMNA(const int* placement, const int* size, vm::CFStr stripe, int& status
 }
 
 bool SMGQON(const int& id) {
-  if (dclass("SMGQON") != 2) return in(id, kKyOffset);
-  return SM2QON(id);
+  if (dclass("SMGQON") == 2 || in(id, kKyOffset)) return SM2QON(id);
+  return false;
 }
 
 void SMGSYN(const int& id) {

@@ -204,6 +204,19 @@ TEST_F(BuiltIn, CheckboxValuesOtherThanTrueOrFalseAreTracedAsChanged) {
   FMFREE(id - kFmOffset);
 }
 
+// On a terminal a key menu is still asked of the screen implementation,
+// which traces its answer; other menus are not on the screen.
+TEST_F(BuiltIn, KeyMenusAreAskedOfTheScreenOnATerminal) {
+  ASSERT_EQ(smgsys.display_class, 1);
+  debug.men = 1;
+  EXPECT_TRUE(SMGQON(kKyOffset + 1));
+  EXPECT_NE(text().find("sm2qon - menuid 4000001 is on the display"), std::string::npos) << text();
+  cap_.clear();
+  EXPECT_FALSE(SMGQON(kPdOffset + 1));
+  EXPECT_EQ(text().find("sm2qon"), std::string::npos) << text();
+  debug.men = 0;
+}
+
 TEST_F(BuiltIn, NextFieldTakesTheFirstTypeInFieldWhenTheStartCannotTakeIt) {
   int id = 0;
   FMRSP("Question", 8, "", 0, 1, id);
