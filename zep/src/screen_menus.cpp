@@ -77,7 +77,7 @@ void SMGCHK(const int& lines, const int& width, const int& row, const int& colum
   else if (lines > 0 && row > 0 && row + lines - 1 > rows - 2) status = -5;
   else if (lines == 0 && width > 0) status = -10;
   else if (width == 0 && column > 0) status = -6;
-  else if (column + width - 1 > cols && column > 0) status = -7;
+  else if (column + width - 1 > cols) status = -7;
   else if (width > 0 && width < 13) status = -8;
   else if (width > 0) {
     const int first = column > 0 ? column : (cols - width) / 2 + 1;
@@ -85,20 +85,19 @@ void SMGCHK(const int& lines, const int& width, const int& row, const int& colum
   }
 }
 
+// The dialog lines are the screen's: on a terminal these do nothing.
 void SMGBIG(int& lines) {
-  dclass("SMGBIG");
-  lines = sm2sys.w[kDialog];
+  if (dclass("SMGBIG") == 2) lines = sm2sys.w[kDialog];
 }
 
 void SMGWEE(const int&, int& lines) {
-  dclass("SMGWEE");
+  if (dclass("SMGWEE") != 2) return;
   lines += 1;
   set_dialog(lines);
 }
 
 void SMGHIH() {
-  dclass("SMGHIH");
-  sm2sys.w[kDialog] = 0;
+  if (dclass("SMGHIH") == 2) sm2sys.w[kDialog] = 0;
 }
 
 void SMGLOW() { dclass("SMGLOW"); }
@@ -109,9 +108,9 @@ void SMGTXI(const int (&values)[5], int& status) {
 }
 
 void SMGTXT(vm::CFStr text, int& status) {
-  vm::CMCLOS();
   status = 0;
   if (dclass("SMGTXT") == 1) return;
+  vm::CMCLOS();
   std::string_view t = text.trimmed();
   t = t.substr(0, std::min<std::size_t>(130, t.size()));
   ZWMSGLINE(static_cast<int>(t.size()), t, status);

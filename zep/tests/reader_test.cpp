@@ -310,12 +310,23 @@ TEST_F(Reading, PromptsAndNumberedValues) {
   char t[128];
   ZEPCHS(5009, t);
   EXPECT_EQ(t[0], '0');
+  // On a terminal the dialog lines are left alone.
   int lines = 2;
+  const int dialog = VALSM2(1);
+  SMGWEE(0, lines);
+  SMGHIH();
+  EXPECT_EQ(lines, 2);
+  EXPECT_EQ(VALSM2(1), dialog);
+  int s = 0;
+  smgsys.display_class = 2;
   SMGWEE(0, lines);
   EXPECT_EQ(lines, 3);
   EXPECT_EQ(VALSM2(1), 5);
-  int s = 0;
-  smgsys.display_class = 2;
+  int big = 0;
+  SMGBIG(big);
+  EXPECT_EQ(big, 5);
+  SMGHIH();
+  EXPECT_EQ(VALSM2(1), 0);
   set_screen_size(40, 80);
   SMGCHK(0, 0, 0, 0, s);
   EXPECT_EQ(s, 0);
@@ -323,6 +334,8 @@ TEST_F(Reading, PromptsAndNumberedValues) {
   EXPECT_EQ(s, -8);
   SMGCHK(10, 81, 0, 0, s);
   EXPECT_EQ(s, -9);
+  SMGCHK(10, 82, 0, 0, s);  // the column 0 counts in the width test
+  EXPECT_EQ(s, -7);
   smgsys.display_class = 1;
   EXPECT_THROW(ZEPINT(7), vm::base::ProcessExit);
   EXPECT_NE(text().find("Invalid VARNUM(ZEP_ZEPINT)"), std::string::npos);
