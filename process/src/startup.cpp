@@ -13,6 +13,7 @@
 #include "process/dvisys.hpp"
 #include "evtenv.hpp"
 #include "process/iac_link.hpp"
+#include "process/subprogram.hpp"
 #include "initialisers.hpp"
 #include "voklib/addons.hpp"
 #include "vmbase/text_units.hpp"
@@ -28,6 +29,7 @@
 #include "vmbase/zepentry.hpp"
 #include "vmfeat/featenv.hpp"
 #include "vmvokres/vokres.hpp"
+#include "zep/reader.hpp"
 #include "voklib/cliusage.hpp"
 #include "voklib/dataset_names.hpp"
 #include "voklib/selection_queries.hpp"
@@ -156,6 +158,12 @@ void AENTER(StartUp kind) {
   if (zep) {
     ZEPREG(status);
     IacInstall();
+    // &SYSTEM and the &DATA blocks run their commands as the frame runs
+    // operating-system commands.
+    zep::set_system_runner([](const std::string& command, int& st) { OSEXEC(vm::CFStr(command), " ", st); });
+    zep::set_data_runner([](const std::string& command, const std::string& file, int& st) {
+      OSEXEC(vm::CFStr(command), vm::CFStr(file), st);
+    });
   }
   vm::BASE_Call().set<vm::ExitHandler>(vm::kExitSlot, &AEXIT);
   if (!zep) vm::BASE_Call().set<vm::VoidFn>(vm::kPumpSlot, &window_pump);

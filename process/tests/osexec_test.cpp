@@ -2,10 +2,14 @@
 
 #include <fstream>
 
+#include "process/joins.hpp"
+#include "process/startup.hpp"
 #include "process/subprogram.hpp"
 #include "test_support.hpp"
 #include "testkit/files.hpp"
 #include "vmbase/vmbase.h"
+#include "zep/reader.hpp"
+#include "zep/records.hpp"
 
 namespace {
 
@@ -54,6 +58,28 @@ TEST(Commands, TheDatabaseProgramNeedsItsDirectory) {
   vok::OSEXEC("vok  mero", "", status);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(std::filesystem::current_path().string(), std::filesystem::canonical(tmp.path()).string());
+}
+
+}  // namespace
+
+namespace {
+
+// A program that takes part in the macro language runs the command of a
+// &DATA block as it runs other commands: "VOK MERO" is the database program.
+TEST(Commands, ADataBlockRunsItsCommandAsTheFrameDoes) {
+  TempDir tmp;
+  vok::link_subsystems();
+  vok::AENTER();
+  std::ofstream("block.dat") << "LIST\n";
+  vm::FStr(zep::zepcmn.m.c.datacmd).assign("VOK MERO");
+  vm::FStr(zep::zepcmn.m.c.datafile).assign(tmp.path() + "/block.dat");
+  zep::zepcmn.m.w.datdep = 1;
+  zep::zepcmn.m.w.datunt = 0;
+  MessageCapture cap;
+  zep::ZEPDTX(1);
+  EXPECT_TRUE(cap.contains("MERO directory cannot be accessed.")) << cap.text();
+  EXPECT_TRUE(cap.contains("Unable to execute &DATA block")) << cap.text();
+  EXPECT_EQ(zep::zepcmn.m.w.datdep, 0);
 }
 
 }  // namespace
