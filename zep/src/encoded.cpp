@@ -11,6 +11,7 @@
 #include "vmbase/msg.hpp"
 #include "vmbase/path.hpp"
 #include "vmbase/text.hpp"
+#include "vmbase/units.hpp"
 #include "zep/records.hpp"
 #include "zep/services.hpp"
 #include "zep/zepmsg.hpp"
@@ -155,6 +156,8 @@ void ENCFIL(vm::CFStr source_file, vm::CFStr target, vm::CFStr comment, int& sta
     ENCENC(3, f, len);
     ok = files::write_line(out, std::string_view(buf.data(), static_cast<std::size_t>(len)));
   }
+  // The loop also ends on a read error of the source.
+  if (vm::base::unit_read_failed(in)) ok = false;
   files::close(in);
   files::close(out);
   status = 0;

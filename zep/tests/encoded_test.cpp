@@ -89,6 +89,11 @@ TEST_F(Encoded, FileCopiesHeadersAndComments) {
   EXPECT_EQ(st, -1);
   ENCFIL("m.zep", "nodir/x.eaf", "", st);
   EXPECT_EQ(st, -2);
+  // A source that opens but cannot be read (the process's memory file reads
+  // fail at its start): the target goes.
+  ENCFIL("/proc/" + std::to_string(::getpid()) + "/mem", "f.eaf", "", st);
+  EXPECT_EQ(st, -3);
+  EXPECT_FALSE(std::filesystem::exists(path("f.eaf")));
   ENCCHK("none.eaf", comment, st);
   EXPECT_EQ(st, -1);
   write("empty.eaf", {});
