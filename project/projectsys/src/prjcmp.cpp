@@ -119,7 +119,7 @@ void PRJIN1() {
 
 void PRJEXI(vm::CFStr name, const int& kind, int& status) {
   const std::string path = vm::base::projection_path(name.view(), kind);
-  status = !path.empty() && vm::base::exists(path, vm::base::PathKind::regular) ? 0 : -1;
+  vm::AEXIST(path, status);
 }
 
 void PRJCHECK(vm::CFStr name, const int& kind, int& status) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "prj_test_util.hpp"
+#include "vmbase/path.hpp"
 
 namespace {
 
@@ -110,7 +111,7 @@ TEST_F(CompareTest, ExistenceCheckAndUnits) {
   prj::PRJEXI(a, 5, st);
   EXPECT_EQ(st, 0);
   prj::PRJEXI(path("none"), 5, st);
-  EXPECT_NE(st, 0);
+  EXPECT_EQ(st, vm::kNotFound);  // the existence test's own status
 
   prj::PRJOFF(1);
   const prj::Prjcmn before = prj::prjcmn;
