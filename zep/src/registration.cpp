@@ -9,6 +9,9 @@
 #include "driver/entry.hpp"
 #include "driver/pump.hpp"
 #include "vmbase/calltable.hpp"
+#include "vmbase/dirservices.hpp"
+#include "vmbase/showbuf.hpp"
+#include "vmbase/text.hpp"
 #include "vmbase/cliaids.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/path.hpp"
@@ -21,6 +24,8 @@
 #include "zep/lifecycle.hpp"
 #include "zep/reader.hpp"
 #include "zep/records.hpp"
+#include "zep/choosers.hpp"
+#include "zep/strpool.hpp"
 #include "zep/reports.hpp"
 #include "screen.hpp"
 #include "zep/services.hpp"
@@ -247,9 +252,58 @@ void ZEPATL(vm::CFStr command, int& status) {
   if (status == 0 && zepcmn.m.w.watch && zepcmn.m.w.watchcmd) vm::ECHBAK();
 }
 
-void ZEPLAT(vm::CFStr, const int&) {
-  // The tool directories are searched along their path, which is empty
-  // until a path is set: nothing to list.
+void ZEPLAT(vm::CFStr prefix, const int& n) {
+  // The patterns: the first N characters of PREFIX, when N is not 0, before
+  // "*.ZEP" and "*.EAF", at most 32 characters each.
+  const std::string head =
+      n != 0 ? std::string(prefix.view().substr(0, static_cast<std::size_t>(std::clamp(n, 0, prefix.n))))
+             : std::string();
+  std::string patterns[2] = {head + "*.ZEP", head + "*.EAF"};
+  for (std::string& p : patterns)
+    if (p.size() > 32) p.resize(32);
+  const std::string program = vm::base::lower(vm::meswho());
+  const word* paths = source.paths[2];  // the tool directories
+  for (int i = 1; i <= std::clamp(paths[0], 0, kPathMax); ++i) {
+    std::string text(static_cast<std::size_t>(std::max(strqln(paths[i]), 0)), ' ');
+    int got = 0;
+    if (!text.empty()) strget(paths[i], vm::FStr(text.data(), static_cast<int>(text.size())), got);
+    text.resize(static_cast<std::size_t>(std::max(got, 0)));
+    char sub[vm::kPathWidth];
+    int st = 0;
+    vm::ESUB(text, program, sub, st);
+    const std::string dir = vm::base::lower(st == 0 ? vm::CFStr(sub).str() : text);
+    chooser_list_reset();
+    vm::MESOFF(2);
+    int count = 0, width = 0, lst = 0;
+    FUNLFI(patterns[0], dir, 1, 0, count, width, lst);
+    FUNLFI(patterns[1], dir, 1, 0, count, width, lst);
+    vm::MESOFF(zepcmn.m.w.msgall ? 1 : 0);
+    bool stopped = false;
+    const auto write = [&stopped](std::string_view line) {
+      int stop = 0;
+      vm::P23WRT(vm::CFStr(line), static_cast<int>(line.size()), stop);
+      if (stop != 0) stopped = true;
+      return !stopped;
+    };
+    if (funget.count > 0) {
+      int sst = 0;
+      FUNSORTLIST(sst);
+      if (write(" ") && write("ATOOL directory " + dir)) {
+        const int total = funget.count;
+        for (int k = 1; k <= total && !stopped; k += 4) {
+          for (int j = 0; j < 4; ++j) {
+            const std::string name = k + j <= total ? chooser_entry(k + j) : std::string(" ");
+            vm::MESCHR(name, static_cast<int>(name.size()));
+          }
+          char line[80];
+          vm::MESSUB("%1,19% %2,19% %3,19% %4,19%", line);
+          write(std::string_view(line, sizeof line));
+        }
+      }
+    }
+    vm::SHWFRE();
+    if (stopped) return;
+  }
 }
 
 void SRCFNS(vm::CFStr name, const int& kind, vm::FStr result) { SRCFND(result, name, kind); }

@@ -3,9 +3,11 @@
 #include <vector>
 
 #include "file_fixture.hpp"
+#include "vmbase/cliaids.hpp"
 #include "vmbase/path.hpp"
 #include "vmbase/text.hpp"
 #include "zep/records.hpp"
+#include "zep/registration.hpp"
 #include "zep/sources.hpp"
 #include "zep/strpool.hpp"
 
@@ -128,6 +130,38 @@ TEST_F(SearchPaths, ToolsAndStartUpFilesArePlainNamesInTheirPlaces) {
   SRCSTA("nostation", "", st);
   EXPECT_EQ(st, -1);
   EXPECT_EQ(text(), "");
+}
+
+// The tool listing: the macro files of each tool directory's sub-directory
+// of the program, encoded ones too, sorted, four to a line of the report.
+TEST_F(SearchPaths, ToolListingNamesTheMacroFilesOfEachToolDirectory) {
+  vm::MESIAM("PLEXMOR");
+  write("tools/plexmor/b.zep", {});
+  write("tools/plexmor/a.eaf", {});
+  write("tools/plexmor/cut.zep", {});
+  write("tools/plexmor/notes.txt", {});
+  int st = 0;
+  SRCPTH(3, "tools", st);
+  std::vector<std::string> lines;
+  const auto previous = vm::base::set_report_sink([&lines](std::string_view line) {
+    lines.emplace_back(vm::base::trim_end(line));
+    return 0;
+  });
+  ZEPLAT(" ", 0);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "");
+  EXPECT_EQ(lines[1], "ATOOL directory " + vm::base::lower(path("tools/plexmor")));
+  EXPECT_EQ(lines[2].substr(0, 20), std::string(14, ' ') + "a.eaf ");
+  EXPECT_NE(lines[2].find("b.zep"), std::string::npos);
+  EXPECT_NE(lines[2].find("cut.zep"), std::string::npos);
+  EXPECT_EQ(lines[2].find("notes"), std::string::npos);
+  // With a prefix only the names that begin with it.
+  lines.clear();
+  ZEPLAT("cu", 2);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_NE(lines[2].find("cut.zep"), std::string::npos);
+  EXPECT_EQ(lines[2].find("b.zep"), std::string::npos);
+  vm::base::set_report_sink(previous);
 }
 
 TEST_F(SearchPaths, WatchFilesBecomeTheCurrentSource) {
