@@ -8,6 +8,7 @@
 #include "driver/entry.hpp"
 #include "driver/geometry.hpp"
 #include "driver/input.hpp"
+#include "driver/rubber.hpp"
 
 namespace wsys {
 namespace {
@@ -69,10 +70,13 @@ void copy_dirty(HDC window_dc, HDC memory_dc, int dx, int dy, int line) {
   ResetDirtyRect();
 }
 
+// The raster mode of an inverting polyline: plain inversion while a drag or
+// the tracking runs, else the mode that shows the cross-hair colour.
 int select_xor(HDC dc, int xor_flag) {
   if (!xor_flag) return 0;
   std::int16_t old = 0;
-  SetRubberRop(dc, old);
+  if (input_state().dragMode || TrackModeFlag()) SetRopNot(dc, old);
+  else SetRubberRop(dc, old);
   return old;
 }
 

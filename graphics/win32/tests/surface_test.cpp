@@ -10,6 +10,7 @@
 #include "driver/colour.hpp"
 #include "driver/input.hpp"
 #include "driver/line.hpp"
+#include "driver/rubber.hpp"
 #include "tests/canvas_fixture.hpp"
 #include "win32/input.hpp"
 #include "win32/kernel.hpp"
@@ -138,6 +139,42 @@ TEST_F(Surface, XorLinesAreDrawnAtOnceAndErasedByRedrawing) {
   XorLineDraw(window, 180, 0, 180, 99, 1, r->backingBitmap);
   EXPECT_EQ(screen().rgb, window_before.rgb);
   EXPECT_EQ(of_bitmap(r->backingBitmap).rgb, bitmap_before.rgb);
+}
+
+// An inverting polyline takes the colour of the cross-hair raster mode, but
+// while a drag or the tracking runs it inverts what lies under it.
+TEST_F(Surface, InvertingPolylinesInvertOutrightWhileDraggingOrTracking) {
+  struct Case {
+    const char* what;
+    int drag, track;
+    bool inverted;
+  };
+  const Case cases[] = {
+      {"plain", 0, 0, false},
+      {"drag", 1, 0, true},
+      {"track", 0, 1, true},
+  };
+  for (int backing : {0, 1}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (backing ? " with backing store" : ""));
+      SetUp();
+      open(100, 100, backing);
+      const std::uint32_t black = screen().at(50, 60);
+      SetDragMode(c.drag);
+      TrackModeFlag() = c.track;
+      XorDrawingFlag() = 1;
+      const float line[4] = {10, 40, 90, 40};
+      ASSERT_EQ(CanvasPolyline(2, line, 1), 1);
+      const std::uint32_t drawn = screen().at(50, 60);
+      EXPECT_NE(drawn, black);
+      EXPECT_EQ(drawn == (~black & 0xFFFFFFu), c.inverted) << std::hex << drawn;
+      XorDrawingFlag() = 0;
+      SetDragMode(0);
+      TrackModeFlag() = 0;
+      TearDown();
+      window = nullptr;
+    }
+  }
 }
 
 TEST_F(Surface, PolylinesAreDrawnAtOnceInBrushMode) {
