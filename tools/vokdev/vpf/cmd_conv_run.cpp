@@ -47,6 +47,9 @@ void clear_export_handles();
 // The items of an import (cmd_conv_run_items.cpp).
 const gkscript::Table& item_routines();
 void clear_item_handles();
+// The import's conversion statements and set-up files
+// (cmd_conv_run_import.cpp).
+const gkscript::Table& import_routines();
 // The control file reader's steps (cmd_conv_run_ccf.cpp).
 const gkscript::Table& ccf_routines();
 void clear_ccf_handles();
@@ -410,8 +413,8 @@ int conv(const std::vector<std::string>& args) {
     std::fprintf(stderr, "usage: vokdev conv run SCRIPT\n");
     return 2;
   }
-  const int rc =
-      gkscript::run_file(args[1], "conv run", {&routines(), &export_routines(), &item_routines(), &ccf_routines()});
+  const int rc = gkscript::run_file(
+      args[1], "conv run", {&routines(), &export_routines(), &item_routines(), &ccf_routines(), &import_routines()});
   std::fflush(stdout);
   clear_export_handles();
   clear_item_handles();
