@@ -163,6 +163,7 @@ void chrcasC(char* text) {
 void chrflwC(char* text) {
   for (char* c = text; c && *c; ++c) *c = static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
 }
+void chrlowC(char* text) { chrflwC(text); }
 void chrfcsC(char* text) { chrcasC(text); }
 
 void f772c(const char* field, int length, char* out, int size) { copy_trimmed(field, length, out, size); }

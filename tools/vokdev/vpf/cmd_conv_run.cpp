@@ -47,6 +47,8 @@ void clear_export_handles();
 // The items of an import (cmd_conv_run_items.cpp).
 const gkscript::Table& item_routines();
 void clear_item_handles();
+// The base library operations (cmd_conv_run_base.cpp).
+const gkscript::Table& base_routines();
 // The import's conversion statements and set-up files
 // (cmd_conv_run_import.cpp).
 const gkscript::Table& import_routines();
@@ -414,7 +416,8 @@ int conv(const std::vector<std::string>& args) {
     return 2;
   }
   const int rc = gkscript::run_file(
-      args[1], "conv run", {&routines(), &export_routines(), &item_routines(), &ccf_routines(), &import_routines()});
+      args[1], "conv run",
+      {&routines(), &export_routines(), &item_routines(), &ccf_routines(), &import_routines(), &base_routines()});
   std::fflush(stdout);
   clear_export_handles();
   clear_item_handles();

@@ -112,6 +112,17 @@ const gkscript::Table& item_routines() {
            c.out(plx::export_section_join(dir, table, cov, join, tile, sub, cc, b));
          }},
 
+        // export_feature_classes "COVERAGE" "VPFCOVERAGE" "TILE" @CC|0
+        // QUALITY: RESULT (the walk over the coverage's feature classes,
+        // without a text subclass list).
+        {"export_feature_classes", [](Call& c) {
+           const std::string cov = c.text(), vcov = c.text(), tile = c.text();
+           const plx::ConvCtrl* cc = c.handle<plx::ConvCtrl>();
+           const int quality = c.integer();
+           std::fflush(stdout);
+           c.out(plx::export_feature_classes(cov, vcov, tile, cc, {}, 0, quality));
+         }},
+
         // The feature class attribute table.
         // export_fca "VPFCOVERAGE" @CC|0: RESULT.
         {"export_fca", [](Call& c) {

@@ -49,10 +49,11 @@ int qnamokC(const char* name, int kind);
 void FC2COD(CFStr text, int& code, FStr subclass);
 int fc2codC(const char* text, int* code, char* subclass);
 
-// Case in place: chrcasC and chrfcsC fold to upper case, chrflwC to lower
-// case.
+// Case in place: chrcasC and chrfcsC fold to upper case, chrflwC and
+// chrlowC to lower case.
 void chrcasC(char* text);
 void chrflwC(char* text);
+void chrlowC(char* text);
 void chrfcsC(char* text);
 // A field of `length` characters to a NUL-terminated text without trailing
 // blanks, in `out` of `size` bytes (cut to size - 1 characters).

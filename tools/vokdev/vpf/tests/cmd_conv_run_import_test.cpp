@@ -58,7 +58,8 @@ TEST(ConvRunImport, ItemDefinitionsFromConversionStatements) {
   EXPECT_TRUE(has(r.out, "get_additem 0 \"EXTRA\" 8 24 3 6\nadditem_values 0 \"EXTRA\" 6 8 24 3")) << r.out;
   EXPECT_TRUE(has(r.out, " get_additem: Invalid ADDITEM statement.\nget_additem -1 \"\" 0 0 0 0")) << r.out;
   EXPECT_TRUE(has(r.out, "find_columnbecomes 1 \"NAM\" \"NAME\" \"C\" \"400\"")) << r.out;
-  EXPECT_TRUE(has(r.out, " Change ColumnBecomes NAM NAME C 400  ==> C 320 320 -1\nedit_itemdef 0 \"NAME\" 2 320 320 -1"))
+  EXPECT_TRUE(
+      has(r.out, " Change ColumnBecomes NAM NAME C 400  ==> C 320 320 -1\nedit_itemdef 0 \"NAME\" 2 320 320 -1"))
       << r.out;
   EXPECT_TRUE(has(r.out, " Change ColumnBecomes F_CODE CODE F 6  ==> F 8 24 3\nedit_itemdef 0 \"CODE\" 6 8 24 3"))
       << r.out;
@@ -89,8 +90,9 @@ TEST(ConvRunImport, SetUpFilesOfAnImportedCoverage) {
                                       "implog \"db/samplib/trans\" \"ws/net\"\n");
   ASSERT_EQ(r.code, 0) << r.out << r.err;
   EXPECT_TRUE(has(r.out, "import_bnd 0\nimport_tic 0\nprjregC 0")) << r.out;
-  EXPECT_TRUE(has(r.out, " WARNING: No projection code for specified coverage.\n"
-                         "          Setting vok projection to GEOGRAPHIC."))
+  EXPECT_TRUE(has(r.out,
+                  " WARNING: No projection code for specified coverage.\n"
+                  "          Setting vok projection to GEOGRAPHIC."))
       << r.out;
   EXPECT_TRUE(has(r.out, "import_grt 0\nis_dcw_edition 0\nimport_tol 0\nimplog -2")) << r.out;
   const testkit::Outcome dumped = testkit::run_program({testkit::built("vmdump"), dir / "ws"}, dir);
