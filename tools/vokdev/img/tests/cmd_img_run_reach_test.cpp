@@ -16,11 +16,9 @@
 //   JFIF and raster product formats are called in
 //   ReaderFetchersAndConvertersByTheirNames and
 //   BmpConvertersByTheirNames, the GRASS reader's in
-//   GrassFetchersAndConvertersByTheirNames), the band hooks
-//   bil_scale_row16/32 and
-//   bil_scale_rgb16/32 and the remap, stretch, device and colour-row hooks:
-//   callbacks, reached through read_row and unpack_row of a context opened
-//   here and through the drawing loop;
+//   GrassFetchersAndConvertersByTheirNames), and the remap, stretch,
+//   device and colour-row hooks: callbacks, reached through read_row and
+//   unpack_row of a context opened here and through the drawing loop;
 // - the internal steps of the TIFF reader (tiff_read_directory,
 //   tiff_check_description, tiff_tag_array, tiff_raise_byte_count,
 //   tiff_max_strip_bytes, tiff_default_description, tiff_file_size):
