@@ -87,9 +87,15 @@ bool reference(const std::vector<std::string>& w, std::size_t& i, Options& o, bo
       return true;
     }
     o.reference = unquoted(w[i++], 128);
-    int slot = 0;
-    if (r == 3) THRLOK(o.reference, slot);
-    o.place[3] = r == 3 && slot > 0 ? thread.uid[slot - 1] : 0;
+    if (r == 3) {
+      int slot = 0;
+      THRLOK(o.reference, slot);
+      o.place[3] = slot > 0 ? thread.uid[slot - 1] : 0;
+    } else {
+      // The canvas window of that title: -(its id) - 10.
+      const int id = find_canvas(o.reference);
+      o.place[3] = id > 0 ? -id - 10 : 0;
+    }
     if (o.place[3] == 0) {
       vm::MESCHR(r == 3 ? "Thread" : "Window");
       vm::MESCHR(o.reference);

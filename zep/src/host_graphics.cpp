@@ -18,6 +18,11 @@ SymbolWindowsRedrawFn& redraw_hook() {
   return fn;
 }
 
+CanvasFindFn& canvas_query() {
+  static CanvasFindFn fn = nullptr;
+  return fn;
+}
+
 }  // namespace
 
 void set_graphics_device_query(GraphicsDeviceFn fn) { query() = fn; }
@@ -33,5 +38,9 @@ void set_symbol_windows_redraw(SymbolWindowsRedrawFn fn) { redraw_hook() = fn; }
 void symbol_windows_redraw(int kind) {
   if (redraw_hook()) redraw_hook()(kind);
 }
+
+void set_canvas_find_query(CanvasFindFn fn) { canvas_query() = fn; }
+
+int find_canvas(std::string_view title) { return canvas_query() ? canvas_query()(title) : 0; }
 
 }  // namespace zep

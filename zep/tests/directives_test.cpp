@@ -73,6 +73,36 @@ TEST_F(Directives, TheStatementOfARefusedElseNeverRuns) {
   EXPECT_EQ(run(f), (std::vector<std::string>{"yes", "yes2", "last"}));
 }
 
+// &MENU placed by a canvas window takes the window of that title from the
+// host's canvas lookup: the reference is -(its id) - 10; a title no canvas
+// has falls back to the screen with a warning.
+TEST_F(Directives, AMenuPlacedByACanvasWindowTakesTheWindowOfThatTitle) {
+  std::filesystem::copy_file(std::string(VOK_SOURCE_DIR) + "/tests/data/menus/newpd.menu", dir_ / "newpd.menu");
+  set_canvas_find_query([](std::string_view title) { return title == "Map one" ? 42 : -1; });
+  for (const auto& [window, placement] : {std::pair{std::string("'Map one'"), std::string("POSNEW 11 0 0 -52 19 0 0")},
+                                          std::pair{std::string("nosuch"), std::string("POSNEW 11 0 0 0 19 0 0")}}) {
+    SCOPED_TRACE(window);
+    const std::string f = dir_ / "m.zep";
+    testkit::spit(
+        f, "&TERMINAL 9999\n&MENU " + std::string(dir_ / "newpd.menu") + " &POSITION &UL &WINDOW " + window + " &LR\n");
+    debug.gen = 1;
+    vm::MESSET(0);  // the end of the last run left its condition
+    try {
+      run(f);
+    } catch (const vm::base::ProcessExit&) {
+      // The menu, the input source now, has no one to answer it.
+    }
+    debug.gen = 0;
+    EXPECT_TRUE(cap_.contains(placement)) << text();
+    EXPECT_EQ(cap_.contains("Window nosuch does not exist, using &SCREEN"), window == "nosuch") << text();
+    cap_.clear();
+    ZEPRLS(false);
+    zep_record_init();
+    ZEPINI();
+  }
+  set_canvas_find_query(nullptr);
+}
+
 TEST_F(Directives, FilesInFoldersWithCapitalsAreWrittenWhereTheyAre) {
   std::filesystem::create_directories(dir_ / "Logs");
   const std::string f = dir_ / "m.zep";

@@ -255,6 +255,12 @@ void join_subsystems(StartUp kind) {
   zep::set_graphics_device_query(&graphics_device);
   zep::set_symbol_exists_query(&symbol_defined);
   zep::set_symbol_windows_redraw(&mc::SYWRDR);
+  // &MENU places a menu by a canvas window named by its title.
+  zep::set_canvas_find_query([](std::string_view title) {
+    int id = -1;
+    mc::CANFND(title, id);
+    return id;
+  });
   zep::LayerManagerHooks layers;
   layers.layers = &defined_layers;
   layers.columns = &layer_columns;

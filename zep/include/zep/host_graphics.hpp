@@ -3,6 +3,8 @@
 // where menus go and how forms show symbols.
 #pragma once
 
+#include <string_view>
+
 namespace zep {
 
 using GraphicsDeviceFn = int (*)();
@@ -24,5 +26,12 @@ bool symbol_exists(int kind, int symbol);
 using SymbolWindowsRedrawFn = void (*)(int kind);
 void set_symbol_windows_redraw(SymbolWindowsRedrawFn fn);
 void symbol_windows_redraw(int kind);
+
+// The window id of the canvas window titled TITLE (quotes removed; 9999 the
+// main display window), 0 or less when there is none. Installed with the
+// device inquiry; without it there is no canvas.
+using CanvasFindFn = int (*)(std::string_view title);
+void set_canvas_find_query(CanvasFindFn fn);
+int find_canvas(std::string_view title);
 
 }  // namespace zep
