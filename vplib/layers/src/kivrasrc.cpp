@@ -901,6 +901,13 @@ int kivrasrc_put_item(int ch, const std::string& item, double number, const std:
       std::fill(col.value.begin(), col.value.end(), 0);
       std::memcpy(col.value.data(), text.data(),
                   std::min<std::size_t>({text.size(), static_cast<std::size_t>(col.width), col.value.size()}));
+    } else if (col.type == 7) {
+      // The number read as a date yyyymmdd, stored broken down.
+      const int y = static_cast<int>(std::trunc(number / 10000));
+      const int m = static_cast<int>(std::trunc((number - y * 10000.0) / 100));
+      const int d = static_cast<int>(std::trunc(number - y * 10000.0 - m * 100.0));
+      const std::int32_t ymd[3] = {y - 1900, m - 1, d};
+      if (col.value.size() >= sizeof ymd) std::memcpy(col.value.data(), ymd, sizeof ymd);
     } else {
       put_number(col, number);
     }

@@ -424,3 +424,36 @@ TEST(KivraSource, AnnotationWriterFillsItsNamedColumn) {
   EXPECT_EQ(std::vector<unsigned char>(stored.begin(), stored.begin() + 4), (std::vector<unsigned char>{0, 0, 0, 71}));
   kivrasrc_disconnect("");
 }
+
+// A first-for-update binds the channel's first item for writing: a date
+// given as yyyymmdd is stored broken down and reads back so.
+TEST(KivraSource, AnUpdatedDateReadsBackBrokenDown) {
+  Connected k;
+  using C = MemoryClient;
+  k.client->add_layer(2, "dated", 0x01, {C::column("DAY", 7, 12), C::column("N", 2, 4)});
+  ASSERT_EQ(kivrasrc_connect("srv", "inst", "bob", "pw"), 0);
+  LayerRecord layer;
+  layer.source = "dated";
+  layer.class_code = 1;
+  ASSERT_EQ(kivrasrc_load_begin(layer, 1), 0);
+  auto arc = std::make_unique<vm::ArcRecord>();
+  arc->n = 2;
+  arc->xy[0] = 1, arc->xy[1] = 1, arc->xy[2] = 1, arc->xy[3] = 1;
+  int f = 0;
+  ASSERT_EQ(kivrasrc_load_line(arc.get(), f), 0);
+  ASSERT_EQ(kivrasrc_load_end(), 0);
+  int ch = 0;
+  ASSERT_EQ(kivrasrc_open(layer, {"DAY", "N"}, ch), 0);
+  ASSERT_EQ(kivrasrc_first_for_update(ch, f), 0);
+  ASSERT_EQ(kivrasrc_put_item(ch, "DAY", 19970315, ""), 0);
+  ASSERT_EQ(kivrasrc_first(ch, f), 0);
+  ItemValue v;
+  ASSERT_EQ(kivrasrc_get_item(ch, "DAY", v), 0);
+  ASSERT_EQ(v.type, 7);
+  ASSERT_NE(v.date, nullptr);
+  EXPECT_EQ(v.date->years, 97);
+  EXPECT_EQ(v.date->month, 2);
+  EXPECT_EQ(v.date->day, 15);
+  ASSERT_EQ(kivrasrc_close(ch), 0);
+  kivrasrc_disconnect("");
+}

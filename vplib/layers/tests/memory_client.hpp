@@ -211,6 +211,20 @@ class MemoryClient : public kivra::Client {
       }
     return kivra::kNoFeature;
   }
+  // The values bound for writing go into the row of that feature.
+  int kivra_feature_update(int number, int feature, int) override {
+    auto it = layers.find(number);
+    if (it == layers.end()) return kivra::kNoLayer;
+    for (auto& r : it->second.rows) {
+      if (r.feature.feature != feature) continue;
+      if (insert_binding)
+        for (const auto& b : insert_binding->columns)
+          for (std::size_t k = 0; k < it->second.columns.size(); ++k)
+            if (strcasecmp(b.name.c_str(), it->second.columns[k].name.c_str()) == 0) r.values[k] = b.value;
+      return 0;
+    }
+    return kivra::kNoFeature;
+  }
   int kivra_feature_delete(int number, int feature) override {
     auto& rows = layers[number].rows;
     rows.erase(
