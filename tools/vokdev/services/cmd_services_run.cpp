@@ -540,11 +540,172 @@ void add_capture_and_placeholders(gkscript::Table& t) {
   });
 }
 
+// The workspace conversion, datasets, libraries, digitizers and the
+// editing hooks.
+void add_conversion_and_devices(gkscript::Table& t) {
+  // clang-format off
+  t.insert({
+        // Workspace conversion
+        {"CONVERTWORKSPACE", bound(&vok::CONVERTWORKSPACE)},
+        {"CONVERT_WORKSPACE_F", bound(&vok::CONVERT_WORKSPACE_F)},
+        // The conversion's steps. check_workspace MODE "WS": RESULT and the
+        // flags found (mero access monitor tin map); check_mero_dir MODE "DIR"
+        // "WS": RESULT FOUND; convert_workspace_dirs MODE "WS" [MERO ACCESS
+        // MONITOR TIN MAP]: RESULT; convert_coverage_dir, convert_tin_dir MODE
+        // "DIR": RESULT; new_coverage_file_name, old_coverage_file_name
+        // "NAME": the other name, or "" when the file keeps its name.
+        {"check_workspace",
+         [](Call& c) {
+           const int mode = c.integer();
+           const std::string ws = c.text();
+           vok::WorkspaceFlags f;
+           const bool ok = vok::check_workspace(mode, ws, f);
+           c.out(ok ? 1 : 0);
+           for (bool b : {f.mero, f.access, f.monitor, f.tin, f.map}) c.out(b ? 1 : 0);
+         }},
+        {"check_mero_dir",
+         [](Call& c) {
+           const int mode = c.integer();
+           const std::string dir = c.text(), ws = c.text();
+           bool found = false;
+           c.out(vok::check_mero_dir(mode, dir, ws, found) ? 1 : 0);
+           c.out(found ? 1 : 0);
+         }},
+        {"convert_workspace_dirs",
+         [](Call& c) {
+           const int mode = c.integer();
+           const std::string ws = c.text();
+           const std::vector<double> v = c.numbers(5);
+           vok::WorkspaceFlags f;
+           f.mero = v[0] != 0;
+           f.access = v[1] != 0;
+           f.monitor = v[2] != 0;
+           f.tin = v[3] != 0;
+           f.map = v[4] != 0;
+           c.out(vok::convert_workspace_dirs(mode, ws, f));
+         }},
+        {"convert_coverage_dir",
+         [](Call& c) {
+           const int mode = c.integer();
+           c.out(vok::convert_coverage_dir(mode, c.text()) ? 1 : 0);
+         }},
+        {"convert_tin_dir",
+         [](Call& c) {
+           const int mode = c.integer();
+           c.out(vok::convert_tin_dir(mode, c.text()));
+         }},
+        {"new_coverage_file_name", [](Call& c) { c.out_text(vok::new_coverage_file_name(c.text()).value_or("")); }},
+        {"old_coverage_file_name", [](Call& c) { c.out_text(vok::old_coverage_file_name(c.text()).value_or("")); }},
+        // External geo-datasets
+        {"GEOEX2", bound(&vok::GEOEX2)},
+        {"GEOEXT", bound(&vok::GEOEXT)},
+        {"WORKSPACE_EXTERNAL_F", bound(&vok::WORKSPACE_EXTERNAL_F)},
+        {"geoextC", bound(&vok::geoextC)},
+        {"geoex2C", bound(&vok::geoex2C)},
+        // MERO directory conversion
+        {"convert_mero_dir", bound(&vok::convert_mero_dir)},
+        {"rename_mero_files", bound(&vok::rename_mero_files)},
+        // Map libraries
+        {"DATABASE_PATH_F", bound(&vok::DATABASE_PATH_F)},
+        {"LDREAD", bound(&vok::LDREAD)},
+        {"MLLEND", bound(&vok::MLLEND)},
+        {"MLLNXT", bound(&vok::MLLNXT)},
+        {"MLOPEN", bound(&vok::MLOPEN)},
+        {"vokstorm_dataset_path", bound(&vok::vokstorm_dataset_path)},
+        // Layer locks, access levels and login IDs
+        {"AIDADD", bound(&vok::AIDADD)},
+        {"AIDDEL", bound(&vok::AIDDEL)},
+        {"AIDDRP", bound(&vok::AIDDRP)},
+        {"AIDGET", bound(&vok::AIDGET)},
+        {"AIDLST", bound(&vok::AIDLST)},
+        {"LACGET", bound(&vok::LACGET)},
+        {"LACGRT", bound(&vok::LACGRT)},
+        {"LACRVK", bound(&vok::LACRVK)},
+        {"LCKCON", bound(&vok::LCKCON)},
+        {"LCKDIS", bound(&vok::LCKDIS)},
+        {"LCKGET", bound(&vok::LCKGET)},
+        {"LCKREL", bound(&vok::LCKREL)},
+        {"LIBIDS", bound(&vok::LIBIDS)},
+        {"LOCK_LAYER", bound(&vok::LOCK_LAYER)},
+        {"LOCK_MERO", bound(&vok::LOCK_MERO)},
+        {"UNLOCK_LAYER", bound(&vok::UNLOCK_LAYER)},
+        {"UNLOCK_MERO", bound(&vok::UNLOCK_MERO)},
+        {"lock_layerC", bound(&vok::lock_layerC)},
+        {"lock_meroC", bound(&vok::lock_meroC)},
+        {"unlock_layerC", bound(&vok::unlock_layerC)},
+        {"unlock_meroC", bound(&vok::unlock_meroC)},
+        // Managed spatial database definitions and library description
+        {"vokstorm_keyword", bound(&vok::vokstorm_keyword)},
+        // Managed spatial database library services
+        {"MESSAG", bound(&vok::MESSAG)},
+        {"messagC", bound(&vok::messagC)},
+        {"vs_archive_delete", bound(&vok::vs_archive_delete)},
+        {"vs_history_create", bound(&vok::vs_history_create)},
+        {"vs_history_drop", bound(&vok::vs_history_drop)},
+        {"vs_history_enabled", bound(&vok::vs_history_enabled)},
+        {"vs_history_remove", bound(&vok::vs_history_remove)},
+        {"vs_history_universe", bound(&vok::vs_history_universe)},
+        {"vs_layer_history_enabled", bound(&vok::vs_layer_history_enabled)},
+        {"vs_library_history_enabled", bound(&vok::vs_library_history_enabled)},
+        {"vs_network_indexed", bound(&vok::vs_network_indexed)},
+        {"vs_table_history_create", bound(&vok::vs_table_history_create)},
+        {"vs_table_history_drop", bound(&vok::vs_table_history_drop)},
+        {"vs_table_history_enabled", bound(&vok::vs_table_history_enabled)},
+        {"vs_table_history_remove", bound(&vok::vs_table_history_remove)},
+        // Placeholder routines for absent add-ons
+        {"dsrv_count", bound(&vok::dsrv_count)},
+        {"dsrv_four_text", bound(&vok::dsrv_four_text)},
+        {"dsrv_noarg", bound(&vok::dsrv_noarg)},
+        {"dsrv_text_a", bound(&vok::dsrv_text_a)},
+        {"dsrv_text_b", bound(&vok::dsrv_text_b)},
+        {"dsrv_text_c", bound(&vok::dsrv_text_c)},
+        {"dsrv_text_int", bound(&vok::dsrv_text_int)},
+        {"zep_progvar_describe", bound(&vok::zep_progvar_describe)},
+        {"zep_progvar_list", bound(&vok::zep_progvar_list)},
+        {"zep_progvar_set", bound(&vok::zep_progvar_set)},
+        // Capture files
+        {"CPBNDC", bound(&vok::CPBNDC)},
+        {"CPBNDN", bound(&vok::CPBNDN)},
+        {"CPBNDR", bound(&vok::CPBNDR)},
+        {"CPCHN", bound(&vok::CPCHN)},
+        {"CPCLIP", bound(&vok::CPCLIP)},
+        {"CPCLOS", bound(&vok::CPCLOS)},
+        {"CPDELE", bound(&vok::CPDELE)},
+        {"CPEXIS", bound(&vok::CPEXIS)},
+        {"CPPOS", bound(&vok::CPPOS)},
+        {"CPREW", bound(&vok::CPREW)},
+        {"cpclosC", bound(&vok::cpclosC)},
+        {"cprewC", bound(&vok::cprewC)},
+        // Digitizer device and serial port
+        {"DGCOR", bound(&vok::DGCOR)},
+        {"DGFLSH", bound(&vok::DGFLSH)},
+        {"DGINTF", bound(&vok::DGINTF)},
+        {"DGKEY", bound(&vok::DGKEY)},
+        {"DGNUMB", bound(&vok::DGNUMB)},
+        {"DGSUBS", bound(&vok::DGSUBS)},
+        {"DGTRAK", bound(&vok::DGTRAK)},
+        {"VALDG", bound(&vok::VALDG)},
+        // Digitizer transformation
+        {"DGCORD", bound(&vok::DGCORD)},
+        // Editing and display hooks
+        {"DVIPOS", bound(&vok::DVIPOS)},
+        {"DVISIZ", bound(&vok::DVISIZ)},
+        {"EDTCUR", bound(&vok::EDTCUR)},
+        {"EDTHK1", bound(&vok::EDTHK1)},
+        {"EDTHK3", bound(&vok::EDTHK3)},
+        {"EDTHK4", bound(&vok::EDTHK4)},
+        {"RDWCAN", bound(&vok::RDWCAN)},
+        {"covcleanC", bound(&vok::covcleanC)},
+  });
+  // clang-format on
+}
+
 const gkscript::Table& routines() {
   static const gkscript::Table table = [] {
     gkscript::Table t;
     add_hand_bound(t);
     add_capture_and_placeholders(t);
+    add_conversion_and_devices(t);
     t.insert({
         // Command line and token scanner
         {"DINRST", bound(&vok::DINRST)},
@@ -735,157 +896,6 @@ const gkscript::Table& routines() {
         {"CPYADD", bound(&vok::CPYADD)},
         {"CPYTRN", bound(&vok::CPYTRN)},
         {"VSCOPY_HIST", bound(&vok::VSCOPY_HIST)},
-        // Workspace conversion
-        {"CONVERTWORKSPACE", bound(&vok::CONVERTWORKSPACE)},
-        {"CONVERT_WORKSPACE_F", bound(&vok::CONVERT_WORKSPACE_F)},
-        // The conversion's steps. check_workspace MODE "WS": RESULT and the
-        // flags found (mero access monitor tin map); check_mero_dir MODE "DIR"
-        // "WS": RESULT FOUND; convert_workspace_dirs MODE "WS" [MERO ACCESS
-        // MONITOR TIN MAP]: RESULT; convert_coverage_dir, convert_tin_dir MODE
-        // "DIR": RESULT; new_coverage_file_name, old_coverage_file_name
-        // "NAME": the other name, or "" when the file keeps its name.
-        {"check_workspace",
-         [](Call& c) {
-           const int mode = c.integer();
-           const std::string ws = c.text();
-           vok::WorkspaceFlags f;
-           const bool ok = vok::check_workspace(mode, ws, f);
-           c.out(ok ? 1 : 0);
-           for (bool b : {f.mero, f.access, f.monitor, f.tin, f.map}) c.out(b ? 1 : 0);
-         }},
-        {"check_mero_dir",
-         [](Call& c) {
-           const int mode = c.integer();
-           const std::string dir = c.text(), ws = c.text();
-           bool found = false;
-           c.out(vok::check_mero_dir(mode, dir, ws, found) ? 1 : 0);
-           c.out(found ? 1 : 0);
-         }},
-        {"convert_workspace_dirs",
-         [](Call& c) {
-           const int mode = c.integer();
-           const std::string ws = c.text();
-           const std::vector<double> v = c.numbers(5);
-           vok::WorkspaceFlags f;
-           f.mero = v[0] != 0;
-           f.access = v[1] != 0;
-           f.monitor = v[2] != 0;
-           f.tin = v[3] != 0;
-           f.map = v[4] != 0;
-           c.out(vok::convert_workspace_dirs(mode, ws, f));
-         }},
-        {"convert_coverage_dir",
-         [](Call& c) {
-           const int mode = c.integer();
-           c.out(vok::convert_coverage_dir(mode, c.text()) ? 1 : 0);
-         }},
-        {"convert_tin_dir",
-         [](Call& c) {
-           const int mode = c.integer();
-           c.out(vok::convert_tin_dir(mode, c.text()));
-         }},
-        {"new_coverage_file_name", [](Call& c) { c.out_text(vok::new_coverage_file_name(c.text()).value_or("")); }},
-        {"old_coverage_file_name", [](Call& c) { c.out_text(vok::old_coverage_file_name(c.text()).value_or("")); }},
-        // External geo-datasets
-        {"GEOEX2", bound(&vok::GEOEX2)},
-        {"GEOEXT", bound(&vok::GEOEXT)},
-        {"WORKSPACE_EXTERNAL_F", bound(&vok::WORKSPACE_EXTERNAL_F)},
-        {"geoextC", bound(&vok::geoextC)},
-        {"geoex2C", bound(&vok::geoex2C)},
-        // MERO directory conversion
-        {"convert_mero_dir", bound(&vok::convert_mero_dir)},
-        {"rename_mero_files", bound(&vok::rename_mero_files)},
-        // Map libraries
-        {"DATABASE_PATH_F", bound(&vok::DATABASE_PATH_F)},
-        {"LDREAD", bound(&vok::LDREAD)},
-        {"MLLEND", bound(&vok::MLLEND)},
-        {"MLLNXT", bound(&vok::MLLNXT)},
-        {"MLOPEN", bound(&vok::MLOPEN)},
-        {"vokstorm_dataset_path", bound(&vok::vokstorm_dataset_path)},
-        // Layer locks, access levels and login IDs
-        {"AIDADD", bound(&vok::AIDADD)},
-        {"AIDDEL", bound(&vok::AIDDEL)},
-        {"AIDDRP", bound(&vok::AIDDRP)},
-        {"AIDGET", bound(&vok::AIDGET)},
-        {"AIDLST", bound(&vok::AIDLST)},
-        {"LACGET", bound(&vok::LACGET)},
-        {"LACGRT", bound(&vok::LACGRT)},
-        {"LACRVK", bound(&vok::LACRVK)},
-        {"LCKCON", bound(&vok::LCKCON)},
-        {"LCKDIS", bound(&vok::LCKDIS)},
-        {"LCKGET", bound(&vok::LCKGET)},
-        {"LCKREL", bound(&vok::LCKREL)},
-        {"LIBIDS", bound(&vok::LIBIDS)},
-        {"LOCK_LAYER", bound(&vok::LOCK_LAYER)},
-        {"LOCK_MERO", bound(&vok::LOCK_MERO)},
-        {"UNLOCK_LAYER", bound(&vok::UNLOCK_LAYER)},
-        {"UNLOCK_MERO", bound(&vok::UNLOCK_MERO)},
-        {"lock_layerC", bound(&vok::lock_layerC)},
-        {"lock_meroC", bound(&vok::lock_meroC)},
-        {"unlock_layerC", bound(&vok::unlock_layerC)},
-        {"unlock_meroC", bound(&vok::unlock_meroC)},
-        // Managed spatial database definitions and library description
-        {"vokstorm_keyword", bound(&vok::vokstorm_keyword)},
-        // Managed spatial database library services
-        {"MESSAG", bound(&vok::MESSAG)},
-        {"messagC", bound(&vok::messagC)},
-        {"vs_archive_delete", bound(&vok::vs_archive_delete)},
-        {"vs_history_create", bound(&vok::vs_history_create)},
-        {"vs_history_drop", bound(&vok::vs_history_drop)},
-        {"vs_history_enabled", bound(&vok::vs_history_enabled)},
-        {"vs_history_remove", bound(&vok::vs_history_remove)},
-        {"vs_history_universe", bound(&vok::vs_history_universe)},
-        {"vs_layer_history_enabled", bound(&vok::vs_layer_history_enabled)},
-        {"vs_library_history_enabled", bound(&vok::vs_library_history_enabled)},
-        {"vs_network_indexed", bound(&vok::vs_network_indexed)},
-        {"vs_table_history_create", bound(&vok::vs_table_history_create)},
-        {"vs_table_history_drop", bound(&vok::vs_table_history_drop)},
-        {"vs_table_history_enabled", bound(&vok::vs_table_history_enabled)},
-        {"vs_table_history_remove", bound(&vok::vs_table_history_remove)},
-        // Placeholder routines for absent add-ons
-        {"dsrv_count", bound(&vok::dsrv_count)},
-        {"dsrv_four_text", bound(&vok::dsrv_four_text)},
-        {"dsrv_noarg", bound(&vok::dsrv_noarg)},
-        {"dsrv_text_a", bound(&vok::dsrv_text_a)},
-        {"dsrv_text_b", bound(&vok::dsrv_text_b)},
-        {"dsrv_text_c", bound(&vok::dsrv_text_c)},
-        {"dsrv_text_int", bound(&vok::dsrv_text_int)},
-        {"zep_progvar_describe", bound(&vok::zep_progvar_describe)},
-        {"zep_progvar_list", bound(&vok::zep_progvar_list)},
-        {"zep_progvar_set", bound(&vok::zep_progvar_set)},
-        // Capture files
-        {"CPBNDC", bound(&vok::CPBNDC)},
-        {"CPBNDN", bound(&vok::CPBNDN)},
-        {"CPBNDR", bound(&vok::CPBNDR)},
-        {"CPCHN", bound(&vok::CPCHN)},
-        {"CPCLIP", bound(&vok::CPCLIP)},
-        {"CPCLOS", bound(&vok::CPCLOS)},
-        {"CPDELE", bound(&vok::CPDELE)},
-        {"CPEXIS", bound(&vok::CPEXIS)},
-        {"CPPOS", bound(&vok::CPPOS)},
-        {"CPREW", bound(&vok::CPREW)},
-        {"cpclosC", bound(&vok::cpclosC)},
-        {"cprewC", bound(&vok::cprewC)},
-        // Digitizer device and serial port
-        {"DGCOR", bound(&vok::DGCOR)},
-        {"DGFLSH", bound(&vok::DGFLSH)},
-        {"DGINTF", bound(&vok::DGINTF)},
-        {"DGKEY", bound(&vok::DGKEY)},
-        {"DGNUMB", bound(&vok::DGNUMB)},
-        {"DGSUBS", bound(&vok::DGSUBS)},
-        {"DGTRAK", bound(&vok::DGTRAK)},
-        {"VALDG", bound(&vok::VALDG)},
-        // Digitizer transformation
-        {"DGCORD", bound(&vok::DGCORD)},
-        // Editing and display hooks
-        {"DVIPOS", bound(&vok::DVIPOS)},
-        {"DVISIZ", bound(&vok::DVISIZ)},
-        {"EDTCUR", bound(&vok::EDTCUR)},
-        {"EDTHK1", bound(&vok::EDTHK1)},
-        {"EDTHK3", bound(&vok::EDTHK3)},
-        {"EDTHK4", bound(&vok::EDTHK4)},
-        {"RDWCAN", bound(&vok::RDWCAN)},
-        {"covcleanC", bound(&vok::covcleanC)},
     });
     // clang-format on
     return t;
