@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -176,8 +177,20 @@ void UIOCLS(int iunit, int idelete) {
       vm::IDELET(vm::CFStr(u->name), st);
     }
   } else {
+    // An output file ends where its last line or record ends, also when it
+    // was longer before (its end-of-file mark).
+    std::streamoff end = -1;
+    if (u->stream && (u->type == 2 || u->type == 4)) {
+      u->stream->flush();
+      end = u->stream->tellp();
+    }
     if (u->stream) u->stream->close();
-    if (idelete != 0) std::remove(u->name.c_str());
+    if (idelete != 0) {
+      std::remove(u->name.c_str());
+    } else if (end >= 0) {
+      std::error_code ec;
+      std::filesystem::resize_file(u->name, static_cast<std::uintmax_t>(end), ec);
+    }
   }
   *u = Unit{};
 }

@@ -72,6 +72,15 @@ TEST_F(Units, TextLinesRoundTrip) {
   vp::UIOCLS(4, 0);
   const std::string text = testkit::slurp(dir / "textln.txt");
   EXPECT_EQ(text, "abc" + std::string(77, ' ') + "\nxy" + std::string(78, ' ') + "\n");
+  // Written again with fewer lines, the file ends after the last of them.
+  vp::UIOOPN(4, "textln.txt", 2, 0, 0);
+  vp::UIOWRL(4, 1, "q");
+  vp::UIOCLS(4, 0);
+  EXPECT_EQ(testkit::slurp(dir / "textln.txt"), "q" + std::string(79, ' ') + "\n");
+  vp::UIOOPN(4, "textln.txt", 2, 0, 0);
+  vp::UIOWRL(4, 3, "abcdef");
+  vp::UIOWRL(4, 5, "xy");
+  vp::UIOCLS(4, 0);
   vp::UIOOPN(4, "textln.txt", 1, 0, 0);
   std::string line;
   int eof = -1;
@@ -110,6 +119,17 @@ TEST_F(Units, UnformattedRecordsRoundTrip) {
   vp::UIOWRU(6, -1, a);
   EXPECT_EQ(vp::IERRNM(1), 21302);
   vp::UIOCLS(6, 0);
+  const auto size = fs::file_size(dir / "words1.bin");
+  // Written again with one record, the file holds that record only.
+  vp::UIOOPN(6, "words1.bin", 4, 0, 0);
+  vp::UIOWRU(6, 3, a);
+  vp::UIOCLS(6, 0);
+  EXPECT_EQ(fs::file_size(dir / "words1.bin"), 20u);
+  vp::UIOOPN(6, "words1.bin", 4, 0, 0);
+  vp::UIOWRU(6, 3, a);
+  vp::UIOWRU(6, 25, b);
+  vp::UIOCLS(6, 0);
+  EXPECT_EQ(fs::file_size(dir / "words1.bin"), size);
   vp::UIOOPN(6, "words1.bin", 3, 0, 0);
   std::vector<std::int32_t> got(20, 0);
   int eof = -1;
