@@ -103,6 +103,9 @@ void NEWDEV(int& model, int variant) {
     candidate = device_table().front().device;
   }
   if (s.device_switch != 0) DDCNTL(15, 0, {});
+  // The device output's byte buffer: one byte kept back while the graph
+  // mode is continued after each send.
+  tekfields.usable = s.terminal_buffer - (tekfields.restore_after_send != 0 ? 1 : 0);
   s.device_switch = candidate;
   if (model / 100 == 43) model -= 100;
   s.device_number = model;

@@ -1,6 +1,7 @@
 #include <utility>
 
 #include "kernel_fixture.hpp"
+#include "vplib/tektronix.hpp"
 #include "vmbase/msg.hpp"
 #include "vplib/workstations.hpp"
 
@@ -37,6 +38,18 @@ TEST_F(DeviceCommands, NewdevSelectsByModelAndVariant) {
     }
     EXPECT_EQ(vp::IERRNM(1), c.error) << c.model;
   }
+  // The byte buffer's usable length: its length, less one byte while the
+  // graph mode is continued.
+  for (const int continued : {0, 1}) {
+    vp::iglsta = vp::IglSta{};
+    vp::iglsta.terminal_buffer = 132;
+    vp::tekfields.restore_after_send = continued;
+    vp::tekfields.usable = 7;
+    int none = 0;
+    vp::NEWDEV(none, 1);
+    EXPECT_EQ(vp::tekfields.usable, 132 - continued);
+  }
+  vp::tekfields = vp::TerminalFields{};
   // An unknown model becomes device 0, model 0 and variant 1.
   int model = 1234;
   vp::NEWDEV(model, 3);
