@@ -162,6 +162,8 @@ void GRANUL() {
   journal(943, {}, {});
   JournalScope scope(943);
   CLRNUL();
+  if (const MapComposition* m = map_composition(); m != nullptr && m->shade_tiles_reset != nullptr)
+    m->shade_tiles_reset();
   DDCNTL(36, 0, {});
 }
 
@@ -246,7 +248,7 @@ void DEVESC(int number, std::string_view text) {
   for (unsigned char c : text) rec.push_back(c);
   journal(924, rec, {});
   JournalScope scope(924);
-  // The hardcopy drivers' escape entry is not reached from here.
+  if (const DeviceEscape escape = device_escape()) escape(number, text);
 }
 
 void CHGFIL(int n, std::string_view name) {
@@ -288,7 +290,11 @@ void PASSGN(int a, int b) {
 
 namespace {
 ImageReplay image_replay = nullptr;
+DeviceEscape g_escape = nullptr;
 }  // namespace
+
+void set_device_escape(DeviceEscape escape) { g_escape = escape; }
+DeviceEscape device_escape() { return g_escape; }
 
 void IMGREP(int channel) {
   const int number = static_cast<int>(VALOF(1));

@@ -169,3 +169,21 @@ TEST_F(DeviceCommands, EmbeddedPictureWithoutDeviceSupportDrawsItsBoxAndDiagonal
   vp::EPSEND();
   EXPECT_TRUE(lines.empty());
 }
+
+namespace {
+std::vector<std::string> g_escapes;
+void note_escape(int number, std::string_view text) {
+  g_escapes.push_back(std::to_string(number) + " " + std::string(text));
+}
+}  // namespace
+
+TEST_F(DeviceCommands, DeviceEscapesReachTheHardcopyEscapeEntry) {
+  g_escapes.clear();
+  const vp::DeviceEscape kept = vp::device_escape();
+  vp::DEVESC(10530, "edges");  // without an entry: journalled only
+  vp::set_device_escape(&note_escape);
+  vp::DEVESC(10530, "edges");
+  vp::DEVESC(10304, "x");
+  vp::set_device_escape(kept);
+  EXPECT_EQ(g_escapes, (std::vector<std::string>{"10530 edges", "10304 x"}));
+}

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "driver/driver.hpp"
+#include "mapcomp/current_symbols.hpp"
 #include "mapcomp/display_workstation.hpp"
 #include "mapcomp/mapcomp.hpp"
 #include "mapcomp/shade_drawing.hpp"
@@ -89,8 +90,9 @@ void device_matrices(const vp::Matrix& forward, const vp::Matrix& inverse) {
 
 void plot_file_name(std::string& name) { PLTGNM(name, 128); }
 
-const vp::MapComposition kLayer{valcan_entry,    hardcopy_value,  plot_hold, plot_release_all, rgl_end,
-                                dynamic_panning, device_matrices, CMAPPG,    plot_file_name,   vp::DRWDOT};
+const vp::MapComposition kLayer{valcan_entry,   hardcopy_value,  plot_hold,       plot_release_all,
+                                rgl_end,        dynamic_panning, device_matrices, CMAPPG,
+                                plot_file_name, vp::DRWDOT,      CSHTCL};
 
 }  // namespace
 

@@ -9,6 +9,8 @@
 #include "mapcomp_fixture.hpp"
 #include "mapcomp/symbol_drawing.hpp"
 #include "vplib/ctxsys/ctxsys.hpp"
+#include "vplib/kernel.hpp"
+#include "vplib/workstations.hpp"
 #include "vplib/shade.hpp"
 #include "vplib/symbols/colour.hpp"
 #include "vplib/symbols/line_symbols.hpp"
@@ -260,6 +262,12 @@ TEST_F(CurrentSymbols, ShadeTileReset) {
     EXPECT_EQ(std::string(vp::cshtil.name[i].data(), 4), "NONE");
     EXPECT_EQ(vp::cshtil.length[i], 4);
   }
+  // The kernel's colour and context reset resets the table too.
+  vp::cshtil.in_use = 7;
+  vp::cshtil.next_slot = 8;
+  vp::GRANUL();
+  EXPECT_EQ(vp::cshtil.in_use, 1);
+  EXPECT_EQ(vp::cshtil.next_slot, 2);
 }
 
 TEST_F(CurrentSymbols, EditingRefusesBadWords) {

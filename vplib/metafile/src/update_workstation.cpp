@@ -321,6 +321,9 @@ void DOUPDD(int code, int n, std::span<const std::int32_t> ints, std::span<const
 
 void DSUPDD() {}
 
-void install_hardcopy_workstation() { set_workstation(kHardcopySwitch, &kHardcopy); }
+void install_hardcopy_workstation() {
+  set_workstation(kHardcopySwitch, &kHardcopy);
+  set_device_escape(&UPDESC);
+}
 
 }  // namespace vp

@@ -56,6 +56,8 @@ struct MapComposition {
   // The dot of the marker library (DRWDOT), which a replayed dot record
   // draws; without it the record draws nothing.
   void (*dot)(float x, float y, float size, const Colour& colour) = nullptr;
+  // The reset of the shade-tile name table (CSHTCL), run by GRANUL.
+  void (*shade_tiles_reset)() = nullptr;
 };
 // Installs the layer (nullptr removes it); the record must outlive its use.
 void set_map_composition(const MapComposition* layer);
@@ -114,6 +116,11 @@ void CLRNUL();
 using ImageReplay = void (*)(const int& mode, const int& channel, const double* r, const int& fill, int& status);
 void set_image_replay(ImageReplay replay);
 ImageReplay image_replay_routine();
+// The escape entry of the hardcopy update drivers, to which DEVESC hands its
+// escape number and text; without one the escape is only journalled.
+using DeviceEscape = void (*)(int number, std::string_view text);
+void set_device_escape(DeviceEscape escape);
+DeviceEscape device_escape();
 void PSCAP(int opcode, int nint, std::span<const std::int32_t> ivals, int nreal, std::span<const float> rvals);
 // Releases journal_owner at the end of a journalled routine.
 struct JournalScope {
