@@ -37,14 +37,16 @@ COLORREF colour_of(double w0, double w1, double w2) {
   const std::uint32_t a = word(w0), b = word(w1), c = word(w2);
   const auto lo = [](std::uint32_t v) { return static_cast<std::int16_t>(v & 0xffff); };
   const auto hi = [](std::uint32_t v) { return static_cast<std::int16_t>(v >> 16); };
-  const int mode = lo(a);
+  // The kernel's layout: mode and cyan, magenta and yellow, black and the
+  // spare value, the first of each pair in the high half.
+  const int mode = hi(a);
   if (mode != -1) return mode == 0 ? win32::RGB(255, 255, 255) : win32::RGB(0, 0, 0);
-  const int k = lo(c);
+  const int k = hi(c);
   const auto channel = [k](int v) {
     const double f = 1.0 - std::min(32000, v + k) / 32000.0;
     return static_cast<int>(std::lround(std::clamp(f, 0.0, 1.0) * 255));
   };
-  return win32::RGB(channel(hi(a)), channel(lo(b)), channel(hi(b)));
+  return win32::RGB(channel(lo(a)), channel(hi(b)), channel(lo(b)));
 }
 
 // A canvas coordinate as a pixel, held within +-2^30 (a metafile may place

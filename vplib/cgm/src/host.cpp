@@ -52,12 +52,12 @@ void slot_device_options(void*, std::span<CgmCell> a, int& status) {
                                                 static_cast<int>(a[1].i), stream, status));
 }
 
-// The kernel's three colour words from six values, each pair exchanged and
-// the first of a pair in the high half.
+// The kernel's three colour words from six values: the halves of each
+// word exchanged, so that the first of a pair lies in the high half.
 Colour pack(const std::int16_t v[6]) {
   Colour w{};
   for (int i = 0; i < 3; ++i) {
-    const std::uint32_t hi = static_cast<std::uint16_t>(v[2 * i + 1]), lo = static_cast<std::uint16_t>(v[2 * i]);
+    const std::uint32_t hi = static_cast<std::uint16_t>(v[2 * i]), lo = static_cast<std::uint16_t>(v[2 * i + 1]);
     w[static_cast<std::size_t>(i)] = static_cast<std::int32_t>((hi << 16) | lo);
   }
   return w;

@@ -21,6 +21,8 @@
 #include "vplib/cgm.hpp"
 #include "vplib/cgm_canvas.hpp"
 #include "vplib/cgm_dump.hpp"
+#include "vplib/iglsta.hpp"
+#include "vplib/kernel.hpp"
 
 namespace {
 
@@ -953,6 +955,35 @@ TEST(CgmCanvas, DumpShowsTheDrawingCalls) {
         "slot 31 @ @ @ 0.5 0.5 0.9 0.5 0.5 0.7", "slot 21 0 1 1 0 1 1", "slot 22 7 @ @ @ @ @ 2 @ 4 \"data\"\n"})
     EXPECT_THAT(text, testing::HasSubstr(s));
   EXPECT_EQ(text.find("status "), std::string::npos) << text;
+}
+
+// The map-graphics host gives the kernel its colours in the kernel's colour
+// words: the mode value (-1, a CMYK colour) in the high half of the first
+// word, then cyan, magenta, yellow, black and the spare value. The default
+// line colour of a metafile drawn on white paper is black.
+TEST(CgmCanvas, HostColourWordsAreTheKernels) {
+  Cgm c;
+  c.begin();
+  c.p(100, 100).p(900, 900).el(4, 1);
+  c.end();
+  testkit::TempDir dir;
+  testkit::write_bytes(dir / "line.cgm", c.out);
+  double a, b, x, y;
+  vp::iglsta.line_colour = {0, 0, 0};
+  ASSERT_EQ(cgmimp_draw((dir / "line.cgm").c_str(), 1, 0, 0, a, b, x, y, false), 0);
+  const vp::Colour& w = vp::iglsta.line_colour;
+  const auto half = [&](int i) {
+    const auto u = static_cast<std::uint32_t>(w[static_cast<std::size_t>(i / 2)]);
+    return static_cast<std::int16_t>(i % 2 == 0 ? u >> 16 : u & 0xffffu);
+  };
+  EXPECT_EQ(half(0), -1);
+  EXPECT_EQ(half(1), 0);
+  EXPECT_EQ(half(2), 0);
+  EXPECT_EQ(half(3), 0);
+  EXPECT_EQ(half(4), 32000);
+  int index = 0, status = 0;
+  vp::CLRHDW(w, index, status);
+  EXPECT_EQ(status, -1);  // a process colour, not a device index
 }
 
 // CLIP INDICATOR in an open picture sends the clip to the host at once,
