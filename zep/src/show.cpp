@@ -16,6 +16,8 @@
 #include "vmbase/text.hpp"
 #include "voklib/workspaces.hpp"
 #include "functions.hpp"
+#include "zep/smgsys.hpp"
+#include "zep/winbridge.hpp"
 #include "zep/nametab.hpp"
 #include "zep/records.hpp"
 #include "zep/screen.hpp"
@@ -81,6 +83,18 @@ int thread_slot(const std::string& given) {
   return 0;
 }
 
+// &POSITION (left, top) or &SIZE (width, height) of the window of the menu
+// or form of thread slot T; "0,0" when no window belongs to it.
+std::string window_answer(int t, bool position) {
+  if (t < 1 || smgsys.display_class != 2) return "0,0";
+  const int id = thread.menuid[t - 1];
+  if (id == 0) return "0,0";
+  int x = 0, y = 0, height = 0, width = 0, st = 0;
+  ZWRECT(id, x, y, height, width, st);
+  if (st != 0) return "0,0";
+  return position ? std::to_string(x) + "," + std::to_string(y) : std::to_string(width) + "," + std::to_string(height);
+}
+
 // The answer of the &THREAD keyword for the further words W (from the second).
 int thread_answer(const std::vector<std::string>& w, std::string& r) {
   const std::size_t n = w.size();
@@ -109,7 +123,7 @@ int thread_answer(const std::vector<std::string>& w, std::string& r) {
     const int t = thread_slot(w[2]);
     if (k == 2) r = logical(t > 0);
     else if (k == 4) r = logical(t > 0 && thread.focus[t - 1] != 0);
-    else r = "0,0";  // no window belongs to any thread without the window system
+    else r = window_answer(t, k == 5);
     return 0;
   }
   if (k == 3) {

@@ -49,6 +49,7 @@
 #include "zep/host_graphics.hpp"
 #include "vmbase/statusline.hpp"
 #include "../src/functions.hpp"
+#include "zep/show.hpp"
 
 namespace zep {
 namespace {
@@ -607,6 +608,42 @@ TEST_F(ScreenMenus, AMenuOfAnotherThreadAnswersAndItsThreadGoesOn) {
   EXPECT_EQ(std::string(line, static_cast<std::size_t>(std::max(len, 0))), "draw.zep");
   EXPECT_EQ(thread.current, grid);
   EXPECT_EQ(source.menuid, mx);
+}
+
+// SHOW &THREAD &POSITION and &SIZE answer the rectangle of the window of the
+// thread's menu: its left and top, its width and height; "0,0" for a thread
+// that has none.
+TEST_F(ScreenMenus, ShowThreadGivesThePositionAndSizeOfTheThreadsMenuWindow) {
+  smgsys.display_class = 2;
+  const int place[7] = {0, 120, 80, 0, 0, 0, 0}, size[3] = {0, 0, 0};
+  int st = -7;
+  const int pd = stored(dir_, "tools.menu", 1);
+  SM2MNA(place, size, "Tools menu");
+  SM2MNI(pd, 1, "", st);
+  ASSERT_EQ(st, 0);
+  for (const char* name : {"tools", "plain"}) {
+    THRCRE(std::string_view(name), st);
+    ASSERT_EQ(st, 0);
+  }
+  int slot = 0;
+  THRLOK(std::string_view("tools"), slot);
+  THRCTX(slot);
+  THRTYP(21, pd);
+  int x = 0, y = 0, h = 0, w = 0;
+  ZWRECT(pd, x, y, h, w, st);
+  ASSERT_EQ(st, 0);
+  auto show = [](const std::string& what) {
+    char answer[1024];
+    int len = 0, status = -7;
+    ZEPSHO(what, answer, 1024, len, status);
+    EXPECT_EQ(status, 0) << what;
+    return std::string(answer, static_cast<std::size_t>(std::max(len, 0)));
+  };
+  EXPECT_EQ(show("&THREAD &POSITION tools"), std::to_string(x) + "," + std::to_string(y));
+  EXPECT_EQ(show("&THREAD &SIZE tools"), std::to_string(w) + "," + std::to_string(h));
+  EXPECT_NE(show("&THREAD &SIZE tools"), "0,0");
+  EXPECT_EQ(show("&THREAD &POSITION plain"), "0,0");
+  EXPECT_EQ(show("&THREAD &SIZE nosuch"), "0,0");
 }
 
 // While a screen menu waits for a pick, messages switched off (the
