@@ -406,7 +406,11 @@ int fs_tt_map_char(TtClientRecord* client, TtScalerReport* report) {
 int fs_tt_advance_width(TtClientRecord* client, TtScalerReport* report, int which) {
   return fs_tt_entry(client, report, kTtInitialised | kTtFontOpen | kTtSizeSet,
                      [&](TtScalerKey& key, TtScalerReport& rep) {
-                       (void)which;
+                       // 1: the glyph built last; else the mapped glyph's hmtx entry.
+                       if (which == 1) {
+                         rep.advance_width = key.glyph_advance;
+                         return;
+                       }
                        const std::uint32_t n = key.number_of_hmetrics;
                        if (n == 0) fail(kTtTableData);
                        const std::uint32_t g = key.glyph < n ? key.glyph : n - 1;

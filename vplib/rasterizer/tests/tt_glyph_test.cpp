@@ -52,6 +52,16 @@ TEST(TtGlyph, BuildsAfterASizeWithTheOriginOnTheGrid) {
   // was unhinted.
   EXPECT_LE(std::abs(s.report.x[0] - s.report.x[n] - first_x), 64);
   EXPECT_EQ(s.key().state, 23u);
+  // The advance of the glyph built ('o'), and of the glyph mapped since ('A').
+  s.client.code = 'A';
+  ASSERT_EQ(fs_tt_map_char(&s.client, &s.report), 0);
+  ASSERT_EQ(fs_tt_advance_width(&s.client, &s.report, 1), 0);
+  EXPECT_EQ(s.report.advance_width, 1139);
+  ASSERT_EQ(fs_tt_advance_width(&s.client, &s.report, 0), 0);
+  EXPECT_EQ(s.report.advance_width, 1366);
+  s.client.code = 'o';
+  ASSERT_EQ(fs_tt_map_char(&s.client, &s.report), 0);
+  ASSERT_EQ(fs_tt_build_glyph(&s.client, &s.report, true), 0);
   // Metrics from the phantom points.
   s.report.box[0] = 64, s.report.box[3] = 400;
   ASSERT_EQ(fs_tt_glyph_metrics(&s.client, &s.report), 0);
