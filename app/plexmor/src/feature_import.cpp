@@ -377,6 +377,8 @@ int pal_2_pat(int pal, arc_measures& arcs, int poly, const mero_table_rec& h, ch
   return status;
 }
 
+}  // namespace
+
 void complete_point_record(int point, const mero_table_rec& h, char* rec, int reclen) {
   encode(h, 1, 0, nullptr, rec, reclen);
   encode(h, 2, 0, nullptr, rec, reclen);
@@ -518,6 +520,20 @@ int update_lab_cover_ids(const std::string& cov) {
   if (vm::labclsC(lab) != 0) status = -1;
   return status;
 }
+
+// The forms that take the arc file itself: the arc read into a buffer of
+// their own, the polygon's arcs measured afresh.
+int complete_arc_record(int arcs, int arc, const mero_table_rec& h, char* rec, int reclen) {
+  auto buf = std::make_unique_for_overwrite<vm::ArcRecord>();
+  return complete_arc_record(arcs, arc, h, rec, reclen, *buf);
+}
+
+int pal_2_pat(int pal, int arcs, int poly, const mero_table_rec& h, char* rec, int reclen) {
+  arc_measures measures(arcs);
+  return pal_2_pat(pal, measures, poly, h, rec, reclen);
+}
+
+namespace {
 
 // For each node, one arc that starts or ends there.
 std::vector<std::int32_t> arc_at_node(const edge_arc_map& map) {

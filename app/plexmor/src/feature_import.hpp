@@ -2,6 +2,7 @@
 // coverage, and the building blocks the route, region and join imports share.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "plexmor/convctrl.hpp"
@@ -43,6 +44,21 @@ void map_feature_id(int kind, const vpf::vpf_table_rec* feature_table, const vpf
 // channel; the map's entries name the items they feed. 0 or -1.
 int add_columns_to_merodef(const vpf::vpf_table_rec& table, mero_table_rec& handle, const char* feature_class, int kind,
                            convmap& map, const ConvCtrl* cc);
+// Records of an attribute table completed from the coverage, by the item
+// positions of the handle's list: 0, or -1 after the report when the arc,
+// PAL record or annotation cannot be read (-2 when the arc cannot be
+// written back).
+int complete_arc_record(int arcs, int arc, const mero_table_rec& h, char* rec, int reclen);
+int pal_2_pat(int pal, int arcs, int poly, const mero_table_rec& h, char* rec, int reclen);
+void complete_point_record(int point, const mero_table_rec& h, char* rec, int reclen);
+int complete_text_record(int anno_ch, int n, const mero_table_rec& h, char* rec, int reclen);
+// The coverage files those read: an open channel, or a negative value
+// after the report.
+int init_arc_file(const std::string& cov);
+int init_pal_file(const std::string& cov);
+int init_txt_file(const std::string& cov, const std::string& sub);
+// The labels' user ids from the cover id item of the point table: 0 or -1.
+int update_lab_cover_ids(const std::string& cov);
 // Creates the attribute table of a kind with the items of both tables:
 // 0, -1, or -3 when the table cannot be created (the coverage is deleted).
 // Makes the new, empty table open on `ch` one of the coverage's own: an

@@ -47,6 +47,9 @@ void clear_export_handles();
 // The items of an import (cmd_conv_run_items.cpp).
 const gkscript::Table& item_routines();
 void clear_item_handles();
+// Feature tables to attribute tables (cmd_conv_run_features.cpp).
+const gkscript::Table& feature_routines();
+void clear_feature_handles();
 // The base library operations (cmd_conv_run_base.cpp).
 const gkscript::Table& base_routines();
 // The import's conversion statements and set-up files
@@ -415,13 +418,14 @@ int conv(const std::vector<std::string>& args) {
     std::fprintf(stderr, "usage: vokdev conv run SCRIPT\n");
     return 2;
   }
-  const int rc = gkscript::run_file(
-      args[1], "conv run",
-      {&routines(), &export_routines(), &item_routines(), &ccf_routines(), &import_routines(), &base_routines()});
+  const int rc = gkscript::run_file(args[1], "conv run",
+                                    {&routines(), &export_routines(), &item_routines(), &ccf_routines(),
+                                     &import_routines(), &base_routines(), &feature_routines()});
   std::fflush(stdout);
   clear_export_handles();
   clear_item_handles();
   clear_ccf_handles();
+  clear_feature_handles();
   made().cleanings.clear();
   made().tables.clear();
   return rc;

@@ -1,0 +1,259 @@
+// "vokdev conv run SCRIPT", continued: feature tables to the attribute
+// tables of an imported coverage, by their names. A record is made in the
+// buffer of a MERO table's handle (@M, from open_mero or
+// create_attribute_table) and shown as text after the routine's result;
+// coverage files are named by their channels; attribute table kinds and
+// primitive types are the converter's numbers.
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "conv_run_handles.hpp"
+#include "convmap.hpp"
+#include "coverage_import.hpp"
+#include "feature_import.hpp"
+#include "gk_script.hpp"
+#include "mero_handle.hpp"
+#include "plexmor/convctrl.hpp"
+#include "vmfeat/mero.hpp"
+#include "vpf/vpf_table.hpp"
+
+namespace vokdev::conv_script {
+
+namespace {
+
+using gkscript::Call;
+
+std::vector<std::unique_ptr<plx::mero_table_rec>>& made_tables() {
+  static std::vector<std::unique_ptr<plx::mero_table_rec>> m;
+  return m;
+}
+
+const vpf::vpf_column_def& column_of(const vpf::table_handle& t, int column) {
+  if (column < 0 || static_cast<std::size_t>(column) >= t.header.size())
+    throw std::runtime_error("COLUMN is 0 to " + std::to_string(t.header.size()) + " - 1");
+  return t.header[static_cast<std::size_t>(column)];
+}
+
+// The record buffer of a handle's table, cleared: its length.
+int cleared_record(plx::mero_table_rec& m) {
+  const int ch = static_cast<int>(m.channel);
+  const int len = std::max(vm::MERINF(ch, 2), 1);
+  m.record.assign(static_cast<std::size_t>(len) + 5, '\0');
+  vm::meribfC(ch, m.record.data(), len);
+  return len;
+}
+
+// The record as text: other bytes than printable ones as ".".
+std::string shown(const plx::mero_table_rec& m, int len) {
+  std::string s(m.record.begin(), m.record.begin() + std::min<std::ptrdiff_t>(len, std::ssize(m.record)));
+  for (char& ch : s)
+    if (static_cast<unsigned char>(ch) < 32 || static_cast<unsigned char>(ch) > 126) ch = '.';
+  return s;
+}
+
+// An item definition record with the values given: "NAME" TYPE WIDTH
+// OUTPUT DECIMALS, starting from init_item_record.
+plx::mero_item_record record_of(Call& c, std::string& name) {
+  name = c.text();
+  plx::mero_item_def d;
+  d.name = name;
+  d.type = c.integer();
+  d.width = c.integer();
+  d.output_width = c.integer();
+  d.decimals = c.integer();
+  plx::mero_item_record r;
+  plx::init_item_record(r);
+  plx::copy_item_values(d, r);
+  return r;
+}
+
+void show_record_fields(Call& c, const plx::mero_item_record& r) {
+  namespace f = plx::item_field;
+  c.out_text(r.text(f::kName, 16));
+  for (const int at : {f::kWidth, f::kType, f::kOutput, f::kDecimals, f::kProtect, f::kKeyLevel, f::kIndex,
+                       f::kOccurrence})
+    c.out(r.number(at));
+}
+
+}  // namespace
+
+void clear_feature_handles() {
+  for (auto& m : made_tables())
+    if (m->channel > 0) vm::merclsC(static_cast<int>(m->channel));
+  made_tables().clear();
+}
+
+const gkscript::Table& feature_routines() {
+  static const gkscript::Table table_of = [] {
+    gkscript::Table names;
+    // clang-format off
+    names.insert({
+        // is_primitive_column "COLUMN" KIND: 1 or 0; cover_id_item KIND: ITEM.
+        {"is_primitive_column", [](Call& c) {
+           const std::string col = c.text();
+           c.out(plx::is_primitive_column(col, c.integer()) ? 1 : 0);
+         }},
+        {"cover_id_item", [](Call& c) { c.out(plx::cover_id_item(c.integer())); }},
+        // init_item_record: "NAME" WIDTH TYPE OUTPUT DECIMALS PROTECT KEYLEVEL
+        // INDEX OCCURANCE of the defaults; copy_item_values "NAME" TYPE WIDTH
+        // OUTPUT DECIMALS: the same fields after the copy.
+        {"init_item_record", [](Call& c) {
+           plx::mero_item_record r;
+           plx::init_item_record(r);
+           show_record_fields(c, r);
+         }},
+        {"copy_item_values", [](Call& c) {
+           std::string name;
+           show_record_fields(c, record_of(c, name));
+         }},
+        // create_table_item @M "NAME" TYPE WIDTH OUTPUT DECIMALS: RESULT.
+        {"create_table_item", [](Call& c) {
+           plx::mero_table_rec& m = mero(c);
+           std::string name;
+           const plx::mero_item_record r = record_of(c, name);
+           std::fflush(stdout);
+           c.out(plx::create_table_item(static_cast<int>(m.channel), name, r));
+         }},
+        // find_table_item @M "NAME" @T COLUMN @MAP: FOUND (the map entry of the
+        // column pointed at the item when found).
+        {"find_table_item", [](Call& c) {
+           plx::mero_table_rec& m = mero(c);
+           const std::string name = c.text();
+           const vpf::table_handle& t = table(c);
+           const int col = c.integer();
+           const vpf::vpf_column_def& def = column_of(t, col);
+           plx::convmap& map = c.held<plx::convmap>("a conversion map");
+           if (static_cast<std::size_t>(col) >= map.size()) throw std::runtime_error("the map has no entry COLUMN");
+           c.out(plx::find_table_item(static_cast<int>(m.channel), name, def, map[static_cast<std::size_t>(col)])
+                     ? 1
+                     : 0);
+         }},
+        // map_feature_id KIND @T|0 @T|0 @MAP|0 @MAP|0 @M (feature table,
+        // primitive table, their maps).
+        {"map_feature_id", [](Call& c) {
+           const int kind = c.integer();
+           const vpf::table_handle* ft = c.handle<vpf::table_handle>();
+           const vpf::table_handle* pt = c.handle<vpf::table_handle>();
+           plx::convmap* fm = c.handle<plx::convmap>();
+           plx::convmap* pm = c.handle<plx::convmap>();
+           plx::map_feature_id(kind, ft, pt, fm, pm, mero(c));
+         }},
+        // add_columns_to_merodef @T @M "FEATURECLASS" KIND @MAP @CC|0: RESULT.
+        {"add_columns_to_merodef", [](Call& c) {
+           const vpf::table_handle& t = table(c);
+           plx::mero_table_rec& m = mero(c);
+           const std::string fc = c.text();
+           const int kind = c.integer();
+           plx::convmap& map = c.held<plx::convmap>("a conversion map");
+           const plx::ConvCtrl* cc = c.handle<plx::ConvCtrl>();
+           std::fflush(stdout);
+           c.out(plx::add_columns_to_merodef(t, m, fc.empty() ? nullptr : fc.c_str(), kind, map, cc));
+         }},
+        // create_attribute_table @T|0 @T|0 "COVERAGE" "FEATURECLASS" "SUBCLASS"
+        // KIND @MAP|0 @MAP|0 @CC|0: @M RESULT (feature table, primitive table,
+        // their maps; the handle holds the items, its channel closed).
+        {"create_attribute_table", [](Call& c) {
+           const vpf::table_handle* ft = c.handle<vpf::table_handle>();
+           const vpf::table_handle* pt = c.handle<vpf::table_handle>();
+           const std::string cov = c.text(), fc = c.text(), sub = c.text();
+           const int kind = c.integer();
+           plx::convmap* fm = c.handle<plx::convmap>();
+           plx::convmap* pm = c.handle<plx::convmap>();
+           const plx::ConvCtrl* cc = c.handle<plx::ConvCtrl>();
+           auto m = std::make_unique<plx::mero_table_rec>();
+           std::fflush(stdout);
+           const int r = plx::create_attribute_table(ft, pt, cov, fc, sub, kind, fm, pm, *m, cc);
+           m->channel = 0;
+           plx::mero_table_rec* p = r == 0 ? m.get() : nullptr;
+           if (p) made_tables().push_back(std::move(m));
+           c.out_handle(p);
+           c.out(r);
+         }},
+        // import_one2one_ftrtbl "VPFCOVERAGE" "TILE" "FEATURETABLE" "COVERAGE"
+        // "FEATURECLASS" PRIMITIVETYPE NODECOUNT TILEID @CC|0: RESULT ("" for
+        // no feature table or class; no arcs made from the edges beforehand).
+        {"import_one2one_ftrtbl", [](Call& c) {
+           const std::string vcov = c.text(), tile = c.text(), ft = c.text(), cov = c.text(), fc = c.text();
+           const int type = c.integer(), nodes = c.integer(), tile_id = c.integer();
+           const plx::ConvCtrl* cc = c.handle<plx::ConvCtrl>();
+           plx::edge_arc_map map;
+           std::fflush(stdout);
+           c.out(plx::import_one2one_ftrtbl(vcov, tile, ft.empty() ? nullptr : ft.c_str(), cov,
+                                            fc.empty() ? nullptr : fc.c_str(), type, 0, nodes, map, tile_id, cc));
+         }},
+
+        // Coverage files: init_arc_file "COVERAGE", init_pal_file "COVERAGE",
+        // init_txt_file "COVERAGE" "SUBCLASS": CHANNEL; update_lab_cover_ids
+        // "COVERAGE": RESULT.
+        {"init_arc_file", [](Call& c) {
+           const std::string cov = c.text();
+           std::fflush(stdout);
+           c.out(plx::init_arc_file(cov));
+         }},
+        {"init_pal_file", [](Call& c) {
+           const std::string cov = c.text();
+           std::fflush(stdout);
+           c.out(plx::init_pal_file(cov));
+         }},
+        {"init_txt_file", [](Call& c) {
+           const std::string cov = c.text(), sub = c.text();
+           std::fflush(stdout);
+           c.out(plx::init_txt_file(cov, sub));
+         }},
+        {"update_lab_cover_ids", [](Call& c) {
+           const std::string cov = c.text();
+           std::fflush(stdout);
+           c.out(plx::update_lab_cover_ids(cov));
+         }},
+        // Records completed from the coverage into @M's cleared record:
+        // RESULT "RECORD". complete_arc_record ARCS ARC @M; pal_2_pat PAL ARCS
+        // POLYGON @M; complete_point_record POINT @M; complete_text_record
+        // ANNOTATIONS NUMBER @M.
+        {"complete_arc_record", [](Call& c) {
+           const int arcs = c.integer(), arc = c.integer();
+           plx::mero_table_rec& m = mero(c);
+           const int len = cleared_record(m);
+           std::fflush(stdout);
+           const int r = plx::complete_arc_record(arcs, arc, m, m.record.data(), len);
+           c.out(r);
+           c.out_text(shown(m, len));
+         }},
+        {"pal_2_pat", [](Call& c) {
+           const int pal = c.integer(), arcs = c.integer(), poly = c.integer();
+           plx::mero_table_rec& m = mero(c);
+           const int len = cleared_record(m);
+           std::fflush(stdout);
+           const int r = plx::pal_2_pat(pal, arcs, poly, m, m.record.data(), len);
+           c.out(r);
+           c.out_text(shown(m, len));
+         }},
+        {"complete_point_record", [](Call& c) {
+           const int point = c.integer();
+           plx::mero_table_rec& m = mero(c);
+           const int len = cleared_record(m);
+           std::fflush(stdout);
+           plx::complete_point_record(point, m, m.record.data(), len);
+           c.out(0);
+           c.out_text(shown(m, len));
+         }},
+        {"complete_text_record", [](Call& c) {
+           const int anno = c.integer(), n = c.integer();
+           plx::mero_table_rec& m = mero(c);
+           const int len = cleared_record(m);
+           std::fflush(stdout);
+           const int r = plx::complete_text_record(anno, n, m, m.record.data(), len);
+           c.out(r);
+           c.out_text(shown(m, len));
+         }},
+    });
+    // clang-format on
+    return names;
+  }();
+  return table_of;
+}
+
+}  // namespace vokdev::conv_script

@@ -1,0 +1,67 @@
+// "vokdev conv run": feature tables to the attribute tables of an imported
+// coverage, by their names.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "testkit/files.hpp"
+#include "testkit/programs.hpp"
+#include "testkit/run_program.hpp"
+#include "testkit/temp_dir.hpp"
+
+namespace {
+
+testkit::Outcome conv_run(const testkit::TempDir& dir, const std::string& script) {
+  testkit::spit(dir / "s.txt", script);
+  return testkit::run_program({testkit::vokdev(), "conv", "run", dir / "s.txt"}, dir);
+}
+
+bool has(const std::string& out, const std::string& line) { return out.find(line + "\n") != std::string::npos; }
+
+}  // namespace
+
+// The sample's road line features and edges make the arc attribute table of
+// a coverage: its own items, then the feature table's columns; the feature
+// table's ID feeds the cover id item (NET-ID, the seventh) and the edge
+// table's ID and topology columns feed nothing. A coverage without arcs,
+// polygons or labels has no such files to open, and a primitive type that
+// is none is refused.
+TEST(ConvRunFeatures, AttributeTableOfAnImportedCoverage) {
+  testkit::TempDir dir("conv-features-");
+  ASSERT_EQ(testkit::run_program({testkit::vokdev(), "vpf", "sample", dir / "db"}, dir).code, 0);
+  testkit::spit(dir / "fixture.txt", "workspace ws\ncoverage ws/net precision=double\n  bnd 0 0 1 1\n");
+  ASSERT_EQ(testkit::run_program({testkit::built("vmfix"), "build", dir / "fixture.txt", dir / ""}, dir).code, 0);
+  const testkit::Outcome r = conv_run(dir,
+                                      "is_primitive_column \"start_node\" 2\n"
+                                      "is_primitive_column \"RING_PTR\" 2\n"
+                                      "cover_id_item 2\n"
+                                      "init_item_record\n"
+                                      "copy_item_values \"ELEV\" 6 8 24 3\n"
+                                      "vpf_open_table \"db/samplib/trans/roadl.lft\" \"rb\" \"\" @ft\n"
+                                      "vpf_open_table \"db/samplib/trans/edg\" \"rb\" \"\" @pt\n"
+                                      "init_convmap @ft @fm\n"
+                                      "init_convmap @pt @pm\n"
+                                      "create_attribute_table @ft @pt \"ws/net\" \"\" \"\" 2 @fm @pm 0 @m\n"
+                                      "dump_convmap @fm 4\n"
+                                      "dump_convmap @pm 2\n"
+                                      "init_arc_file \"ws/net\"\n"
+                                      "init_pal_file \"ws/net\"\n"
+                                      "update_lab_cover_ids \"ws/net\"\n"
+                                      "import_one2one_ftrtbl \"db/samplib/trans\" \"\" \"\" \"ws/net\" \"\" 9 0 0 0\n");
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_TRUE(has(r.out, "is_primitive_column 1\nis_primitive_column 0\ncover_id_item 7")) << r.out;
+  EXPECT_TRUE(has(r.out, "init_item_record \"\" 0 0 0 -1 4 -1 -1 -1")) << r.out;
+  EXPECT_TRUE(has(r.out, "copy_item_values \"ELEV\" 8 6 24 3 4 -1 -1 -1")) << r.out;
+  EXPECT_TRUE(has(r.out, " Creating NET.AAT...\ncreate_attribute_table @5 0")) << r.out;
+  EXPECT_TRUE(has(r.out, "  0 id                6 NET-ID            1  0")) << r.out;
+  EXPECT_TRUE(has(r.out, "  3 edg_id            9 EDG_ID            1  0")) << r.out;
+  EXPECT_TRUE(has(r.out, "  0 id               -1                   0  1\n  1 start_node       -1                   0  1"))
+      << r.out;
+  EXPECT_TRUE(has(r.out, " init_arc_file::Coverage <ws/net> does not have arc file.\ninit_arc_file -1")) << r.out;
+  EXPECT_TRUE(has(r.out, " init_pal_file::Coverage <ws/net> does not have pal file.\ninit_pal_file -1")) << r.out;
+  EXPECT_TRUE(has(r.out, " update_lab_cover_ids::Error opening lab file for <ws/net>.\nupdate_lab_cover_ids -1"))
+      << r.out;
+  EXPECT_TRUE(has(r.out, " import_one2one_ftrtbl:Invalid primitive type <9>.\nimport_one2one_ftrtbl -1")) << r.out;
+  const testkit::Outcome dumped = testkit::run_program({testkit::built("vmdump"), dir / "ws"}, dir);
+  EXPECT_TRUE(has(dumped.out, "    item NET-ID B 4 12 -1\n    item F_CODE C 5 5 -1\n    item NAM C 9 9 -1")) << dumped.out;
+}
