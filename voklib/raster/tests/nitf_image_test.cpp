@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,6 +16,8 @@
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 #include "voklib/nitf.hpp"
+#include "voklib/nitf_products.hpp"
+#include "voklib/raster_products.hpp"
 
 namespace {
 
@@ -407,3 +411,39 @@ TEST(NitfJpeg, RowsEqualGdalsDecoding) {
 }
 
 }  // namespace
+
+namespace vok {
+namespace {
+
+// A JPEG image of many blocks is expanded into a folder of its own under
+// the directory that TMP names.
+TEST(NitfJpeg, ExpandedRowsGoUnderTmp) {
+  if (testkit::run_shell("command -v gdal_translate >/dev/null").code != 0) GTEST_SKIP() << "GDAL is not installed";
+  testkit::TempDir dir("nitftmp-");
+  std::string pgm = "P5\n40 24\n255\n";
+  for (int i = 0; i < 40 * 24; ++i) pgm += static_cast<char>(i % 256);
+  testkit::spit(dir / "a.pgm", pgm);
+  ASSERT_EQ(testkit::run_shell("cd " + dir.path() +
+                               " && gdal_translate -q -of NITF -co ICORDS=G -a_srs EPSG:4326 -a_ullr 10 50 10.4 49.76 "
+                               "-co IC=C3 -co BLOCKXSIZE=16 -co BLOCKYSIZE=16 a.pgm "
+                               "b.ntf >/dev/null 2>&1 && printf NITF02.00 | dd of=b.ntf bs=1 conv=notrunc 2>/dev/null")
+                .code,
+            0);
+  const std::string tmp = dir / "tmp";
+  std::filesystem::create_directory(tmp);
+  const char* old = std::getenv("TMP");
+  const std::string kept = old ? old : "";
+  ::setenv("TMP", tmp.c_str(), 1);
+  RasterProductSummary sum;
+  const int r = nitf_open_product((dir / "b.ntf").c_str(), 1, 0, 0, 0, sum);
+  if (old) ::setenv("TMP", kept.c_str(), 1);
+  else ::unsetenv("TMP");
+  ASSERT_EQ(r, 0);
+  bool found = false;
+  for (const auto& e : std::filesystem::directory_iterator(tmp)) found = found || e.is_directory();
+  EXPECT_TRUE(found) << "no folder under TMP";
+  EXPECT_EQ(nitf_close_product(), 0);
+}
+
+}  // namespace
+}  // namespace vok

@@ -51,7 +51,8 @@ struct ExpandedFiles {
     made = false;
     if (auto it = by_key.find(key); it != by_key.end()) return it->second;
     if (folder.empty()) {
-      const char* tmp = std::getenv("TMPDIR");
+      // Under the directory the environment variable TMP names.
+      const char* tmp = std::getenv("TMP");
       std::string t = (std::filesystem::path(tmp && *tmp ? tmp : "/tmp") / "vok-expanded-XXXXXX").string();
       if (!::mkdtemp(t.data())) return {};
       folder = t;
