@@ -74,8 +74,8 @@ plx::mero_item_record record_of(Call& c, std::string& name) {
 void show_record_fields(Call& c, const plx::mero_item_record& r) {
   namespace f = plx::item_field;
   c.out_text(r.text(f::kName, 16));
-  for (const int at : {f::kWidth, f::kType, f::kOutput, f::kDecimals, f::kProtect, f::kKeyLevel, f::kIndex,
-                       f::kOccurrence})
+  for (const int at :
+       {f::kWidth, f::kType, f::kOutput, f::kDecimals, f::kProtect, f::kKeyLevel, f::kIndex, f::kOccurrence})
     c.out(r.number(at));
 }
 

@@ -552,15 +552,9 @@ TEST(ResidentHints, SnappedStemWidth) {
   fs_hints_enabled = true;
 }
 
-// Compressed data: a triangle with a short step of -1 (0x3FF), an x
-// absolute step and a long step.
-// A corner whose y edge at k lies level with both of its y brackets, with
-// no x edge at the corner: the y edges give it no fit of their own, so it
-// goes to the intersection of the mapped segments; where the y edge at k
-// stands apart from a bracket, its own fit is kept.
-TEST(ResidentHints, LevelCornerGoesToTheIntersection) {
-  // One contour, all on-curve: (1000, 1000), (3000, 1000) twice (the corner,
-  // point 2), (3000, 3000), (1000, 3000).
+// One contour, all on-curve, decoded into WORK: (1000, 1000), (3000, 1000)
+// twice (the corner, point 2), (3000, 3000), (1000, 3000).
+int decode_corner_square(std::vector<std::uint8_t>& work) {
   Bytes d;
   put16(d, 0);
   put16(d, 8);       // box
@@ -576,8 +570,16 @@ TEST(ResidentHints, LevelCornerGoesToTheIntersection) {
   for (int x : {1000, 3000, 3000, 3000, 1000}) put16(d, x | 0x4000);
   for (int y : {1000, 1000, 1000, 3000, 3000}) put16(d, y);
   fr_transform.quality = 1;
+  return fs_res_decode(d, work);
+}
+
+// A corner whose y edge at k lies level with both of its y brackets, with
+// no x edge at the corner: the y edges give it no fit of their own, so it
+// goes to the intersection of the mapped segments; where the y edge at k
+// stands apart from a bracket, its own fit is kept.
+TEST(ResidentHints, LevelCornerGoesToTheIntersection) {
   std::vector<std::uint8_t> work(2048);
-  ASSERT_EQ(fs_res_decode(d, work), 0);
+  ASSERT_EQ(decode_corner_square(work), 0);
   ASSERT_EQ(fs_rchar.corner_count, 1);
   const std::uint8_t xn = 2, yn = 2;
   const std::int16_t xpos[2] = {0, 4}, ypos[2] = {0, 2}, other[2] = {1000, 3000};
@@ -617,26 +619,11 @@ TEST(ResidentHints, CornerSegmentsAreMappedWithTheRoundedSpan) {
   EXPECT_EQ(fs_hint_edge_span(edge(0, 0), edge(3, 4)).map(1000), 1333);
   EXPECT_EQ(fs_hint_edge_span(edge(3, 5), edge(0, 0)).map(-1000), -1667);
 
-  // The square of the level-corner test, the corner at point 2 (3000,
-  // 1000); an x edge at the incoming point, y edges at points 0 and 2 whose
-  // span maps y 1000 to 5000 / 3, 1666.67.
-  Bytes d;
-  put16(d, 0);
-  put16(d, 8);
-  put16(d, 0xFFFF);
-  put16(d, 24);
-  for (int v : {1000, 1000, 3000, 3000, 0, 0, 4000, 0}) put16(d, v);
-  put16(d, 1);
-  put16(d, 4);
-  put16(d, 32);
-  put16(d, 1 << 8);
-  put16(d, 5);
-  put16(d, 0);
-  for (int x : {1000, 3000, 3000, 3000, 1000}) put16(d, x | 0x4000);
-  for (int y : {1000, 1000, 1000, 3000, 3000}) put16(d, y);
-  fr_transform.quality = 1;
+  // The square, the corner at point 2 (3000, 1000); an x edge at the
+  // incoming point, y edges at points 0 and 2 whose span maps y 1000 to
+  // 5000 / 3, 1666.67.
   std::vector<std::uint8_t> work(2048);
-  ASSERT_EQ(fs_res_decode(d, work), 0);
+  ASSERT_EQ(decode_corner_square(work), 0);
   ASSERT_EQ(fs_rchar.corner_count, 1);
   const std::uint8_t xn = 1, yn = 2;
   const std::int16_t xpos[1] = {1}, ypos[2] = {0, 2}, other[1] = {1000};
@@ -649,6 +636,8 @@ TEST(ResidentHints, CornerSegmentsAreMappedWithTheRoundedSpan) {
   EXPECT_EQ(y[0].fitted, 0);
 }
 
+// Compressed data: a triangle with a short step of -1 (0x3FF), an x
+// absolute step and a long step.
 TEST(ResidentDecode, CompressedStepsAndClosingPoint) {
   Bytes d;
   put16(d, 0x8000 | 0x2000);

@@ -55,7 +55,8 @@ TEST(ConvRunFeatures, AttributeTableOfAnImportedCoverage) {
   EXPECT_TRUE(has(r.out, " Creating NET.AAT...\ncreate_attribute_table @5 0")) << r.out;
   EXPECT_TRUE(has(r.out, "  0 id                6 NET-ID            1  0")) << r.out;
   EXPECT_TRUE(has(r.out, "  3 edg_id            9 EDG_ID            1  0")) << r.out;
-  EXPECT_TRUE(has(r.out, "  0 id               -1                   0  1\n  1 start_node       -1                   0  1"))
+  EXPECT_TRUE(
+      has(r.out, "  0 id               -1                   0  1\n  1 start_node       -1                   0  1"))
       << r.out;
   EXPECT_TRUE(has(r.out, " init_arc_file::Coverage <ws/net> does not have arc file.\ninit_arc_file -1")) << r.out;
   EXPECT_TRUE(has(r.out, " init_pal_file::Coverage <ws/net> does not have pal file.\ninit_pal_file -1")) << r.out;
@@ -63,5 +64,6 @@ TEST(ConvRunFeatures, AttributeTableOfAnImportedCoverage) {
       << r.out;
   EXPECT_TRUE(has(r.out, " import_one2one_ftrtbl:Invalid primitive type <9>.\nimport_one2one_ftrtbl -1")) << r.out;
   const testkit::Outcome dumped = testkit::run_program({testkit::built("vmdump"), dir / "ws"}, dir);
-  EXPECT_TRUE(has(dumped.out, "    item NET-ID B 4 12 -1\n    item F_CODE C 5 5 -1\n    item NAM C 9 9 -1")) << dumped.out;
+  EXPECT_TRUE(has(dumped.out, "    item NET-ID B 4 12 -1\n    item F_CODE C 5 5 -1\n    item NAM C 9 9 -1"))
+      << dumped.out;
 }
