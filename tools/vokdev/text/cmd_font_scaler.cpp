@@ -631,11 +631,18 @@ fr::FontRequest& current_request() {
   return r;
 }
 
+// The record the sink entries below began, until their end gives it back.
+fr::OutlineRecord*& sink_record() {
+  static fr::OutlineRecord* r = nullptr;
+  return r;
+}
+
 // A record rendered into the cache: result bytes-per-row rows; the record
 // goes back to the cache.
 template <class Record>
 void render(Call& c, int (*make)(Record*&)) {
   Record* r = nullptr;
+  sink_record() = nullptr;  // the sink writes the render's record now
   c.out(make(r));
   c.out(r ? r->head.bpr : 0);
   c.out(r ? r->head.rows : 0);
@@ -698,6 +705,79 @@ gkscript::Table build_entries() {
          c.out(r->advance);
        }},
       {"fs_render_bitmap", [](Call& c) { render(c, fr::fs_render_bitmap); }},
+      // The outline sink of outline records on a record of its own:
+      // fs_out_begin_char CONTOURS STEPS POINTS MODE (the capacities; the
+      // body sized as fs_size_outline sizes it): result; then
+      // fs_out_begin_contour ORIENTATION, fs_out_move X Y, fs_out_line X Y,
+      // fs_out_quad X1 Y1 X2 Y2, fs_out_cubic X1 Y1 X2 Y2 X3 Y3,
+      // fs_out_end_contour; fs_out_end_char: result, body size, contours
+      // [steps, points and orientation of each] [step codes] [points], the
+      // record then given back to the cache.
+      {"fs_out_begin_char", [](Call& c) {
+         if (fr::fr_cache_init() != 0 && fr::fr_pool_left(0) == 0 && fr::fr_pool_left(1) == 0) {
+           fr::fr_pool_init();
+           fr::fr_cache_init();
+         }
+         fr::CharRequest r;
+         r.contours = static_cast<std::int16_t>(c.integer());
+         r.step_capacity = static_cast<std::uint16_t>(c.integer());
+         r.point_capacity = static_cast<std::uint16_t>(c.integer());
+         r.mode = static_cast<std::uint16_t>(c.integer());
+         r.body_size = r.step_capacity + 8 * r.point_capacity + (10 * r.contours + 3) + 10;
+         // A record of an earlier begin that no end took goes back first.
+         if (sink_record() && fr::fs_out_record() == sink_record()) fr::fs_out_release();
+         const int st = fr::fs_out_begin_char(r);
+         sink_record() = fr::fs_out_record();
+         c.out(st);
+       }},
+      {"fs_out_begin_contour", [](Call& c) {
+         fr::fs_out_begin_contour(c.integer());
+         c.out(0);
+       }},
+      {"fs_out_end_contour", [](Call& c) {
+         fr::fs_out_end_contour();
+         c.out(0);
+       }},
+      {"fs_out_move", [](Call& c) {
+         const int x = c.integer();
+         c.out(fr::fs_out_move(x, c.integer()));
+       }},
+      {"fs_out_line", [](Call& c) {
+         const int x = c.integer();
+         c.out(fr::fs_out_line(x, c.integer()));
+       }},
+      {"fs_out_quad", [](Call& c) {
+         const std::vector<double> v = c.numbers(4);
+         c.out(fr::fs_out_quad(int(v[0]), int(v[1]), int(v[2]), int(v[3])));
+       }},
+      {"fs_out_cubic", [](Call& c) {
+         const std::vector<double> v = c.numbers(6);
+         c.out(fr::fs_out_cubic(int(v[0]), int(v[1]), int(v[2]), int(v[3]), int(v[4]), int(v[5])));
+       }},
+      {"fs_out_end_char", [](Call& c) {
+         // Only the record of fs_out_begin_char: one a render handed on is
+         // the render's.
+         fr::OutlineRecord* before = fr::fs_out_record() == sink_record() ? sink_record() : nullptr;
+         const int st = before ? fr::fs_out_end_char(fr::fs_outline_contours(*before)) : 0;
+         c.out(st);
+         fr::OutlineRecord* r = before ? fr::fs_out_record() : nullptr;
+         std::vector<int> table, codes;
+         std::vector<std::int32_t> points;
+         const int contours = r ? fr::fs_outline_contours(*r) : 0;
+         for (int i = 0; i < contours; ++i) {
+           const fr::OutlineContour k = fr::fs_outline_contour(*r, i);
+           table.insert(table.end(), {k.steps, k.points, k.orientation});
+           codes.insert(codes.end(), k.codes, k.codes + k.steps);
+           points.insert(points.end(), k.xy, k.xy + 2 * k.points);
+         }
+         c.out(r ? r->body_size : 0);
+         c.out(contours);
+         c.out_array(table);
+         c.out_array(codes);
+         c.out_array(points);
+         if (r) fr::fs_out_release();
+         sink_record() = nullptr;
+       }},
       // fs_read_block "FILE" OFFSET SIZE: 1 read (0 not) [the bytes];
       // fs_load_block "FILE" SIZE OFFSET: [the bytes of the block] (none
       // when it was not made)

@@ -384,6 +384,13 @@ int fs_out_end_char(int) {
   return 0;
 }
 
+OutlineRecord* fs_out_record() { return bd.record; }
+
+void fs_out_release() {
+  if (bd.record && !bd.into_existing) fr_cache_free(bd.record);
+  bd.record = nullptr;
+}
+
 int fs_quad_to_cubic(std::int32_t cx, std::int32_t cy, std::int32_t ex, std::int32_t ey) {
   const std::int32_t x0 = fs_state.cur_x, y0 = fs_state.cur_y;
   if (!fs_state.sink.cubic_to) return 0;

@@ -94,6 +94,27 @@ std::vector<std::string> lines_of(const std::string& out, const std::string& nam
   return found;
 }
 
+// The outline sink of outline records by its routines: the steps and
+// points of a contour, a step beyond the capacity refused with 93, a
+// character without contours with 607, and in output mode 3 a contour of
+// orientation 0 turned round.
+TEST(FontRun, OutlineSinkWritesOutlineRecords) {
+  EXPECT_EQ(run("fs_out_begin_char 1 2 2 1\nfs_out_begin_contour 1\nfs_out_move 0 0\nfs_out_line 64 128\n"
+                "fs_out_end_contour\nfs_out_end_char\n"
+                "fs_out_begin_char 1 2 2 1\nfs_out_begin_contour 1\nfs_out_move 0 0\nfs_out_line 1 1\n"
+                "fs_out_line 2 2\nfs_out_end_char\n"
+                "fs_out_begin_char 0 0 0 1\nfs_out_end_char\n"
+                "fs_out_begin_char 1 2 4 3\nfs_out_begin_contour 0\nfs_out_move 0 0\nfs_out_line 10 0\n"
+                "fs_out_end_contour\nfs_out_end_char\n"),
+            "fs_out_begin_char 0\nfs_out_begin_contour 0\nfs_out_move 0\nfs_out_line 0\nfs_out_end_contour 0\n"
+            "fs_out_end_char 0 41 1 [2 2 1] [0 1] [0 0 64 128]\n"
+            "fs_out_begin_char 0\nfs_out_begin_contour 0\nfs_out_move 0\nfs_out_line 0\nfs_out_line 93\n"
+            "fs_out_end_char 0 41 1 [2 2 1] [0 1] [0 0 1 1]\n"
+            "fs_out_begin_char 607\nfs_out_end_char 0 13 0 [] [] []\n"
+            "fs_out_begin_char 0\nfs_out_begin_contour 0\nfs_out_move 0\nfs_out_line 0\nfs_out_end_contour 0\n"
+            "fs_out_end_char 0 57 1 [2 2 1] [0 1] [10 0 0 0]\n");
+}
+
 TEST(FontRun, Type1FontLoadedBuiltAndReplayedByTheScalersRoutines) {
   const std::string font = "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1";
   if (!std::filesystem::exists(font)) GTEST_SKIP() << font << " is not installed (fonts-urw-base35)";

@@ -94,6 +94,10 @@ int fs_out_move(std::int32_t x, std::int32_t y);
 int fs_out_line(std::int32_t x, std::int32_t y);
 int fs_out_quad(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
 int fs_out_cubic(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, std::int32_t x3, std::int32_t y3);
+// The record the outline sink writes into (null before its first begin).
+OutlineRecord* fs_out_record();
+// Gives the sink's record back to the cache, for a record no caller took.
+void fs_out_release();
 
 // The character request record of the last build.
 extern CharRequest fs_request;
