@@ -515,6 +515,14 @@ gkscript::Table display_list_entries() {
          c.out(f ? f->recno : 0);
          c.out_array(walked(root.get()));
        }},
+      // FreeFeature [COMMAND WORDS]: a feature entry holding those command
+      // words released by the display list's release routine
+      {"FreeFeature", [](Call& c) {
+         auto f = std::make_unique<vp::FeatureEntry>();
+         f->commands = c.ints();
+         vp::FreeFeature(std::move(f));
+         c.out(0);
+       }},
       {"single_feature_tree_free", [](Call& c) {
          const int n = c.integer();
          std::unique_ptr<vp::FeatureTree> t = std::move(tree_of(n));

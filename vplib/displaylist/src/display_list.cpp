@@ -398,9 +398,18 @@ int DeleteFeature(DisplayList* list, int recno) {
   if (list->window.empty()) return cap_error("DeleteFeature: NULL displayList->window array"), 0;
   if (recno < 0) return cap_error("DeleteFeature: negative recno"), 0;
   for (DisplayWindow& w : list->window) FeatureTreeDelete(w.featureTree, recno);
-  if (std::unique_ptr<FeatureEntry> f = AVLdelete(list->avl, recno))
+  if (std::unique_ptr<FeatureEntry> f = AVLdelete(list->avl, recno)) {
     QDelete(&list->root, recno, f->ymin, f->xmin, f->ymax, f->xmax);
+    FreeFeature(std::move(f));
+  }
   return mark.failed() ? 0 : 1;
+}
+
+void FreeFeature(std::unique_ptr<FeatureEntry> feature) {
+  if (!feature) return;
+  feature->commands.clear();
+  feature->commands.shrink_to_fit();
+  feature.reset();
 }
 
 int ChangeRecno(DisplayList* list, int old_recno, int new_recno) {

@@ -92,6 +92,8 @@ int FreeDisplayList(std::unique_ptr<DisplayList> list);
 int FeatureTreeInsert(std::unique_ptr<FeatureTree>& root, FeatureEntry* feature);
 FeatureEntry* FeatureTreeDelete(std::unique_ptr<FeatureTree>& root, int recno);
 void single_feature_tree_free(std::unique_ptr<FeatureTree> tree);
+// Releases a captured feature entry: its command area, then the entry.
+void FreeFeature(std::unique_ptr<FeatureEntry> feature);
 
 // The feature entry with that record number, or null.
 FeatureEntry* AVLfind(const AVLNode* root, int recno);
