@@ -21,6 +21,7 @@
 #include "vmfeat/coverage.hpp"
 #include "vmfeat/offset.hpp"
 #include "vplib/annplot/annotation_plot.hpp"
+#include "vplib/ctxann/annotation.hpp"
 #include "vplib/annput/annput.hpp"
 #include "vplib/ctxbox/text_box.hpp"
 #include "vplib/ctxplot/text_plot.hpp"
@@ -284,7 +285,7 @@ const gkscript::Table& text_entry_routines() {
          const int mode = c.integer();
          const auto rec = anno_record(c);
          const int flag = c.integer();
-         vp::ANNPLT(mode, *rec, rec->nchar, flag, colour3(c));
+         vp::ANNPLT(mode, *rec, vp::annotation_words(rec->npts), flag, colour3(c));
          c.out(0);
        }},
       {"SANPLT", [](Call& c) {
@@ -292,7 +293,7 @@ const gkscript::Table& text_entry_routines() {
          const auto rec = anno_record(c);
          const float reading = c.real();
          const int flag = c.integer();
-         vp::SANPLT(mode, *rec, rec->nchar, reading, flag, colour3(c));
+         vp::SANPLT(mode, *rec, vp::annotation_words(rec->npts), reading, flag, colour3(c));
          c.out(0);
        }},
       // PNTPLY [XS] [YS] PX PY: result

@@ -226,6 +226,19 @@ TEST_F(MapRun, BadQueryCodesEndTheRunWithTheirMessages) {
   }
 }
 
+// ANNPLT and SANPLT by name hand the record on with its length in words
+// (136 + 4 x points): the plot takes it and goes on to its text symbol,
+// which this run has none of.
+TEST_F(MapRun, AnnotationPlottingTakesTheRecordWhole) {
+  for (const std::string line :
+       {"ANNPLT 1 0 1 10 \"AB\" [0 0 100 0] 0 [1 0 0 0 0 0]", "SANPLT 1 0 1 10 \"AB\" [0 0 100 0] 0 0 [1 0 0 0 0 0]"}) {
+    const testkit::Outcome r = run(line + "\n", {"--device", kDisplay});
+    EXPECT_EQ(r.code, 0) << line << r.err;
+    EXPECT_THAT(r.out + r.err, Not(HasSubstr("shorter than its points"))) << line;
+    EXPECT_THAT(r.out + r.err, HasSubstr("Cannot make a copy of symbol 1")) << line;
+  }
+}
+
 TEST_F(MapRun, ProjectedPointsLandWherePROJPutsThem) {
   const testkit::Outcome probe = testkit::run_shell("command -v cs2cs");
   if (probe.code != 0) GTEST_SKIP() << "cs2cs (PROJ) is not installed";
