@@ -20,6 +20,7 @@
 #include "vmfeat/annotation_lines.hpp"
 #include "vmfeat/coverage.hpp"
 #include "vmfeat/offset.hpp"
+#include "vplib/anndraw/coverage_annotation.hpp"
 #include "vplib/annplot/annotation_plot.hpp"
 #include "vplib/ctxann/annotation.hpp"
 #include "vplib/annput/annput.hpp"
@@ -295,6 +296,35 @@ const gkscript::Table& text_entry_routines() {
          const int flag = c.integer();
          vp::SANPLT(mode, *rec, vp::annotation_words(rec->npts), reading, flag, colour3(c));
          c.out(0);
+       }},
+      // ANNCPL LEVEL SYMBOL HEIGHT "TEXT" [X Y ...] MARGIN PIECE: count
+      // [outline points] [box]
+      {"ANNCPL", [](Call& c) {
+         const auto rec = anno_record(c);
+         const double margin = c.num();
+         const int piece = c.integer();
+         std::vector<double> points(2 * 1010);
+         std::array<double, 4> box{};
+         int count = 0;
+         vp::ANNCPL(*rec, margin, piece, count, points, box);
+         points.resize(2 * static_cast<std::size_t>(std::clamp(count, 0, 1010)));
+         c.out(count);
+         c.out_array(points);
+         c.out_array(box);
+       }},
+      // ANNTXT "COVERAGE" "SUBCLASS" "ITEM" [LEVELS] CHOICE READING SYMBOL
+      // COLOUR-FLAG [COLOUR]: status
+      {"ANNTXT", [](Call& c) {
+         const std::string cover = c.text(), sub = c.text(), item = c.text();
+         const std::vector<std::int32_t> levels = c.ints();
+         const int choice = c.integer();
+         const float reading = c.real();
+         const int symbol = c.integer(), flag = c.integer();
+         const std::array<std::int32_t, 3> colour = colour3(c);
+         const std::vector<int> lv(levels.begin(), levels.end());
+         int st = 0;
+         vp::ANNTXT(vm::CFStr(cover), vm::CFStr(sub), vm::CFStr(item), lv, choice, reading, symbol, flag, colour, st);
+         c.out(st);
        }},
       // PNTPLY [XS] [YS] PX PY: result
       {"PNTPLY", [](Call& c) {

@@ -22,6 +22,24 @@ namespace {
 using gkscript::Call;
 namespace fr = vp::fr;
 
+// The script's ring elements and a ring walked from one of them (the
+// numbers of its elements, at most 16 steps).
+fr::Ring& ring_element(int i) {
+  static std::array<fr::Ring, 16> elements{};
+  if (i < 0 || i >= 16) throw std::runtime_error("a ring element from 0 to 15 was expected");
+  fr::Ring& e = elements[static_cast<std::size_t>(i)];
+  if (!e.next) fr::fr_list_init(&e);
+  return e;
+}
+std::vector<int> ring_walk(int from) {
+  std::vector<int> out;
+  const fr::Ring* start = &ring_element(from);
+  const fr::Ring* base = start - from;
+  for (const fr::Ring* e = start->next; e != start && out.size() < 16; e = e->next)
+    out.push_back(static_cast<int>(e - base));
+  return out;
+}
+
 // A block of one of the front's stores, and what it came from.
 struct Block {
   enum Kind { kPool, kCache, kBuffer } kind = kPool;
@@ -121,6 +139,24 @@ const gkscript::Table& font_front_routines() {
 
       // ---- memory: pools, the cache's and the front's buffers ----
       {"fr_pool_init", [](Call& c) { fr::fr_pool_init(); c.out(fr::fr_pool_left(0)); }},
+      // The ring primitives on 16 elements of the script's, 0 to 15:
+      // fr_list_init E; fr_list_insert H E and fr_list_unlink E: [the ring
+      // of H, or of E, walked from it]; fr_list_is_empty H: 1 or 0
+      {"fr_list_init", [](Call& c) {
+         fr::fr_list_init(&ring_element(c.integer()));
+         c.out(0);
+       }},
+      {"fr_list_insert", [](Call& c) {
+         const int h = c.integer();
+         fr::fr_list_insert(&ring_element(h), &ring_element(c.integer()));
+         c.out_array(ring_walk(h));
+       }},
+      {"fr_list_unlink", [](Call& c) {
+         const int e = c.integer();
+         fr::fr_list_unlink(&ring_element(e));
+         c.out_array(ring_walk(e));
+       }},
+      {"fr_list_is_empty", [](Call& c) { c.out(fr::fr_list_is_empty(&ring_element(c.integer()))); }},
       // fr_pool_alloc POOL BYTES: @block (0 when the pool has no room)
       {"fr_pool_alloc", [](Call& c) {
          const int pool = c.integer();

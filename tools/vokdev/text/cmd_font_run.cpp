@@ -166,6 +166,16 @@ gkscript::Table font_index_entries() {
   return {
       {"fontidx_read", [](Call& c) { c.out(vp::fontidx_read(c.text())); }},
       {"codeset_read", [](Call& c) { c.out(vp::codeset_read(c.text())); }},
+      // fontidx_clear, codeset_clear: the number of fonts or code-set
+      // entries left (0)
+      {"fontidx_clear", [](Call& c) {
+         vp::fontidx_clear();
+         c.out(static_cast<double>(vp::fontidx_font_count()));
+       }},
+      {"codeset_clear", [](Call& c) {
+         vp::codeset_clear();
+         c.out(static_cast<double>(vp::codeset_size()));
+       }},
       {"fontidx_build_typeface_table", [](Call& c) {
          std::size_t size = 0;
          const std::vector<std::uint8_t> t = vp::fontidx_build_typeface_table(size);
@@ -300,7 +310,32 @@ gkscript::Table outline_text_entries() {
                           double(s.gap)})
            c.out(v);
        }},
+      // of_put_state CODESET VSIZE HSIZE SLANT ROTATION SPACING DIRECTION
+      // POINT-MODE EXPANSION GAP, in the order of_get_state gives them
+      {"of_put_state", [](Call& c) {
+         const std::vector<double> v = c.numbers(10);
+         vp::OutlineTextState s;
+         s.codeset = static_cast<std::int32_t>(v[0]);
+         s.vsize = static_cast<float>(v[1]);
+         s.hsize = static_cast<float>(v[2]);
+         s.slant = static_cast<float>(v[3]);
+         s.rotation = static_cast<float>(v[4]);
+         s.spacing = static_cast<std::int32_t>(v[5]);
+         s.direction = static_cast<std::int32_t>(v[6]);
+         s.point_mode = static_cast<std::int32_t>(v[7]);
+         s.expansion = static_cast<float>(v[8]);
+         s.gap = static_cast<float>(v[9]);
+         vp::of_put_state(s);
+         c.out(0);
+       }},
+      {"of_close", [](Call& c) { c.out(vp::of_close()); }},
       {"of_select_fontset", [](Call& c) { c.out(vp::of_select_fontset(c.text())); }},
+      // of_select_fonts "NAME" ... (up to 8 names; "" ends the list)
+      {"of_select_fonts", [](Call& c) {
+         std::vector<std::string> names;
+         while (c.next_is_text() && names.size() < 8) names.push_back(c.text());
+         c.out(vp::of_select_fonts(names));
+       }},
       {"of_name_usable", [](Call& c) { c.out(vp::of_name_usable(c.text())); }},
       {"of_set_request", [](Call& c) {
          const int member = c.integer();

@@ -669,6 +669,8 @@ gkscript::Table build_entries() {
        }},
       // fs_font_header @font: 1 when the resident font has its data block
       {"fs_font_header", [](Call& c) { c.out(fr::fs_font_header(font_of(c)) != nullptr ? 1 : 0); }},
+      // fs_char_index @font: 1 when the resident font has its character index
+      {"fs_char_index", [](Call& c) { c.out(fr::fs_char_index(font_of(c)) != nullptr ? 1 : 0); }},
       // fs_select_char REQUEST CODE and fs_make_char REQUEST CODE: result
       // (and the frame: bytes per row, rows, advance)
       {"fs_select_char", [](Call& c) {
