@@ -29,7 +29,24 @@ void install_bins(const std::string& cover, const std::string& cls, const int& k
   BINSL22(vm::CFStr(cover), vm::CFStr(cls), kind, b, bitmap, selected, features);
 }
 
+BinBitSet g_bit_set = nullptr;
+BinBitNot g_bit_not = nullptr;
+
+void set_bit(int map, int bit) {
+  if (g_bit_set) g_bit_set(map, bit, 1);
+  else vm::BITSET(bit, 1, map);
+}
+void invert(int map) {
+  if (g_bit_not) g_bit_not(map);
+  else vm::BITNOT(map);
+}
+
 }  // namespace
+
+void set_bin_bit_routines(BinBitSet set, BinBitNot not_routine) {
+  g_bit_set = set;
+  g_bit_not = not_routine;
+}
 
 void install_bin_search() { prj::set_binsl22(&install_bins); }
 
@@ -104,7 +121,7 @@ void BINSEA(const std::vector<int>& directory, const int& nodes, const double (&
   vm::BOXCMP(box, file_box, rel);
   if (rel == 0) {
     count = total;
-    vm::BITNOT(bitmap);
+    invert(bitmap);
     if (total > 0) vm::BITSET(total, 1, bitmap);
     return;
   }
@@ -146,7 +163,7 @@ void BINSEA(const std::vector<int>& directory, const int& nodes, const double (&
         const int ix0 = static_cast<int>(cells >> 24), iy0 = static_cast<int>((cells >> 16) & 0xFF);
         const int ix1 = static_cast<int>((cells >> 8) & 0xFF), iy1 = static_cast<int>(cells & 0xFF);
         if (p.axis == 0 || (hx >= ix0 && ly <= iy1 && hy >= iy0 && lx <= ix1)) {
-          vm::BITSET(feature, 1, bitmap);
+          set_bit(bitmap, feature);
           ++count;
         }
       }

@@ -80,6 +80,38 @@ TEST_F(Bins, BoxesSelectWhatTheyHold) {
   }
 }
 
+// The search sets and inverts its bits through the routines installed for
+// it (the text services' bit-map hooks), and through the base library's
+// own without them.
+std::vector<int> g_set_calls;
+int g_not_calls = 0;
+void count_set(int map, int bit, int value) {
+  g_set_calls.push_back(bit);
+  vm::BITSET(bit, value, map);
+}
+void count_not(int map) {
+  ++g_not_calls;
+  vm::BITNOT(map);
+}
+
+TEST_F(Bins, BitsGoThroughTheInstalledRoutines) {
+  g_set_calls.clear();
+  g_not_calls = 0;
+  set_bin_bit_routines(&count_set, &count_not);
+  int count = 0, total = 0;
+  const double part[4] = {2.5, 3.5, 6.5, 8.5}, whole[4] = {-1, -1, 20, 20};
+  const std::vector<int> got = search(part, count, total);
+  EXPECT_EQ(static_cast<int>(g_set_calls.size()), count);
+  EXPECT_EQ(g_not_calls, 0);
+  search(whole, count, total);
+  EXPECT_EQ(g_not_calls, 1);
+  set_bin_bit_routines(nullptr, nullptr);
+  g_set_calls.clear();
+  search(part, count, total);
+  EXPECT_TRUE(g_set_calls.empty());
+  EXPECT_GT(count, 0);
+}
+
 TEST_F(Bins, WholeDisjointAndMissing) {
   int count = 0, total = 0;
   const double whole[4] = {-1, -1, 20, 20};

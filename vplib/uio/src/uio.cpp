@@ -3,6 +3,7 @@
 #include <array>
 
 #include "mapcomp/mapcomp.hpp"
+#include "selsys/bins.hpp"
 #include "vmbase/bitmap.hpp"
 #include "vplib/symbols/line_symbols.hpp"
 
@@ -24,6 +25,9 @@ BitHooks& hooks() {
 
 void bithook_set(int kind, BitHook routine) {
   if (kind != routine.kind) return;
+  // The box search through bin files sets and inverts its bits through
+  // these hooks from now on.
+  sel::set_bin_bit_routines(&bitset_hook, &bitnot_hook);
   switch (kind) {
     case 1: hooks().get = routine.get; break;
     case 2: hooks().set = routine.set; break;

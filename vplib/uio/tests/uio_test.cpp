@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "mapcomp_fixture.hpp"
+#include "selsys/bins.hpp"
 #include "vmbase/bitmap.hpp"
 
 namespace {
@@ -40,6 +41,32 @@ TEST(BitHooks, EmptySlotsGoToTheBaseLibraryAndRoutinesReplaceThem) {
 }
 
 class Rotation : public MapComp {};
+
+// Once a hook is in use, the box search through bin files inverts its
+// bit map through it: a box holding the whole bin file selects every
+// feature by the invert hook.
+int g_inverted = 0;
+void count_invert(int map) {
+  ++g_inverted;
+  vm::BITNOT(map);
+}
+
+TEST(BitHooks, TheBinSearchTakesTheHooks) {
+  g_inverted = 0;
+  vp::bithook_set(3, vp::BitHook(&count_invert));
+  sel::bincmn.box = {0, 0, 10, 10};
+  sel::bincmn.features = 3;
+  int map = 0, count = 0, total = 0, st = 0;
+  vm::BITCRE(map);
+  const double whole[4] = {-1, -1, 20, 20};
+  sel::BINSEA({}, 0, whole, map, count, total, st);
+  EXPECT_EQ(g_inverted, 1);
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(vm::BITGET(2, map), 1);
+  vm::BITCLS(map);
+  vp::bithook_set(3, vp::BitHook(3, nullptr));
+  sel::bincmn = sel::BinCommon{};
+}
 
 TEST_F(Rotation, TheCurrentMapTurnsAndItsTransformationFollows) {
   map_of({0, 0, 100, 50}, {0, 0, 10, 7.5});

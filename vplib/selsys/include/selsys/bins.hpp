@@ -37,6 +37,13 @@ void BINSEA(const std::vector<int>& directory, const int& nodes, const double (&
             int& total, int& status);
 void BINCLO();
 
+// The bit routines the search sets and inverts bits with: the text
+// services' bit-map hooks once they are in use (they install themselves
+// here), else the base library's own.
+using BinBitSet = void (*)(int map, int bit, int value);
+using BinBitNot = void (*)(int map);
+void set_bin_bit_routines(BinBitSet set, BinBitNot invert);
+
 // Makes the projection driver's box selection through bins this search
 // (done at start-up and by SELINI).
 void install_bin_search();
