@@ -47,6 +47,9 @@ void clear_export_handles();
 // The items of an import (cmd_conv_run_items.cpp).
 const gkscript::Table& item_routines();
 void clear_item_handles();
+// The MERO table handle and the extra table of item definitions
+// (cmd_conv_run_mero.cpp).
+const gkscript::Table& mero_routines();
 // Feature tables to attribute tables (cmd_conv_run_features.cpp).
 const gkscript::Table& feature_routines();
 void clear_feature_handles();
@@ -420,7 +423,7 @@ int conv(const std::vector<std::string>& args) {
   }
   const int rc = gkscript::run_file(args[1], "conv run",
                                     {&routines(), &export_routines(), &item_routines(), &ccf_routines(),
-                                     &import_routines(), &base_routines(), &feature_routines()});
+                                     &import_routines(), &base_routines(), &feature_routines(), &mero_routines()});
   std::fflush(stdout);
   clear_export_handles();
   clear_item_handles();
