@@ -153,12 +153,20 @@ std::string coordinate_type(std::string_view coverage, const ConvCtrl* cc) {
   return dbl ? (tin ? "Y" : "B") : (tin ? "Z" : "C");
 }
 
+}  // namespace
+
+void add_to_defstr(std::string& text, std::size_t& capacity, std::string_view piece) {
+  if (text.size() + piece.size() + 1 > capacity) {
+    capacity = text.size() + piece.size() + 51;
+    text.reserve(capacity);
+  }
+  text += piece;
+}
+
 std::string feature_key_columns(const ConvCtrl* cc, int cls, const ccf_primitive_class* block, int level,
-                                std::string_view tile, const class_info& ci, std::string_view table) {
+                                std::string_view tile, const prim_column* key, std::string_view table) {
   std::string out;
   bool suppressed = false;
-  const prim_column default_key{
-      "OF", ci.key ? ci.key : "", "I", "1", "N", ci.key_description ? ci.key_description : ""};
   if (cc)
     for (const ccf_feature_class& b : cc->export_classes) {
       if (!b.valid || b.type != feature_code(cls)) continue;
@@ -177,14 +185,12 @@ std::string feature_key_columns(const ConvCtrl* cc, int cls, const ccf_primitive
         if (b.table && !b.table->empty())
           out += primitive_column_def(block, level, tile,
                                       {"OF", xp::lower(*b.table) + "_id", "I", "1", "N", "Feature table foreign key"});
-        else if (ci.key) out += primitive_column_def(block, level, tile, default_key);
+        else if (key) out += primitive_column_def(block, level, tile, *key);
       }
     }
-  if (!suppressed && cls != kPrimTxt && ci.key) out += primitive_column_def(block, level, tile, default_key);
+  if (!suppressed && cls != kPrimTxt && key) out += primitive_column_def(block, level, tile, *key);
   return out;
 }
-
-}  // namespace
 
 std::vector<std::string> coverage_subclasses(std::string_view coverage, int code) {
   std::vector<std::string> names;
@@ -326,8 +332,10 @@ std::string build_defstr(int cls, const ConvCtrl* cc, int extras, std::string_vi
   for (const cat_entry& e : standard_columns(cls)) add(e);
   if (extras)
     for (const cat_entry& e : extra_columns(cls)) add(e);
-  if (cls == kPrimEnd || cls == kPrimEdg || cls == kPrimFac || cls == kPrimCnd || cls == kPrimTxt)
-    out += feature_key_columns(cc, cls, block, level, tile, ci, ci.table);
+  if (cls == kPrimEnd || cls == kPrimEdg || cls == kPrimFac || cls == kPrimCnd || cls == kPrimTxt) {
+    const prim_column key{"OF", ci.key ? ci.key : "", "I", "1", "N", ci.key_description ? ci.key_description : ""};
+    out += feature_key_columns(cc, cls, block, level, tile, ci.key ? &key : nullptr, ci.table);
+  }
   out += ";";
   return out;
 }

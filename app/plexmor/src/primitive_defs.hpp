@@ -31,6 +31,15 @@ struct prim_column {
 std::string primitive_column_def(const ccf_primitive_class* block, int level, std::string_view tile,
                                  prim_column column);
 std::string primitive_header_start(std::string_view table, std::string_view description, const ConvCtrl* cc);
+// The feature key columns of a primitive table of the class, from the
+// export's FEATURECLASS blocks of the class; `key` the class's default key
+// column (null when it has none).
+std::string feature_key_columns(const ConvCtrl* cc, int cls, const ccf_primitive_class* block, int level,
+                                std::string_view tile, const prim_column* key, std::string_view table);
+// Appends a piece to a header string being built; `capacity`, the room it
+// was given, grows to 51 characters beyond the need when the piece does
+// not fit.
+void add_to_defstr(std::string& text, std::size_t& capacity, std::string_view piece);
 // The subclass names of a class of a coverage, in the coverage's order.
 std::vector<std::string> coverage_subclasses(std::string_view coverage, int code);
 // The coverage's annotation: the one without subclass first, as the empty

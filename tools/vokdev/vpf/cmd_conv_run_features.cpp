@@ -1,5 +1,6 @@
 // "vokdev conv run SCRIPT", continued: feature tables to the attribute
-// tables of an imported coverage, by their names. A record is made in the
+// tables of an imported coverage, and the definitions of the primitive
+// tables of an export, by their names. A record is made in the
 // buffer of a MERO table's handle (@M, from open_mero or
 // create_attribute_table) and shown as text after the routine's result;
 // coverage files are named by their channels; attribute table kinds and
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "gk_script.hpp"
 #include "mero_handle.hpp"
 #include "plexmor/convctrl.hpp"
+#include "primitive_defs.hpp"
 #include "vmfeat/mero.hpp"
 #include "vpf/vpf_table.hpp"
 
@@ -69,6 +72,26 @@ plx::mero_item_record record_of(Call& c, std::string& name) {
   plx::init_item_record(r);
   plx::copy_item_values(d, r);
   return r;
+}
+
+// PRIMITIVECLASS block K of a control record (0 for none).
+const plx::ccf_primitive_class* block_of(const plx::ConvCtrl* cc, int k) {
+  if (k == 0) return nullptr;
+  if (!cc || k < 1 || static_cast<std::size_t>(k) > cc->primitive_classes.size())
+    throw std::runtime_error("K is 0 or a PRIMITIVECLASS block of the control record");
+  return &cc->primitive_classes[static_cast<std::size_t>(k - 1)];
+}
+
+// A catalogue column: "MARKER" "NAME" "TYPE" "COUNT" "KEY" "DESCRIPTION".
+plx::prim_column column_from(Call& c) {
+  plx::prim_column col;
+  col.marker = c.text();
+  col.name = c.text();
+  col.type = c.text();
+  col.count = c.text();
+  col.key = c.text();
+  col.description = c.text();
+  return col;
 }
 
 void show_record_fields(Call& c, const plx::mero_item_record& r) {
@@ -184,6 +207,70 @@ const gkscript::Table& feature_routines() {
            std::fflush(stdout);
            c.out(plx::import_one2one_ftrtbl(vcov, tile, ft.empty() ? nullptr : ft.c_str(), cov,
                                             fc.empty() ? nullptr : fc.c_str(), type, 0, nodes, map, tile_id, cc));
+         }},
+
+        // Primitive table definitions of an export. primitive_needed CLASS
+        // @CC|0 "COVERAGE" "SUBCLASS" LEVEL: 1 or 0; build_defstr CLASS @CC|0
+        // EXTRAS "COVERAGE" LEVEL "TILE": "HEADER"; column_can_be_ignored
+        // LEVEL "TILE" "MARKER": 1 or 0; primitive_header_start "TABLE"
+        // "DESCRIPTION" @CC|0: "TEXT"; primitive_column_def @CC|0 K LEVEL
+        // "TILE" COLUMN: "DEFINITION" and feature_key_columns @CC|0 CLASS K
+        // LEVEL "TILE" "TABLE" COLUMN|0: "DEFINITIONS" (K: a PRIMITIVECLASS
+        // block, 0 none; COLUMN six texts, the default key of the class);
+        // add_to_defstr "TEXT" CAPACITY "PIECE": "TEXT" CAPACITY.
+        {"primitive_needed", [](Call& c) {
+           const int cls = c.integer();
+           const plx::ConvCtrl* cc = c.handle<plx::ConvCtrl>();
+           const std::string cov = c.text(), sub = c.text();
+           std::fflush(stdout);
+           c.out(plx::primitive_needed(cls, cc, cov, sub, c.integer()));
+         }},
+        {"build_defstr", [](Call& c) {
+           const int cls = c.integer();
+           const plx::ConvCtrl* cc = c.handle<plx::ConvCtrl>();
+           const int extras = c.integer();
+           const std::string cov = c.text();
+           const int level = c.integer();
+           const std::string tile = c.text();
+           std::fflush(stdout);
+           c.out_text(plx::build_defstr(cls, cc, extras, cov, level, tile));
+         }},
+        {"column_can_be_ignored", [](Call& c) {
+           const int level = c.integer();
+           const std::string tile = c.text(), marker = c.text();
+           c.out(plx::column_can_be_ignored(level, tile, marker));
+         }},
+        {"primitive_header_start", [](Call& c) {
+           const std::string table = c.text(), description = c.text();
+           c.out_text(plx::primitive_header_start(table, description, c.handle<plx::ConvCtrl>()));
+         }},
+        {"primitive_column_def", [](Call& c) {
+           const plx::ConvCtrl* cc = c.handle<plx::ConvCtrl>();
+           const plx::ccf_primitive_class* b = block_of(cc, c.integer());
+           const int level = c.integer();
+           const std::string tile = c.text();
+           const plx::prim_column col = column_from(c);
+           std::fflush(stdout);
+           c.out_text(plx::primitive_column_def(b, level, tile, col));
+         }},
+        {"feature_key_columns", [](Call& c) {
+           const plx::ConvCtrl* cc = c.handle<plx::ConvCtrl>();
+           const int cls = c.integer();
+           const plx::ccf_primitive_class* b = block_of(cc, c.integer());
+           const int level = c.integer();
+           const std::string tile = c.text(), table = c.text();
+           std::optional<plx::prim_column> key;
+           if (c.next_is_text()) key = column_from(c);
+           else c.integer();
+           std::fflush(stdout);
+           c.out_text(plx::feature_key_columns(cc, cls, b, level, tile, key ? &*key : nullptr, table));
+         }},
+        {"add_to_defstr", [](Call& c) {
+           std::string text = c.text();
+           std::size_t capacity = static_cast<std::size_t>(std::max(c.integer(), 0));
+           plx::add_to_defstr(text, capacity, c.text());
+           c.out_text(text);
+           c.out(static_cast<double>(capacity));
          }},
 
         // Coverage files: init_arc_file "COVERAGE", init_pal_file "COVERAGE",

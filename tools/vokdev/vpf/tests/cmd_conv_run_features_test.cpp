@@ -67,3 +67,46 @@ TEST(ConvRunFeatures, AttributeTableOfAnImportedCoverage) {
   EXPECT_TRUE(has(dumped.out, "    item NET-ID B 4 12 -1\n    item F_CODE C 5 5 -1\n    item NAM C 9 9 -1"))
       << dumped.out;
 }
+
+// The edge table's header without and with a control file: the class's
+// default feature key, or the key of the ARC block's table; a right_edge
+// that cannot be left out at level 3 stays, with its report; the level
+// rules of the markers; a column renamed by ITEMBECOMES to another name is
+// left out; the growing header string.
+TEST(ConvRunFeatures, PrimitiveTableDefinitions) {
+  testkit::TempDir dir("conv-features-");
+  testkit::spit(dir / "fixture.txt", "workspace ws\ncoverage ws/net precision=double\n  bnd 0 0 1 1\n");
+  ASSERT_EQ(testkit::run_program({testkit::built("vmfix"), "build", dir / "fixture.txt", dir / ""}, dir).code, 0);
+  testkit::spit(dir / "p.ccf",
+                "EXPORT\nFEATURECLASS ARC roads.lft \"Roads\"\nPRIMITIVECLASS EDG\nIGNORE right_edge\n"
+                "ITEMBECOMES left_face other K 1 N \"Left\"\nEND\nSTOP\n");
+  const testkit::Outcome r =
+      conv_run(dir,
+               "ConvCtrl \"p.ccf\" @cc\n"
+               "primitive_needed 2 @cc \"ws/net\" \"\" 1\n"
+               "build_defstr 2 0 0 \"ws/net\" 3 \"\"\n"
+               "build_defstr 2 @cc 0 \"ws/net\" 3 \"\"\n"
+               "column_can_be_ignored 0 \"\" \"M1\"\n"
+               "column_can_be_ignored 1 \"\" \"M1\"\n"
+               "column_can_be_ignored 1 \"\" \"MT\"\n"
+               "primitive_header_start \"edg\" \"Edge Primitive Table\" 0\n"
+               "feature_key_columns 0 2 0 3 \"\" \"edg\" \"OF\" \"line.lft_id\" \"I\" \"1\" \"N\" \"Line id\"\n"
+               "feature_key_columns 0 2 0 3 \"\" \"edg\" 0\n"
+               "add_to_defstr \"abc\" 3 \"defg\"\n");
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_TRUE(has(r.out, "primitive_needed 0")) << r.out;  // a coverage without arcs
+  EXPECT_NE(r.out.find("build_defstr \";Edge Primitive Table;-;id=I,1,P,Edge primary key,-,-,-,:"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("coordinates=B,*,N,Edge coordinates,-,-,-,:line.lft_id=I,1,N,Line feature table id,-,-,-,:;\""),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("Primitive column right_edge can not be ignored"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Can't ITEMBECOMES primitive column LEFT_FACE into OTHER"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(":right_edge=K,1,N,Right edge from end node,-,-,-,:left_edge="), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(":roads.lft_id=I,1,N,Feature table foreign key,-,-,-,:;\""), std::string::npos) << r.out;
+  EXPECT_TRUE(has(r.out, "column_can_be_ignored 1\ncolumn_can_be_ignored 0\ncolumn_can_be_ignored 1")) << r.out;
+  EXPECT_TRUE(has(r.out, "primitive_header_start \";Edge Primitive Table;-;\"")) << r.out;
+  EXPECT_TRUE(has(r.out, "feature_key_columns \"line.lft_id=I,1,N,Line id,-,-,-,:\"\nfeature_key_columns \"\""))
+      << r.out;
+  EXPECT_TRUE(has(r.out, "add_to_defstr \"abcdefg\" 58")) << r.out;
+}

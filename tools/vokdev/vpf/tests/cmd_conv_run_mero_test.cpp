@@ -53,9 +53,10 @@ TEST(ConvRunMero, HandleAndExtraTableOfItemDefinitions) {
                                       "free_mero_items @m\n");
   ASSERT_EQ(r.code, 0) << r.out << r.err;
   EXPECT_TRUE(has(r.out, "format_mero_item \"   11  AREA                   4    12     B     - \"")) << r.out;
-  EXPECT_TRUE(has(r.out, "    1  NAME                  10    10     C     - \n"
-                         "   11  AREA                   4    12     B     - \n"
-                         "------ ----------------   ----- ------  ---- -----  \ndump_mero_handle 0"))
+  EXPECT_TRUE(has(r.out,
+                  "    1  NAME                  10    10     C     - \n"
+                  "   11  AREA                   4    12     B     - \n"
+                  "------ ----------------   ----- ------  ---- -----  \ndump_mero_handle 0"))
       << r.out;
   EXPECT_TRUE(has(r.out, " Writing extra table x_itmdef...\nwrite_x_itmdef 0\nwrite_x_itmdef 0\nread_x_itmdef @2 1 0"))
       << r.out;
