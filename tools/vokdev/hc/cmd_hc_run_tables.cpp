@@ -503,6 +503,8 @@ const Table& driver_routines() {
          const int id = c.integer();
          vp::cgm_escape(id, c.text());
        }},
+      {"cgm_ensure_open", none(vp::cgm_ensure_open)},
+      {"cgm_prologue", none(vp::cgm_prologue)},
       // ---- metafile driver ----
       {"WMFOPN", [](Call& c) {
          const int type = c.integer();
@@ -548,6 +550,41 @@ const Table& driver_routines() {
          vp::WMFPFL(bits, w, rows, colour, x, y);
        }},
       {"wmf_colorref", [](Call& c) { c.out(vp::wmf_colorref(c.colour())); }},
+      // ---- the metafile writer ----
+      {"wmf_create", [](Call& c) { vp::wmf_create(c.text()); }},
+      {"wmf_close", none(vp::wmf_close)},
+      {"wmf_make_pen", none(vp::wmf_make_pen)},
+      {"wmf_make_brush", none(vp::wmf_make_brush)},
+      // wmf_make_pattern_brush W H [BYTES]: rows padded to 2 bytes
+      {"wmf_make_pattern_brush", [](Call& c) {
+         const int w = c.integer(), h = c.integer();
+         const long need = w > 0 && h > 0 ? (w + 15L) / 16 * 2 * h : 0;
+         vp::wmf_make_pattern_brush(w, h, counted<std::uint8_t>(c, need, "tile bytes"));
+       }},
+      {"wmf_polyline", polyline(vp::wmf_polyline)},
+      {"wmf_polygon", polyline(vp::wmf_polygon)},
+      {"wmf_dot", [](Call& c) {
+         const int x = c.integer(), y = c.integer();
+         vp::wmf_dot(x, y, c.integer());
+       }},
+      {"wmf_image", image(vp::wmf_image)},
+      // wmf_bitmap_lines [BYTES] WORDS ROWS COLORREF X Y
+      {"wmf_bitmap_lines", [](Call& c) {
+         const std::vector<double> a = c.array();
+         const int w = c.integer(), rows = c.integer();
+         const auto colour = static_cast<std::uint32_t>(whole(c.num()));
+         const int x = c.integer(), y = c.integer();
+         const long need = w > 0 && rows > 0 ? 2L * w * rows : 0;
+         vp::wmf_bitmap_lines(take<std::uint8_t>(a, need, "bytes"), w, rows, colour, x, y);
+       }},
+      {"wmf_set_extent", [](Call& c) {
+         const int x = c.integer();
+         vp::wmf_set_extent(x, c.integer());
+       }},
+      {"wmf_clip", [](Call& c) {
+         const int l = c.integer(), t = c.integer(), r = c.integer();
+         vp::wmf_clip(l, t, r, c.integer());
+       }},
       // graext_c "NAME": STATUS XMIN YMIN XMAX YMAX [SCALE]
       {"graext_c", [](Call& c) {
          float x1 = 0, y1 = 0, x2 = 0, y2 = 0;

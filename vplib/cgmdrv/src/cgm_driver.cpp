@@ -58,7 +58,9 @@ void reset_text_caches() {
   g.text_colour = {-1, -1, -1};
 }
 
-void prologue() {
+}  // namespace
+
+void cgm_prologue() {
   CgmKit& k = kit();
   if (k.CGMBeginMetafile(g.output, g.encoding, 0, "", 40000, stderr) != 0) {
     // No metafile can be written: the run ends here with exit code 1.
@@ -102,7 +104,7 @@ void prologue() {
   k.CGMLineWidth(1);
 }
 
-void ensure_open() {
+void cgm_ensure_open() {
   if (g.opened) return;
   if (!g.filter) {
     // Scale before truncating: 8.5 by 11 inches is 3400 by 4400.
@@ -111,7 +113,7 @@ void ensure_open() {
     g.vdc = {static_cast<int>(x1 * 400.0f), static_cast<int>(y1 * 400.0f), static_cast<int>(x2 * 400.0f),
              static_cast<int>(y2 * 400.0f)};
   }
-  prologue();
+  cgm_prologue();
   if (g.indexed) {
     for (std::size_t i = 1; i < g.pending.size(); ++i) {
       const auto& c = g.pending[i];
@@ -122,6 +124,8 @@ void ensure_open() {
   }
   g.opened = true;
 }
+
+namespace {
 
 std::array<int, 3> rgb_of(const Colour& word) {
   std::array<int, 3> c{};
@@ -213,7 +217,7 @@ void cgm_open(int type, vm::CFStr name) {
 
 void cgm_begin(DeviceValues& v) {
   reset_text_caches();
-  if (!g.filter) ensure_open();
+  if (!g.filter) cgm_ensure_open();
   float width = 0, height = 0;
   GRAPLM(static_cast<float>(g.scale), width, height, static_cast<float>(g.divisor != 0 ? g.divisor : 1));
   const float w = std::min(400000.0f, std::trunc(width * 400.0f));
@@ -227,7 +231,7 @@ void cgm_begin(DeviceValues& v) {
 }
 
 void cgm_end() {
-  ensure_open();
+  cgm_ensure_open();
   kit().CGMEndMetafile();
   patbm_free();
 }
@@ -243,25 +247,25 @@ void cgm_colour_table(int index, const Colour& colour) {
 }
 
 void cgm_polyline(int n, Vertices xy) {
-  ensure_open();
+  cgm_ensure_open();
   std::vector<int> xs, ys;
   split(std::min(n, 10000), xy, xs, ys);
   kit().CGMPolyline(static_cast<int>(xs.size()), xs, ys);
 }
 
 void cgm_line_colour(const Colour& colour) {
-  ensure_open();
+  cgm_ensure_open();
   std::vector<int> c;
   if (colour_value(pen_mapped(colour), c)) kit().CGMLineColour(c);
 }
 
 void cgm_line_width(int width) {
-  ensure_open();
+  cgm_ensure_open();
   kit().CGMLineWidth(width <= 0 ? 1 : width);
 }
 
 void cgm_polygon(int n, Vertices xy) {
-  ensure_open();
+  cgm_ensure_open();
   std::vector<int> xs, ys;
   split(n, xy, xs, ys);
   if (xs.size() <= 6) {
@@ -305,7 +309,7 @@ void cgm_polygon(int n, Vertices xy) {
 void cgm_panel_begin(int value) { g.edge = value; }
 
 void cgm_fill_colour(const Colour& colour) {
-  ensure_open();
+  cgm_ensure_open();
   const Colour mapped = pen_mapped(colour);
   if (g.style != 0) {
     kit().CGMFillIntStyle(1);
@@ -316,7 +320,7 @@ void cgm_fill_colour(const Colour& colour) {
 }
 
 void cgm_fill_pattern(int pattern) {
-  ensure_open();
+  cgm_ensure_open();
   if (!g.indexed) {
     Colour word{};
     int st = 0;
@@ -333,7 +337,7 @@ void cgm_load_tile(int tile, int width, int height, std::span<const std::uint8_t
 }
 
 void cgm_select_tile(int tile, int width, int height, const Colour& line, const Colour& fill) {
-  ensure_open();
+  cgm_ensure_open();
   const int n = std::abs(tile);
   int w = 0, h = 0;
   std::vector<unsigned char> bits(256 * 32);
@@ -370,7 +374,7 @@ void cgm_select_tile(int tile, int width, int height, const Colour& line, const 
 
 void cgm_text(std::string_view text, int count, int, float size, float height, float rotation, float slant, float ratio,
               const Colour& colour, int x, int y) {
-  ensure_open();
+  cgm_ensure_open();
   CgmKit& k = kit();
   const Colour mapped = pen_mapped(colour);
   const double s = size, a = rotation;
@@ -407,31 +411,31 @@ void cgm_text(std::string_view text, int count, int, float size, float height, f
 int cgm_font(int) { return -1; }
 
 void cgm_marker(int x, int y, int marker) {
-  ensure_open();
+  cgm_ensure_open();
   kit().CGMMarkerType(marker);
   const int xs[1] = {x}, ys[1] = {y};
   kit().CGMPolymarker(1, xs, ys);
 }
 
 void cgm_marker_colour(const Colour& colour) {
-  ensure_open();
+  cgm_ensure_open();
   std::vector<int> c;
   if (colour_value(pen_mapped(colour), c)) kit().CGMMarkerColour(c);
 }
 
 void cgm_clip_rect(int x1, int y1, int x2, int y2) {
   if (!(x1 < x2 && y1 < y2)) return;
-  ensure_open();
+  cgm_ensure_open();
   kit().CGMClipRectangle(x1, y1, x2, y2);
 }
 
 void cgm_clip_indicator(int value) {
-  ensure_open();
+  cgm_ensure_open();
   kit().CGMClipIndicator(value);
 }
 
 void cgm_image(int x0, int y0, int width, int height, int nx, int ny, std::span<const std::uint32_t> pixels) {
-  ensure_open();
+  cgm_ensure_open();
   if (nx <= 0 || ny <= 0) return;
   const int per_piece = 16000 / nx;
   if (per_piece < 1) return;
@@ -462,7 +466,7 @@ void cgm_image(int x0, int y0, int width, int height, int nx, int ny, std::span<
 }
 
 void cgm_escape(int id, std::string_view text) {
-  ensure_open();
+  cgm_ensure_open();
   CgmKit& k = kit();
   std::string t(text);
   while (!t.empty() && t.back() == ' ') t.pop_back();

@@ -83,7 +83,9 @@ void check(bool ok, const char* call, int line = __builtin_LINE()) {
 
 int flip(int y) { return g_w.H - y; }
 
-void make_pen() {
+}  // namespace
+
+void wmf_make_pen() {
   w::HPEN p = nullptr;
   if (g_w.type == 7) {
     p = w::CreatePen(w::PS_SOLID, g_w.width, g_w.pen_colour);
@@ -101,7 +103,7 @@ void make_pen() {
   g_w.pen = p;
 }
 
-void make_brush() {
+void wmf_make_brush() {
   w::HBRUSH b = w::CreateSolidBrush(g_w.brush_colour);
   if (!b) return;
   w::HGDIOBJ old = w::SelectObject(g_w.dc, b);
@@ -109,6 +111,8 @@ void make_brush() {
   else if (g_w.brush) w::DeleteObject(g_w.brush);
   g_w.brush = b;
 }
+
+namespace {
 
 void viewport() {
   if (g_w.type != 8) return;
@@ -121,7 +125,10 @@ void viewport() {
 
 int frame_of(int v) { return static_cast<int>(static_cast<double>(v) / g_w.resolution * 2540); }
 
-void wmf_create(const std::string& file) {
+}  // namespace
+
+void wmf_create(std::string_view file) {
+  const std::string name(file);
   g_w.pen = g_w.first_pen = nullptr;
   g_w.brush = g_w.first_brush = g_w.pattern = nullptr;
   g_w.pen_colour = g_w.brush_colour = 0;
@@ -129,22 +136,24 @@ void wmf_create(const std::string& file) {
   g_w.join = w::PS_JOIN_MITER;
   g_w.width = 1;
   if (g_w.type == 7) {
-    g_w.dc = w::CreateMetaFileA(file.c_str());
+    g_w.dc = w::CreateMetaFileA(name.c_str());
     check(g_w.dc, "CreateMetaFile");
   } else {
     const w::RECT frame{0, 0, frame_of(g_w.W), frame_of(g_w.H)};
     const std::string desc = std::string("Vok/Mero ") + kRevision + std::string(1, '\0');
-    g_w.dc = w::CreateEnhMetaFileA(nullptr, file.c_str(), &frame, desc.c_str());
+    g_w.dc = w::CreateEnhMetaFileA(nullptr, name.c_str(), &frame, desc.c_str());
     check(g_w.dc, "CreateEnhMetaFile");
   }
   if (!g_w.dc) return;
   check(w::SetMapMode(g_w.dc, w::MM_ANISOTROPIC), "SetMapMode");
   check(w::SetWindowExtEx(g_w.dc, g_w.W, g_w.H, nullptr), "SetWindowExtEx");
   viewport();
-  make_brush();
+  wmf_make_brush();
   if (!g_w.brush) return;
-  make_pen();
+  wmf_make_pen();
 }
+
+namespace {
 
 // The placeable header of a Windows metafile: 22 bytes, little-endian.
 std::vector<unsigned char> placeable_header() {
@@ -183,6 +192,8 @@ void copy_file(const std::string& from, std::FILE* to) {
   // A short write keeps the scratch file.
   if (ok) std::remove(from.c_str());
 }
+
+}  // namespace
 
 void wmf_close() {
   if (!g_w.dc) return;
@@ -226,6 +237,14 @@ void wmf_close() {
   copy_file(drawn, out);
   if (to_stdout) std::fflush(out);
   else std::fclose(out);
+}
+
+void wmf_polyline(int n, Vertices xy) {
+  std::vector<w::POINT> p;
+  const std::size_t count = std::min(static_cast<std::size_t>(std::max(n, 0)), xy.size() / 2);
+  for (std::size_t k = 0; k < count; ++k) p.push_back({xy[2 * k], flip(xy[2 * k + 1])});
+  if (p.size() < 2) return;
+  check(w::Polyline(g_w.dc, p.data(), static_cast<int>(p.size())), "Polyline");
 }
 
 void wmf_polygon(int n, Vertices xy) {
@@ -279,7 +298,7 @@ void wmf_bitmap_lines(std::span<const std::uint8_t> bits, int words, int rows, s
   const bool swap = colour != saved;
   if (swap) {
     g_w.pen_colour = colour;
-    make_pen();
+    wmf_make_pen();
   }
   const int row_bytes = 2 * words;
   for (int i = 0; i < rows; ++i) {
@@ -301,9 +320,63 @@ void wmf_bitmap_lines(std::span<const std::uint8_t> bits, int words, int rows, s
   }
   if (swap) {
     g_w.pen_colour = saved;
-    make_pen();
+    wmf_make_pen();
   }
 }
+
+void wmf_make_pattern_brush(int width, int height, std::span<const std::uint8_t> rows) {
+  if (width <= 0 || height <= 0) return;
+  const std::size_t need = static_cast<std::size_t>((width + 15) / 16 * 2) * static_cast<std::size_t>(height);
+  if (rows.size() < need) return;
+  w::HBITMAP bm = w::CreateBitmap(width, height, 1, 1, rows.data());
+  check(bm, "CreateBitmap");
+  if (!bm) return;
+  if (g_w.pattern) w::DeleteObject(g_w.pattern);
+  g_w.pattern = w::CreatePatternBrush(bm);
+  w::DeleteObject(bm);
+}
+
+void wmf_image(int x, int y, int width, int height, int columns, int rows, std::span<const std::uint32_t> pixels) {
+  if (columns <= 0 || rows <= 0) return;
+  const int row = (columns * 3 + 3) / 4 * 4;
+  std::vector<unsigned char> bits(static_cast<std::size_t>(row) * rows, 0);
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c) {
+      const std::size_t at = static_cast<std::size_t>(r) * columns + c;
+      const std::uint32_t v = at < pixels.size() ? pixels[at] : 0;
+      unsigned char* p = &bits[static_cast<std::size_t>(r) * row + static_cast<std::size_t>(c) * 3];
+      p[0] = static_cast<unsigned char>(255 - ((v >> 8) & 255));
+      p[1] = static_cast<unsigned char>(255 - ((v >> 16) & 255));
+      p[2] = static_cast<unsigned char>(255 - (v >> 24));
+    }
+  w::BITMAPINFO info{};
+  info.bmiHeader.biSize = 40;
+  info.bmiHeader.biWidth = columns;
+  info.bmiHeader.biHeight = -rows;  // top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  const int got = w::StretchDIBits(g_w.dc, x, g_w.H - y - height, width, height, 0, 0, columns, rows, bits.data(),
+                                   &info, w::DIB_RGB_COLORS, w::SRCCOPY);
+  check(got > 0, "StretchDIBits");
+}
+
+void wmf_set_extent(int x, int y) {
+  g_w.W = x;
+  g_w.H = y;
+  check(w::SetWindowExtEx(g_w.dc, x, y, nullptr), "SetWindowExtEx");
+  viewport();
+}
+
+void wmf_clip(int left, int top, int right, int bottom) {
+  const w::RECT r{left, flip(top), right, flip(bottom)};
+  w::HRGN region = w::CreateRectRgnIndirect(&r);
+  check(region, "CreateRectRgnIndirect");
+  if (!region) return;
+  w::SelectClipRgn(g_w.dc, region);
+  w::DeleteObject(region);
+}
+
+namespace {
 
 // The outline text engine's call-backs while a metafile is drawn: its
 // character polygons go through the switch, its character bitmaps (halos
@@ -430,18 +503,14 @@ void WMFLIN(int n, Vertices xy) {
     wsys::AssertFailed("wmf", __LINE__);
     n = 510;
   }
-  std::vector<w::POINT> p;
-  const std::size_t count = std::min(static_cast<std::size_t>(std::max(n, 0)), xy.size() / 2);
-  for (std::size_t k = 0; k < count; ++k) p.push_back({xy[2 * k], flip(xy[2 * k + 1])});
-  if (p.size() < 2) return;
-  check(w::Polyline(g_w.dc, p.data(), static_cast<int>(p.size())), "Polyline");
+  wmf_polyline(n, xy);
 }
 
 void WMFLCL(const Colour& colour) {
   wsys::TraceEntry("SETLINECOLOR", kUnit, __LINE__);
   if (!g_w.dc) return;
   g_w.pen_colour = wmf_colorref(colour);
-  make_pen();
+  wmf_make_pen();
 }
 
 void WMFLWD(int width) {
@@ -450,7 +519,7 @@ void WMFLWD(int width) {
   const int wd = std::clamp(width <= 0 ? 1 : width, 1, 65535);
   if (wd == g_w.width) return;
   g_w.width = wd;
-  make_pen();
+  wmf_make_pen();
 }
 
 void WMFCAP(int style) {
@@ -459,7 +528,7 @@ void WMFCAP(int style) {
   const int cap = style == 1 ? w::PS_ENDCAP_ROUND : style == 2 ? w::PS_ENDCAP_SQUARE : w::PS_ENDCAP_FLAT;
   if (cap == g_w.cap) return;
   g_w.cap = cap;
-  make_pen();
+  wmf_make_pen();
 }
 
 void WMFJON(int style) {
@@ -468,7 +537,7 @@ void WMFJON(int style) {
   const int join = style == 1 ? w::PS_JOIN_ROUND : style == 2 ? w::PS_JOIN_BEVEL : w::PS_JOIN_MITER;
   if (join == g_w.join) return;
   g_w.join = join;
-  make_pen();
+  wmf_make_pen();
 }
 
 void WMFPLG(int n, Vertices xy) {
@@ -484,7 +553,7 @@ void WMFFCL(const Colour& colour) {
   wsys::TraceEntry("SETFILLCOLOR", kUnit, __LINE__);
   if (!g_w.dc) return;
   g_w.brush_colour = wmf_colorref(colour);
-  make_brush();
+  wmf_make_brush();
   g_d.fill_mode = 0;
 }
 
@@ -509,13 +578,7 @@ void WMFSTL(int n, int width, int height, const Colour& line, const Colour& fill
       const int in_row = pattern_row_bytes(wd), out_row = (wd + 15) / 16 * 2;
       std::vector<unsigned char> packed(static_cast<std::size_t>(out_row) * ht);
       for (int r = 0; r < ht; ++r) std::copy_n(rows.begin() + r * in_row, out_row, packed.begin() + r * out_row);
-      w::HBITMAP bm = w::CreateBitmap(wd, ht, 1, 1, packed.data());
-      check(bm, "CreateBitmap");
-      if (bm) {
-        if (g_w.pattern) w::DeleteObject(g_w.pattern);
-        g_w.pattern = w::CreatePatternBrush(bm);
-        w::DeleteObject(bm);
-      }
+      wmf_make_pattern_brush(wd, ht, packed);
     }
     g_d.last_tile = n;
     g_d.last_height = height;
@@ -530,7 +593,7 @@ void WMFDOT(int x, int y, int diameter, const Colour& colour) {
   wsys::TraceEntry("DRAWDOT", kUnit, __LINE__);
   if (!g_w.dc) return;
   g_w.pen_colour = wmf_colorref(colour);
-  make_pen();
+  wmf_make_pen();
   wmf_dot(x, flip(y), diameter);
 }
 
@@ -547,35 +610,13 @@ void WMFTXT(std::string_view text, int count) {
 int WMFFNT(int) { return -1; }
 
 void WMFIMG(int x, int y, int width, int height, int columns, int rows, std::span<const std::uint32_t> pixels) {
-  if (!g_w.dc || columns <= 0 || rows <= 0) return;
-  const int row = (columns * 3 + 3) / 4 * 4;
-  std::vector<unsigned char> bits(static_cast<std::size_t>(row) * rows, 0);
-  for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < columns; ++c) {
-      const std::size_t at = static_cast<std::size_t>(r) * columns + c;
-      const std::uint32_t v = at < pixels.size() ? pixels[at] : 0;
-      unsigned char* p = &bits[static_cast<std::size_t>(r) * row + static_cast<std::size_t>(c) * 3];
-      p[0] = static_cast<unsigned char>(255 - ((v >> 8) & 255));
-      p[1] = static_cast<unsigned char>(255 - ((v >> 16) & 255));
-      p[2] = static_cast<unsigned char>(255 - (v >> 24));
-    }
-  w::BITMAPINFO info{};
-  info.bmiHeader.biSize = 40;
-  info.bmiHeader.biWidth = columns;
-  info.bmiHeader.biHeight = -rows;  // top-down
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
-  const int got = w::StretchDIBits(g_w.dc, x, g_w.H - y - height, width, height, 0, 0, columns, rows, bits.data(),
-                                   &info, w::DIB_RGB_COLORS, w::SRCCOPY);
-  check(got > 0, "StretchDIBits");
+  if (!g_w.dc) return;
+  wmf_image(x, y, width, height, columns, rows, pixels);
 }
 
 void WMFEXT(int x, int y) {
   if (!g_w.dc) return;
-  g_w.W = x;
-  g_w.H = y;
-  check(w::SetWindowExtEx(g_w.dc, x, y, nullptr), "SetWindowExtEx");
-  viewport();
+  wmf_set_extent(x, y);
 }
 
 void WMFPFL(std::span<const std::uint8_t> bits, int words, int rows, const Colour& colour, int x, int y) {

@@ -6,13 +6,6 @@
 // None is unknown to the tool, none is refused for its arguments, and
 // every call prints its line. Then a few answers checked against known
 // values, and short arrays refused rather than read beyond.
-//
-// Not called by name: the metafile writer's own routines (wmf_create,
-// wmf_close, wmf_polyline, wmf_polygon, wmf_dot, wmf_image, wmf_clip,
-// wmf_bitmap_lines, wmf_make_pen, wmf_make_brush, wmf_make_pattern_brush,
-// wmf_set_extent) and the CGM driver's cgm_ensure_open and cgm_prologue are
-// internal to their drivers' source files, reached through the WMF and cgm_
-// entries.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -208,7 +201,9 @@ const Row kRows[] = {
     {"psline_get", ""},
     // The CGM driver.
     {"cgm_open", "5 \"%D/direct.cgm\""},
+    {"cgm_prologue", ""},
     {"cgm_begin", ""},
+    {"cgm_ensure_open", ""},
     {"cgm_colour_table", "1 [65536 0 0]"},
     {"cgm_line_colour", "[65536 0 0]"},
     {"cgm_line_width", "2"},
@@ -299,11 +294,24 @@ const Row kRows[] = {
     {"WMFIMG", "0 0 20 10 2 1 [0 4294967040]"},
     {"WMFEXT", "600 600"},
     {"WMFPFL", "[255 255] 1 1 [65536 0 0] 10 10"},
+    // The metafile writer's own steps.
+    {"wmf_make_pen", ""},
+    {"wmf_make_brush", ""},
+    {"wmf_make_pattern_brush", "8 2 [255 0 129 0]"},
+    {"wmf_polyline", "2 [0 0 300 300]"},
+    {"wmf_polygon", "3 [0 0 300 0 300 300]"},
+    {"wmf_dot", "50 50 6"},
+    {"wmf_image", "0 0 20 10 2 1 [0 4294967040]"},
+    {"wmf_bitmap_lines", "[255 255] 1 1 255 10 10"},
+    {"wmf_set_extent", "600 600"},
+    {"wmf_clip", "0 600 600 0"},
     {"wmf_colorref", "[65536 0 0]"},
     {"graexi_c", "\"%D/switch.ps\""},
     {"graext_c", "\"%D/none.eps\""},
     {"graplt_c", "\"%D/none.eps\" 1 0 0"},
     {"WMFEND", ""},
+    {"wmf_create", "\"%D/direct.emf\""},
+    {"wmf_close", ""},
     // The storage-tube terminals, each made the kernel's device first.
     {"UIOINI", ""},
     {"NEWDEV", "4014 2"},

@@ -34,4 +34,13 @@ void cgm_clip_indicator(int value);
 void cgm_image(int x0, int y0, int width, int height, int columns, int rows, std::span<const std::uint32_t> pixels);
 void cgm_escape(int id, std::string_view text);
 
+// The steps that begin the metafile, which every element-writing entry takes
+// first: cgm_ensure_open does nothing once the metafile is begun, otherwise
+// takes the page's VDC extent in direct mode and writes the prologue and the
+// pending colour table; cgm_prologue writes the descriptor, the picture's
+// begin and its first attributes (a metafile that cannot be opened ends the
+// run with exit code 1).
+void cgm_ensure_open();
+void cgm_prologue();
+
 }  // namespace vp
