@@ -54,21 +54,11 @@ int classify(char c, int quote_mode) {
 
 // ---- levels -----------------------------------------------------------------
 
-struct Unwind {
-  int error;
-};
-
-struct Level {
-  ScratchList blocks;
-  ZepToken token;
-  std::string line;
-};
-
 // The store of levels grows as expansions nest; each level keeps its own
 // current token and line, so an outer expansion goes on where it was when a
 // nested one returns.
 struct Levels {
-  std::vector<std::unique_ptr<Level>> store;
+  std::vector<std::unique_ptr<ZepLevel>> store;
   int depth = 0;
 };
 
@@ -82,11 +72,15 @@ ScratchList& outside_blocks() {
   return s;
 }
 
-Level* zep_push_level() {
+}  // namespace
+
+void zep_level_jump(int error) { throw ZepUnwind{error}; }
+
+ZepLevel* zep_push_level() {
   Levels& l = levels();
   if (l.depth >= kMaxLevels) return nullptr;
-  if (static_cast<int>(l.store.size()) <= l.depth) l.store.push_back(std::make_unique<Level>());
-  Level* level = l.store[static_cast<std::size_t>(l.depth)].get();
+  if (static_cast<int>(l.store.size()) <= l.depth) l.store.push_back(std::make_unique<ZepLevel>());
+  ZepLevel* level = l.store[static_cast<std::size_t>(l.depth)].get();
   scratch_free(level->blocks);
   level->token = ZepToken{};
   level->line.clear();
@@ -97,7 +91,7 @@ Level* zep_push_level() {
 void zep_pop_level() {
   Levels& l = levels();
   if (l.depth <= 0) return;
-  Level& level = *l.store[static_cast<std::size_t>(l.depth - 1)];
+  ZepLevel& level = *l.store[static_cast<std::size_t>(l.depth - 1)];
   scratch_free(level.blocks);
   level.line.clear();
   level.line.shrink_to_fit();
@@ -108,24 +102,26 @@ void zep_pop_level() {
 
 // A copy of TEXT in a scratch block of the level; a block that cannot be had
 // ends the expansion with EVAL_NO_MEMORY.
-const char* zep_eval_check(Level& level, std::string_view text) {
+const char* zep_eval_check(ZepLevel& level, std::string_view text) {
   const char* p = scratch_strdup(level.blocks, text);
-  if (!p) throw Unwind{EVAL_NO_MEMORY};
+  if (!p) zep_level_jump(EVAL_NO_MEMORY);
   return p;
 }
 
-void read_token(Level& level) {
-  if (!zep_scan_token(level.line, level.token, Quotes::keep, Extent::single)) throw Unwind{EVAL_BAD_TOKEN};
+namespace {
+
+void read_token(ZepLevel& level) {
+  if (!zep_scan_token(level.line, level.token, Quotes::keep, Extent::single)) zep_level_jump(EVAL_BAD_TOKEN);
 }
 
-void zep_accept(Level& level, int mask) {
-  if ((level.token.kind & mask) == 0) throw Unwind{EVAL_UNEXPECTED};
+}  // namespace
+
+void zep_accept(ZepLevel& level, int mask) {
+  if ((level.token.kind & mask) == 0) zep_level_jump(EVAL_UNEXPECTED);
   read_token(level);
 }
 
-void zep_parse_sequence(Level& level, int terminator, std::vector<ZepNode>& out);
-
-void zep_parse_call(Level& level, std::vector<ZepNode>& out) {
+void zep_parse_call(ZepLevel& level, std::vector<ZepNode>& out) {
   zep_accept(level, TK_OPEN);
   if (level.token.kind == TK_BLANK) zep_accept(level, TK_BLANK);
   const std::string name = level.token.text;
@@ -134,14 +130,14 @@ void zep_parse_call(Level& level, std::vector<ZepNode>& out) {
   zep_parse_sequence(level, TK_CLOSE, args);
   zep_accept(level, TK_CLOSE);
   std::string value;
-  if (!zep_call_function(name, args, value)) throw Unwind{EVAL_FUNCTION_FAILED};
+  if (!zep_call_function(name, args, value)) zep_level_jump(EVAL_FUNCTION_FAILED);
   const char* result = zep_eval_check(level, value);
   // The result is spliced in token by token; brackets it holds stay literal.
   ZepToken t;
   const std::string_view r(result);
   const std::size_t first = out.size();
   for (;;) {
-    if (!zep_scan_token(r, t, Quotes::keep, Extent::single)) throw Unwind{EVAL_BAD_TOKEN};
+    if (!zep_scan_token(r, t, Quotes::keep, Extent::single)) zep_level_jump(EVAL_BAD_TOKEN);
     if (t.kind == TK_END) break;
     out.push_back({zep_eval_check(level, t.text), t.kind});
   }
@@ -152,7 +148,7 @@ void zep_parse_call(Level& level, std::vector<ZepNode>& out) {
   }
 }
 
-void zep_parse_sequence(Level& level, int terminator, std::vector<ZepNode>& out) {
+void zep_parse_sequence(ZepLevel& level, int terminator, std::vector<ZepNode>& out) {
   for (;;) {
     const int k = level.token.kind;
     if (k == TK_BLANK || k == TK_WORD || k == TK_COMMA) {
@@ -163,10 +159,12 @@ void zep_parse_sequence(Level& level, int terminator, std::vector<ZepNode>& out)
     } else if (k == terminator) {
       return;
     } else {
-      throw Unwind{EVAL_UNEXPECTED};
+      zep_level_jump(EVAL_UNEXPECTED);
     }
   }
 }
+
+namespace {
 
 void report(int error, const ZepToken& token) {
   const Brackets& b = zep_brackets();
@@ -362,11 +360,11 @@ void zep_expand_line(int& status, vm::FStr line, int& length, const int& maximum
   status = 0;
   const int capacity = std::clamp(maximum, 0, line.n);
   Levels& l = levels();
-  Level* level = zep_push_level();
+  ZepLevel* level = zep_push_level();
   if (!level) {
     // Nesting deeper than the level store allows: refused like a block that
     // cannot be had, with the enclosing level's current token.
-    const Level& outer = *l.store[static_cast<std::size_t>(l.depth - 1)];
+    const ZepLevel& outer = *l.store[static_cast<std::size_t>(l.depth - 1)];
     report(EVAL_NO_MEMORY, outer.token);
     vm::FStr(line.p, capacity).blank();
     length = 0;
@@ -396,7 +394,7 @@ void zep_expand_line(int& status, vm::FStr line, int& length, const int& maximum
     std::vector<ZepNode> nodes;
     zep_parse_sequence(*level, TK_END, nodes);
     for (const ZepNode& n : nodes) joined += n.text;
-  } catch (const Unwind& u) {
+  } catch (const ZepUnwind& u) {
     error = u.error;
   } catch (const std::bad_alloc&) {
     error = EVAL_NO_MEMORY;

@@ -232,6 +232,135 @@ void add_handlers(Table& t) {
   t["KSET"] = one_int(zep::KSET);
 }
 
+// A marked line as a script shows it: the opening and closing markers as
+// "\\1" and "\\2".
+std::string shown_marked(std::string_view line) {
+  std::string s;
+  for (char ch : line) {
+    if (ch == zep::kOpenMarker) s += "\\1";
+    else if (ch == zep::kCloseMarker) s += "\\2";
+    else s += ch;
+  }
+  return s;
+}
+
+// Runs STEP on a level opened for LINE, its brackets marked and its first
+// token read, as an expansion starts; prints the error STEP unwound with (0
+// for none), then the level's current token (kind, position, text) and the
+// tokens STEP gave (their count, then kind and text of each).
+template <class Step>
+void at_level(Call& c, const std::string& line, Step step) {
+  zep::ZepLevel* level = zep::zep_push_level();
+  if (!level) throw std::runtime_error("every level of expansion is open");
+  struct Close {
+    ~Close() { zep::zep_pop_level(); }
+  } close;
+  std::vector<zep::ZepNode> nodes;
+  int error = 0;
+  try {
+    level->line = line;
+    zep::zep_mark_brackets(level->line);
+    if (!zep::zep_scan_token(level->line, level->token, zep::Quotes::keep, zep::Extent::single))
+      zep::zep_level_jump(zep::EVAL_BAD_TOKEN);
+    step(*level, nodes);
+  } catch (const zep::ZepUnwind& u) {
+    error = u.error;
+  }
+  c.out(error);
+  c.out(level->token.kind);
+  c.out(level->token.position);
+  c.out_text(shown_marked(level->token.text));
+  c.out(static_cast<double>(nodes.size()));
+  for (const zep::ZepNode& n : nodes) {
+    c.out(n.kind);
+    c.out_text(shown_marked(n.text));
+  }
+}
+
+// The evaluator's steps and its levels of expansion.
+void add_evaluator_steps(Table& t) {
+  // zep_mark_brackets "LINE": RESULT "MARKED" LENGTH
+  t["zep_mark_brackets"] = [](Call& c) {
+    std::string line = c.text();
+    c.out(zep::zep_mark_brackets(line));
+    c.out_text(shown_marked(line));
+    c.out(static_cast<double>(line.size()));
+  };
+  // zep_push_level: @LEVEL DEPTH (0 0 when every level is open);
+  // zep_pop_level: DEPTH
+  t["zep_push_level"] = [](Call& c) {
+    zep::ZepLevel* level = zep::zep_push_level();
+    c.out_handle(level);
+    c.out(level ? zep::zep_level_depth() : 0);
+  };
+  t["zep_pop_level"] = [](Call& c) {
+    zep::zep_pop_level();
+    c.out(zep::zep_level_depth());
+  };
+  // zep_level_blocks: BLOCKS (of the innermost level, or outside any level)
+  t["zep_level_blocks"] = [](Call& c) { c.out(static_cast<double>(zep::scratch_count(zep::zep_level_blocks()))); };
+  // zep_eval_check @LEVEL "TEXT": ERROR "COPY" BLOCKS (the copy in a block of
+  // the level; the level's store outlives its closing)
+  t["zep_eval_check"] = [](Call& c) {
+    zep::ZepLevel* level = c.handle<zep::ZepLevel>();
+    if (!level) throw std::runtime_error("a level (@N of zep_push_level) was expected");
+    const std::string text = c.text();
+    std::string copy;
+    int error = 0;
+    try {
+      copy = zep::zep_eval_check(*level, text);
+    } catch (const zep::ZepUnwind& u) {
+      error = u.error;
+    }
+    c.out(error);
+    c.out_text(copy);
+    c.out(static_cast<double>(zep::scratch_count(level->blocks)));
+  };
+  // zep_level_jump ERROR "LINE": the error caught at the level's return point,
+  // then the level as at_level prints it
+  t["zep_level_jump"] = [](Call& c) {
+    const int e = c.integer();
+    at_level(c, c.text(), [e](zep::ZepLevel&, std::vector<zep::ZepNode>&) { zep::zep_level_jump(e); });
+  };
+  // zep_accept "LINE" MASK: the first token accepted by MASK, then the level
+  // (at_level)
+  t["zep_accept"] = [](Call& c) {
+    const std::string line = c.text();
+    const int mask = c.integer();
+    at_level(c, line, [mask](zep::ZepLevel& l, std::vector<zep::ZepNode>&) { zep::zep_accept(l, mask); });
+  };
+  // zep_parse_sequence "LINE" TERMINATOR: the sequence up to a token of kind
+  // TERMINATOR (TK_END 32 for a whole line), then the level (at_level)
+  t["zep_parse_sequence"] = [](Call& c) {
+    const std::string line = c.text();
+    const int term = c.integer();
+    at_level(c, line,
+             [term](zep::ZepLevel& l, std::vector<zep::ZepNode>& out) { zep::zep_parse_sequence(l, term, out); });
+  };
+  // zep_parse_call "LINE": the call the line opens with, then the level
+  // (at_level)
+  t["zep_parse_call"] = [](Call& c) {
+    at_level(c, c.text(), [](zep::ZepLevel& l, std::vector<zep::ZepNode>& out) { zep::zep_parse_call(l, out); });
+  };
+  // zep_split_args FORM ("TEXT" KIND)...: COUNT "ARGUMENT"... (FORM 0 whole,
+  // 1 blanks, 2 list)
+  t["zep_split_args"] = [](Call& c) {
+    const int form = c.integer();
+    if (form < 0 || form > 2) throw std::runtime_error("a form of 0 to 2 was expected");
+    std::vector<std::string> texts;
+    std::vector<int> kinds;
+    while (c.next_is_text()) {
+      texts.push_back(c.text());
+      kinds.push_back(c.integer());
+    }
+    std::vector<zep::ZepNode> tokens;
+    for (std::size_t k = 0; k < texts.size(); ++k) tokens.push_back({texts[k].c_str(), kinds[k]});
+    const auto args = zep::zep_split_args(tokens, static_cast<zep::ArgForm>(form));
+    c.out(static_cast<double>(args.size()));
+    for (const std::string& a : args) c.out_text(a);
+  };
+}
+
 // The function evaluator, the dispatcher and the string-list store.
 void add_evaluator(Table& t) {
   // zep_set_brackets "OPEN" "CLOSE" OPEN-LENGTH CLOSE-LENGTH
@@ -744,6 +873,7 @@ const Table& library_routines() {
     add_reports(t);
     add_handlers(t);
     add_evaluator(t);
+    add_evaluator_steps(t);
     add_lists(t);
     add_choosers(t);
     add_units(t);

@@ -142,6 +142,8 @@ void add_workers(Table& t) {
     out_result(c, r, len, st);
   };
   t["ZEPUFL"] = plain(zep::ZEPUFL);
+  // zep_unit_reopen UNIT: STATUS
+  t["zep_unit_reopen"] = int_in_out(zep::zep_unit_reopen);
   // FUNENT COUNT "NAME" ["OPTION1" ["OPTION2"]], COUNT the number of
   // arguments given
   t["FUNENT"] = [](Call& c) {

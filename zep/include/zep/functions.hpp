@@ -72,6 +72,32 @@ int zep_level_depth();
 // expansion).
 ScratchList& zep_level_blocks();
 
+// One level of nested expansion: its scratch blocks, its current token and
+// the line it expands (in the marked form).
+struct ZepLevel {
+  ScratchList blocks;
+  ZepToken token;
+  std::string line;
+};
+// What an error of the evaluator carries back to the return point of the
+// innermost level (the expansion that opened it catches it).
+struct ZepUnwind {
+  int error;
+};
+// Opens the next level, its blocks freed and its token and line cleared;
+// none when kMaxLevels are open already.
+ZepLevel* zep_push_level();
+// Frees the innermost level's blocks and steps back to the level before it.
+void zep_pop_level();
+// Unwinds to the innermost level's return point with ERROR.
+[[noreturn]] void zep_level_jump(int error);
+// A copy of TEXT in a scratch block of LEVEL; a block that cannot be had
+// unwinds with EVAL_NO_MEMORY.
+const char* zep_eval_check(ZepLevel& level, std::string_view text);
+// The current token's kind must be one of MASK (else EVAL_UNEXPECTED); then
+// the next token of the level's line is read (quotes kept, single extent).
+void zep_accept(ZepLevel& level, int mask);
+
 // ---- the function table's dispatch ------------------------------------------
 
 // An argument token handed to a function: its text and kind.
@@ -84,6 +110,15 @@ enum class ArgForm { whole, blanks, list };
 ArgForm zep_arg_form(int code);
 // The arguments of a call by the form's rule.
 std::vector<std::string> zep_split_args(const std::vector<ZepNode>& tokens, ArgForm form);
+
+// ---- parsing at a level ------------------------------------------------------
+
+// The tokens of LEVEL's line up to a token of kind TERMINATOR (not consumed),
+// each bracketed call replaced by the tokens of its result.
+void zep_parse_sequence(ZepLevel& level, int terminator, std::vector<ZepNode>& out);
+// The call that opens at the current token (TK_OPEN) up to its TK_CLOSE:
+// the function runs on its arguments and its result's tokens go into OUT.
+void zep_parse_call(ZepLevel& level, std::vector<ZepNode>& out);
 
 // Runs function CODE on ARGS. On success STATUS is 0 and the result is
 // returned; otherwise STATUS says why (the dispatcher's status codes).
