@@ -26,6 +26,7 @@
 #include "vmbase/baseinit.hpp"
 #include "vmbase/calltable.hpp"
 #include "vmbase/envsect.hpp"
+#include "vmbase/iacport.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/path.hpp"
 #include "vmbase/process.hpp"
@@ -72,143 +73,10 @@ gkscript::Routine words_result_code(int (*f)(const std::vector<std::string>&, st
   };
 }
 
-const gkscript::Table& routines() {
-  static const gkscript::Table table = [] {
-    gkscript::Table t;
-    // clang-format off
-    t.insert({
-        // The argument file, child side.
-        {"ARGRCV", bound(&vok::ARGRCV)},
-        {"ARGRML", bound(&vok::ARGRML)},
-        {"ARGRIN", bound(&vok::ARGRIN)},
-        {"ARGRRL", bound(&vok::ARGRRL)},
-        {"ARGRCH", bound(&vok::ARGRCH)},
-        {"ARGEND", bound(&vok::ARGEND)},
-        // Start-up and exit.
-        {"AENTER", [](Call&) { vok::AENTER(); }},
-        {"AEXIT", bound(&vok::AEXIT)},
-        {"AEXNRM", [](Call&) { vok::AEXNRM(); }},
-        {"AEXBLK", bound(&vok::AEXBLK)},
-        {"AEXZEP", bound(&vok::AEXZEP)},
-        {"DebugEntryCheck", bound(&vok::DebugEntryCheck)},
-        {"DebugExitHook", bound(&vok::DebugExitHook)},
-        {"inform_str", bound(&vok::inform_str)},
-        {"fatal_str", [](Call& c) { vok::fatal_str(c.text().c_str()); }},
-        // Running sub-programs.
-        {"ARGSND", bound(&vok::ARGSND)},
-        {"ARGSIN", bound(&vok::ARGSIN)},
-        {"ARGSRL", bound(&vok::ARGSRL)},
-        {"ARGSCH", bound(&vok::ARGSCH)},
-        {"ARGSRE", bound(&vok::ARGSRE)},
-        {"ARGEXE", bound(&vok::ARGEXE)},
-        {"OSEXEC", bound(&vok::OSEXEC)},
-        {"OSMERO", bound(&vok::OSMERO)},
-        {"ADEBUG", bound(&vok::ADEBUG)},
-        // The macro language's state in the argument file.
-        {"ZEPSND", bound(&zep::ZEPSND)},
-        {"ZEPRCV", bound(&zep::ZEPRCV)},
-        {"ZEPSN1", bound(&zep::ZEPSN1)},
-        {"ZEPRC1", bound(&zep::ZEPRC1)},
-        {"ZEPSN2", bound(&zep::ZEPSN2)},
-        {"ZEPRC2", bound(&zep::ZEPRC2)},
-        {"ZEPSN3", bound(&zep::ZEPSN3)},
-        {"ZEPRC3", bound(&zep::ZEPRC3)},
-        {"THRSND", bound(&zep::THRSND)},
-        {"THRRCV", bound(&zep::THRRCV)},
-        {"SRCSND", bound(&zep::SRCSND)},
-        {"SRCRCV", bound(&zep::SRCRCV)},
-        {"STKSND", bound(&zep::STKSND)},
-        {"STKRCV", bound(&zep::STKRCV)},
-        {"RPTSND", bound(&zep::RPTSND)},
-        {"RPTRCV", bound(&zep::RPTRCV)},
-        {"SMGSND", bound(&zep::SMGSND)},
-        {"SMGRCV", bound(&zep::SMGRCV)},
-        {"SYMSND", bound(&zep::SYMSND)},
-        {"SYMRCV", bound(&zep::SYMRCV)},
-        {"strsnd", bound(&zep::strsnd)},
-        {"strrcv", bound(&zep::strrcv)},
-        {"FMRCV", bound(&zep::FMRCV)},
-        {"MEMSND", bound(&zep::MEMSND)},
-        {"MEMRCV", bound(&zep::MEMRCV)},
-        {"BITSND", bound(&zep::BITSND)},
-        {"BITRCV", bound(&zep::BITRCV)},
-        {"SRCCAT", bound(&zep::SRCCAT)},
-        {"SRCCA", bound(&zep::SRCCA)},
-        {"ZEPUCA", bound(&zep::ZEPUCA)},
-        {"SRCROP", bound(&zep::SRCROP)},
-        {"SMGRFS", bound(&zep::SMGRFS)},
-        {"SMGRFC", bound(&zep::SMGRFC)},
-        {"SMGRFQ", bound(&zep::SMGRFQ)},
-        // The event-source and display sections, the start-up initialisers.
-        {"EVSSND", bound(&vok::EVSSND)},
-        {"EVSRCV", bound(&vok::EVSRCV)},
-        {"DVISND", bound(&vok::DVISND)},
-        {"DVIRCV", bound(&vok::DVIRCV)},
-        {"DVICLR", bound(&vok::DVICLR)},
-        {"DVIBD", bound(&vok::DVIBD)},
-        {"SECBD", bound(&vok::SECBD)},
-        {"EINBD", bound(&vok::EINBD)},
-        {"EPTBD", bound(&vok::EPTBD)},
-        {"EVTBD", bound(&vok::EVTBD)},
-        {"ECVBD", bound(&vok::ECVBD)},
-        {"EVSBD", bound(&vok::EVSBD)},
-        {"CPINI", bound(&vok::CPINI)},
-        // The inter-application link.
-        {"RegisterServer", words_code(&vok::RegisterServer)},
-        {"DisconnectServer", bound(&vok::DisconnectServer)},
-        {"IsServerLinked", bound(&vok::IsServerLinked)},
-        {"IsIacPollOn", bound(&vok::IsIacPollOn)},
-        {"IacPollOn", bound(&vok::IacPollOn)},
-        {"IacPollOff", bound(&vok::IacPollOff)},
-        {"SetIacReply", bound(&vok::SetIacReply)},
-        // CheckIacInput: COMMAND FOUND, the command a requester sent.
-        {"CheckIacInput",
-         [](Call& c) {
-           char buffer[1024] = {};
-           const bool found = vok::CheckIacInput(buffer);
-           c.out_text(buffer);
-           c.out(found ? 1 : 0);
-         }},
-        {"ReplyIac", bound(&vok::ReplyIac)},
-        {"CheckIacPort", bound(&vok::CheckIacPort)},
-        {"PollIacReply", bound(&vok::PollIacReply)},
-        {"IacPollActive", bound(&vok::IacPollActive)},
-        {"IacClientOpen", words_result_code(&vok::IacClientOpen)},
-        {"IacClientCall", words_result_code(&vok::IacClientCall)},
-        {"IacClientClose", words_code(&vok::IacClientClose)},
-        {"SetNoTty", bound(&vok::SetNoTty)},
-        {"IacLinkSend", bound(&vok::IacLinkSend)},
-        {"IacLinkReceive", bound(&vok::IacLinkReceive)},
-        {"IacClientsSend", bound(&vok::IacClientsSend)},
-        {"IacClientsReceive", bound(&vok::IacClientsReceive)},
-        // Sequential text file units.
-        {"AOPEN", bound(&vm::AOPEN)},
-        {"ACREAT", bound(&vm::ACREAT)},
-        {"AAPPEN", bound(&vm::AAPPEN)},
-        {"ACLOSE", bound(&vm::ACLOSE)},
-        // The argument file itself.
-        {"SSETFIL", bound(&vm::SSETFIL)},
-        {"SCREAT", bound(&vm::SCREAT)},
-        {"SOPEN", bound(&vm::SOPEN)},
-        {"SCLOSE", bound(&vm::SCLOSE)},
-        {"SDELET", bound(&vm::SDELET)},
-        // SWRITE [WORDS]
-        {"SWRITE",
-         [](Call& c) {
-           const std::vector<std::int32_t> w = c.ints();
-           vm::SWRITE(static_cast<int>(w.size()), w.data());
-         }},
-        // SREAD COUNT: [WORDS] STATUS
-        {"SREAD",
-         [](Call& c) {
-           const int n = c.integer();
-           if (n < 0 || n > 100000) throw std::runtime_error("COUNT is 0 to 100000");
-           std::vector<int> w(static_cast<std::size_t>(n));
-           int st = 0;
-           vm::SREAD(n, w.data(), st);
-           c.out_array(w);
-           c.out(st);
-         }},
+// The feature and base libraries' routines on the program's main road.
+void add_libraries(gkscript::Table& t) {
+  // clang-format off
+  t.insert({
         // The feature library on the main road: start and end, its call
         // table, its sections of the environment, the existence of
         // workspaces and coverages, and the tables by record number.
@@ -332,8 +200,189 @@ const gkscript::Table& routines() {
          }},
         {"RDLINE", bound(&vm::RDLINE)},
         {"RDLINE2", bound(&vm::RDLINE2)},
+  });
+  // clang-format on
+}
+
+const gkscript::Table& routines() {
+  static const gkscript::Table table = [] {
+    gkscript::Table t;
+    // clang-format off
+    t.insert({
+        // The argument file, child side.
+        {"ARGRCV", bound(&vok::ARGRCV)},
+        {"ARGRML", bound(&vok::ARGRML)},
+        {"ARGRIN", bound(&vok::ARGRIN)},
+        {"ARGRRL", bound(&vok::ARGRRL)},
+        {"ARGRCH", bound(&vok::ARGRCH)},
+        {"ARGEND", bound(&vok::ARGEND)},
+        // Start-up and exit.
+        {"AENTER", [](Call&) { vok::AENTER(); }},
+        {"AEXIT", bound(&vok::AEXIT)},
+        {"AEXNRM", [](Call&) { vok::AEXNRM(); }},
+        {"AEXBLK", bound(&vok::AEXBLK)},
+        {"AEXZEP", bound(&vok::AEXZEP)},
+        {"DebugEntryCheck", bound(&vok::DebugEntryCheck)},
+        {"DebugExitHook", bound(&vok::DebugExitHook)},
+        {"inform_str", bound(&vok::inform_str)},
+        {"fatal_str", [](Call& c) { vok::fatal_str(c.text().c_str()); }},
+        // Running sub-programs.
+        {"ARGSND", bound(&vok::ARGSND)},
+        {"ARGSIN", bound(&vok::ARGSIN)},
+        {"ARGSRL", bound(&vok::ARGSRL)},
+        {"ARGSCH", bound(&vok::ARGSCH)},
+        {"ARGSRE", bound(&vok::ARGSRE)},
+        {"ARGEXE", bound(&vok::ARGEXE)},
+        {"OSEXEC", bound(&vok::OSEXEC)},
+        {"OSMERO", bound(&vok::OSMERO)},
+        {"ADEBUG", bound(&vok::ADEBUG)},
+        // The value-passing forms of both sides of the argument file and of
+        // the debug editor: argrinC and argrrlC give the value read,
+        // argrchC LENGTH the text read in LENGTH characters (0 to 128).
+        {"argsinC", bound(&vok::argsinC)},
+        {"argsrlC", bound(&vok::argsrlC)},
+        {"argschC", bound(&vok::argschC)},
+        {"argrinC",
+         [](Call& c) {
+           int v = 0;
+           vok::argrinC(&v);
+           c.out(v);
+         }},
+        {"argrrlC",
+         [](Call& c) {
+           float v = 0;
+           vok::argrrlC(&v);
+           c.out(v);
+         }},
+        {"argrchC",
+         [](Call& c) {
+           const int n = c.integer();
+           if (n < 0 || n > 128) throw std::runtime_error("LENGTH is 0 to 128");
+           std::vector<char> b(static_cast<std::size_t>(n) + 1, '\0');
+           vok::argrchC(b.data(), n);
+           c.out_text(b.data());
+         }},
+        {"adebugC", bound(&vok::adebugC)},
+        // The macro language's state in the argument file.
+        {"ZEPSND", bound(&zep::ZEPSND)},
+        {"ZEPRCV", bound(&zep::ZEPRCV)},
+        {"ZEPSN1", bound(&zep::ZEPSN1)},
+        {"ZEPRC1", bound(&zep::ZEPRC1)},
+        {"ZEPSN2", bound(&zep::ZEPSN2)},
+        {"ZEPRC2", bound(&zep::ZEPRC2)},
+        {"ZEPSN3", bound(&zep::ZEPSN3)},
+        {"ZEPRC3", bound(&zep::ZEPRC3)},
+        {"THRSND", bound(&zep::THRSND)},
+        {"THRRCV", bound(&zep::THRRCV)},
+        {"SRCSND", bound(&zep::SRCSND)},
+        {"SRCRCV", bound(&zep::SRCRCV)},
+        {"STKSND", bound(&zep::STKSND)},
+        {"STKRCV", bound(&zep::STKRCV)},
+        {"RPTSND", bound(&zep::RPTSND)},
+        {"RPTRCV", bound(&zep::RPTRCV)},
+        {"SMGSND", bound(&zep::SMGSND)},
+        {"SMGRCV", bound(&zep::SMGRCV)},
+        {"SYMSND", bound(&zep::SYMSND)},
+        {"SYMRCV", bound(&zep::SYMRCV)},
+        {"strsnd", bound(&zep::strsnd)},
+        {"strrcv", bound(&zep::strrcv)},
+        {"FMRCV", bound(&zep::FMRCV)},
+        {"MEMSND", bound(&zep::MEMSND)},
+        {"MEMRCV", bound(&zep::MEMRCV)},
+        {"BITSND", bound(&zep::BITSND)},
+        {"BITRCV", bound(&zep::BITRCV)},
+        {"SRCCAT", bound(&zep::SRCCAT)},
+        {"SRCCA", bound(&zep::SRCCA)},
+        {"ZEPUCA", bound(&zep::ZEPUCA)},
+        {"SRCROP", bound(&zep::SRCROP)},
+        {"SMGRFS", bound(&zep::SMGRFS)},
+        {"SMGRFC", bound(&zep::SMGRFC)},
+        {"SMGRFQ", bound(&zep::SMGRFQ)},
+        // The event-source and display sections, the start-up initialisers.
+        {"EVSSND", bound(&vok::EVSSND)},
+        {"EVSRCV", bound(&vok::EVSRCV)},
+        {"DVISND", bound(&vok::DVISND)},
+        {"DVIRCV", bound(&vok::DVIRCV)},
+        {"DVICLR", bound(&vok::DVICLR)},
+        {"DVIBD", bound(&vok::DVIBD)},
+        {"SECBD", bound(&vok::SECBD)},
+        {"EINBD", bound(&vok::EINBD)},
+        {"EPTBD", bound(&vok::EPTBD)},
+        {"EVTBD", bound(&vok::EVTBD)},
+        {"ECVBD", bound(&vok::ECVBD)},
+        {"EVSBD", bound(&vok::EVSBD)},
+        {"CPINI", bound(&vok::CPINI)},
+        // The inter-application link.
+        {"RegisterServer", words_code(&vok::RegisterServer)},
+        {"DisconnectServer", bound(&vok::DisconnectServer)},
+        {"IsServerLinked", bound(&vok::IsServerLinked)},
+        {"IsIacPollOn", bound(&vok::IsIacPollOn)},
+        {"IacPollOn", bound(&vok::IacPollOn)},
+        {"IacPollOff", bound(&vok::IacPollOff)},
+        {"SetIacReply", bound(&vok::SetIacReply)},
+        // CheckIacInput: COMMAND FOUND, the command a requester sent.
+        {"CheckIacInput",
+         [](Call& c) {
+           char buffer[1024] = {};
+           const bool found = vok::CheckIacInput(buffer);
+           c.out_text(buffer);
+           c.out(found ? 1 : 0);
+         }},
+        {"ReplyIac", bound(&vok::ReplyIac)},
+        {"CheckIacPort", bound(&vok::CheckIacPort)},
+        {"PollIacReply", bound(&vok::PollIacReply)},
+        {"IacPollActive", bound(&vok::IacPollActive)},
+        {"IacClientOpen", words_result_code(&vok::IacClientOpen)},
+        {"IacClientCall", words_result_code(&vok::IacClientCall)},
+        {"IacClientClose", words_code(&vok::IacClientClose)},
+        {"SetNoTty", bound(&vok::SetNoTty)},
+        {"IacLinkSend", bound(&vok::IacLinkSend)},
+        {"IacLinkReceive", bound(&vok::IacLinkReceive)},
+        {"IacClientsSend", bound(&vok::IacClientsSend)},
+        {"IacClientsReceive", bound(&vok::IacClientsReceive)},
+        // The base library's side of the link: its polling, the question
+        // and the end through slots 73 and 74, and cciacRegister WHICH (1
+        // the link's input check and reply routine, 0 none).
+        {"cciacOn", bound(&vm::cciacOn)},
+        {"cciacOff", bound(&vm::cciacOff)},
+        {"cciacRegister",
+         [](Call& c) {
+           if (c.integer() != 0) vm::cciacRegister(&vok::CheckIacInput, &vok::ReplyIac);
+           else vm::cciacRegister(nullptr, nullptr);
+         }},
+        {"QIACOPEN", bound(&vm::QIACOPEN)},
+        {"VMSRVR_DISCONNECT", bound(&vm::VMSRVR_DISCONNECT)},
+        // Sequential text file units.
+        {"AOPEN", bound(&vm::AOPEN)},
+        {"ACREAT", bound(&vm::ACREAT)},
+        {"AAPPEN", bound(&vm::AAPPEN)},
+        {"ACLOSE", bound(&vm::ACLOSE)},
+        // The argument file itself.
+        {"SSETFIL", bound(&vm::SSETFIL)},
+        {"SCREAT", bound(&vm::SCREAT)},
+        {"SOPEN", bound(&vm::SOPEN)},
+        {"SCLOSE", bound(&vm::SCLOSE)},
+        {"SDELET", bound(&vm::SDELET)},
+        // SWRITE [WORDS]
+        {"SWRITE",
+         [](Call& c) {
+           const std::vector<std::int32_t> w = c.ints();
+           vm::SWRITE(static_cast<int>(w.size()), w.data());
+         }},
+        // SREAD COUNT: [WORDS] STATUS
+        {"SREAD",
+         [](Call& c) {
+           const int n = c.integer();
+           if (n < 0 || n > 100000) throw std::runtime_error("COUNT is 0 to 100000");
+           std::vector<int> w(static_cast<std::size_t>(n));
+           int st = 0;
+           vm::SREAD(n, w.data(), st);
+           c.out_array(w);
+           c.out(st);
+         }},
     });
     // clang-format on
+    add_libraries(t);
     return t;
   }();
   return table;

@@ -121,6 +121,17 @@ gkscript::Routine solver(F f) {
   };
 }
 
+// dgport_readline and dgport_pollline: "LINE" COUNT, the characters kept.
+gkscript::Routine port_line(void (*f)(char (&)[32], int&)) {
+  return [f](Call& c) {
+    char buffer[32];
+    int count = 0;
+    f(buffer, count);
+    c.out_text(std::string(buffer, static_cast<std::size_t>(std::clamp(count, 0, 32))));
+    c.out(count);
+  };
+}
+
 void add_hand_bound(gkscript::Table& t) {
   t.insert({
       {"LNTVOC", bound(&vok::LNTVOC)},
@@ -700,12 +711,115 @@ void add_conversion_and_devices(gkscript::Table& t) {
   // clang-format on
 }
 
+// The value-passing forms of the workspace, index and vocabulary services
+// and of the command line; the database client's empty slots and the hooks
+// of the absent add-ons; the digitizer's serial port.
+void add_value_forms_and_port(gkscript::Table& t) {
+  // clang-format off
+  t.insert({
+      // binex2C "COVERAGE" "SUBCLASS" KIND: STATUS EXISTS
+      {"binex2C",
+       [](Call& c) {
+         const std::string cov = c.text(), sub = c.text();
+         const int kind = c.integer();
+         int st = 0;
+         const int exists = vok::binex2C(cov.c_str(), sub.c_str(), kind, &st);
+         c.out(st);
+         c.out(exists);
+       }},
+      {"bindelC", bound(&vok::bindelC)},
+      {"wrkexiC", bound(&vok::wrkexiC)},
+      {"wrkcreC", bound(&vok::wrkcreC)},
+      // wrkgetC: "WORKSPACE", the current workspace
+      {"wrkgetC",
+       [](Call& c) {
+         std::vector<char> b(129, '\0');
+         c.out_text(vok::wrkgetC(b.data()));
+       }},
+      // wrkcovC "WORKSPACE" MAXIMUM COUNTER: COUNTER "NAME"... FOUND STATUS
+      {"wrkcovC",
+       [](Call& c) {
+         const std::string ws = c.text();
+         const int maximum = count_of(c, 10000, "MAXIMUM");
+         int counter = c.integer(), found = 0;
+         std::vector<std::vector<char>> store(static_cast<std::size_t>(maximum), std::vector<char>(129, '\0'));
+         std::vector<char*> names;
+         for (auto& b : store) names.push_back(b.data());
+         const int st = vok::wrkcovC(ws.c_str(), maximum, &counter, names.data(), &found);
+         c.out(counter);
+         for (int k = 0; k < std::clamp(found, 0, maximum); ++k) c.out_text(names[static_cast<std::size_t>(k)]);
+         c.out(found);
+         c.out(st);
+       }},
+      // fndvocC "WORD" ANY_WORD: CODE STATUS
+      {"fndvocC",
+       [](Call& c) {
+         const std::string word = c.text();
+         const int any = c.integer();
+         int code = 0;
+         const int st = vok::fndvocC(word.c_str(), any, &code);
+         c.out(code);
+         c.out(st);
+       }},
+      {"lntvocC", bound(&vok::lntvocC)},
+      {"lstvocC", bound(&vok::lstvocC)},
+      {"linputC", bound(&vok::linputC)},
+      {"linlstC", bound(&vok::linlstC)},
+      // The database client's slots 63 and 64 and its disconnect calls:
+      // dsrv_db_disconnect "NAME" CHANNEL: "NAME" (its buffer of 32, as it
+      // is left); dsrv_db_release "NAME": RESULT.
+      {"dbms_slot63", [](Call&) { vok::dbms_slot63(nullptr, nullptr, nullptr); }},
+      {"dbms_slot64", [](Call&) { vok::dbms_slot64(nullptr, nullptr, nullptr, nullptr); }},
+      {"dsrv_db_disconnect",
+       [](Call& c) {
+         std::string name = c.text();
+         name.resize(32, ' ');
+         const int channel = c.integer();
+         vok::dsrv_db_disconnect(name.data(), channel);
+         c.out_text(std::string(vm::CFStr(name).trimmed()));
+       }},
+      {"dsrv_db_release",
+       [](Call& c) {
+         int result = 0;
+         vok::dsrv_db_release(c.text().c_str(), &result);
+         c.out(result);
+       }},
+      // The image processor's queries: IMPGEO: STATUS [WORDS]; IMPBOX: X1
+      // Y1 X2 Y2 (what the caller had, 0 here: neither writes).
+      {"IMPGEO",
+       [](Call& c) {
+         int st = 0;
+         std::array<int, 3> words{};
+         vok::IMPGEO(st, words);
+         c.out(st);
+         c.out_array(words);
+       }},
+      {"IMPBOX", bound(&vok::IMPBOX)},
+      {"ZRSHOOK", bound(&vok::ZRSHOOK)},
+      {"HULHOOK", bound(&vok::HULHOOK)},
+      // The digitizer's serial port: dgport_open "SPECIFICATION": STATUS
+      // opens the device the specification names; dgport_parse_spec
+      // "SPECIFICATION": "DEVICE" BAUD PARITY BITS; dgport_write "COMMAND"
+      // LENGTH; dgport_readline and dgport_pollline: "LINE" COUNT (the
+      // first waits for a line).
+      {"dgport_open", bound(&vok::dgport_open)},
+      {"dgport_close", bound(&vok::dgport_close)},
+      {"dgport_parse_spec", bound(&vok::dgport_parse_spec)},
+      {"dgport_timeout", bound(&vok::dgport_timeout)},
+      {"dgport_write", bound(&vok::dgport_write)},
+      {"dgport_readline", port_line(&vok::dgport_readline)},
+      {"dgport_pollline", port_line(&vok::dgport_pollline)},
+  });
+  // clang-format on
+}
+
 const gkscript::Table& routines() {
   static const gkscript::Table table = [] {
     gkscript::Table t;
     add_hand_bound(t);
     add_capture_and_placeholders(t);
     add_conversion_and_devices(t);
+    add_value_forms_and_port(t);
     t.insert({
         // Command line and token scanner
         {"DINRST", bound(&vok::DINRST)},

@@ -179,12 +179,87 @@ void add_points(Table& t) {
   t["GINECH"] = [](Call& c) { c.out(vok::GINECH(c.integer())); };
 }
 
+// The parsers' value-passing forms, each answering the shared status word:
+// a value or a kind before it; prsstrC and prsrstC MODE SIZE: "TEXT" LENGTH
+// STATUS (SIZE counts the terminating NUL); peektokC MODE: KIND "TEXT"
+// LENGTH STATUS; prssetC COUNT "PROMPT" [KINDS]: [VALUES] STATUS.
+void add_value_forms(Table& t) {
+  t["prsdblC"] = [](Call& c) {
+    const int mode = c.integer();
+    double v = 0;
+    const int st = vok::prsdblC(mode, &v);
+    c.out(v);
+    c.out(st);
+  };
+  t["prsintC"] = [](Call& c) {
+    const int mode = c.integer();
+    int v = 0;
+    const int st = vok::prsintC(mode, &v);
+    c.out(v);
+    c.out(st);
+  };
+  t["prsrlC"] = [](Call& c) {
+    const int mode = c.integer();
+    float v = 0;
+    const int st = vok::prsrlC(mode, &v);
+    c.out(v);
+    c.out(st);
+  };
+  for (auto [n, f] : std::initializer_list<std::pair<const char*, int (*)(int, int*)>>{{"prstokC", vok::prstokC},
+                                                                                       {"peekkindC", vok::peekkindC}})
+    t[n] = [f](Call& c) {
+      const int mode = c.integer();
+      int v = 0;
+      const int st = f(mode, &v);
+      c.out(v);
+      c.out(st);
+    };
+  for (auto [n, f] : std::initializer_list<std::pair<const char*, int (*)(int, char*, int, int*)>>{
+           {"prsstrC", vok::prsstrC}, {"prsrstC", vok::prsrstC}})
+    t[n] = [f](Call& c) {
+      const int mode = c.integer(), size = width_of(c);
+      std::vector<char> text(static_cast<std::size_t>(size) + 1, '\0');
+      int length = 0;
+      const int st = f(mode, text.data(), size, &length);
+      c.out_text(text.data());
+      c.out(length);
+      c.out(st);
+    };
+  t["peektokC"] = [](Call& c) {
+    const int mode = c.integer();
+    char text[81] = {};
+    int kind = 0, length = 0;
+    const int st = vok::peektokC(mode, &kind, text, &length);
+    c.out(kind);
+    c.out_text(text);
+    c.out(length);
+    c.out(st);
+  };
+  t["prseolC"] = [](Call& c) { c.out(vok::prseolC()); };
+  t["prsskpC"] = [](Call&) { vok::prsskpC(); };
+  t["prssetC"] = [](Call& c) {
+    const int n = count_of(c);
+    const std::string prompt = c.text();
+    const std::vector<int> kinds = kinds_of(c, n);
+    std::vector<std::int32_t> values(static_cast<std::size_t>(n), 0);
+    const int st = vok::prssetC(n, prompt.c_str(), kinds.data(), values.data());
+    c.out_array(values_of(values, kinds));
+    c.out(st);
+  };
+  // prspshC X Y KEY: STATUS
+  t["prspshC"] = [](Call& c) {
+    const int x = c.integer(), y = c.integer(), key = c.integer();
+    c.out(vok::prspshC(x, y, key));
+  };
+}
+
 }  // namespace
 
 void add_parser_routines(Table& t) {
   add_peeks(t);
   add_values(t);
   add_points(t);
+  add_value_forms(t);
 }
 
 }  // namespace vokdev::zep_script

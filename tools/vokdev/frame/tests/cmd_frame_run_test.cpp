@@ -116,3 +116,33 @@ TEST(FrameRun, BaseLibraryRoutinesOnTheMainRoad) {
   EXPECT_NE((out + r.err).find("stop here"), std::string::npos) << out << r.err;
   EXPECT_EQ(out.find("not reached"), std::string::npos) << out;
 }
+
+// The value-passing forms of both sides travel as the records of the
+// by-reference routines: a text read into fewer characters than it has is
+// cut, and one read into more ends after its last character.
+TEST(FrameRun, ValuePassingFormsWriteAndReadTheSameRecords) {
+  testkit::TempDir dir("frame-run-");
+  const testkit::Outcome r = frame_run(dir, "SSETFIL \"" + (dir / "a.sfile") +
+                                                "\"\n"
+                                                "SCREAT\n"
+                                                "argsinC -12\n"
+                                                "argsrlC 0.75\n"
+                                                "argschC \"north  \"\n"
+                                                "argschC \"pole\"\n"
+                                                "SCLOSE\n"
+                                                "SOPEN\n"
+                                                "argrinC\n"
+                                                "ARGRRL\n"
+                                                "argrchC 10\n"
+                                                "argrchC 2\n"
+                                                "SCLOSE\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "SSETFIL\nSCREAT\nargsinC\nargsrlC\nargschC\nargschC\nSCLOSE\n"
+            "SOPEN 0\n"
+            "argrinC -12\n"
+            "ARGRRL 0.75\n"
+            "argrchC \"north\"\n"
+            "argrchC \"po\"\n"
+            "SCLOSE\n");
+}

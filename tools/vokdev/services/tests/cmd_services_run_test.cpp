@@ -1,6 +1,11 @@
 // "vokdev services run": the command-line services' routines called by their
 // names, their outputs printed after the name and the result last.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include <string>
 
@@ -125,4 +130,51 @@ TEST(ServicesRun, AddOnServicesReportWhatIsMissing) {
   EXPECT_EQ(r.out,
             "vs_get_fclass_list 0 -38 \"Unable to access coverage nosuch.\"\n"
             "vs_archive_log_read 0 0 \"\" \"\" 0 0 0 0 -40 \"Unable to open nosuch/archive.log\"\n");
+}
+
+// The digitizer's serial port by its routines: the specification's options
+// and defaults; a line the far end of a pseudo-terminal sent is read without
+// the line ends around it, a command goes out with its given length and a
+// line feed, a poll with nothing come gives 0, and a read on a closed port -1.
+TEST(ServicesRun, SerialPortLinesBothWays) {
+  testkit::TempDir dir("services-run-");
+  const int far = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(far, 0);
+  ASSERT_EQ(::grantpt(far), 0);
+  ASSERT_EQ(::unlockpt(far), 0);
+  const std::string port = ::ptsname(far);
+  const std::string report = "\r\n0002,1300.0,200.0\r\n";
+  ASSERT_EQ(::write(far, report.data(), report.size()), static_cast<ssize_t>(report.size()));
+  const testkit::Outcome r = services_run(dir,
+                                          "dgport_parse_spec \":4800:odd:7bit\"\n"
+                                          "dgport_parse_spec \"tablet:2400:none:1200\"\n"
+                                          "dgport_open \"" +
+                                              port +
+                                              ":19200\"\n"
+                                              "dgport_readline\n"
+                                              "dgport_write \"PROMPT\" 4\n"
+                                              "dgport_pollline\n"
+                                              "dgport_close\n"
+                                              "dgport_readline\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "dgport_parse_spec \"\" 4800 2 7\n"
+            "dgport_parse_spec \"tablet\" 1200 0 8\n"
+            "dgport_open 0\n"
+            "dgport_readline \"0002,1300.0,200.0\" 17\n"
+            "dgport_write\n"
+            "dgport_pollline \"\" 0\n"
+            "dgport_close\n"
+            "dgport_readline \"\" -1\n");
+  // What came out, after the echo of the report from before the port was
+  // made raw.
+  std::string sent;
+  char buffer[256];
+  for (pollfd p{far, POLLIN, 0}; ::poll(&p, 1, 200) > 0;) {
+    const ssize_t n = ::read(far, buffer, sizeof buffer);
+    if (n <= 0) break;
+    sent.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(far);
+  EXPECT_EQ(sent.substr(sent.size() >= 5 ? sent.size() - 5 : 0), "PROM\n") << sent;
 }
