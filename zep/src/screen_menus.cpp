@@ -69,7 +69,11 @@ void VALSMC(vm::FStr text, const int& code) {
 
 void SMGCHK(const int& lines, const int& width, const int& row, const int& column, int& status) {
   status = 0;
-  if (dclass("SMGCHK") == 1) return;
+  if (dclass("SMGCHK") == 2) SM2CHK(lines, width, row, column, status);
+}
+
+void SM2CHK(const int& lines, const int& width, const int& row, const int& column, int& status) {
+  status = 0;
   const int rows = sm2sys.w[kRows], cols = sm2sys.w[kColumns];
   if (lines < 0 || width < 0 || row < 0 || column < 0) status = -11;
   else if (lines > 0 && lines < 4) status = -1;
@@ -87,43 +91,69 @@ void SMGCHK(const int& lines, const int& width, const int& row, const int& colum
 
 // The dialog lines are the screen's: on a terminal these do nothing.
 void SMGBIG(int& lines) {
-  if (dclass("SMGBIG") == 2) lines = sm2sys.w[kDialog];
+  if (dclass("SMGBIG") == 2) SM2BIG(lines);
 }
 
-void SMGWEE(const int&, int& lines) {
-  if (dclass("SMGWEE") != 2) return;
+void SM2BIG(int& lines) { lines = sm2sys.w[kDialog]; }
+
+void SMGWEE(const int& ignored, int& lines) {
+  if (dclass("SMGWEE") == 2) SM2WEE(ignored, lines);
+}
+
+void SM2WEE(const int&, int& lines) {
   lines += 1;
   set_dialog(lines);
 }
 
 void SMGHIH() {
-  if (dclass("SMGHIH") == 2) sm2sys.w[kDialog] = 0;
+  if (dclass("SMGHIH") == 2) SM2HIH();
 }
 
-void SMGLOW() { dclass("SMGLOW"); }
+void SM2HIH() { sm2sys.w[kDialog] = 0; }
+
+void SMGLOW() {
+  if (dclass("SMGLOW") == 2) SM2LOW();
+}
+
+void SM2LOW() {}
 
 void SMGTXI(const int (&values)[5], int& status) {
   status = 0;
-  if (dclass("SMGTXI") == 2) ZWMSGOPEN(values[1]);
+  if (dclass("SMGTXI") == 2) SM2TXI(values, status);
+}
+
+void SM2TXI(const int (&values)[5], int& status) {
+  ZWMSGOPEN(values[1]);
+  status = 0;
 }
 
 void SMGTXT(vm::CFStr text, int& status) {
   status = 0;
-  if (dclass("SMGTXT") == 1) return;
+  if (dclass("SMGTXT") == 2) SM2TXT(text, status);
+}
+
+void SM2TXT(vm::CFStr text, int& status) {
   vm::CMCLOS();
   std::string_view t = text.trimmed();
   t = t.substr(0, std::min<std::size_t>(130, t.size()));
+  status = 0;
   ZWMSGLINE(static_cast<int>(t.size()), t, status);
   status = status != 0 ? 1 : 0;
 }
 
 void SMGTXE() {
-  if (dclass("SMGTXE") == 2) ZWMSGWAIT();
+  if (dclass("SMGTXE") == 2) SM2TXE();
 }
+
+void SM2TXE() { ZWMSGWAIT(); }
 
 void SMGFIL(vm::CFStr file, const int& unit, const int& window, int& status) {
   status = 0;
-  if (dclass("SMGFIL") == 1) return;
+  if (dclass("SMGFIL") == 2) SM2FIL(file, unit, window, status);
+}
+
+void SM2FIL(vm::CFStr file, const int& unit, const int& window, int& status) {
+  status = 0;
   int u = unit;
   if (u == 0) {
     vm::AOPEN(u, file, status);

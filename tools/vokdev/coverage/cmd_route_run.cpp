@@ -37,35 +37,69 @@ void out_line(Call& c, float mlo, float mhi, const std::vector<double>& xy, int 
   c.out(st);
 }
 
+// SECOPN and SECOPN2 COVER RTESYS ACCESS: CHAN STATUS
+gkscript::Routine section_open(void (*f)(int&, vm::CFStr, vm::CFStr, const int&, int&)) {
+  return [f](Call& c) {
+    const std::string cover = c.text(), system = c.text();
+    const int access = c.integer();
+    int chan = 0, st = 0;
+    f(chan, vm::CFStr(cover), vm::CFStr(system), access, st);
+    c.out(chan);
+    c.out(st);
+  };
+}
+// SECRDR and SECRDR2 CHAN REC: [route arc fmeas tmeas fpos tpos] STATUS
+gkscript::Routine section_read_at(void (*f)(const int&, const int&, vok::SecRecord&, int&)) {
+  return [f](Call& c) {
+    const int chan = c.integer(), rec = c.integer();
+    vok::SecRecord r;
+    int st = 0;
+    f(chan, rec, r, st);
+    out_record(c, r);
+    c.out(st);
+  };
+}
+// SECRD and SECRD2 CHAN: REC [record] STATUS
+gkscript::Routine section_read_next(void (*f)(const int&, int&, vok::SecRecord&, int&)) {
+  return [f](Call& c) {
+    int rec = 0, st = 0;
+    vok::SecRecord r;
+    f(c.integer(), rec, r, st);
+    c.out(rec);
+    out_record(c, r);
+    c.out(st);
+  };
+}
+
 const Table& routines() {
   // clang-format off
   static const Table table{
-      // SECOPN COVER RTESYS ACCESS: CHAN STATUS
-      {"SECOPN", [](Call& c) {
-         const std::string cover = c.text(), system = c.text();
-         const int access = c.integer();
-         int chan = 0, st = 0;
-         vok::SECOPN(chan, vm::CFStr(cover), vm::CFStr(system), access, st);
-         c.out(chan);
-         c.out(st);
-       }},
+      {"SECOPN", section_open(vok::SECOPN)},
+      {"SECOPN2", section_open(vok::SECOPN2)},
       {"SECCLS", [](Call& c) { vok::SECCLS(c.integer()); }},
+      {"SECCLS2", [](Call& c) { vok::SECCLS2(c.integer()); }},
       {"SECREC", [](Call& c) { int n = 0; vok::SECREC(c.integer(), n); c.out(n); }},
-      // the record as [route arc fmeas tmeas fpos tpos]
-      {"SECRDR", [](Call& c) {
-         const int chan = c.integer(), rec = c.integer();
-         vok::SecRecord r;
-         int st = 0;
-         vok::SECRDR(chan, rec, r, st);
-         out_record(c, r);
-         c.out(st);
-       }},
-      {"SECRD", [](Call& c) {
-         int rec = 0, st = 0;
-         vok::SecRecord r;
-         vok::SECRD(c.integer(), rec, r, st);
-         c.out(rec);
-         out_record(c, r);
+      {"SECRDR", section_read_at(vok::SECRDR)},
+      {"SECRDR2", section_read_at(vok::SECRDR2)},
+      {"SECRD", section_read_next(vok::SECRD)},
+      {"SECRD2", section_read_next(vok::SECRD2)},
+      // SECVIS [route arc fmeas tmeas fpos tpos] ARCCHN ARCMAP MODE [BOX]:
+      // RESULT STATUS, one section against the box
+      {"SECVIS", [](Call& c) {
+         const std::vector<double> v = c.numbers(6);
+         vok::SecRecord s;
+         s.route = static_cast<std::int32_t>(v[0]);
+         s.arc = static_cast<std::int32_t>(v[1]);
+         s.fmeas = static_cast<float>(v[2]);
+         s.tmeas = static_cast<float>(v[3]);
+         s.fpos = static_cast<float>(v[4]);
+         s.tpos = static_cast<float>(v[5]);
+         const int arcs = c.integer(), map = c.integer(), mode = c.integer();
+         const std::vector<double> b = c.numbers(4);
+         const double box[4] = {b[0], b[1], b[2], b[3]};
+         int result = 0, st = 0;
+         vok::SECVIS(s, arcs, map, mode, box, result, st);
+         c.out(result);
          c.out(st);
        }},
       {"RTESEK", [](Call& c) {

@@ -87,6 +87,13 @@ const Table& routines() {
          box_of(c, b);
          out_overlap(c, vok::Tiling_OverlapBox(s, b));
        }},
+      // boxcmpC [BOX] [BOX]: 0 the first holds the second, 2 apart, 1 overlapping
+      {"boxcmpC", [](Call& c) {
+         double a[4], b[4];
+         box_of(c, a);
+         box_of(c, b);
+         c.out(vok::boxcmpC(a, b));
+       }},
       {"Tiling_TileBox", [](Call& c) {
          const vok::TilingScheme& s = scheme(c);
          double b[4] = {};

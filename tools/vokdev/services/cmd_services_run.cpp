@@ -711,6 +711,28 @@ void add_conversion_and_devices(gkscript::Table& t) {
   // clang-format on
 }
 
+// A label record: two 32-bit integers, then six 64-bit reals (14 words).
+struct LabelRecord {
+  std::int32_t i[2];
+  double d[6];
+};
+static_assert(sizeof(LabelRecord) == 14 * 4);
+LabelRecord label_of(Call& c) {
+  const std::vector<double> v = c.numbers(8);
+  LabelRecord r{};
+  for (int k = 0; k < 2; ++k) r.i[k] = static_cast<std::int32_t>(v[static_cast<std::size_t>(k)]);
+  for (int k = 0; k < 6; ++k) r.d[k] = v[static_cast<std::size_t>(k) + 2];
+  return r;
+}
+template <class F>
+gkscript::Routine label_routine(F f) {
+  return [f](Call& c) {
+    LabelRecord r = label_of(c);
+    f(r);
+    c.out_array(std::vector<double>{double(r.i[0]), double(r.i[1]), r.d[0], r.d[1], r.d[2], r.d[3], r.d[4], r.d[5]});
+  };
+}
+
 // The value-passing forms of the workspace, index and vocabulary services
 // and of the command line; the database client's empty slots and the hooks
 // of the absent add-ons; the digitizer's serial port.
@@ -765,6 +787,16 @@ void add_value_forms_and_port(gkscript::Table& t) {
       {"lstvocC", bound(&vok::lstvocC)},
       {"linputC", bound(&vok::linputC)},
       {"linlstC", bound(&vok::linlstC)},
+      // Label records [I1 I2 D1 D2 D3 D4 D5 D6]: LABINI and LABSET give the
+      // record back, LABTST 1 when it carries the mark.
+      {"LABINI", label_routine([](LabelRecord& r) { vok::LABINI(&r); })},
+      {"LABSET", label_routine([](LabelRecord& r) { vok::LABSET(&r); })},
+      {"LABTST", [](Call& c) {
+         const LabelRecord r = label_of(c);
+         c.out(vok::LABTST(&r) ? 1 : 0);
+       }},
+      // GEOLOG "PATH" "LOG TEXT": STATUS, the line appended to the dataset's log
+      {"GEOLOG", bound(&vok::GEOLOG)},
       // The database client's slots 63 and 64 and its disconnect calls:
       // dsrv_db_disconnect "NAME" CHANNEL: "NAME" (its buffer of 32, as it
       // is left); dsrv_db_release "NAME": RESULT.

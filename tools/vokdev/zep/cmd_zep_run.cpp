@@ -1105,38 +1105,57 @@ void add_screen(Table& t) {
     zep::VALSMC(vm::FStr(f, 128), c.integer());
     c.out_text(trimmed(f));
   };
-  t["SMGCHK"] = [](Call& c) {
-    const std::vector<double> v = c.numbers(4);
-    int st = 0;
-    zep::SMGCHK(static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]), static_cast<int>(v[3]), st);
-    c.out(st);
-  };
+  // Each routine of the screen's class and its step for class 2 (SM2...),
+  // the same arguments.
+  using Check = void (*)(const int&, const int&, const int&, const int&, int&);
+  for (auto [n, f] :
+       std::initializer_list<std::pair<const char*, Check>>{{"SMGCHK", zep::SMGCHK}, {"SM2CHK", zep::SM2CHK}})
+    t[n] = [f](Call& c) {
+      const std::vector<double> v = c.numbers(4);
+      int st = 0;
+      f(static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]), static_cast<int>(v[3]), st);
+      c.out(st);
+    };
   t["SMGBIG"] = int_out(zep::SMGBIG);
-  t["SMGWEE"] = [](Call& c) {
-    const int ignored = c.integer();
-    int lines = c.integer();
-    zep::SMGWEE(ignored, lines);
-    c.out(lines);
-  };
-  t["SMGHIH"] = plain(zep::SMGHIH);
-  t["SMGLOW"] = plain(zep::SMGLOW);
-  t["SMGTXE"] = plain(zep::SMGTXE);
-  t["SMGTXI"] = [](Call& c) {
-    const std::vector<int> v = ints_of(c, 5, "SMGTXI");
-    const int values[5] = {v[0], v[1], v[2], v[3], v[4]};
-    int st = 0;
-    zep::SMGTXI(values, st);
-    c.out(st);
-  };
+  t["SM2BIG"] = int_out(zep::SM2BIG);
+  for (auto [n, f] : std::initializer_list<std::pair<const char*, void (*)(const int&, int&)>>{{"SMGWEE", zep::SMGWEE},
+                                                                                               {"SM2WEE", zep::SM2WEE}})
+    t[n] = [f](Call& c) {
+      const int ignored = c.integer();
+      int lines = c.integer();
+      f(ignored, lines);
+      c.out(lines);
+    };
+  for (auto [n, f] : std::initializer_list<std::pair<const char*, void (*)()>>{{"SMGHIH", zep::SMGHIH},
+                                                                               {"SM2HIH", zep::SM2HIH},
+                                                                               {"SMGLOW", zep::SMGLOW},
+                                                                               {"SM2LOW", zep::SM2LOW},
+                                                                               {"SMGTXE", zep::SMGTXE},
+                                                                               {"SM2TXE", zep::SM2TXE}})
+    t[n] = plain(f);
+  using Open = void (*)(const int(&)[5], int&);
+  for (auto [n, f] :
+       std::initializer_list<std::pair<const char*, Open>>{{"SMGTXI", zep::SMGTXI}, {"SM2TXI", zep::SM2TXI}})
+    t[n] = [f, n](Call& c) {
+      const std::vector<int> v = ints_of(c, 5, n);
+      const int values[5] = {v[0], v[1], v[2], v[3], v[4]};
+      int st = 0;
+      f(values, st);
+      c.out(st);
+    };
   t["SMGTXT"] = text_status(zep::SMGTXT);
-  // SMGFIL "FILE" UNIT WINDOW: STATUS
-  t["SMGFIL"] = [](Call& c) {
-    const std::string file = c.text();
-    const int unit = c.integer(), window = c.integer();
-    int st = 0;
-    zep::SMGFIL(file, unit, window, st);
-    c.out(st);
-  };
+  t["SM2TXT"] = text_status(zep::SM2TXT);
+  // SMGFIL and SM2FIL "FILE" UNIT WINDOW: STATUS
+  using Show = void (*)(vm::CFStr, const int&, const int&, int&);
+  for (auto [n, f] :
+       std::initializer_list<std::pair<const char*, Show>>{{"SMGFIL", zep::SMGFIL}, {"SM2FIL", zep::SM2FIL}})
+    t[n] = [f](Call& c) {
+      const std::string file = c.text();
+      const int unit = c.integer(), window = c.integer();
+      int st = 0;
+      f(file, unit, window, st);
+      c.out(st);
+    };
 }
 
 }  // namespace

@@ -71,6 +71,10 @@ vm::ArcRecord& arc_buffer() {
 }  // namespace
 
 void SECOPN(int& chan, vm::CFStr cover, vm::CFStr rtesys, const int& access, int& status) {
+  vok::SECOPN2(chan, cover, rtesys, access, status);
+}
+
+void SECOPN2(int& chan, vm::CFStr cover, vm::CFStr rtesys, const int& access, int& status) {
   chan = 0;
   status = -1;
   int c = 0;
@@ -102,7 +106,9 @@ void SECOPN(int& chan, vm::CFStr cover, vm::CFStr rtesys, const int& access, int
   status = 0;
 }
 
-void SECCLS(const int& chan) {
+void SECCLS(const int& chan) { vok::SECCLS2(chan); }
+
+void SECCLS2(const int& chan) {
   if (chan < 1 || chan > kSectionChannels) return;
   if (secenv.handle[slot(chan)] != 0) vm::MERCLS(secenv.handle[slot(chan)]);
   secenv.handle[slot(chan)] = 0;
@@ -111,6 +117,10 @@ void SECCLS(const int& chan) {
 void SECREC(const int& chan, int& n) { n = open_channel(chan) ? secenv.record_count[slot(chan)] : 0; }
 
 void SECRDR(const int& chan, const int& rec, SecRecord& record, int& status) {
+  vok::SECRDR2(chan, rec, record, status);
+}
+
+void SECRDR2(const int& chan, const int& rec, SecRecord& record, int& status) {
   if (!open_channel(chan) || rec < 1 || rec > secenv.record_count[slot(chan)]) {
     status = -1;
     return;
@@ -119,7 +129,9 @@ void SECRDR(const int& chan, const int& rec, SecRecord& record, int& status) {
   status = 0;
 }
 
-void SECRD(const int& chan, int& rec, SecRecord& record, int& status) {
+void SECRD(const int& chan, int& rec, SecRecord& record, int& status) { vok::SECRD2(chan, rec, record, status); }
+
+void SECRD2(const int& chan, int& rec, SecRecord& record, int& status) {
   if (!open_channel(chan)) {
     status = -1;
     return;

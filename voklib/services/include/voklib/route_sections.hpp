@@ -36,6 +36,13 @@ void SECREC(const int& chan, int& n);
 void SECRDR(const int& chan, const int& rec, SecRecord& record, int& status);
 // The next record; -1 at the end of the route the filter admits.
 void SECRD(const int& chan, int& rec, SecRecord& record, int& status);
+// The steps the four above go through: the channel's open, close, read by
+// number and sequential read (the feature library's SECOPN2 family is
+// another table's).
+void SECOPN2(int& chan, vm::CFStr cover, vm::CFStr rtesys, const int& access, int& status);
+void SECCLS2(const int& chan);
+void SECRDR2(const int& chan, const int& rec, SecRecord& record, int& status);
+void SECRD2(const int& chan, int& rec, SecRecord& record, int& status);
 // Positions the channel before the first section of ROUTE and sets the
 // route filter: 0; -1 no such route ("Unable to find sections for route
 // %1%"); -2 a failed read.
