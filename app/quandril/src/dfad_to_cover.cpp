@@ -76,6 +76,8 @@ std::unique_ptr<mero_file> create_code_table(const std::string& cov, const char*
   return create_mero_file(mero_dir_of(cov), table_stem(cov) + "." + suffix, static_cast<int>(items.size()), items);
 }
 
+}  // namespace
+
 std::unique_ptr<mero_file> create_xcode_table(const std::string& cov) {
   const std::array items{item("FACODE", 4, 5, 5),  item("HEIGHT", 4, 5, 5),      item("FICODE", 4, 5, 5),
                          item("SMCCODE", 4, 5, 5), item("ORIENTATION", 2, 5, 3), item("LENGTH", 2, 5, 3),
@@ -109,6 +111,8 @@ std::unique_ptr<mero_file> create_nat_table(const std::string& cov) {
   return t;
 }
 
+namespace {
+
 // The standard attribute table of a feature class, reopened for writing.
 std::unique_ptr<mero_file> create_attribute_table(const std::string& cov, int cls, const char* suffix) {
   const int ch = vm::mercatC(cov.c_str(), cls, " ", 0);
@@ -131,6 +135,11 @@ void code_fields(const dfad_feature_record& f, mero_file& t) {
   encode_mero_item("FICODE", f.fic, "", t);
   encode_mero_item("SMCCODE", f.smc, "", t);
 }
+
+}  // namespace
+
+std::unique_ptr<mero_file> create_aat_table(const std::string& cov) { return create_attribute_table(cov, 2, "AAT"); }
+std::unique_ptr<mero_file> create_pat_table(const std::string& cov) { return create_attribute_table(cov, 1, "PAT"); }
 
 void write_xcode_record(const dfad_feature_record& f, mero_file& t) {
   code_fields(f, t);
@@ -176,6 +185,19 @@ void write_nat_record(arc_target& target, int node, int arc, int magnitude, int 
 
 // ---- arcs --------------------------------------------------------------------
 
+void write_aat_record(const arc_builder& b, int number, double length, arc_target& target) {
+  mero_file& t = *target.aat;
+  encode_mero_item("FNODE#", b.fnode, "", t);
+  encode_mero_item("TNODE#", b.tnode, "", t);
+  encode_mero_item("LPOLY#", 0, "", t);
+  encode_mero_item("RPOLY#", 0, "", t);
+  encode_mero_item("LENGTH", length, "", t);
+  encode_mero_item(target.cover + "#", number, "", t);
+  encode_mero_item(target.cover + "-ID", b.id, "", t);
+  put_at(t, number);
+  if (!t.usable) target.failed = true;
+}
+
 void write_arc(const arc_builder& b, arc_target& target) {
   if (b.n <= 0) return;
   auto rec = std::make_unique<arc_builder>(b);
@@ -196,17 +218,10 @@ void write_arc(const arc_builder& b, arc_target& target) {
     const double dx = rec->xy[2 * i] - rec->xy[2 * i - 2], dy = rec->xy[2 * i + 1] - rec->xy[2 * i - 1];
     length += std::sqrt(dx * dx + dy * dy);
   }
-  mero_file& t = *target.aat;
-  encode_mero_item("FNODE#", b.fnode, "", t);
-  encode_mero_item("TNODE#", b.tnode, "", t);
-  encode_mero_item("LPOLY#", 0, "", t);
-  encode_mero_item("RPOLY#", 0, "", t);
-  encode_mero_item("LENGTH", length, "", t);
-  encode_mero_item(target.cover + "#", number, "", t);
-  encode_mero_item(target.cover + "-ID", b.id, "", t);
-  put_at(t, number);
-  if (!t.usable) target.failed = true;
+  write_aat_record(b, number, length, target);
 }
+
+namespace {
 
 void add_vertex(arc_builder& b, double x, double y) {
   b.xy[2 * b.n] = x;
@@ -352,8 +367,6 @@ std::string format_dsi_longitude(std::string_view t) {
   return buf;
 }
 
-namespace {
-
 void print_manuscript_summary(const dsh_record& dsh, const dsi_record& dsi) {
   switch (dsh.level) {
     case 0: vm::INFORM("DFAD Level 1 Manuscript"); break;
@@ -426,7 +439,10 @@ bool save_code_relates(const std::string& ws, const std::string& place, const st
   return ok;
 }
 
-}  // namespace
+void free_acc_subregions(acc_record& acc) {
+  acc.subregions.clear();
+  acc.subregions.shrink_to_fit();
+}
 
 bool write_manuscript_tics(const std::string& cov, const dsh_record& dsh, const manuscript_origin& o) {
   const int ch = vm::ticopnC(cov.c_str(), 2, 1);
@@ -575,7 +591,7 @@ int convert_manuscript(dfad_stream& s, int n, const std::string& ws, const std::
     manuscript_description d{dsh, dsi, acc, mero_dir_of(side->path), table_stem(side->path) + ".DES"};
     if (write_des_table(d) != 1) return failed1("Error writing the description table of coverage < %1% >", side->path);
   }
-  acc.subregions.clear();
+  free_acc_subregions(acc);
 
   auto xcode = create_xcode_table(l.path);
   l.code = create_acode_table(l.path);
@@ -594,12 +610,12 @@ int convert_manuscript(dfad_stream& s, int n, const std::string& ws, const std::
       if (lab > 0) vm::labclsC(lab);
     }
   } units{l.target.arc_unit, p.target.arc_unit};
-  l.aat = create_attribute_table(l.path, 2, "AAT");
-  p.aat = create_attribute_table(p.path, 2, "AAT");
+  l.aat = create_aat_table(l.path);
+  p.aat = create_aat_table(p.path);
   units.lab = vm::labcreC(l.path.c_str(), 1, 1);
   if (units.lab <= 0) fatal1("Unable to create LAB file in coverage < %1% >", l.path);
   const int lab_unit = units.lab;
-  auto pat = create_attribute_table(l.path, 1, "PAT");
+  auto pat = create_pat_table(l.path);
   if (!write_prj_file(l.path) || !write_prj_file(p.path)) return -1;
   l.nat = create_nat_table(l.path);
   p.nat = create_nat_table(p.path);

@@ -6,6 +6,7 @@
 // geographic projection file and the relates of its code tables.
 #pragma once
 
+#include <memory>
 #include <span>
 #include <string>
 
@@ -72,6 +73,45 @@ bool write_prj_file(const std::string& cover);
 // file that cannot be opened is fatal ("Unable to open TIC file in coverage
 // < %1% >"). False after the report when a tic cannot be written.
 bool write_manuscript_tics(const std::string& cover, const dsh_record& dsh, const manuscript_origin& origin);
+
+// The tables of a manuscript's coverage `cov` (a path), each open for
+// writing; check `usable` (or no handle) for a failure. The code tables
+// "<cov>.XCODE", "<cov>.ACODE", "<cov>.PCODE" and the node attribute table
+// "<cov>.NAT" are made with their DFAD items; the arc and point attribute
+// tables are the coverage's standard tables of feature class 2 and 1.
+std::unique_ptr<mero_file> create_xcode_table(const std::string& cov);
+std::unique_ptr<mero_file> create_acode_table(const std::string& cov);
+std::unique_ptr<mero_file> create_pcode_table(const std::string& cov);
+std::unique_ptr<mero_file> create_nat_table(const std::string& cov);
+std::unique_ptr<mero_file> create_aat_table(const std::string& cov);
+std::unique_ptr<mero_file> create_pat_table(const std::string& cov);
+
+// One feature's record appended to its code table.
+void write_xcode_record(const dfad_feature_record& f, mero_file& t);
+void write_acode_record(const dfad_feature_record& f, mero_file& t);
+void write_pcode_record(const dfad_feature_record& f, mero_file& t);
+// The point attribute record `record` of the coverage whose table prefix is
+// `cover`: AREA and PERIMETER 0, <cover># = record, <cover>-ID = id.
+void write_pat_record(mero_file& t, const std::string& cover, int record, int id);
+// The node attribute record at the node's number; a failure sets the
+// target's `failed`.
+void write_nat_record(arc_target& target, int node, int arc, int magnitude, int longitude);
+// Appends the builder's arc (a lone vertex twice; none: nothing) and its
+// arc attribute record; the builder is left as it was.
+void write_arc(const arc_builder& b, arc_target& target);
+// The arc attribute record of arc `number` built from `b`, with its length.
+void write_aat_record(const arc_builder& b, int number, double length, arc_target& target);
+
+// The manuscript's header values as information messages.
+void print_manuscript_summary(const dsh_record& dsh, const dsi_record& dsi);
+// The relates of the code tables of manuscript n, saved into the
+// workspace `ws` and naming the tables where the workspace is to be
+// (`place`, the same unless the workspace is made elsewhere). False after
+// the report when a relate file could not be saved.
+bool save_code_relates(const std::string& ws, const std::string& place, const std::string& lname,
+                       const std::string& pname, int n);
+// Releases the subregions of the ACC record (their outlines with them).
+void free_acc_subregions(acc_record& acc);
 
 // "DD MM SS.S H" and "DDD MM SS.S H" from the DSI coordinate texts.
 std::string format_dsi_latitude(std::string_view text);

@@ -47,28 +47,23 @@ void close_channel(int& ch) {
 // read: nothing is written into the workspace. 1 opened, 0 no such table,
 // -1 an error (reported).
 int open_sorted_codes(const std::string& dir, const std::string& part, const char* ending, table_handle& t) {
-  t = table_handle{};
   const std::string source = part + ending;
-  int ch = 0, nrec = 0, reclen = 0;
-  // The channel, or -1 (no such table) or -2 (no MERO directory): none.
-  if (vm::meropnC(source.c_str(), dir.c_str(), kOwner, 1, &ch, &nrec, &reclen) <= 0 && (ch == -1 || ch == -2)) return 0;
-  if (ch <= 0) {
+  // -1 (no such table) or -2 (no MERO directory): none.
+  const int opened = open_code_table(dir, source, t);
+  if (opened == -1 || opened == -2) return 0;
+  if (opened != 0) {
     nonftl1("Error opening %1%.", source);
     return -1;
   }
   std::vector<int> order;
-  const int sorted = vm::feat::table_sorted_order(ch, "FACODE", order);
+  const int sorted = vm::feat::table_sorted_order(t.channel, "FACODE", order);
   if (sorted != 0) {
-    vm::merclsC(ch);
+    close_table(t);
     nonftl1(sorted == -1 ? "Error: Item FACODE does not exist in %1%." : "Error reading %1%.", source);
     return -1;
   }
-  t.channel = ch;
   t.record_count = static_cast<int>(order.size());
-  t.record_size = reclen;
-  t.buffer.assign(static_cast<std::size_t>(std::max(reclen, 0)) + 1, ' ');
   t.order = std::move(order);
-  t.name = source;
   return 1;
 }
 
@@ -225,6 +220,18 @@ bool open_arc_tables(const std::string& cover, const std::string& part, const st
 }
 
 }  // namespace
+
+int open_code_table(const std::string& dir, const std::string& table, table_handle& t) {
+  t = table_handle{};
+  int ch = 0, nrec = 0, reclen = 0;
+  if (vm::meropnC(table.c_str(), dir.c_str(), kOwner, 1, &ch, &nrec, &reclen) <= 0 || ch <= 0) return ch < 0 ? ch : -1;
+  t.channel = ch;
+  t.record_count = nrec;
+  t.record_size = reclen;
+  t.buffer.assign(static_cast<std::size_t>(std::max(reclen, 0)) + 1, ' ');
+  t.name = table;
+  return 0;
+}
 
 std::int32_t to_int32(double value) {
   if (!(value == value)) return 0;

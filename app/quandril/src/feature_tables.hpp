@@ -88,6 +88,10 @@ void close_p_tables(p_tables& side);
 // left open); a missing table has channel 0.
 int sort_l_codes(const std::string& cover, const std::string& part, l_tables& side);
 int sort_p_codes(const std::string& cover, const std::string& part, p_tables& side);
+// Opens `table` of `dir` for reading into `t` with a record buffer of its
+// record size: 0, or the feature library's status (a channel below 1:
+// -1 no such table, -2 no MERO directory), the record count then 0.
+int open_code_table(const std::string& dir, const std::string& table, table_handle& t);
 // 1, or 0 (the table released) on failure. Arcs of one ID stay in arc
 // number order.
 int read_arc_ids(int aat, int record_count, std::vector<arc_id>& ids, const std::string& part,

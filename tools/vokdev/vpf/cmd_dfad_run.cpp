@@ -41,25 +41,14 @@
 #include <string>
 #include <vector>
 
+#include "dfad_run_tables.hpp"
 #include "gk_script.hpp"
 #include "quandril/dfad_records.hpp"
 
 namespace vokdev::dfad_script {
-namespace {
 
-using gkscript::Call;
-using namespace quandril;
-
-std::vector<std::unique_ptr<dfad_stream>>& streams() {
-  static std::vector<std::unique_ptr<dfad_stream>> s;
-  return s;
-}
-
-dfad_stream& stream(Call& c) {
-  dfad_stream* s = c.handle<dfad_stream>();
-  if (s == nullptr) throw std::runtime_error("a DFAD stream (@S) was expected");
-  return *s;
-}
+using quandril::acc_subregion;
+using quandril::acc_vertex;
 
 std::vector<double> flat_subregions(const std::vector<acc_subregion>& subs) {
   std::vector<double> v;
@@ -103,6 +92,22 @@ std::vector<acc_subregion> subregions_of(const std::vector<double>& v) {
     out.push_back(std::move(r));
   }
   return out;
+}
+
+namespace {
+
+using gkscript::Call;
+using namespace quandril;
+
+std::vector<std::unique_ptr<dfad_stream>>& streams() {
+  static std::vector<std::unique_ptr<dfad_stream>> s;
+  return s;
+}
+
+dfad_stream& stream(Call& c) {
+  dfad_stream* s = c.handle<dfad_stream>();
+  if (s == nullptr) throw std::runtime_error("a DFAD stream (@S) was expected");
+  return *s;
 }
 
 word36 word_of(Call& c, const char* what) {
@@ -341,8 +346,10 @@ const gkscript::Table& routines() {
 }  // namespace
 
 int run(const std::string& script) {
-  const int rc = gkscript::run_file(script, "dfad run", {&routines()});
+  const int rc = gkscript::run_file(script, "dfad run", {&routines(), &cover_routines(), &workspace_routines()});
   std::fflush(stdout);
+  release_workspace_handles();
+  release_cover_handles();
   for (auto& s : streams()) dfad_stream_close(std::move(s));
   streams().clear();
   return rc;

@@ -188,6 +188,90 @@ TEST(VokdevDfad, RunCallsTheWordStreamByName) {
       << r.out;
 }
 
+TEST(VokdevDfad, RunCallsTheConversionsAndTheirStepsByName) {
+  // A DFAD file into a workspace and back, and on the way the steps of the
+  // way back on the workspace's pairs: the box, the description, the first
+  // feature code records and an area's ring of points.
+  TempDir dir;
+  const std::string ws = dir / "ws", back = dir / "back.dfad";
+  testkit::spit(dir / "c.txt", "dfad_to_cover \"" + kData + "golden.dfad\" \"" + ws +
+                                   "\"\n"
+                                   "list_coverage_pairs \"" +
+                                   ws +
+                                   "\"\n"
+                                   "read_pair_box \"" +
+                                   ws + "/DS01L\" \"" + ws +
+                                   "/DS01P\"\n"
+                                   "read_pair_description \"\" \"" +
+                                   ws +
+                                   "/DS01P\"\n"
+                                   "open_l_tables \"" +
+                                   ws +
+                                   "/DS01L\" \"ds01l\" @L\n"
+                                   "read_point_header @L 1 1\nread_line_header @L 1 1\nread_line_header @L 9 0\n"
+                                   "open_p_tables \"" +
+                                   ws +
+                                   "/DS01P\" \"ds01p\" @P\n"
+                                   "read_area_header @P 2 1\nread_arc_data 2 @P 2 0 0 [] []\n"
+                                   "close_l_tables @L\nclose_p_tables @P\n"
+                                   "cover_to_dfad \"" +
+                                   ws + "\" \"" + back + "\"\n");
+  const Outcome r = vokdev(dir, {"dfad", "run", dir / "c.txt"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::string lines[] = {
+      "dfad_to_cover 0\n",
+      "list_coverage_pairs 2 \"" + ws + "/DS01L\" \"" + ws + "/DS01P\" \"" + ws + "/DS02L\" \"" + ws + "/DS02P\"\n",
+      "read_pair_box 0 [10 45 10.5 45.5]\n",
+      "read_pair_description 1 [0 1234 17 3] \"U\" \"NC\" \"RELEASE TO TEST ONLY\" ",
+      "open_l_tables @1 1\nread_point_header 1 5 0 90 101 3 12 30 20\nread_line_header 1 3 1 -12 301 7 2 25 0\n"
+      "read_line_header 1 32767 ",
+      "read_area_header 1 2 2 0 400 5 3 4 5\n"
+      "read_arc_data 1 5 [372000 1629000 369000 1632000 366000 1629000 369000 1626000 372000 1629000]\n",
+      "cover_to_dfad 0\n",
+  };
+  for (const std::string& l : lines) EXPECT_NE(r.out.find(l), std::string::npos) << l << "\n" << r.out;
+  const Outcome check = vokdev(dir, {"dfad", "check", back});
+  EXPECT_EQ(check.code, 0) << check.out;
+}
+
+TEST(VokdevDfad, RunCallsTheChainingOfArcsByName) {
+  // ARC FROM TO LEFT RIGHT: a line stored out of order and partly reversed
+  // is ordered from its free end; a branch and a gap are refused; a ring
+  // closes; an exit node decides where a line starts.
+  TempDir dir;
+  testkit::spit(dir / "a.txt",
+                "order_line_arcs [7 3 2 0 0 8 1 2 0 0 9 3 4 0 0] [] [] 9\n"
+                "order_line_arcs [7 1 2 0 0 8 2 3 0 0 9 2 4 0 0] [] [] 9\n"
+                "order_line_arcs [7 1 2 0 0 8 3 4 0 0] [] [] 9\n"
+                "order_line_arcs [7 2 3 0 0 8 1 2 0 0] [1 -5 6] [] 9\n"
+                "order_area_arcs [7 1 2 0 0 8 3 1 0 0 9 2 3 0 0] 4\n"
+                "advance_chain [7 1 2 0 0 8 2 3 0 0 9 2 2 0 0] 2 0\n"
+                "count_listed_ends [7 1 2 0 0 8 2 3 0 0] [3 -5 6 1 -4 2] 0 0\n"
+                "find_break_node 4 [5 1 1 4 -1 2 4 -2 3]\nfind_break_node 6 [5 1 1 4 -1 2]\n"
+                "swap_arcs [1 1 2 0 0 2 2 3 0 0] 0 1\n"
+                "next_feature_kind 4 4 4\nnext_feature_kind 32767 32767 32767\nnext_feature_kind 2 3 3\n"
+                "to_dms_pair 7.99999 -45.5\nformat_dms_pair 45 7 5.5 \"N\" 7 30 0 \"W\"\n"
+                "format_dsi_latitude \"450705.5N\"\nformat_dsi_longitude \"0073000.0W\"\n");
+  const Outcome r = vokdev(dir, {"dfad", "run", dir / "a.txt"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "order_line_arcs 1 1 [8 1 2 0 0 7 3 2 0 0 9 3 4 0 0]\n"
+            "Error: Invalid DFAD line feature(FACODE 9): More than two arcs at a node.\n"
+            "order_line_arcs 0 1 [7 1 2 0 0 8 2 3 0 0 9 2 4 0 0]\n"
+            "Error: Invalid DFAD line feature(FACODE 9): Noncontiguous segments.\n"
+            "order_line_arcs 0 1 [7 1 2 0 0 8 3 4 0 0]\n"
+            "order_line_arcs 1 3 [7 2 3 0 0 8 1 2 0 0]\n"
+            "order_area_arcs 1 1 [7 1 2 0 0 9 2 3 0 0 8 3 1 0 0]\n"
+            "advance_chain 3 3 1\n"
+            "count_listed_ends 2 2 1\n"
+            "find_break_node 0\nfind_break_node -1\n"
+            "swap_arcs [2 2 3 0 0 1 1 2 0 0]\n"
+            "next_feature_kind 3\nnext_feature_kind 0\nnext_feature_kind 1\n"
+            "to_dms_pair 45 30 0 \"S\" 8 0 0 \"E\"\n"
+            "format_dms_pair \"450705.5N\" \"0073000.0W\"\n"
+            "format_dsi_latitude \"45 07 05.5 N\"\nformat_dsi_longitude \"007 30 00.0 W\"\n");
+}
+
 TEST(VokdevDfad, UsageAndMissingFiles) {
   TempDir dir;
   struct Case {
