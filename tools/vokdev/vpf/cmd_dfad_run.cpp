@@ -346,7 +346,8 @@ const gkscript::Table& routines() {
 }  // namespace
 
 int run(const std::string& script) {
-  const int rc = gkscript::run_file(script, "dfad run", {&routines(), &cover_routines(), &workspace_routines()});
+  const int rc = gkscript::run_file(script, "dfad run",
+                                    {&routines(), &cover_routines(), &workspace_routines(), &description_routines()});
   std::fflush(stdout);
   release_workspace_handles();
   release_cover_handles();

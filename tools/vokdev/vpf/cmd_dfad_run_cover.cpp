@@ -85,8 +85,7 @@ coverage_pair pair_of(Call& c) {
 std::vector<break_node> nodes_of(const std::vector<double>& v) {
   if (v.size() % 3 != 0) throw std::runtime_error("break nodes are NODE MAGNITUDE LONGITUDE triples");
   std::vector<break_node> out;
-  for (std::size_t i = 0; i < v.size(); i += 3)
-    out.push_back({to_int32(v[i]), to_int32(v[i + 1]), to_int32(v[i + 2])});
+  for (std::size_t i = 0; i < v.size(); i += 3) out.push_back({to_int32(v[i]), to_int32(v[i + 1]), to_int32(v[i + 2])});
   // The chaining looks nodes up in node order, as read_break_nodes gives them.
   std::stable_sort(out.begin(), out.end(),
                    [](const break_node& a, const break_node& b) { return a.node_id < b.node_id; });
@@ -102,8 +101,8 @@ std::vector<chain_arc> arcs_of(const std::vector<double>& v) {
   if (v.size() % 5 != 0) throw std::runtime_error("arcs are ARC FROM TO LEFT RIGHT fives");
   std::vector<chain_arc> out;
   for (std::size_t i = 0; i < v.size(); i += 5)
-    out.push_back({to_int32(v[i]), to_int32(v[i + 1]), to_int32(v[i + 2]), to_int32(v[i + 3]), to_int32(v[i + 4]),
-                   i / 5});
+    out.push_back(
+        {to_int32(v[i]), to_int32(v[i + 1]), to_int32(v[i + 2]), to_int32(v[i + 3]), to_int32(v[i + 4]), i / 5});
   return out;
 }
 std::vector<double> flat_arcs(const std::vector<chain_arc>& arcs) {
@@ -115,7 +114,8 @@ std::vector<double> flat_arcs(const std::vector<chain_arc>& arcs) {
 }
 std::size_t index_of(Call& c, std::size_t count) {
   const int i = c.integer();
-  if (i < 0 || (count > 0 && static_cast<std::size_t>(i) >= count)) throw std::runtime_error("an arc index is out of range");
+  if (i < 0 || (count > 0 && static_cast<std::size_t>(i) >= count))
+    throw std::runtime_error("an arc index is out of range");
   return static_cast<std::size_t>(i);
 }
 
@@ -128,8 +128,8 @@ void out_points(Call& c, const dfad_feature_record& f) {
 
 void out_header(Call& c, int result, const dfad_feature_record& f) {
   c.out(result);
-  for (const int v : {f.fac_number, f.type, f.height, f.fic, f.smc, f.first_descriptor, f.second_descriptor,
-                      f.third_descriptor})
+  for (const int v :
+       {f.fac_number, f.type, f.height, f.fic, f.smc, f.first_descriptor, f.second_descriptor, f.third_descriptor})
     c.out(v);
 }
 
@@ -174,10 +174,9 @@ void add_pairs(gkscript::Table& names) {
                   dsi_record dsi;
                   acc_record acc;
                   c.out(read_pair_description(pair_of(c), dsh, dsi, acc));
-                  c.out_array(std::vector<double>{double(dsh.level), double(dsh.wac_number),
-                                                  double(dsh.series200_cell), double(dsh.series50_cell)});
-                  for (std::size_t i = 0; i < dsi_layout().size(); ++i)
-                    c.out_text(std::string(dsi_field_text(dsi, i)));
+                  c.out_array(std::vector<double>{double(dsh.level), double(dsh.wac_number), double(dsh.series200_cell),
+                                                  double(dsh.series50_cell)});
+                  for (std::size_t i = 0; i < dsi_layout().size(); ++i) c.out_text(std::string(dsi_field_text(dsi, i)));
                   for (const int v : {acc.ABSHACC, acc.RELHACC, acc.VHEIGHTACC, acc.subregion_count}) c.out(v);
                   c.out_array(flat_subregions(acc.subregions));
                 }});

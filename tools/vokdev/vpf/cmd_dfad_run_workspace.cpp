@@ -7,6 +7,11 @@
 //   create_xcode_table, create_acode_table, create_pcode_table, create_nat_table,
 //     create_aat_table, create_pat_table "COVER": @F USABLE
 //   free_mero_file @F: RESULT
+//   open_mero_file "DIRECTORY" "TABLE" MODE: @F USABLE RECORDS
+//   create_mero_file "DIRECTORY" "TABLE" "NAME WIDTH TYPE DECIMALS OUTPUT"...: @F USABLE
+//   read_mero_item_defs @F: COUNT "NAME START WIDTH TYPE DECIMALS OUTPUT"...
+//   encode_mero_item @F "ITEM" VALUE "TEXT": RESULT USABLE
+//   decode_mero_item @F "ITEM": RESULT VALUE "TEXT" USABLE
 //   write_xcode_record, write_acode_record, write_pcode_record @F FAC HEIGHT FIC SMC D1 D2 D3: USABLE
 //   write_pat_record @F "PREFIX" RECORD ID: USABLE
 //   arc_target "COVER" "PREFIX" @AAT @NAT: @A
@@ -24,12 +29,14 @@
 //   format_dsi_latitude "TEXT": "TEXT";  format_dsi_longitude "TEXT": "TEXT"
 #include <initializer_list>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "dfad_run_tables.hpp"
+#include "description.hpp"
 #include "dfad_to_cover.hpp"
 #include "gk_script.hpp"
 #include "vmbase/ftext.hpp"
@@ -68,8 +75,8 @@ arc_target& arcs(Call& c) {
 
 dfad_feature_record feature_of(Call& c) {
   dfad_feature_record f;
-  for (std::int16_t* v : {&f.fac_number, &f.height, &f.fic, &f.smc, &f.first_descriptor, &f.second_descriptor,
-                          &f.third_descriptor})
+  for (std::int16_t* v :
+       {&f.fac_number, &f.height, &f.fic, &f.smc, &f.first_descriptor, &f.second_descriptor, &f.third_descriptor})
     *v = static_cast<std::int16_t>(c.integer());
   return f;
 }
@@ -103,27 +110,82 @@ void out_builder(Call& c, const arc_builder& b, const arc_target& t) {
   c.out(t.failed ? 1 : 0);
 }
 
+mero_file* kept_table(std::unique_ptr<mero_file> t) {
+  if (!t) return nullptr;
+  kept().tables.push_back(std::move(t));
+  return kept().tables.back().get();
+}
+
+// The converter's table handles: opened or made, items by name.
+void add_mero_files(gkscript::Table& names) {
+  names.insert({"open_mero_file", [](Call& c) {
+                  const std::string dir = c.text(), t = c.text();
+                  const int mode = c.integer();
+                  if (mode != 1 && mode != 2) throw std::runtime_error("MODE is 1 (read) or 2 (update)");
+                  mero_file* f = kept_table(open_mero_file(dir, t, mode));
+                  c.out_handle(f);
+                  c.out(f ? f->usable : 0);
+                  c.out(f ? f->record_count : 0);
+                }});
+  names.insert({"create_mero_file", [](Call& c) {
+                  const std::string dir = c.text(), t = c.text();
+                  std::vector<mero_item_def> items;
+                  while (c.next_is_text()) {
+                    std::istringstream in(c.text());
+                    mero_item_def d;
+                    if (!(in >> d.name >> d.width >> d.type >> d.decimals >> d.output_width))
+                      throw std::runtime_error("an item is \"NAME WIDTH TYPE DECIMALS OUTPUT\"");
+                    items.push_back(std::move(d));
+                  }
+                  mero_file* f = kept_table(create_mero_file(dir, t, static_cast<int>(items.size()), items));
+                  c.out_handle(f);
+                  c.out(f ? f->usable : 0);
+                }});
+  names.insert({"read_mero_item_defs", [](Call& c) {
+                  const mero_file& f = table(c);
+                  int count = 0;
+                  const std::vector<mero_item_def> items = read_mero_item_defs(f.channel, count);
+                  c.out(count);
+                  for (const mero_item_def& d : items)
+                    c.out_text(d.name + ' ' + std::to_string(d.start_position) + ' ' + std::to_string(d.width) + ' ' +
+                               std::to_string(d.type) + ' ' + std::to_string(d.decimals) + ' ' +
+                               std::to_string(d.output_width));
+                }});
+  names.insert({"encode_mero_item", [](Call& c) {
+                  mero_file& f = table(c);
+                  const std::string item = c.text();
+                  const double v = c.num();
+                  const std::string text = c.text();
+                  c.out(encode_mero_item(item, v, text, f));
+                  c.out(f.usable);
+                }});
+  names.insert({"decode_mero_item", [](Call& c) {
+                  mero_file& f = table(c);
+                  const std::string item = c.text();
+                  double v = 0;
+                  std::string text;
+                  const int r = decode_mero_item(item, v, text, f);
+                  c.out(r);
+                  c.out(v);
+                  c.out_text(text);
+                  c.out(f.usable);
+                }});
+}
+
 // The tables of a manuscript's coverages and their records.
 void add_tables(gkscript::Table& names) {
   using Maker = std::unique_ptr<mero_file> (*)(const std::string&);
-  for (const auto& [name, fn] : std::initializer_list<std::pair<const char*, Maker>>{
-           {"create_xcode_table", create_xcode_table},
-           {"create_acode_table", create_acode_table},
-           {"create_pcode_table", create_pcode_table},
-           {"create_nat_table", create_nat_table},
-           {"create_aat_table", create_aat_table},
-           {"create_pat_table", create_pat_table}}) {
+  for (const auto& [name, fn] :
+       std::initializer_list<std::pair<const char*, Maker>>{{"create_xcode_table", create_xcode_table},
+                                                            {"create_acode_table", create_acode_table},
+                                                            {"create_pcode_table", create_pcode_table},
+                                                            {"create_nat_table", create_nat_table},
+                                                            {"create_aat_table", create_aat_table},
+                                                            {"create_pat_table", create_pat_table}}) {
     names.insert({name, [fn](Call& c) {
-                    std::unique_ptr<mero_file> t = fn(c.text());
-                    if (!t) {
-                      c.out_handle<mero_file>(nullptr);
-                      c.out(0);
-                      return;
-                    }
-                    kept().tables.push_back(std::move(t));
-                    mero_file* made = kept().tables.back().get();
+                    mero_file* made = kept_table(fn(c.text()));
                     c.out_handle(made);
-                    c.out(made->usable);
+                    c.out(made ? made->usable : 0);
                   }});
   }
   names.insert({"free_mero_file", [](Call& c) {
@@ -143,10 +205,10 @@ void add_tables(gkscript::Table& names) {
                     }
                 }});
   using Writer = void (*)(const dfad_feature_record&, mero_file&);
-  for (const auto& [name, fn] : std::initializer_list<std::pair<const char*, Writer>>{
-           {"write_xcode_record", write_xcode_record},
-           {"write_acode_record", write_acode_record},
-           {"write_pcode_record", write_pcode_record}}) {
+  for (const auto& [name, fn] :
+       std::initializer_list<std::pair<const char*, Writer>>{{"write_xcode_record", write_xcode_record},
+                                                             {"write_acode_record", write_acode_record},
+                                                             {"write_pcode_record", write_pcode_record}}) {
     names.insert({name, [fn](Call& c) {
                     mero_file& t = table(c);
                     fn(feature_of(c), t);
@@ -288,6 +350,7 @@ void add_manuscript(gkscript::Table& names) {
 const gkscript::Table& workspace_routines() {
   static const gkscript::Table table_of = [] {
     gkscript::Table names;
+    add_mero_files(names);
     add_tables(names);
     add_arcs(names);
     add_manuscript(names);

@@ -24,5 +24,8 @@ void release_cover_handles();
 // coverages.
 const gkscript::Table& workspace_routines();
 void release_workspace_handles();
+// The manuscript description table and file, and the registration of the
+// program's projection-file routines.
+const gkscript::Table& description_routines();
 
 }  // namespace vokdev::dfad_script

@@ -272,6 +272,48 @@ TEST(VokdevDfad, RunCallsTheChainingOfArcsByName) {
             "format_dsi_latitude \"45 07 05.5 N\"\nformat_dsi_longitude \"007 30 00.0 W\"\n");
 }
 
+TEST(VokdevDfad, RunCallsTheDescriptionTableAndItsTableHandlesByName) {
+  // A manuscript's description through its table and back: a SECDESC longer
+  // than its field comes back cut, the subregion rows follow the 27 fixed
+  // ones; a table made row by row reads back as what its rows say; an item
+  // name that differs in case is refused.
+  TempDir dir;
+  const std::string ws = dir / "ws";
+  testkit::spit(dir / "d.txt",
+                "dfad_to_cover \"" + kData + "eof_only.dfad\" \"" + ws +
+                    "\"\n"
+                    "write_des_table \"" +
+                    ws +
+                    "\" \"m.des\" [5 12 3 4 0 0 0 0] \"S\" \"NC\" \"A VERY LONG SECURITY DESCRIPTION TEXT\" 50 30 20 1 "
+                    "[60 40 2 45 7 5.5 78 7 30 0 69 46 0 0 78 8 0 0 69]\n"
+                    "read_des_table \"" +
+                    ws +
+                    "\" \"m.des\"\n"
+                    "open_mero_file \"" +
+                    ws +
+                    "\" \"m.des\" 1 @F\nread_mero_item_defs @F\nread_des_row @F 29\n"
+                    "encode_mero_item @F \"value\" 0 \"x\"\n"
+                    "create_mero_file \"" +
+                    ws +
+                    "\" \"n.des\" \"IDENTIFIER 20 2 -1 20\" \"VALUE 30 2 -1 30\" @G\n"
+                    "write_des_number_row \"LEVEL\" 7 @G\nwrite_des_text_row \"SECURITY\" \"u\" @G\nfree_mero_file @G\n"
+                    "read_des_table \"" +
+                    ws +
+                    "\" \"n.des\"\n"
+                    "format_des_vertex 45 7 5.5 \"N\" 7 30 0 \"E\"\n");
+  const Outcome r = vokdev(dir, {"dfad", "run", dir / "d.txt"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const char* lines[] = {
+      "write_des_table 1\nread_des_table 1 [5 12 3 4] \"S\" \"NC\" \"A VERY LONG SECURITY DESCRI\" \"\" ",
+      " 50 30 20 1 [60 40 2 45 7 5.5 78 7 30 0 69 46 0 0 78 8 0 0 69]\n",
+      "read_mero_item_defs 2 \"IDENTIFIER 1 20 2 -1 20\" \"VALUE 21 30 2 -1 30\"\nread_des_row 0 \"RELHACC1\" \"40\"\n"
+      "encode_mero_item 0 0\n",
+      "free_mero_file 0\nread_des_table 1 [7 0 0 0] \"U\" \"\" ",
+      "format_des_vertex \"450705.5N 0073000.0E\"\n",
+  };
+  for (const char* l : lines) EXPECT_NE(r.out.find(l), std::string::npos) << l << "\n" << r.out;
+}
+
 TEST(VokdevDfad, UsageAndMissingFiles) {
   TempDir dir;
   struct Case {
