@@ -15,6 +15,15 @@
 //   read_line_rest "PATH" OFFSET: "TEXT" (the rest of the line from byte OFFSET)
 //   format_des_vertex LATDEG LATMIN LATSEC "H" LONDEG LONMIN LONSEC "H": "TEXT"
 //   PRJREG: STATUS
+//
+// and this program's builds of the projection routines, their definitions
+// as "prj run" gives and takes them (the nineteen values, Idat last):
+//
+//   PRJGET "DATASET" KIND: the nineteen values STATUS
+//   PRJCRE "DATASET" KIND and the nineteen values: STATUS
+//   PRJPRD the values flip .. Gener, MODE IDAT: the nineteen values STATUS
+//   PRJPMD SYS [PPARM] ZONE MODE UNIT: SYS [PPARM] STATUS
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -24,6 +33,7 @@
 #include "description.hpp"
 #include "dfad_run_tables.hpp"
 #include "gk_script.hpp"
+#include "prj_script.hpp"
 #include "quandril.hpp"
 
 namespace vokdev::dfad_script {
@@ -150,8 +160,45 @@ const gkscript::Table& description_routines() {
     names.insert({"format_des_vertex", [](Call& c) { c.out_text(format_des_vertex(vertex_of(c))); }});
     names.insert({"PRJREG", [](Call& c) {
                     int status = -1;
-                    PRJREG(status);
+                    quandril::PRJREG(status);
                     c.out(status);
+                  }});
+    names.insert({"PRJGET", [](Call& c) {
+                    const std::string name = c.text();
+                    const int kind = c.integer();
+                    prj::ProjectionDefinition d;
+                    int st = 0;
+                    quandril::PRJGET(vm::CFStr(name), kind, d, st);
+                    prj_script::show_definition(c, d);
+                    c.out(st);
+                  }});
+    names.insert({"PRJCRE", [](Call& c) {
+                    const std::string name = c.text();
+                    const int kind = c.integer();
+                    prj::ProjectionDefinition d = prj_script::take_definition(c, true);
+                    d.Idat = c.integer();
+                    int st = 0;
+                    quandril::PRJCRE(vm::CFStr(name), kind, d, st);
+                    c.out(st);
+                  }});
+    names.insert({"PRJPRD", [](Call& c) {
+                    prj::ProjectionDefinition d = prj_script::take_definition(c, true);
+                    const int mode = c.integer();
+                    d.Idat = c.integer();
+                    int st = 0;
+                    quandril::PRJPRD(d, mode, st);
+                    prj_script::show_definition(c, d);
+                    c.out(st);
+                  }});
+    names.insert({"PRJPMD", [](Call& c) {
+                    int sys = c.integer();
+                    std::array<double, 15> p = prj_script::fixed<15>(c);
+                    const int zone = c.integer(), mode = c.integer(), unit = c.integer();
+                    int st = 0;
+                    quandril::PRJPMD(sys, p, zone, mode, unit, st);
+                    c.out(sys);
+                    c.out_array(p);
+                    c.out(st);
                   }});
     return names;
   }();
