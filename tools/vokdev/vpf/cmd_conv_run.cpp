@@ -52,6 +52,7 @@ void clear_item_handles();
 const gkscript::Table& mero_routines();
 // Feature tables to attribute tables (cmd_conv_run_features.cpp).
 const gkscript::Table& feature_routines();
+const gkscript::Table& complex_routines();
 void clear_feature_handles();
 // The base library operations (cmd_conv_run_base.cpp).
 const gkscript::Table& base_routines();
@@ -421,9 +422,10 @@ int conv(const std::vector<std::string>& args) {
     std::fprintf(stderr, "usage: vokdev conv run SCRIPT\n");
     return 2;
   }
-  const int rc = gkscript::run_file(args[1], "conv run",
-                                    {&routines(), &export_routines(), &item_routines(), &ccf_routines(),
-                                     &import_routines(), &base_routines(), &feature_routines(), &mero_routines()});
+  const int rc =
+      gkscript::run_file(args[1], "conv run",
+                         {&routines(), &export_routines(), &item_routines(), &ccf_routines(), &import_routines(),
+                          &base_routines(), &feature_routines(), &mero_routines(), &complex_routines()});
   std::fflush(stdout);
   clear_export_handles();
   clear_item_handles();

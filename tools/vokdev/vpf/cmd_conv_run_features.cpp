@@ -1,6 +1,7 @@
 // "vokdev conv run SCRIPT", continued: feature tables to the attribute
-// tables of an imported coverage, and the definitions of the primitive
-// tables of an export, by their names. A record is made in the
+// tables of an imported coverage, routes, regions, joins and complex
+// features, and the definitions of the primitive tables of an export, by
+// their names. A record is made in the
 // buffer of a MERO table's handle (@M, from open_mero or
 // create_attribute_table) and shown as text after the routine's result;
 // coverage files are named by their channels; attribute table kinds and
@@ -17,6 +18,7 @@
 #include "convmap.hpp"
 #include "coverage_import.hpp"
 #include "feature_import.hpp"
+#include "many2many_import.hpp"
 #include "gk_script.hpp"
 #include "mero_handle.hpp"
 #include "plexmor/convctrl.hpp"
@@ -336,6 +338,104 @@ const gkscript::Table& feature_routines() {
            c.out(r);
            c.out_text(shown(m, len));
          }},
+    });
+    // clang-format on
+    return names;
+  }();
+  return table_of;
+}
+
+// Routes, regions, joins and complex features, with the handles of the
+// table above.
+const gkscript::Table& complex_routines() {
+  static const gkscript::Table table_of = [] {
+    gkscript::Table names;
+    // clang-format off
+    names.insert({
+        // Routes, regions, joins and complex features.
+        // import_many2many_ftrtbl "VPFCOVERAGE" "TILE" "FEATURETABLE"
+        // "COVERAGE" "FEATURECLASS" RELATIONSHIP PRIMITIVETYPE TILEID @CC|0:
+        // RESULT (no arcs made from the edges beforehand).
+        {"import_many2many_ftrtbl", [](Call& c) {
+           const std::string vcov = c.text(), tile = c.text(), ft = c.text(), cov = c.text(), fc = c.text();
+           const int rel = c.integer(), type = c.integer(), tile_id = c.integer();
+           const plx::ConvCtrl* cc = c.handle<plx::ConvCtrl>();
+           plx::edge_arc_map map;
+           std::fflush(stdout);
+           c.out(plx::import_many2many_ftrtbl(vcov, tile, ft, cov, fc, rel, type, 0, 0, map, tile_id, cc));
+         }},
+        // import_cft "LIBRARY" "TILE" "VPFCOVERAGE" "COVERAGE" TILEID @CC|0
+        // [TEXT ENTITYNODES CONNECTEDNODES EDGES FACES]: RESULT (the flags
+        // of the kinds that are ignored).
+        {"import_cft", [](Call& c) {
+           const std::string lib = c.text(), tile = c.text(), vcov = c.text(), cov = c.text();
+           const int tile_id = c.integer();
+           const plx::ConvCtrl* cc = c.handle<plx::ConvCtrl>();
+           const std::vector<std::int32_t> f = c.ints(5);
+           std::fflush(stdout);
+           c.out(plx::import_cft(lib, tile, vcov, cov, tile_id, cc, f[0], f[1], f[2], f[3], f[4]));
+         }},
+        // create_join_table "COVERAGE" "FEATURECLASS" PRIMITIVETYPE: @J RESULT
+        // (the join table open on the handle).
+        {"create_join_table", [](Call& c) {
+           const std::string cov = c.text(), fc = c.text();
+           const int type = c.integer();
+           auto m = std::make_unique<plx::mero_table_rec>();
+           std::fflush(stdout);
+           const int r = plx::create_join_table(cov, fc, type, *m);
+           plx::mero_table_rec* p = r == 0 ? m.get() : nullptr;
+           if (p) made_tables().push_back(std::move(m));
+           c.out_handle(p);
+           c.out(r);
+         }},
+        // update_mero_join_table FEATURE PRIMITIVE JOIN @J: RESULT "RECORD";
+        // update_sec_table ROUTE ARC SECTION @S FROM TO: RESULT "RECORD".
+        {"update_mero_join_table", [](Call& c) {
+           const int feature = c.integer(), prim = c.integer(), join = c.integer();
+           plx::mero_table_rec& m = mero(c);
+           const int len = cleared_record(m);
+           std::fflush(stdout);
+           const int r = plx::update_mero_join_table(feature, prim, join, m, m.record.data(), len);
+           c.out(r);
+           c.out_text(shown(m, len));
+         }},
+        {"update_sec_table", [](Call& c) {
+           const int route = c.integer(), arc = c.integer(), section = c.integer();
+           plx::mero_table_rec& m = mero(c);
+           const double from = c.num(), to = c.num();
+           const int len = cleared_record(m);
+           std::fflush(stdout);
+           const int r = plx::update_sec_table(route, arc, section, m, m.record.data(), len, from, to);
+           c.out(r);
+           c.out_text(shown(m, len));
+         }},
+        // update_rxp_file REGION FACE COUNT RXP PAT "COVER": COUNT RESULT (RXP
+        // and PAT channels; COUNT the cross-references written before).
+        {"update_rxp_file", [](Call& c) {
+           const int region = c.integer(), face = c.integer();
+           int count = c.integer();
+           const int rxp = c.integer(), pat = c.integer();
+           const std::string cover = c.text();
+           const int records = vm::MERINF(pat, 1), len = std::max(vm::MERINF(pat, 2), 1);
+           std::vector<char> rec(static_cast<std::size_t>(len) + 5);
+           plx::pat_id_index index;
+           std::fflush(stdout);
+           int r = plx::index_pat_cover_ids(pat, records, len, cover, index);
+           int def[5] = {};
+           const std::string item = cover + "#";
+           if (r == 0 && vm::merexiC(pat, item.c_str(), def) <= 0) r = -1;
+           const int number[4] = {def[0], def[1], def[2], def[3]};
+           if (r == 0) r = plx::update_rxp_file(region, face, count, rxp, pat, index, len, rec.data(), number, cover);
+           c.out(count);
+           c.out(r);
+         }},
+        // propagate_region_subclass "COVERAGE" "SUBCLASS": RESULT.
+        {"propagate_region_subclass", [](Call& c) {
+           const std::string cov = c.text(), sub = c.text();
+           std::fflush(stdout);
+           c.out(plx::propagate_region_subclass(cov, sub));
+         }},
+
     });
     // clang-format on
     return names;

@@ -110,3 +110,30 @@ TEST(ConvRunFeatures, PrimitiveTableDefinitions) {
       << r.out;
   EXPECT_TRUE(has(r.out, "add_to_defstr \"abcdefg\" 58")) << r.out;
 }
+
+// A join table of a text feature class: its two items and one record per
+// feature and primitive; a many-to-many import of a primitive type that is
+// none is refused; a library without complex feature tables imports none.
+TEST(ConvRunFeatures, JoinTablesAndComplexFeatures) {
+  testkit::TempDir dir("conv-features-");
+  ASSERT_EQ(testkit::run_program({testkit::vokdev(), "vpf", "sample", dir / "db"}, dir).code, 0);
+  testkit::spit(dir / "fixture.txt", "workspace ws\ncoverage ws/net precision=double\n  bnd 0 0 1 1\n");
+  ASSERT_EQ(testkit::run_program({testkit::built("vmfix"), "build", dir / "fixture.txt", dir / ""}, dir).code, 0);
+  const testkit::Outcome r =
+      conv_run(dir,
+               "create_join_table \"ws/net\" \"bus\" 3 @j\n"
+               "update_mero_join_table 1 7 1 @j\n"
+               "update_mero_join_table 2 9 2 @j\n"
+               "import_many2many_ftrtbl \"db/samplib/trans\" \"\" \"roadl.lft\" \"ws/net\" \"roadl\" 2 9 0 0\n"
+               "import_cft \"db/samplib\" \"\" \"db/samplib/trans\" \"ws/net\" 0 0 [0 0 0 0 0]\n");
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_TRUE(has(r.out, "create_join_table @1 0")) << r.out;
+  EXPECT_TRUE(
+      has(r.out, " import_many2many_ftrtbl::Invalid primitive type <9>.\nimport_many2many_ftrtbl -1\nimport_cft 0"))
+      << r.out;
+  const testkit::Outcome dumped = testkit::run_program({testkit::built("vmdump"), dir / "ws"}, dir);
+  EXPECT_TRUE(has(dumped.out,
+                  "  table own BUS.TJOIN\n    item BUS_ID B 4 12 -1\n    item TAT_ID B 4 12 -1\n"
+                  "    rec BUS_ID=1 TAT_ID=7\n    rec BUS_ID=2 TAT_ID=9"))
+      << dumped.out;
+}
