@@ -33,6 +33,8 @@ struct fcs_cols {
   bool complete() const { return fc >= 0 && t1 >= 0 && k1 >= 0 && t2 >= 0 && k2 >= 0; }
 };
 
+}  // namespace
+
 vpf::vpf_table_rec open_fcs(std::string_view vpf_coverage, const ConvCtrl* cc) {
   const std::string path = xp::joined(std::string(vpf_coverage), "fcs");
   if (vpf::vpfexist(path)) return vpf::vpf_open_table(path, vpf::DISK, "r+b", "");
@@ -59,8 +61,6 @@ int add_fcs_row(vpf::vpf_table_rec& t, const std::string (&v)[5]) {
   for (int i = 0; i < 5; ++i) xp::put_text(t, row.get(), cols[i], v[i]);
   return vpf::write_next_row(row.get(), t) < 0 ? -1 : 0;
 }
-
-}  // namespace
 
 int register_fcs_row(std::string_view vpf_coverage, std::string feature_class, std::string table1, std::string key1,
                      std::string table2, std::string key2, const ConvCtrl* cc) {

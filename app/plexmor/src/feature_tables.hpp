@@ -11,6 +11,7 @@
 #include "mero_handle.hpp"
 #include "plexmor/convctrl.hpp"
 #include "primitives_export.hpp"
+#include "vpf/vpf_table.hpp"
 
 namespace plx {
 
@@ -18,6 +19,13 @@ namespace plx {
 // when the table cannot be opened or written.
 int register_fcs_row(std::string_view vpf_coverage, std::string feature_class, std::string table1, std::string key1,
                      std::string table2, std::string key2, const ConvCtrl* cc);
+// The coverage's fcs opened for update, or created with its header; a
+// record without a file when neither can be done.
+vpf::vpf_table_rec open_fcs(std::string_view vpf_coverage, const ConvCtrl* cc);
+// Appends the row (feature class, table1, key1, table2, key2) unless an
+// equal one is there: 0, or -1 when a column is missing or the row cannot
+// be written.
+int add_fcs_row(vpf::vpf_table_rec& table, const std::string (&values)[5]);
 // Gives the complex class the relations of a component class: 0 or -1.
 int update_complex_fcs(std::string_view vpf_coverage, std::string_view complex_class, std::string_view component);
 

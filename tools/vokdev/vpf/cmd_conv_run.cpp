@@ -53,6 +53,10 @@ const gkscript::Table& mero_routines();
 // Feature tables to attribute tables (cmd_conv_run_features.cpp).
 const gkscript::Table& feature_routines();
 const gkscript::Table& complex_routines();
+// The MERO table export, the schema table and the import drivers
+// (cmd_conv_run_drivers.cpp).
+const gkscript::Table& driver_routines();
+void clear_driver_handles();
 void clear_feature_handles();
 // The base library operations (cmd_conv_run_base.cpp).
 const gkscript::Table& base_routines();
@@ -422,15 +426,16 @@ int conv(const std::vector<std::string>& args) {
     std::fprintf(stderr, "usage: vokdev conv run SCRIPT\n");
     return 2;
   }
-  const int rc =
-      gkscript::run_file(args[1], "conv run",
-                         {&routines(), &export_routines(), &item_routines(), &ccf_routines(), &import_routines(),
-                          &base_routines(), &feature_routines(), &mero_routines(), &complex_routines()});
+  const int rc = gkscript::run_file(
+      args[1], "conv run",
+      {&routines(), &export_routines(), &item_routines(), &ccf_routines(), &import_routines(), &base_routines(),
+       &feature_routines(), &mero_routines(), &complex_routines(), &driver_routines()});
   std::fflush(stdout);
   clear_export_handles();
   clear_item_handles();
   clear_ccf_handles();
   clear_feature_handles();
+  clear_driver_handles();
   made().cleanings.clear();
   made().tables.clear();
   return rc;
