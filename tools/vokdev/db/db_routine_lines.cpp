@@ -228,6 +228,8 @@ void routines_from_csainit(std::map<std::string, Routine>& into) {
          vok::CsaEventHandle(a.integer(0), h == "none" ? nullptr : &vok::CsaConnectEvent);
          o.n(0);
        }}},
+      // the handler of event 0 run at once on the segment's connect request
+      {"CsaConnectEvent", {0, [](const Args&, Out& o) { o.reply(vok::CsaConnectEvent()); }}},
       {"CsaCheckForCallback", {0, [](const Args&, Out& o) { vok::CsaCheckForCallback(); o.n(0); }}},
       {"CsaDisconnectAll", {0, [](const Args&, Out& o) { vok::CsaDisconnectAll(); o.n(0); }}},
       // segment primitives: sets, segments and views by the script's numbers

@@ -432,6 +432,9 @@ void CsaEventHandle(int event, CsaHandler handler) {
 }
 
 CsaReply CsaConnectEvent() {
+  // Called outside a callback there may be no segment to read the request
+  // from.
+  if (!ensure_mapped()) return csa_reply(-4);
   CsaConnectRequest req;
   const unsigned char* h = L().view + csa::kOffConnectRequest;
   std::memcpy(req.name, h + csa::kReqName, sizeof req.name - 1);

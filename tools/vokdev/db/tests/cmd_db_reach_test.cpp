@@ -42,6 +42,7 @@ const Row kRows[] = {
     {"CsaCheckServer", "0"},
     {"CsaCall", "0 99"},
     {"CsaCheckForCallback", ""},
+    {"CsaConnectEvent", ""},
     {"CsaServerConnect", "db2 dbserver \"%A\""},
     {"CsaStopServer", "1"},
     {"CsaStartServer", "db3 dbserver \"%A\" %S"},
@@ -345,6 +346,7 @@ TEST(DbRunRoutines, KnownAnswersAndRefusals) {
   TempDir dir;
   const std::string f = dir / "h.bin";
   testkit::spit(dir / "calls.txt",
+                "CsaConnectEvent\n"
                 "sql_fold_lower \"SELECT 'ABC' FROM T\"\n"
                 "sql_quote \"it's\"\nsql_quote \" a\"\nsql_quote abc\n"
                 "sql_date_number 05-MAR-124\nsql_date_text 19991231\n"
@@ -363,6 +365,7 @@ TEST(DbRunRoutines, KnownAnswersAndRefusals) {
       testkit::run_shell("timeout 60 '" + dbtest::kVokdev + "' db run '" + (dir / "calls.txt") + "' 2>&1");
   EXPECT_EQ(r.code, 1) << r.out;  // the unknown line
   EXPECT_EQ(lines(r.out), (std::vector<std::string>{
+                              "CsaConnectEvent: -4 \"\"",  // no segment yet to read a request from
                               "sql_fold_lower: \"select 'ABC' from t\"",
                               "sql_quote: 0 \"'it''s'\"",
                               "sql_quote: 0 \"' a'\"",
