@@ -38,6 +38,7 @@ const gkscript::Table& colour_routines();
 const gkscript::Table& layer_drawing_routines();
 const gkscript::Table& feature_drawing_routines();
 const gkscript::Table& symbol_entry_routines();
+const gkscript::Table& sort_entry_routines();
 const gkscript::Table& text_entry_routines();
 
 namespace {
@@ -332,7 +333,7 @@ int map_run(const std::vector<std::string>& args) {
       lines, {&symbol_routines(), &map_routines(), &selection_routines(), &selection_value_routines(),
               &library_routines(), &library_entry_routines(), &map_entry_routines(), &colour_routines(),
               &layer_entry_routines(), &layer_drawing_routines(), &feature_drawing_routines(), &symbol_entry_routines(),
-              &text_entry_routines(), &gkscript::kernel_routines()});
+              &text_entry_routines(), &sort_entry_routines(), &gkscript::kernel_routines()});
   if (!capture.empty()) vp::capture_close();
   std::fflush(stdout);
   return rc;

@@ -37,55 +37,31 @@ Srtfl2Common common;
   vm::fatalC(message);
 }
 
-// One run file of records of L words, written or read in order.
-class RunFile {
- public:
-  RunFile() = default;
-  RunFile(const RunFile&) = delete;
-  RunFile& operator=(const RunFile&) = delete;
-  ~RunFile() { close(); }
+}  // namespace
 
-  bool create(const std::string& path) { return open(path, "wbx"); }
-  bool open_read(const std::string& path) { return open(path, "rb"); }
-  bool write(const std::int32_t* record, int L) {
-    return std::fwrite(record, sizeof(std::int32_t), static_cast<std::size_t>(L), f_) == static_cast<std::size_t>(L);
-  }
-  // False at the end of the run.
-  bool read(std::int32_t* record, int L) {
-    return std::fread(record, sizeof(std::int32_t), static_cast<std::size_t>(L), f_) == static_cast<std::size_t>(L);
-  }
-  bool close() {
-    if (f_ == nullptr) return true;
-    const bool ok = std::fclose(f_) == 0;
-    f_ = nullptr;
-    return ok;
-  }
+bool SortRunFile::open(const std::string& path, const char* mode) {
+  close();
+  f_ = std::fopen(path.c_str(), mode);
+  if (f_ == nullptr) return false;
+  std::setvbuf(f_, nullptr, _IOFBF, kFileBuffer);
+  return true;
+}
+bool SortRunFile::write(const std::int32_t* record, int L) {
+  return f_ != nullptr &&
+         std::fwrite(record, sizeof(std::int32_t), static_cast<std::size_t>(L), f_) == static_cast<std::size_t>(L);
+}
+bool SortRunFile::read(std::int32_t* record, int L) {
+  return f_ != nullptr &&
+         std::fread(record, sizeof(std::int32_t), static_cast<std::size_t>(L), f_) == static_cast<std::size_t>(L);
+}
+bool SortRunFile::close() {
+  if (f_ == nullptr) return true;
+  const bool ok = std::fclose(f_) == 0;
+  f_ = nullptr;
+  return ok;
+}
 
- private:
-  bool open(const std::string& path, const char* mode) {
-    close();
-    f_ = std::fopen(path.c_str(), mode);
-    if (f_ == nullptr) return false;
-    std::setvbuf(f_, nullptr, _IOFBF, kFileBuffer);
-    return true;
-  }
-  std::FILE* f_ = nullptr;
-};
-
-struct Sort {
-  int L, M;
-  std::span<int> idx;
-  std::span<std::int32_t> work;
-  std::span<std::int32_t> buf;
-  const SortGetRecord& get;
-  const SortCompare& cmp;
-  const SortPutRecord& put;
-
-  // Record I (1..M) of the work area.
-  std::int32_t* slot(int i) { return work.data() + static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(L); }
-};
-
-void FL2QSR(Sort& s, int n) {
+void FL2QSR(SortWork& s, int n) {
   const auto rec = [&](int i) { return s.work.data() + s.idx[static_cast<std::size_t>(i)]; };
   struct Range {
     int lo, hi;
@@ -128,7 +104,7 @@ void FL2INI() {
   if (ec || ::mkdtemp(tmpl.data()) == nullptr) vm::FATAL("Can not create working area (FL2INI)");
   common.directory = tmpl;
   common.work_name = tmpl + "/work";
-  RunFile reserve;
+  SortRunFile reserve;
   if (!reserve.create(common.work_name) || !reserve.close()) fail("Can not create working area (FL2INI)");
   common.base_name = common.work_name;
   common.base_length = static_cast<int>(common.base_name.size());
@@ -136,25 +112,25 @@ void FL2INI() {
 }
 
 // Makes the next run file; its number.
-int FL2GET(RunFile& unit) {
+int FL2GET(SortRunFile& unit) {
   if (++common.runs > kMaxRuns) fail("TOO MANY FILES (TORVE_FL2GET)");
   if (!unit.create(vm::SRTNAM(common.base_name, common.runs))) fail("UNABLE TO CREATE RUN FILE (TORVE_FL2GET)");
   return common.runs;
 }
 
-void FL2OPN(int first, int last, std::vector<RunFile>& units) {
+void FL2OPN(int first, int last, std::span<SortRunFile> units) {
   for (int k = first; k <= last; ++k)
     if (!units[static_cast<std::size_t>(k - first)].open_read(vm::SRTNAM(common.base_name, k)))
       fail("UNABLE TO OPEN RUN FILE (FL2OPN)");
 }
 
-void FL2RMV(int number, RunFile& unit) {
+void FL2RMV(int number, SortRunFile& unit) {
   unit.close();
   if (std::remove(vm::SRTNAM(common.base_name, number).c_str()) != 0) fail("UNABLE TO DELETE RUN FILE (FL2RMV)");
 }
 
-void FL2CPY(Sort& s) {
-  RunFile unit;
+void FL2CPY(SortWork& s) {
+  SortRunFile unit;
   if (!unit.open_read(vm::SRTNAM(common.base_name, 1))) fail("UNABLE TO OPEN RUN FILE (FL2CPY)");
   while (unit.read(s.buf.data(), s.L)) s.put(s.L, s.buf.data());
   unit.close();
@@ -169,7 +145,7 @@ void FL2END() {
 }
 
 // Turns the rest of the input into runs; the number of records they hold.
-int FL2RUN(Sort& s) {
+int FL2RUN(SortWork& s) {
   const int P = (s.M - 1) / 2;
   // Node j (0..P-1) holds its record in work slot j + 1; its loser and the
   // loser's run are the two integers of IDX at 2j and 2j + 1.
@@ -186,7 +162,7 @@ int FL2RUN(Sort& s) {
   int rmax = 0, rc = 0, q = 0, rq = 0, count = 0;
   bool input_ended = false;
   bool open = false;
-  RunFile unit;
+  SortRunFile unit;
   for (;;) {
     if (rq != rc) {
       if (open) {
@@ -227,17 +203,17 @@ int FL2RUN(Sort& s) {
   return count;
 }
 
-void MERGF2(Sort& s, int& npass) {
+void MERGF2(SortWork& s, int& npass) {
   const int F = std::min(7, s.M);
   int start = 1;
   for (;;) {
     const int R = common.runs;
     const int end = std::min(start + F - 1, R);
     const bool to_file = end < R;
-    RunFile out;
+    SortRunFile out;
     if (to_file) FL2GET(out);
     const int n = end - start + 1;
-    std::vector<RunFile> units(static_cast<std::size_t>(n));
+    std::vector<SortRunFile> units(static_cast<std::size_t>(n));
     FL2OPN(start, end, units);
     ++npass;
     const auto emit = [&](const std::int32_t* r) {
@@ -260,7 +236,7 @@ void MERGF2(Sort& s, int& npass) {
         if (s.cmp(s.slot(live[best]), s.slot(live[k])) == 1) best = k;
       const int m = live[best];
       emit(s.slot(m));
-      RunFile& unit = units[static_cast<std::size_t>(m - 1)];
+      SortRunFile& unit = units[static_cast<std::size_t>(m - 1)];
       if (!unit.read(s.slot(m), s.L)) {
         FL2RMV(start + m - 1, unit);
         live.erase(live.begin() + static_cast<std::ptrdiff_t>(best));
@@ -268,7 +244,7 @@ void MERGF2(Sort& s, int& npass) {
     }
     if (live.size() == 1) {
       const int m = live.front();
-      RunFile& unit = units[static_cast<std::size_t>(m - 1)];
+      SortRunFile& unit = units[static_cast<std::size_t>(m - 1)];
       do emit(s.slot(m));
       while (unit.read(s.slot(m), s.L));
       FL2RMV(start + m - 1, unit);
@@ -278,8 +254,6 @@ void MERGF2(Sort& s, int& npass) {
     start = end + 1;
   }
 }
-
-}  // namespace
 
 Srtfl2Common& srtfl2() { return common; }
 
@@ -293,7 +267,7 @@ void SRTFL2(const int& L, const int& M, std::span<int> IDX, std::span<std::int32
       WORK.size() < static_cast<std::size_t>(M) * static_cast<std::size_t>(L) ||
       BUF.size() < static_cast<std::size_t>(L))
     vm::FATAL("INSUFFICIENT WORK SPACE [<5] (SRTFL2)");
-  Sort s{L, M, IDX, WORK, BUF, GETREC, CMPREC, PUTREC};
+  SortWork s{L, M, IDX, WORK, BUF, GETREC, CMPREC, PUTREC};
   int eof = 0;
   while (NREC < M) {
     GETREC(L, s.slot(NREC + 1), eof);
@@ -309,7 +283,7 @@ void SRTFL2(const int& L, const int& M, std::span<int> IDX, std::span<std::int32
   }
   FL2INI();
   {
-    RunFile first;
+    SortRunFile first;
     FL2GET(first);
     for (int i = 0; i < M; ++i)
       if (!first.write(WORK.data() + IDX[static_cast<std::size_t>(i)], L))

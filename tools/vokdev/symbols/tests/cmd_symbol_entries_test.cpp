@@ -75,3 +75,23 @@ TEST(SymbolEntries, TheColourMapAnswersByItsRoutinesNames) {
 }
 
 }  // namespace
+
+TEST(SymbolEntries, TheExternalSortAndItsStepsAnswerByName) {
+  const vokdev_test::MapRows rows = {
+      // 11 records through 5 slots: one run from memory, more by selection, one merge
+      {"SRTFL2 1 5 [5 3 9 1 7 2 8 6 4 0 3]", "SRTFL2 11 1 [0 1 2 3 3 4 5 6 7 8 9]"},
+      // records of two words, sorted on the first and then the second
+      {"FL2QSR 2 [3 1 2 9 1 5 0 0 2 4]", "FL2QSR [0 0 1 5 2 4 2 9 3 1]"},
+      {"FL2INI", "FL2INI 0"},
+      {"FL2GET 1 [1 4 9]", "FL2GET 1"},
+      {"FL2GET 1 [2 3]", "FL2GET 2"},
+      // a falling input: runs of the two records the tree holds
+      {"FL2RUN 1 5 [8 7 6 5]", "FL2RUN 4 4"},
+      {"MERGF2 1 5", "MERGF2 1 [1 2 3 4 5 6 7 8 9]"},
+      {"FL2GET 1 [7 8]", "FL2GET 5"},
+      {"FL2OPN 5 5", "FL2OPN 1"},
+      {"FL2RMV 5", "FL2RMV"},
+      {"FL2END", "FL2END"},
+  };
+  vokdev_test::expect_map_rows(rows);
+}
