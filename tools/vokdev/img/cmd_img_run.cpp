@@ -31,6 +31,15 @@ using gkscript::Table;
 
 namespace {
 
+// A side-file finder on IMAGE: its status and the name found.
+gkscript::Routine side_find(int (*find)(const char*, std::string&)) {
+  return [find](Call& c) {
+    std::string name;
+    c.out(find(c.text().c_str(), name));
+    c.out_text(name);
+  };
+}
+
 struct FileClose {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
@@ -405,6 +414,14 @@ void routines_from_img_identify(Table& into) {
        }},
       // stdhdr_read IMAGE: RESULT [rows columns bands bits layout skip
       // georeferenced ul_x ul_y x_dim y_dim]
+      // stdhdr_find IMAGE (and the colour and statistics files): STATUS "NAME"
+      {"stdhdr_find", side_find(vok::stdhdr_find)},
+      {"stdclr_find", side_find(vok::stdclr_find)},
+      {"stdstx_find", side_find(vok::stdstx_find)},
+      // stdhdr_name IMAGE (and the others): "NAME" to write
+      {"stdhdr_name", [](Call& c) { c.out_text(vok::stdhdr_name(c.text().c_str())); }},
+      {"stdclr_name", [](Call& c) { c.out_text(vok::stdclr_name(c.text().c_str())); }},
+      {"stdstx_name", [](Call& c) { c.out_text(vok::stdstx_name(c.text().c_str())); }},
       {"stdhdr_read", [](Call& c) {
          vok::StandardHeader h;
          c.out(vok::stdhdr_read(c.text().c_str(), h));

@@ -914,12 +914,80 @@ void routines_from_grass_format_dms(Table& into) {
   // clang-format on
 }
 
+// The steps of the NITF file library and of the RPF frame reader, and the
+// GRASS cell-header steps: each on the records the run keeps by number.
+void routines_from_nitf_tables(Table& into) {
+  using FileStep = int (*)(vok::NitfFile*);
+  const auto file_step = [](FileStep f) { return [f](Call& c) { c.out(f(&nitf_files.get(c))); }; };
+  using FrameStep = int (*)(vok::NitfFile*, vok::RpfFrame&);
+  const auto frame_step = [](FrameStep f) {
+    return [f](Call& c) {
+      vok::NitfFile& file = nitf_files.get(c);
+      c.out(f(&file, frames.get_or_make(c)));
+    };
+  };
+  // clang-format off
+  into.insert({
+      // nitf_read_image_table FILE (and the other tables and headers): STATUS
+      {"nitf_read_image_table", file_step(vok::nitf_read_image_table)},
+      {"nitf_read_symbol_table", file_step(vok::nitf_read_symbol_table)},
+      {"nitf_read_label_table", file_step(vok::nitf_read_label_table)},
+      {"nitf_read_text_table", file_step(vok::nitf_read_text_table)},
+      {"nitf_read_des_table", file_step(vok::nitf_read_des_table)},
+      {"nitf_read_res_table", file_step(vok::nitf_read_res_table)},
+      {"nitf_read_user_header", file_step(vok::nitf_read_user_header)},
+      {"nitf_read_extended_header", file_step(vok::nitf_read_extended_header)},
+      {"nitf_write_user_header", file_step(vok::nitf_write_user_header)},
+      {"nitf_write_extended_header", file_step(vok::nitf_write_extended_header)},
+      // nitf_image_subheader_init N (and the other two): the record N blanked
+      {"nitf_image_subheader_init", [](Call& c) { vok::nitf_image_subheader_init(subheaders.get_or_make(c)); }},
+      {"nitf_des_subheader_init", [](Call& c) { vok::nitf_des_subheader_init(des_subheaders.get_or_make(c)); }},
+      {"nitf_mask_table_init", [](Call& c) { vok::nitf_mask_table_init(masks.get_or_make(c)); }},
+      // rpf_read_header_section FILE FRAME (and the others): STATUS
+      {"rpf_read_header_section", [](Call& c) {
+         const vok::NitfFile& file = nitf_files.get(c);
+         c.out(vok::rpf_read_header_section(&file, frames.get_or_make(c)));
+       }},
+      // rpf_read_image_sections SUBHEADER FRAME: STATUS
+      {"rpf_read_image_sections", [](Call& c) {
+         const vok::NitfImageSubheader& s = subheaders.get(c);
+         c.out(vok::rpf_read_image_sections(s, frames.get_or_make(c)));
+       }},
+      {"rpf_read_compression_section", frame_step(vok::rpf_read_compression_section)},
+      {"rpf_read_mask_subsection", frame_step(vok::rpf_read_mask_subsection)},
+      {"rpf_read_display_parameters", frame_step(vok::rpf_read_display_parameters)},
+      // grass_cellhd_from_file NAME MAPSET FOLLOW: CELLHD RESULT "NAME"
+      // "MAPSET" "WHY" and the header's values
+      {"grass_cellhd_from_file", [](Call& c) {
+         std::string name = c.text(), mapset = c.text(), why;
+         const bool follow = c.integer() != 0;
+         auto h = std::make_unique<vok::GrassCellHead>();
+         vok::GrassCellHead& kept = *h;
+         c.out(cellhds.add(std::move(h)));
+         c.out(vok::grass_cellhd_from_file(name, mapset, kept, follow, why));
+         c.out_text(name);
+         c.out_text(mapset);
+         c.out_text(why);
+         out_cellhd(c, kept);
+       }},
+      // grass_scan_line "LINE": RESULT "LABEL" "VALUE"
+      {"grass_scan_line", [](Call& c) {
+         std::string label, value;
+         c.out(vok::grass_scan_line(c.text(), label, value));
+         c.out_text(label);
+         c.out_text(value);
+       }},
+  });
+  // clang-format on
+}
+
 const Table& table() {
   static const Table routines = [] {
     Table all;
     routines_from_rpf_handler_by_key(all);
     routines_from_grass_copy_cellhd(all);
     routines_from_grass_format_dms(all);
+    routines_from_nitf_tables(all);
     return all;
   }();
   return routines;

@@ -227,6 +227,27 @@ gkscript::Table symbol_entries() {
          vp::COMMOT(static_cast<int>(codes.size()), codes);
          c.out(0);
        }},
+      // The terminal line: ASYOPN NAME: STATUS; ASYINP N: COUNT [CODES];
+      // ASYOUT TEXT
+      {"ASYOPN", [](Call& c) {
+         int status = -1;
+         vp::ASYOPN(c.text(), status);
+         c.out(status);
+       }},
+      {"ASYINP", [](Call& c) {
+         const int n = c.integer();
+         if (n < 0 || n > 132) throw std::runtime_error("0 to 132 codes were expected");
+         std::vector<std::int32_t> codes(static_cast<std::size_t>(n));
+         int count = 0;
+         vp::ASYINP(n, codes, count);
+         c.out(count);
+         c.out_array(std::vector<std::int32_t>(codes.begin(), codes.begin() + std::clamp(count, 0, n)));
+       }},
+      {"ASYOUT", [](Call& c) {
+         const std::string t = c.text();
+         vp::ASYOUT(static_cast<int>(t.size()), t);
+         c.out(0);
+       }},
       // HFENQ UNIT: [the twelve values]
       {"HFENQ", [](Call& c) {
          std::array<std::int32_t, 12> v{};

@@ -706,6 +706,23 @@ gkscript::Table transformation_entries() {
          const int x = c.integer(), y = c.integer();
          c.out(vp::fr::fs_res_to_device(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)));
        }},
+      // fs_res_to_device_general X Y: the packed device point by the matrix
+      {"fs_res_to_device_general", [](Call& c) {
+         const int x = c.integer(), y = c.integer();
+         c.out(vp::fr::fs_res_to_device_general(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)));
+       }},
+      // fs_res_from_device X Y: the packed design point
+      {"fs_res_from_device", [](Call& c) {
+         const int x = c.integer(), y = c.integer();
+         c.out(vp::fr::fs_res_from_device(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)));
+       }},
+      // fs_mul_shift A B: MANTISSA SHIFT
+      {"fs_mul_shift", [](Call& c) {
+         const int a = c.integer(), b = c.integer();
+         const vp::fr::MulShift m = vp::fr::fs_mul_shift(a, static_cast<std::int16_t>(b));
+         c.out(m.mantissa);
+         c.out(m.shift);
+       }},
       {"fs_trunc_short", [](Call& c) { c.out(vp::fr::fs_trunc_short(c.num())); }},
       {"fs_trunc_long", [](Call& c) { c.out(vp::fr::fs_trunc_long(c.num())); }},
       {"fs_safe_div", [](Call& c) {

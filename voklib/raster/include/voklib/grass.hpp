@@ -81,6 +81,15 @@ int grass_split_path(std::string_view cell_path, std::string& location, std::str
 
 int grass_check_name(std::string_view cell_path, GrassCellHead& cellhd);
 int grass_get_cellhd(std::string_view name, std::string_view mapset, GrassCellHead& cellhd);
+// One reading of a cell header: 1 read; 0 a reclass (FOLLOW set), NAME and
+// MAPSET now naming the map it reclassifies; -1 failed, WHY the reason
+// ("missing", "invalid", "invalid reclass", or "illegal reclass" for a
+// reclass when FOLLOW is not set).
+int grass_cellhd_from_file(std::string& name, std::string& mapset, GrassCellHead& cellhd, bool follow,
+                           std::string& why);
+// Splits a cell-header line into its stripped label and value: 0 a comment
+// or empty line, 1 split, -1 it does not split.
+int grass_scan_line(const std::string& line, std::string& label, std::string& value);
 // No value for success, else the error text with its line number.
 std::optional<std::string> grass_parse_cellhd(std::FILE* stream, GrassCellHead& cellhd);
 std::optional<std::string> grass_adjust_cellhd(GrassCellHead& cellhd, bool rows_given, bool cols_given);

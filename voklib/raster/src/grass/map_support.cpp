@@ -28,6 +28,17 @@ std::string& location_path() {
   return path;
 }
 
+bool is(const std::string& label, const char* key) { return label.compare(0, 4, key, 4) == 0 && label.size() >= 4; }
+
+bool whole(const std::string& value, int& out) {
+  char rest[2];
+  return std::sscanf(value.c_str(), "%d%1s", &out, rest) == 1;
+}
+
+std::string at_line(int line, const std::string& text) { return "line " + std::to_string(line) + ": " + text; }
+
+}  // namespace
+
 // Splits a line into label and value; 0 skip (comment or empty), 1 split,
 // -1 does not split.
 int grass_scan_line(const std::string& line, std::string& label, std::string& value) {
@@ -42,17 +53,6 @@ int grass_scan_line(const std::string& line, std::string& label, std::string& va
   grass_strip(value);
   return 1;
 }
-
-bool is(const std::string& label, const char* key) { return label.compare(0, 4, key, 4) == 0 && label.size() >= 4; }
-
-bool whole(const std::string& value, int& out) {
-  char rest[2];
-  return std::sscanf(value.c_str(), "%d%1s", &out, rest) == 1;
-}
-
-std::string at_line(int line, const std::string& text) { return "line " + std::to_string(line) + ": " + text; }
-
-}  // namespace
 
 void grass_set_gisdbase(std::string_view path) { location_path() = std::string(path.substr(0, 255)); }
 const std::string& grass_gisdbase() { return location_path(); }
@@ -211,32 +211,38 @@ std::optional<std::string> grass_parse_cellhd(std::FILE* f, GrassCellHead& c) {
   return std::nullopt;
 }
 
-int grass_get_cellhd(std::string_view name, std::string_view mapset, GrassCellHead& cellhd) {
-  std::string n(name), m(mapset);
-  auto fail = [&](const char* why) {
-    inform("cell header for [" + std::string(name) + "] in mapset [" + std::string(mapset) + "] " + why);
-    return -1;
-  };
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    cellhd = GrassCellHead{};
-    File f = open_support("cellhd", n, m, "r");
-    if (!f) return fail("missing");
-    std::string line;
-    if (!read_line(f.get(), line)) return fail("invalid");
-    if (line.compare(0, 6, "reclas") != 0) {
-      if (grass_parse_cellhd(f.get(), cellhd)) return fail("invalid");
-      return 1;
-    }
-    if (attempt == 1) return fail("illegal reclass");
-    for (int i = 0; i < 2; ++i) {
-      std::string label, value;
-      if (!read_line(f.get(), line) || grass_scan_line(line, label, value) != 1) return fail("invalid reclass");
-      if (is(label, "maps")) m = value;
-      else if (is(label, "name")) n = value;
-      else return fail("invalid reclass");
-    }
+int grass_cellhd_from_file(std::string& name, std::string& mapset, GrassCellHead& cellhd, bool follow,
+                           std::string& why) {
+  cellhd = GrassCellHead{};
+  File f = open_support("cellhd", name, mapset, "r");
+  if (!f) return why = "missing", -1;
+  std::string line;
+  if (!read_line(f.get(), line)) return why = "invalid", -1;
+  if (line.compare(0, 6, "reclas") != 0) {
+    if (grass_parse_cellhd(f.get(), cellhd)) return why = "invalid", -1;
+    return 1;
   }
-  return fail("illegal reclass");
+  if (!follow) return why = "illegal reclass", -1;
+  for (int i = 0; i < 2; ++i) {
+    std::string label, value;
+    if (!read_line(f.get(), line) || grass_scan_line(line, label, value) != 1) return why = "invalid reclass", -1;
+    if (is(label, "maps")) mapset = value;
+    else if (is(label, "name")) name = value;
+    else return why = "invalid reclass", -1;
+  }
+  return 0;
+}
+
+int grass_get_cellhd(std::string_view name, std::string_view mapset, GrassCellHead& cellhd) {
+  std::string n(name), m(mapset), why;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const int r = grass_cellhd_from_file(n, m, cellhd, attempt == 0, why);
+    if (r == 1) return 1;
+    if (r < 0) break;
+    why = "illegal reclass";
+  }
+  inform("cell header for [" + std::string(name) + "] in mapset [" + std::string(mapset) + "] " + why);
+  return -1;
 }
 
 int grass_check_name(std::string_view cell_path, GrassCellHead& cellhd) {
