@@ -297,6 +297,15 @@ void add_hand_bound(gkscript::Table& t) {
          c.out(static_cast<double>(seconds));
          c.out(r);
        }},
+      // vm_getdate "TEXT": [YEAR MONTH DAY HOUR MINUTE SECOND] FOUND
+      {"vm_getdate",
+       [](Call& c) {
+         std::tm d{};
+         const bool ok = vok::vm_getdate(c.text(), d);
+         c.out_array(std::vector<int>{ok ? d.tm_year + 1900 : 0, ok ? d.tm_mon + 1 : 0, d.tm_mday, d.tm_hour, d.tm_min,
+                                      d.tm_sec});
+         c.out(ok ? 1 : 0);
+       }},
       {"vs_archive_kind",
        [](Call& c) {
          const std::string archive = c.text();
@@ -595,6 +604,7 @@ void add_conversion_and_devices(gkscript::Table& t) {
            f.map = v[4] != 0;
            c.out(vok::convert_workspace_dirs(mode, ws, f));
          }},
+        {"check_files_writable", [](Call& c) { c.out(vok::check_files_writable(c.text()) ? 1 : 0); }},
         {"convert_coverage_dir",
          [](Call& c) {
            const int mode = c.integer();

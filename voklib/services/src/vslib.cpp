@@ -427,10 +427,6 @@ int vs_library_history_enabled(const char* library, const char* subdirectory) {
 
 // ------------------------------------------------------------ time
 
-namespace {
-
-// Dates as the add-on writes them: year, month and day with "-" or "/",
-// optionally followed by hours, minutes and seconds; or month, day and year.
 bool vm_getdate(const std::string& text, std::tm& out) {
   static constexpr const char* kForms[] = {"%Y-%m-%d %H:%M:%S", "%Y-%m-%d %H:%M", "%Y-%m-%d",
                                            "%Y/%m/%d %H:%M:%S", "%Y/%m/%d %H:%M", "%Y/%m/%d",
@@ -446,8 +442,6 @@ bool vm_getdate(const std::string& text, std::tm& out) {
   }
   return false;
 }
-
-}  // namespace
 
 int vs_parse_time(const char* text, long long* seconds) {
   std::string t = text_of(text);

@@ -98,6 +98,8 @@ using Flags = WorkspaceFlags;
 
 constexpr const char* kMeroDirs[] = {"mero", "access", "monitor"};
 
+}  // namespace
+
 // ------------------------------------------------------------ checking
 
 bool check_files_writable(const fs::path& dir) {
@@ -118,6 +120,8 @@ bool check_files_writable(const fs::path& dir) {
   }
   return true;
 }
+
+namespace {
 
 // Counts the used records of a directory file; -1 when it cannot be read.
 int used_records(const fs::path& dirfile) {

@@ -5,6 +5,7 @@
 // quiet operations.
 #pragma once
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,10 @@ int vs_history_universe(const char* coverage, const char* history_coverage);
 
 // 0 and the seconds since the epoch; -17 and 0 for a text that is no date.
 int vs_parse_time(const char* text, long long* seconds);
+// A date as the add-on writes it: year, month and day with "-" or "/",
+// optionally followed by hours, minutes and seconds; or month, day and year.
+// False when the text has none of these forms.
+bool vm_getdate(const std::string& text, std::tm& out);
 
 const VsStatus& vs_archive_log_read(const char* archive, ArchiveLog& log);
 bool vs_archive_kind(const char* archive, int wanted, int* kind);

@@ -34,6 +34,9 @@ struct WorkspaceFlags {
 };
 // Whether the workspace may be converted in MODE (each refusal reported).
 bool check_workspace(int mode, const std::string& workspace, WorkspaceFlags& flags);
+// Whether the directory and every file directly in it can be written (the
+// first that cannot is reported); false when it cannot be listed.
+bool check_files_writable(const std::filesystem::path& dir);
 // Whether a MERO directory of the workspace may be converted; FOUND is set
 // when it holds a directory file.
 bool check_mero_dir(int mode, const std::filesystem::path& dir, const std::string& workspace, bool& found);
