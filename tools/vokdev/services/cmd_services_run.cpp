@@ -6,7 +6,8 @@
 // workspaces, dataset names, item channels, spatial index files, workspace
 // conversion, external geo-datasets, map libraries, layer locks and access
 // levels, the managed spatial database's services, the placeholder
-// routines of absent add-ons, capture files, the digitizer and the editing
+// routines of absent add-ons, the spatial database engine's client
+// (cmd_services_engine.cpp), capture files, the digitizer and the editing
 // hooks. Each routine's parameters say how its words are read
 // (tin_script_bind.hpp).
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "gk_script.hpp"
+#include "services_engine.hpp"
 #include "tin_script_bind.hpp"
 #include "vokdev.hpp"
 #include "edit_hooks.hpp"
@@ -862,6 +864,7 @@ const gkscript::Table& routines() {
     add_capture_and_placeholders(t);
     add_conversion_and_devices(t);
     add_value_forms_and_port(t);
+    add_engine_client(t);
     t.insert({
         // Command line and token scanner
         {"DINRST", bound(&vok::DINRST)},

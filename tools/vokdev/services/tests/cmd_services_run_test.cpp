@@ -178,3 +178,27 @@ TEST(ServicesRun, SerialPortLinesBothWays) {
   ::close(far);
   EXPECT_EQ(sent.substr(sent.size() >= 5 ? sent.size() - 5 : 0), "PROM\n") << sent;
 }
+
+// The engine client's routines before a connection: each refuses with the
+// client's status (out of context, no feature), a shape made is a handle
+// until it is freed, and a freed shape is no longer taken.
+TEST(ServicesRun, EngineClientRefusesWithoutAConnection) {
+  testkit::TempDir dir("services-run-");
+  const testkit::Outcome r = services_run(dir,
+                                          "kivra_connect_check\n"
+                                          "kivra_layer_by_number 3\n"
+                                          "kivra_shape_create @s\n"
+                                          "kivra_stream_next @s\n"
+                                          "kivra_shape_get @s\n"
+                                          "kivra_shape_free @s\n"
+                                          "kivra_shape_get @s\n");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("line 7: kivra_shape_get: @s holds nothing"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out,
+            "kivra_connect_check -14\n"
+            "kivra_layer_by_number 0 \"\" -14\n"
+            "kivra_shape_create @1 -14\n"
+            "kivra_stream_next -3\n"
+            "kivra_shape_get 0 0 -14\n"
+            "kivra_shape_free\n");
+}
