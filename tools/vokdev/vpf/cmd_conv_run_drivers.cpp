@@ -1,6 +1,6 @@
 // "vokdev conv run SCRIPT", continued: the MERO table export, the feature
-// class schema table, and the import drivers with their selection and item
-// indexes, by their names.
+// class schema table, the edge table with its winged-edge topology, and the
+// import drivers with their selection and item indexes, by their names.
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -15,6 +15,9 @@
 #include "mero_handle.hpp"
 #include "plexmor/convctrl.hpp"
 #include "plexmor/drivers.hpp"
+#include "plexmor/natlist.hpp"
+#include "primitive_defs.hpp"
+#include "primitive_tables.hpp"
 #include "vpf/vpf_table.hpp"
 
 namespace vokdev::conv_script {
@@ -82,6 +85,37 @@ const gkscript::Table& driver_routines() {
            const std::string cov = c.text(), cls = c.text(), comp = c.text();
            std::fflush(stdout);
            c.out(plx::update_complex_fcs(cov, cls, comp));
+         }},
+
+        // Edge table and winged-edge topology. export_edge "COVERAGE"
+        // "VPFPATH" "TILE" LEVEL @CC|0: RESULT (the edge table's own
+        // definition, no node renumbering); winged_edge CHANNEL ARC NODE X Y:
+        // RESULT NEIGHBOUR (CHANNEL an arc file's); natlstC NODE: RESULT
+        // [ARCS] (after the node-arc tables are built).
+        {"export_edge", [](Call& c) {
+           const std::string cov = c.text(), path = c.text(), tile = c.text();
+           const int level = c.integer();
+           const plx::ConvCtrl* cc = c.handle<plx::ConvCtrl>();
+           const std::string def = plx::build_defstr(plx::kPrimEdg, cc, 0, cov, level, tile);
+           std::fflush(stdout);
+           c.out(plx::export_edge(cov, path, tile, level, def, nullptr, 0, cc));
+         }},
+        {"winged_edge", [](Call& c) {
+           const int ch = c.integer(), arc = c.integer(), node = c.integer();
+           const double x = c.num(), y = c.num();
+           std::int32_t neighbour = 0;
+           std::fflush(stdout);
+           const int r = plx::winged_edge(ch, arc, node, x, y, neighbour);
+           c.out(r);
+           c.out(neighbour);
+         }},
+        {"natlstC", [](Call& c) {
+           const int node = c.integer();
+           std::vector<std::int32_t> list;
+           std::fflush(stdout);
+           const int r = plx::natlstC(node, list);
+           c.out(r);
+           c.out_array(list);
          }},
 
         // The import drivers. import_selection "VPFCOVERAGE" "TILE" @CC|0:

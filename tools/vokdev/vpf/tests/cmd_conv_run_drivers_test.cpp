@@ -2,6 +2,7 @@
 // and the import drivers, by their names.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -58,4 +59,22 @@ TEST(ConvRunDrivers, MeroExportSchemaRowsAndImportDrivers) {
   EXPECT_TRUE(has(fcs.out, "2: 2 | roads | edg | id | roads.lft | edg_id")) << fcs.out;
   const testkit::Outcome t = testkit::run_program({testkit::vokdev(), "vpf", "dump", dir / "vpf/t"}, dir);
   EXPECT_TRUE(has(t.out, "1: 1 | a | 1\n2: 2 | b | 2")) << t.out;
+}
+
+// Without node-arc tables a node has no arc list; a coverage without arcs
+// gives no edge table and no failure.
+TEST(ConvRunDrivers, EdgeTableAndWingedEdges) {
+  testkit::TempDir dir("conv-drivers-");
+  testkit::spit(dir / "fixture.txt", "workspace ws\ncoverage ws/net precision=double\n  bnd 0 0 1 1\n");
+  ASSERT_EQ(testkit::run_program({testkit::built("vmfix"), "build", dir / "fixture.txt", dir / ""}, dir).code, 0);
+  ::mkdir((dir / "out").c_str(), 0755);
+  const testkit::Outcome r = conv_run(dir,
+                                      "natlstC 3\n"
+                                      "export_edge \"ws/net\" \"out\" \"\" 1 0\n"
+                                      "winged_edge 0 1 1 0 0\n");
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_TRUE(has(r.out, " Node ID too large.\nnatlstC -1 []")) << r.out;
+  EXPECT_TRUE(has(r.out, "  No arc file in coverage ws/net.\nexport_edge 0")) << r.out;
+  EXPECT_TRUE(has(r.out, " Failed to create arc list for node 1.\nwinged_edge 0 0")) << r.out;
+  EXPECT_NE(::access((dir / "out/edg").c_str(), F_OK), 0);
 }
