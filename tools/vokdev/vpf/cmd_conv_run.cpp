@@ -57,6 +57,9 @@ const gkscript::Table& complex_routines();
 // (cmd_conv_run_drivers.cpp).
 const gkscript::Table& driver_routines();
 void clear_driver_handles();
+// Label points, records to rows, entity nodes (cmd_conv_run_geometry.cpp).
+const gkscript::Table& geometry_routines();
+void clear_geometry_handles();
 void clear_feature_handles();
 // The base library operations (cmd_conv_run_base.cpp).
 const gkscript::Table& base_routines();
@@ -429,13 +432,14 @@ int conv(const std::vector<std::string>& args) {
   const int rc = gkscript::run_file(
       args[1], "conv run",
       {&routines(), &export_routines(), &item_routines(), &ccf_routines(), &import_routines(), &base_routines(),
-       &feature_routines(), &mero_routines(), &complex_routines(), &driver_routines()});
+       &feature_routines(), &mero_routines(), &complex_routines(), &driver_routines(), &geometry_routines()});
   std::fflush(stdout);
   clear_export_handles();
   clear_item_handles();
   clear_ccf_handles();
   clear_feature_handles();
   clear_driver_handles();
+  clear_geometry_handles();
   made().cleanings.clear();
   made().tables.clear();
   return rc;
