@@ -502,6 +502,8 @@ void routines_from_erdas_sta_to_machine(Table& into) {
 
       // TIFF tag library. tifOpen FILE ORDER VERSION MODE: the record's
       // number (0 for none); the file opens for reading (mode 0) or writing.
+      // tifTypeSize TYPE: the bytes of one value of that field type
+      {"tifTypeSize", [](Call& c) { c.out(vok::tifTypeSize(c.integer())); }},
       {"tifOpen", [](Call& c) {
          std::FILE* f = nullptr;
          const std::string name = c.text();

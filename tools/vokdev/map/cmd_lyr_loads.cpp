@@ -83,7 +83,68 @@ gkscript::Routine in_place(F f) {
   };
 }
 
+// NAME A B and NAME A B C: the layer manager's loads, on the layer named
+// first.
+template <class F>
+gkscript::Routine named_record_load(F f) {
+  return [f](Call& c) {
+    const std::string name = c.text();
+    const int a = c.integer(), b = c.integer();
+    int st = 0;
+    c.out(f(name, a, b, st));
+    c.out(st);
+  };
+}
+template <class F>
+gkscript::Routine named_three_load(F f) {
+  return [f](Call& c) {
+    const std::string name = c.text();
+    const int a = c.integer(), b = c.integer(), d = c.integer();
+    int st = 0;
+    c.out(f(name, a, b, d, st));
+    c.out(st);
+  };
+}
+
 }  // namespace
+
+// The layer manager's loads by their own names, the layer named on each
+// line (load_open and lyr_load_open choose it for the driver's loads).
+const Table& manager_load_routines() {
+  // clang-format off
+  static const Table table{
+      {"lyr_load_close", [](Call& c) { c.out(vp::lyr_load_close(c.text())); }},
+      // lyr_load_columns NAME TABLE COUNT "OLD,..." "NEW,..."
+      {"lyr_load_columns", [](Call& c) {
+         const std::string name = c.text();
+         const int table_no = c.integer();
+         const int n = c.integer();
+         const std::vector<std::string> old_names = first_names(n, c.text());
+         c.out(vp::lyr_load_columns(name, table_no, old_names, first_names(n, c.text())));
+       }},
+      // lyr_load_attributes NAME TABLE RECORD
+      {"lyr_load_attributes", [](Call& c) {
+         const std::string name = c.text();
+         const int table_no = c.integer();
+         c.out(vp::lyr_load_attributes(name, table_no, c.integer()));
+       }},
+      {"lyr_load_point", named_record_load(vp::lyr_load_point)},
+      {"lyr_load_line", named_record_load(vp::lyr_load_line)},
+      {"lyr_load_polygon", named_three_load(vp::lyr_load_polygon)},
+      // lyr_load_shape NAME [X Y ...]: the point list of one arc record
+      {"lyr_load_shape", [](Call& c) {
+         const std::string name = c.text();
+         const std::unique_ptr<vm::ArcRecord> rec = arc_record(c);
+         int st = 0;
+         c.out(vp::lyr_load_shape(name, rec.get(), st));
+         c.out(st);
+       }},
+      {"lyr_load_ring_list", named_three_load(vp::lyr_load_ring_list)},
+      {"lyr_load_node", named_three_load(vp::lyr_load_node)},
+  };
+  // clang-format on
+  return table;
+}
 
 const Table& load_routines() {
   // clang-format off

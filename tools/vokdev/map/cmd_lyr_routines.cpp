@@ -302,7 +302,8 @@ int routine_line(const std::string& line) {
   std::string name, error;
   if (!gkscript::tokenise(line, words, name, error)) return -1;
   const gkscript::Routine* routine = nullptr;
-  for (const gkscript::Table* t : {&routines(), &load_routines(), &entry_routines(), &source_routines()})
+  for (const gkscript::Table* t :
+       {&routines(), &load_routines(), &manager_load_routines(), &entry_routines(), &source_routines()})
     if (const auto it = t->find(name); it != t->end()) {
       routine = &it->second;
       break;

@@ -920,9 +920,115 @@ Table gap_entries() {
   // clang-format on
 }
 
+// The steps of a selection expression. Element lists are [KIND VALUE ...]
+// pairs, kept (as SHPCMP keeps its list) for the steps after.
+// An operand names a slot of the shared tables: 1000 numbers, 100 texts,
+// 99 items, 100 lists (negative for text lists).
+vp::Element checked_element(int kind, int value) {
+  const bool bad = (kind == 4 && (value < 1 || value > 1000)) || (kind == 5 && (value < 1 || value > 100)) ||
+                   (kind == 6 && (value < 1 || value > 99)) ||
+                   (kind == 7 && (value == 0 || value < -100 || value > 100)) || kind > 9 || kind < -2;
+  if (bad) throw std::runtime_error("an element outside the tables");
+  return {kind, value};
+}
+void set_elements(Call& c) {
+  const std::vector<std::int32_t> v = c.ints();
+  if (v.size() % 2 != 0 || v.size() / 2 >= vp::kMaxElements)
+    throw std::runtime_error("pairs of kind and value, fewer than 80, were expected");
+  elements() = {};
+  for (std::size_t i = 0; i < v.size() / 2; ++i) elements()[i] = checked_element(v[2 * i], v[2 * i + 1]);
+}
+void out_elements(Call& c) {
+  std::vector<std::int32_t> v;
+  for (const vp::Element& e : elements()) {
+    if (e.kind == 0) break;
+    v.push_back(e.kind);
+    v.push_back(e.value);
+  }
+  c.out_array(v);
+}
+void out_element(Call& c, int status, const vp::Element& e) {
+  c.out(status);
+  c.out(e.kind);
+  c.out(e.value);
+}
+
+Table expression_step_entries() {
+  // clang-format off
+  return {
+      // SHPGTK "TEXT" POSITION: RESULT "TOKEN" POSITION (from 0)
+      {"SHPGTK", [](Call& c) {
+         const std::string text = c.text();
+         int position = c.integer();
+         if (position < 0) throw std::runtime_error("a position from 0 was expected");
+         std::string token;
+         c.out(vp::SHPGTK(text, position, token));
+         c.out_text(token);
+         c.out(position);
+       }},
+      // SHPELM CHANNEL "TOKEN" and SHPITS CHANNEL "NAME": STATUS KIND VALUE
+      {"SHPELM", [](Call& c) {
+         const int ch = c.integer();
+         const std::string token = c.text();
+         if (token.empty()) throw std::runtime_error("a token was expected");
+         vp::Element e;
+         out_element(c, vp::SHPELM(ch, token, e), e);
+       }},
+      {"SHPITS", [](Call& c) {
+         const int ch = c.integer();
+         vp::Element e;
+         out_element(c, vp::SHPITS(ch, c.text(), e), e);
+       }},
+      // SHPPFX [KIND VALUE ...]: STATUS [the postfix list]
+      {"SHPPFX", [](Call& c) {
+         set_elements(c);
+         c.out(vp::SHPPFX(elements()));
+         out_elements(c);
+       }},
+      // SHPTYP [KIND VALUE ...] (postfix): TYPE
+      {"SHPTYP", [](Call& c) {
+         set_elements(c);
+         c.out(vp::SHPTYP(elements()));
+       }},
+      // SHPNUM, SHPQST, SHPSTR "TEXT": SLOT
+      {"SHPNUM", [](Call& c) { c.out(vp::SHPNUM(c.text())); }},
+      {"SHPQST", [](Call& c) { c.out(vp::SHPQST(c.text())); }},
+      {"SHPSTR", [](Call& c) { c.out(vp::SHPSTR(c.text())); }},
+      // SHPLST "{...}": STATUS NUMBER
+      {"SHPLST", [](Call& c) {
+         int number = 0;
+         c.out(vp::SHPLST(c.text(), number));
+         c.out(number);
+       }},
+      // SHPARI OP A B: STATUS RESULT
+      {"SHPARI", [](Call& c) {
+         const int op = c.integer();
+         const double a = c.num(), b = c.num();
+         double r = 0;
+         c.out(vp::SHPARI(op, a, b, r));
+         c.out(r);
+       }},
+      // SHPINL LIST VALUE | LIST "TEXT": 1 in the list, else 0
+      {"SHPINL", [](Call& c) {
+         const int list = checked_element(7, c.integer()).value;
+         if (c.next_is_text()) c.out(vp::SHPINL(list, 0, c.text()));
+         else c.out(vp::SHPINL(list, c.num(), ""));
+       }},
+      // SHPONE CHANNEL KIND VALUE: STATUS VALUE
+      {"SHPONE", [](Call& c) {
+         const int ch = c.integer();
+         const int kind = c.integer(), v = c.integer();
+         double value = 0;
+         c.out(vp::SHPONE(ch, checked_element(kind, v), value));
+         c.out(value);
+       }},
+  };
+  // clang-format on
+}
+
 const Table& sources() {
-  static const Table table =
-      gkscript::joined({driver_entries(), coverage_and_shape_entries(), database_entries(), gap_entries()});
+  static const Table table = gkscript::joined(
+      {driver_entries(), coverage_and_shape_entries(), database_entries(), gap_entries(), expression_step_entries()});
   return table;
 }
 

@@ -17,6 +17,7 @@ namespace vokdev::lyr_script {
 // The routine tables (cmd_lyr_routines.cpp, cmd_lyr_loads.cpp,
 // cmd_lyr_entries.cpp, cmd_lyr_sources.cpp) and the line that runs one.
 const gkscript::Table& load_routines();
+const gkscript::Table& manager_load_routines();
 const gkscript::Table& entry_routines();
 const gkscript::Table& source_routines();
 int routine_line(const std::string& line);

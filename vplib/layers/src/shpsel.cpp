@@ -72,34 +72,37 @@ struct Quotes {
   }
 };
 
-// 1 a token, 0 the end, -1 an error (reported).
-int next_token(const std::string& text, std::string& token) {
-  auto& t = shptrndat();
-  while (t.position < t.length && text[t.position] == ' ') ++t.position;
-  if (t.position >= t.length) return 0;
-  const int start = t.position;
+}  // namespace
+
+int SHPGTK(std::string_view text, int& position, std::string& token) {
+  const int length = static_cast<int>(text.size());
+  while (position < length && text[position] == ' ') ++position;
+  if (position >= length) return 0;
+  const int start = position;
   const bool braces = text[start] == '{';
   bool open = braces;
   Quotes quotes;
   int i = start;
-  for (; i < t.length; ++i) {
+  for (; i < length; ++i) {
     const char c = text[i];
     const bool quoted = quotes.feed(c);
     if (!quoted && c == ' ' && !open) break;
     if (open && !quoted && c == '}') open = false;
   }
-  t.position = i;
+  position = i;
   if (quotes.q || open) {
     say("** Unmatched quote in token **");
     return -1;
   }
-  token = text.substr(start, i - start);
+  token = std::string(text.substr(start, i - start));
   if (token.size() > kTextWidth) {
     say("** Token too long **");
     return -1;
   }
   return 1;
 }
+
+namespace {
 
 int store_string(const std::string& s) {
   auto& t = shptrndat();
@@ -124,6 +127,13 @@ std::string unquote(const std::string& s) {
   return s;
 }
 
+}  // namespace
+
+int SHPSTR(const std::string& text) { return store_string(text); }
+int SHPQST(const std::string& text) { return store_string(unquote(text)); }
+
+namespace {
+
 // A decimal number, or a date (YYYY-MM-DD or MM/DD/YYYY) as YYYYMMDD.
 bool decode_number(const std::string& s, double& v) {
   if (s.empty()) return false;
@@ -142,7 +152,9 @@ bool decode_number(const std::string& s, double& v) {
   return false;
 }
 
-int store_number(const std::string& s) {
+}  // namespace
+
+int SHPNUM(const std::string& s) {
   double v = 0;
   if (!decode_number(s, v)) {
     if (!shptrndat().parsing) {
@@ -163,8 +175,7 @@ int store_number(const std::string& s) {
   return -1;
 }
 
-// A list token: its number (negative for texts), or -1 .. -4 on error.
-int store_list(const std::string& tok, int& number) {
+int SHPLST(const std::string& tok, int& number) {
   auto& t = shptrndat();
   int n = 1;
   while (n <= kLists && t.lists[n].used) ++n;
@@ -208,8 +219,8 @@ int store_list(const std::string& tok, int& number) {
       say("** More than 20 Elements in a List **");
       return -3;
     }
-    const int a = L.text ? store_string(unquote(lo)) : store_number(lo);
-    const int b = hi.empty() ? -1 : (L.text ? store_string(unquote(hi)) : store_number(hi));
+    const int a = L.text ? SHPQST(lo) : SHPNUM(lo);
+    const int b = hi.empty() ? -1 : (L.text ? SHPQST(hi) : SHPNUM(hi));
     if (a < 0 || (!hi.empty() && b < 0)) return -4;
     L.el[count++] = {a, b};
   }
@@ -219,14 +230,40 @@ int store_list(const std::string& tok, int& number) {
   return 0;
 }
 
+namespace {
+
 int word_in(const char* const* table, int n, const std::string& s) {
   for (int i = 0; i < n; ++i)
     if (s == table[i]) return i + 1;
   return 0;
 }
 
-// One token into an element: 0, or -1 on error.
-int element(int channel, const std::string& tok, Element& e) {
+}  // namespace
+
+int SHPITS(int channel, const std::string& tok, Element& e) {
+  auto& t = shptrndat();
+  const std::string up = vm::base::upper(tok.substr(0, 128));
+  const int type = shpsrc_item_exists(channel, up);
+  if (type > 0) {
+    int slot = 1;
+    while (slot <= kItems && t.items[slot].use != 0) ++slot;
+    if (slot > kItems) {
+      say("** TOO MANY ITEMS **");
+      return -1;
+    }
+    const int name = SHPSTR(up);
+    if (name < 0) return -1;
+    t.items[slot] = {name, type, 1};
+    return e = {6, slot}, 0;
+  }
+  vm::meschrC(tok.c_str());
+  say("** ITEM \"%1%\" NOT FOUND **");
+  const int slot = SHPSTR(tok);
+  if (slot < 0) return -1;
+  return e = {5, slot}, 0;
+}
+
+int SHPELM(int channel, const std::string& tok, Element& e) {
   auto& t = shptrndat();
   if (t.count > kMaxElements - 1) {
     say("** Too many elements in expression **");
@@ -251,41 +288,25 @@ int element(int channel, const std::string& tok, Element& e) {
   bool as_name = false;
   if (std::strchr("0123456789-.+", tok[0])) {
     if (tok.find(',') == std::string::npos && tok != ".") {
-      const int slot = store_number(tok);
+      const int slot = SHPNUM(tok);
       if (slot > 0) return e = {4, slot}, 0;
     }
     as_name = true;
   }
   if (!as_name && (tok[0] == '\'' || tok[0] == '"')) {
-    const int slot = store_string(unquote(tok));
+    const int slot = SHPQST(tok);
     if (slot < 0) return -1;
     return e = {5, slot}, 0;
   }
   if (!as_name && tok[0] == '{') {
     int number = 0;
-    if (store_list(tok, number) != 0) return -1;
+    if (SHPLST(tok, number) != 0) return -1;
     return e = {7, number}, 0;
   }
-  // A name: an item of the channel, else a text constant.
-  const int type = shpsrc_item_exists(channel, up);
-  if (type > 0) {
-    int slot = 1;
-    while (slot <= kItems && t.items[slot].use != 0) ++slot;
-    if (slot > kItems) {
-      say("** TOO MANY ITEMS **");
-      return -1;
-    }
-    const int name = store_string(up);
-    if (name < 0) return -1;
-    t.items[slot] = {name, type, 1};
-    return e = {6, slot}, 0;
-  }
-  vm::meschrC(tok.c_str());
-  say("** ITEM \"%1%\" NOT FOUND **");
-  const int slot = store_string(tok);
-  if (slot < 0) return -1;
-  return e = {5, slot}, 0;
+  return SHPITS(channel, tok, e);
 }
+
+namespace {
 
 bool unary(const Element& e) {
   return (e.kind == 1 && (e.value == 6 || e.value == 7)) || (e.kind == 3 && e.value == 4);
@@ -297,8 +318,11 @@ int precedence(const Element& e) {
   return 0;
 }
 
-// Infix to postfix in place: 0, or -1 after "** SYNTAX ERROR **".
-int to_postfix(ElementList& el) {
+int operand_type(const Element& e);
+
+}  // namespace
+
+int SHPPFX(ElementList& el) {
   std::vector<Element> out, stack;
   bool operand = true;  // an operand (or a prefix operator, "(") is expected
   int k = 0;
@@ -349,6 +373,8 @@ int to_postfix(ElementList& el) {
   return 0;
 }
 
+namespace {
+
 int operand_type(const Element& e) {
   switch (e.kind) {
     case 4: return 1;
@@ -361,8 +387,9 @@ int operand_type(const Element& e) {
   }
 }
 
-// The type of a postfix list: 0 .. 5, or below 0 on error.
-int type_of(const ElementList& el) {
+}  // namespace
+
+int SHPTYP(const ElementList& el) {
   std::vector<Element> st;
   int last = 0, n = 0;
   auto wrong = [] {
@@ -416,6 +443,8 @@ int type_of(const ElementList& el) {
   return last;
 }
 
+namespace {
+
 struct Value {
   bool text = false;
   double num = 0;
@@ -456,20 +485,57 @@ int words(const std::string& s) {
   return n;
 }
 
-bool in_list(int number, const Value& v) {
+}  // namespace
+
+int SHPINL(int number, double value, std::string_view text) {
+  if (number == 0 || std::abs(number) > kLists) return 0;
   const auto& L = shptrndat().lists[std::abs(number)];
   for (int i = 0; i < kListElements && L.el[i].first != 0; ++i) {
     const auto [a, b] = L.el[i];
     if (number < 0) {
-      const std::string x = trimmed(v.str), lo = trimmed(shptrndat().strings[a].text);
-      if (b < 0 ? x == lo : (lo <= x && x <= trimmed(shptrndat().strings[b].text))) return true;
+      const std::string x = trimmed(std::string(text)), lo = trimmed(shptrndat().strings[a].text);
+      if (b < 0 ? x == lo : (lo <= x && x <= trimmed(shptrndat().strings[b].text))) return 1;
     } else {
       const double lo = shptrndat().numbers[a].value;
-      if (b < 0 ? v.num == lo : (lo <= v.num && v.num <= shptrndat().numbers[b].value)) return true;
+      if (b < 0 ? value == lo : (lo <= value && value <= shptrndat().numbers[b].value)) return 1;
     }
   }
-  return false;
+  return 0;
 }
+
+int SHPARI(int op, double a, double b, double& result) {
+  result = 0;
+  switch (op) {
+    case 1: result = a + b; break;
+    case 2: result = b - a; break;
+    case 3:
+      if (a == 0) {
+        say("** ATTEMPTED DIVIDE BY ZERO **");
+        return -1;
+      }
+      result = b / a;
+      break;
+    case 4: result = a * b; break;
+    case 5:
+      if (b < 0 && a != std::floor(a)) {
+        say("** ATTEMPTED EXPONENTIATION OF A NEGATIVE NUMBER TO A FRACTIONAL POWER **");
+        return -1;
+      }
+      result = std::pow(b, a);
+      break;
+    case 6:
+      if (a <= 0) {
+        say("** ATTEMPTED LOG OF A NON-POSITIVE NUMBER **");
+        return -1;
+      }
+      result = std::log(a);
+      break;
+    default: break;
+  }
+  return 0;
+}
+
+namespace {
 
 int operand_value(int channel, const Element& e, Value& v) {
   v = Value{};
@@ -490,6 +556,35 @@ int operand_value(int channel, const Element& e, Value& v) {
 }
 
 }  // namespace
+
+int SHPONE(int channel, const Element& e, double& value) {
+  value = 0;
+  auto& t = shptrndat();
+  switch (e.kind) {
+    case 4: value = t.numbers[e.value].value; return 0;
+    case 5: value = e.value; return 0;
+    case 6: {
+      Value v;
+      if (item_value(channel, e.value, v) != 0) return -1;
+      if (!v.text) {
+        value = v.num;
+        return 0;
+      }
+      // A text item's value goes to the first free string slot, whose
+      // number is the value.
+      for (int i = 1; i <= kStrings; ++i)
+        if (t.strings[i].use == 0) {
+          t.strings[i].text = v.str.substr(0, kTextWidth);
+          value = i;
+          return 0;
+        }
+      say("** TOO MANY STRING CONSTANTS **");
+      return -1;
+    }
+    case 8: value = e.value; return 0;
+    default: return -1;
+  }
+}
 
 void SHPTIN() {
   auto& t = shptrndat();
@@ -519,7 +614,7 @@ void SHPCMP(const int& channel, vm::CFStr expression, ElementList& el, int& type
   std::string tok;
   bool ok = true;
   while (ok) {
-    const int r = next_token(body, tok);
+    const int r = SHPGTK(body, t.position, tok);
     if (r < 0) {
       say("** Unable to evaluate expression **");
       ok = false;
@@ -527,11 +622,11 @@ void SHPCMP(const int& channel, vm::CFStr expression, ElementList& el, int& type
     }
     if (r == 0) {
       el[t.count] = {0, 0};
-      if (to_postfix(el) != 0) {
+      if (SHPPFX(el) != 0) {
         ok = false;
         break;
       }
-      const int ty = type_of(el);
+      const int ty = SHPTYP(el);
       if (ty < 0) {
         ok = false;
         break;
@@ -545,7 +640,7 @@ void SHPCMP(const int& channel, vm::CFStr expression, ElementList& el, int& type
       break;
     }
     Element e;
-    if (element(channel, tok, e) != 0) {
+    if (SHPELM(channel, tok, e) != 0) {
       ok = false;
       break;
     }
@@ -588,6 +683,11 @@ void SHPEVL(const int& channel, const ElementList& el, double& value, int& statu
   std::vector<Value> st;
   value = 0;
   status = 0;
+  // A single operand is valued on its own.
+  if (el[0].kind >= 4 && el[1].kind == 0) {
+    status = SHPONE(channel, el[0], value);
+    return;
+  }
   int n = 0;
   for (; n < kMaxElements && el[n].kind != 0; ++n) {
     const Element e = el[n];
@@ -625,7 +725,7 @@ void SHPEVL(const int& channel, const ElementList& el, double& value, int& statu
           case 6: r.num = x < y; break;
           case 7: r.num = x.find(y) != std::string::npos; break;
           case 8: r.num = x.find(y) == std::string::npos; break;
-          case 9: r.num = in_list(a.list, b); break;
+          case 9: r.num = SHPINL(a.list, b.num, b.str); break;
           case 10: r.num = vm::base::wild_match(x.c_str(), y.c_str(), vm::base::LetterCase::exact); break;
         }
       } else if (e.kind == 1 && e.value == 7) {
@@ -639,43 +739,15 @@ void SHPEVL(const int& channel, const ElementList& el, double& value, int& statu
         case 4: r.num = b.num <= a.num; break;
         case 5: r.num = b.num > a.num; break;
         case 6: r.num = b.num < a.num; break;
-        case 9: r.num = in_list(a.list, b); break;
+        case 9: r.num = SHPINL(a.list, b.num, b.str); break;
         default: r.num = 0; break;
       }
     } else if (e.kind == 3) {
       const bool x = b.num != 0, y = a.num != 0;
       r.num = e.value == 1 ? (x && y) : e.value == 2 ? (x || y) : e.value == 3 ? (x != y) : !y;
-    } else {
-      switch (e.value) {
-        case 1: r.num = a.num + b.num; break;
-        case 2: r.num = b.num - a.num; break;
-        case 3:
-          if (a.num == 0) {
-            say("** ATTEMPTED DIVIDE BY ZERO **");
-            status = -1;
-            return;
-          }
-          r.num = b.num / a.num;
-          break;
-        case 4: r.num = a.num * b.num; break;
-        case 5:
-          if (b.num < 0 && a.num != std::floor(a.num)) {
-            say("** ATTEMPTED EXPONENTIATION OF A NEGATIVE NUMBER TO A FRACTIONAL POWER **");
-            status = -1;
-            return;
-          }
-          r.num = std::pow(b.num, a.num);
-          break;
-        case 6:
-          if (a.num <= 0) {
-            say("** ATTEMPTED LOG OF A NON-POSITIVE NUMBER **");
-            status = -1;
-            return;
-          }
-          r.num = std::log(a.num);
-          break;
-        default: break;
-      }
+    } else if (SHPARI(e.value, a.num, b.num, r.num) != 0) {
+      status = -1;
+      return;
     }
     st.push_back(std::move(r));
   }

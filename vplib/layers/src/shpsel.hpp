@@ -8,6 +8,8 @@
 #pragma once
 
 #include <array>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "vmbase/ftext.hpp"
@@ -31,6 +33,33 @@ void SHPCMP(const int& channel, vm::CFStr expression, ElementList& elements, int
 void MERSEL(const int& channel, const int& caller, const ElementList& elements, int& result);
 void SHPEVL(const int& channel, const ElementList& elements, double& value, int& status);
 void SHPFRE(const ElementList& elements);
+
+// The steps of compiling and evaluating. SHPGTK: the next token of TEXT
+// from POSITION (from 0, moved past it): 1 a token, 0 the end, -1 an error.
+int SHPGTK(std::string_view text, int& position, std::string& token);
+// One token to an element: 0, or -1 on error. SHPITS: a name as an item of
+// the channel (kind 6), else as a text constant (kind 5).
+int SHPELM(int channel, const std::string& token, Element& element);
+int SHPITS(int channel, const std::string& token, Element& element);
+// Infix to postfix in place: 0, or -1 on a syntax error.
+int SHPPFX(ElementList& elements);
+// The type of a postfix list: 0 none, 1 numeric, 2 logical, 3 text, 4 and
+// 5 numeric and text lists; below 0 on error.
+int SHPTYP(const ElementList& elements);
+// Constants: the slot of a number or date, of a quoted text (its quotes
+// removed) and of a text as it is; -1 on error.
+int SHPNUM(const std::string& text);
+int SHPQST(const std::string& text);
+int SHPSTR(const std::string& text);
+// A list token "{...}": 0 and its NUMBER (negative for texts), or -1 .. -4.
+int SHPLST(const std::string& token, int& number);
+// Arithmetic operator OP on A (the operand taken first) and B: 0, or -1
+// after its message.
+int SHPARI(int op, double a, double b, double& result);
+// 1 when VALUE (numeric list) or TEXT (text list) is in list NUMBER.
+int SHPINL(int number, double value, std::string_view text);
+// The value of a one-element expression: 0, or -1.
+int SHPONE(int channel, const Element& element, double& value);
 
 // Fixed-width entries onto the shape-file source.
 void SHPINI();

@@ -437,6 +437,51 @@ TEST(ShapeSource, SelectionExpressionsCompileAndFail) {
   EXPECT_EQ(names[1].str(), "CODE");
 }
 
+// A one-element expression is valued on its own: a number, an item's
+// value, a logical constant, and for a text constant or a text item the
+// number of the string slot that holds the text.
+TEST(ShapeSource, OneElementExpressionsGiveTheirValues) {
+  if (!layertest::have_gdal()) GTEST_SKIP() << "gdal-bin is not installed";
+  testkit::TempDir d;
+  Manager m;
+  ASSERT_TRUE(layertest::write_shape(d, "t", "WKT,NAME,CODE\n\"POINT (0 0)\",A,7\n"));
+  const std::string file = d / "t.shp";
+  int ch = -1, status = 0, record = 0;
+  SHPOPN(vm::CFStr(file.c_str(), static_cast<int>(file.size())), ch, status);
+  ASSERT_EQ(status, 0);
+  SHPFST(ch, record, status);
+  ASSERT_EQ(status, 0);
+  const auto value_of = [&](const std::string& e, int& type) {
+    ElementList el{};
+    int st = 0;
+    SHPCMP(ch, vm::CFStr(e.c_str(), static_cast<int>(e.size())), el, type, st);
+    EXPECT_EQ(st, 0) << e;
+    double v = -1;
+    SHPEVL(ch, el, v, st);
+    EXPECT_EQ(st, 0) << e;
+    SHPFRE(el);
+    return v;
+  };
+  int type = 0;
+  EXPECT_EQ(value_of("CODE", type), 7);
+  EXPECT_EQ(type, 1);
+  EXPECT_EQ(value_of("2.5", type), 2.5);
+  EXPECT_EQ(value_of(".TRUE.", type), 1);
+  EXPECT_EQ(type, 2);
+  const double text_slot = value_of("'abc'", type);
+  EXPECT_EQ(type, 3);
+  EXPECT_GE(text_slot, 1);
+  const double name_slot = value_of("NAME", type);
+  EXPECT_EQ(type, 3);
+  ASSERT_GE(name_slot, 1);
+  // The slot holds the record's text: a list of that text contains it.
+  int list = 0;
+  EXPECT_EQ(SHPLST("{'A'}", list), 0);
+  EXPECT_EQ(SHPINL(list, 0, "A"), 1);
+  EXPECT_EQ(SHPINL(list, 0, "B"), 0);
+  SHPCLS(ch, status);
+}
+
 // The output side shares the source's initialised flag: before the source
 // is initialised every output operation answers -2, closing included; once
 // it is, a writer without an output file answers -3.

@@ -122,6 +122,7 @@ const Row kRows[] = {
     {"erdas_sta_read", "\"D/g.lan\""},
     {"erdas_sta_to_machine", "[72 69 65 68 55 52]"},
     // The TIFF tag library.
+    {"tifTypeSize", "5"},
     {"tifOpen", "\"D/g.tif\" 18761 42 0 @rec"},
     {"tifReadIFD", "@rec @dir"},
     {"tifReadTag", "@rec @dir 256"},
