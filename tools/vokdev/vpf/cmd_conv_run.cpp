@@ -57,6 +57,8 @@ const gkscript::Table& complex_routines();
 // (cmd_conv_run_drivers.cpp).
 const gkscript::Table& driver_routines();
 void clear_driver_handles();
+// The primitives and annotation of an import (cmd_conv_run_primitives.cpp).
+const gkscript::Table& primitive_import_routines();
 // Label points, records to rows, entity nodes (cmd_conv_run_geometry.cpp).
 const gkscript::Table& geometry_routines();
 void clear_geometry_handles();
@@ -429,10 +431,11 @@ int conv(const std::vector<std::string>& args) {
     std::fprintf(stderr, "usage: vokdev conv run SCRIPT\n");
     return 2;
   }
-  const int rc = gkscript::run_file(
-      args[1], "conv run",
-      {&routines(), &export_routines(), &item_routines(), &ccf_routines(), &import_routines(), &base_routines(),
-       &feature_routines(), &mero_routines(), &complex_routines(), &driver_routines(), &geometry_routines()});
+  const int rc =
+      gkscript::run_file(args[1], "conv run",
+                         {&routines(), &export_routines(), &item_routines(), &ccf_routines(), &import_routines(),
+                          &base_routines(), &feature_routines(), &mero_routines(), &complex_routines(),
+                          &driver_routines(), &geometry_routines(), &primitive_import_routines()});
   std::fflush(stdout);
   clear_export_handles();
   clear_item_handles();
