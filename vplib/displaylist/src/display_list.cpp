@@ -54,24 +54,27 @@ bool inside(const FeatureEntry& f, const Quad& q) {
   return f.ymin >= q.ymin && f.ymax <= q.ymax && f.xmin >= q.xmin && f.xmax <= q.xmax;
 }
 
-void QInit(Quad& quad, const Rect& r) {
-  quad.ymin = r[0], quad.xmin = r[1], quad.ymax = r[2], quad.xmax = r[3];
-  quad.isLeaf = 1;
-  quad.straddlers.clear();
-  quad.contents.clear();
-  quad.children.reset();
+}  // namespace
+
+void QInit(Quad* quad, const Rect& r) {
+  if (!quad) return;
+  quad->ymin = r[0], quad->xmin = r[1], quad->ymax = r[2], quad->xmax = r[3];
+  quad->isLeaf = 1;
+  quad->straddlers.clear();
+  quad->contents.clear();
+  quad->children.reset();
 }
 
-int DoNotBranch(const FeatureEntry& f, const Quad* leaf) {
+FeatureNode Duplicate(const FeatureNode& node) { return FeatureNode{0, node.feature}; }
+
+int DoNotBranch(std::int32_t ymin, std::int32_t xmin, std::int32_t ymax, std::int32_t xmax, const Quad* leaf) {
   if (!leaf) return quad_fail("DoNotBranch: Quad argument is NULL"), 0;
   if (!leaf->isLeaf) return quad_fail("DoNotBranch: Quad should be a leaf node"), 0;
   if (leaf->ymax == leaf->ymin || leaf->xmax == leaf->xmin) return 1;
   for (const FeatureNode& n : leaf->contents)
-    if (!intersects(box_of(*n.feature), f.ymin, f.xmin, f.ymax, f.xmax)) return 0;
+    if (!intersects(box_of(*n.feature), ymin, xmin, ymax, xmax)) return 0;
   return 1;
 }
-
-int QInsert(Quad* quad, FeatureNode node, bool mayBranch);
 
 int Branch(Quad* leaf) {
   if (!leaf) return quad_fail("Branch: quad argument is NULL pointer"), 0;
@@ -79,14 +82,14 @@ int Branch(Quad* leaf) {
   const std::int32_t midY = (leaf->ymin + leaf->ymax) / 2, midX = (leaf->xmin + leaf->xmax) / 2;
   leaf->isLeaf = 0;
   leaf->children = std::make_unique<Quad[]>(4);
-  QInit(leaf->children[0], {leaf->ymin, leaf->xmin, midY, midX});
-  QInit(leaf->children[1], {leaf->ymin, midX + 1, midY, leaf->xmax});
-  QInit(leaf->children[2], {midY + 1, leaf->xmin, leaf->ymax, midX});
-  QInit(leaf->children[3], {midY + 1, midX + 1, leaf->ymax, leaf->xmax});
+  QInit(&leaf->children[0], {leaf->ymin, leaf->xmin, midY, midX});
+  QInit(&leaf->children[1], {leaf->ymin, midX + 1, midY, leaf->xmax});
+  QInit(&leaf->children[2], {midY + 1, leaf->xmin, leaf->ymax, midX});
+  QInit(&leaf->children[3], {midY + 1, midX + 1, leaf->ymax, leaf->xmax});
   std::vector<FeatureNode> former = std::move(leaf->contents);
   leaf->contents.clear();
   for (const FeatureNode& n : former)
-    if (!QInsert(leaf, n, true)) return quad_fail("Branch: Re-insertion failed"), 0;
+    if (!QInsert(leaf, &n, 1)) return quad_fail("Branch: Re-insertion failed"), 0;
   // Straddlers whose part within this quad falls in one child move down.
   std::vector<FeatureNode> stay;
   for (const FeatureNode& n : leaf->straddlers) {
@@ -105,19 +108,19 @@ int Branch(Quad* leaf) {
   return 1;
 }
 
-int QInsert(Quad* quad, FeatureNode node, bool mayBranch) {
+int QInsert(Quad* quad, const FeatureNode* node, int mayBranch) {
   if (!quad) return quad_fail("QInsert: Quad argument is NULL pointer"), 0;
-  if (!node.feature) return quad_fail("QInsert: FeatureNode argument is NULL pointer"), 0;
-  const FeatureEntry& f = *node.feature;
+  if (!node || !node->feature) return quad_fail("QInsert: FeatureNode argument is NULL pointer"), 0;
+  const FeatureEntry& f = *node->feature;
   if (!meets(*quad, f)) return 0;
   if (quad->isLeaf) {
     if (!mayBranch) {
-      quad->straddlers.push_back(node);
+      quad->straddlers.push_back(*node);
       return 1;
     }
-    if (DoNotBranch(f, quad)) {
+    if (DoNotBranch(f.ymin, f.xmin, f.ymax, f.xmax, quad)) {
       if (quadError) return 0;
-      quad->contents.push_back(node);
+      quad->contents.push_back(*node);
       return 1;
     }
     if (quadError || !Branch(quad)) return 0;
@@ -126,16 +129,16 @@ int QInsert(Quad* quad, FeatureNode node, bool mayBranch) {
   for (int c = 0; c < 4; ++c) touching += meets(quad->children[c], f);
   if (touching > 1) {
     if (!mayBranch) {
-      quad->straddlers.push_back(node);
+      quad->straddlers.push_back(*node);
       return 1;
     }
-    mayBranch = false;
+    mayBranch = 0;
   }
   int stored = 0;
   for (int c = 0; c < 4; ++c) {
     if (!meets(quad->children[c], f)) continue;
-    FeatureNode n = stored ? FeatureNode{0, node.feature} : node;
-    if (QInsert(&quad->children[c], n, mayBranch)) ++stored;
+    const FeatureNode n = stored ? Duplicate(*node) : *node;
+    if (QInsert(&quad->children[c], &n, mayBranch)) ++stored;
     if (quadError) return 0;
   }
   return stored > 0;
@@ -149,8 +152,15 @@ void QRemoveNode(std::vector<FeatureNode>& list, int recno) {
     }
 }
 
-// The children of `quad`, all leaves, folded back into it (see QDelete).
-void QMergeList(Quad* quad, int full) {
+int QMergeList(Quad* quad) {
+  if (!quad || quad->isLeaf || !quad->children) return 0;
+  int full = -1;
+  for (int c = 0; c < 4; ++c) {
+    if (!quad->children[c].isLeaf) return 0;
+    if (quad->children[c].contents.empty()) continue;
+    if (full >= 0) return 0;
+    full = c;
+  }
   std::vector<FeatureNode> leaf = full >= 0 ? std::move(quad->children[full].contents) : std::vector<FeatureNode>{};
   for (int c = 0; c < 4; ++c)
     for (const FeatureNode& n : quad->children[c].straddlers) {
@@ -169,6 +179,7 @@ void QMergeList(Quad* quad, int full) {
   quad->contents = std::move(leaf);
   quad->children.reset();
   quad->isLeaf = 1;
+  return 1;
 }
 
 void QDelete(Quad* quad, int recno, std::int32_t ymin, std::int32_t xmin, std::int32_t ymax, std::int32_t xmax) {
@@ -195,16 +206,18 @@ void QDelete(Quad* quad, int recno, std::int32_t ymin, std::int32_t xmin, std::i
   for (int c = 0; c < 4; ++c)
     for (const FeatureNode& n : quad->children[c].straddlers)
       if (inside(*n.feature, *quad)) narrow(*n.feature);
-  if (common[1] <= common[3] && common[0] <= common[2]) QMergeList(quad, full);
+  if (common[1] <= common[3] && common[0] <= common[2]) QMergeList(quad);
 }
 
-void QWindow(const Quad* quad, const Rect& rect, std::unique_ptr<FeatureTree>& tree) {
+void QWindow(const Quad* quad, const Rect* rect, std::unique_ptr<FeatureTree>* tree) {
   if (!quad) return quad_fail("QWindow: quad argument is NULL pointer");
-  if (!intersects(rect, quad->ymin, quad->xmin, quad->ymax, quad->xmax)) return;
+  if (!rect) return quad_fail("QWindow: windowRect argument is NULL pointer");
+  if (!tree) return quad_fail("QWindow: featureTree argument is NULL pointer");
+  if (!intersects(*rect, quad->ymin, quad->xmin, quad->ymax, quad->xmax)) return;
   auto enter = [&](const std::vector<FeatureNode>& list) {
     for (const FeatureNode& n : list)
-      if (intersects(rect, n.feature->ymin, n.feature->xmin, n.feature->ymax, n.feature->xmax) &&
-          !FeatureTreeInsert(tree, n.feature))
+      if (intersects(*rect, n.feature->ymin, n.feature->xmin, n.feature->ymax, n.feature->xmax) &&
+          !FeatureTreeInsert(*tree, n.feature))
         quadError = true;
   };
   enter(quad->straddlers);
@@ -213,136 +226,185 @@ void QWindow(const Quad* quad, const Rect& rect, std::unique_ptr<FeatureTree>& t
     for (int c = 0; c < 4; ++c) QWindow(&quad->children[c], rect, tree);
 }
 
-// Height-balanced tree by record number.
-void rotate_left(std::unique_ptr<AVLNode>& slot) {
-  std::unique_ptr<AVLNode> r = std::move(slot->right);
-  slot->right = std::move(r->left);
-  r->left = std::move(slot);
-  slot = std::move(r);
+void QFreeTree(Quad* quad, int freeFeatures) {
+  if (!quad) return quad_fail("QFreeTree: quad argument is NULL pointer");
+  auto release = [&](std::vector<FeatureNode>& list) {
+    if (freeFeatures)
+      for (const FeatureNode& n : list)
+        if (n.primary) FreeFeature(std::unique_ptr<FeatureEntry>(n.feature));
+    list.clear();
+  };
+  release(quad->straddlers);
+  release(quad->contents);
+  if (!quad->isLeaf && quad->children)
+    for (int c = 0; c < 4; ++c) QFreeTree(&quad->children[c], freeFeatures);
+  quad->children.reset();
+  // Left an empty leaf, so that nothing reaches the released children.
+  quad->isLeaf = 1;
 }
 
-void rotate_right(std::unique_ptr<AVLNode>& slot) {
-  std::unique_ptr<AVLNode> l = std::move(slot->left);
-  slot->left = std::move(l->right);
-  l->right = std::move(slot);
-  slot = std::move(l);
+// Height-balanced tree by record number (the classic AVL tree; D. E. Knuth,
+// The Art of Computer Programming, vol. 3, section 6.2.3). Balance codes:
+// 0 equal height, 1 left subtree higher, 2 right subtree higher.
+namespace {
+
+constexpr int equalHeight = 0, leftHigh = 1, rightHigh = 2;
+
+int key(const AVLNode& n) { return n.feature->recno; }
+
+}  // namespace
+
+int ResetBalances(AVLNode* node, int recno) {
+  while (node && key(*node) != recno) {
+    if (node->balance != equalHeight) return cap_error("ResetBalances: balance != equalHeight"), 0;
+    const bool left = recno < key(*node);
+    node->balance = left ? leftHigh : rightHigh;
+    node = left ? node->left.get() : node->right.get();
+  }
+  return node ? 1 : 0;
 }
 
-// Left subtree one level too high: the single or double rotation.
-// Returns whether the subtree got shorter.
-bool rebalance_left(std::unique_ptr<AVLNode>& slot) {
-  AVLNode* l = slot->left.get();
-  if (l->balance != 2) {
-    const bool shorter = l->balance == 1;
-    rotate_right(slot);
-    slot->balance = shorter ? 0 : 2;
-    slot->right->balance = shorter ? 0 : 1;
-    return shorter;
+int Rotate(std::unique_ptr<AVLNode>& link, int direction) {
+  if (!link) return cap_error("Rotate: pivot is NULL"), 0;
+  // Toward the right the left child rises, toward the left the right one.
+  const bool toRight = direction == rightHigh;
+  std::unique_ptr<AVLNode>& subLink = toRight ? link->left : link->right;
+  if (!subLink) return cap_error("Rotate: subtree of pivot is NULL"), 0;
+  const int outer = toRight ? leftHigh : rightHigh, inner = toRight ? rightHigh : leftHigh;
+  auto turn = [](std::unique_ptr<AVLNode>& at, bool right) {
+    std::unique_ptr<AVLNode>& up = right ? at->left : at->right;
+    std::unique_ptr<AVLNode> risen = std::move(up);
+    up = std::move(right ? risen->right : risen->left);
+    (right ? risen->right : risen->left) = std::move(at);
+    at = std::move(risen);
+  };
+  if (subLink->balance != inner) {
+    // Single rotation: shorter unless the rising child was of equal height.
+    const bool shorter = subLink->balance == outer;
+    turn(link, toRight);
+    AVLNode& down = toRight ? *link->right : *link->left;
+    link->balance = shorter ? equalHeight : inner;
+    down.balance = shorter ? equalHeight : outer;
+    return shorter ? 1 : 0;
   }
-  const int b = l->right->balance;
-  rotate_left(slot->left);
-  rotate_right(slot);
-  slot->left->balance = b == 2 ? 1 : 0;
-  slot->right->balance = b == 1 ? 2 : 0;
-  slot->balance = 0;
-  return true;
-}
-
-bool rebalance_right(std::unique_ptr<AVLNode>& slot) {
-  AVLNode* r = slot->right.get();
-  if (r->balance != 1) {
-    const bool shorter = r->balance == 2;
-    rotate_left(slot);
-    slot->balance = shorter ? 0 : 1;
-    slot->left->balance = shorter ? 0 : 2;
-    return shorter;
-  }
-  const int b = r->left->balance;
-  rotate_right(slot->right);
-  rotate_left(slot);
-  slot->left->balance = b == 2 ? 1 : 0;
-  slot->right->balance = b == 1 ? 2 : 0;
-  slot->balance = 0;
-  return true;
-}
-
-int avl_insert(std::unique_ptr<AVLNode>& slot, std::unique_ptr<FeatureEntry>& feature, bool& grew) {
-  if (!slot) {
-    slot = std::make_unique<AVLNode>();
-    slot->feature = std::move(feature);
-    grew = true;
-    return 1;
-  }
-  const int key = slot->feature->recno;
-  if (feature->recno == key) return cap_error("AVLinsert: Already in tree"), 0;
-  const bool left = feature->recno < key;
-  if (!avl_insert(left ? slot->left : slot->right, feature, grew)) return 0;
-  if (!grew) return 1;
-  const int heavier = left ? 1 : 2, lighter = left ? 2 : 1;
-  if (slot->balance == lighter) {
-    slot->balance = 0;
-    grew = false;
-  } else if (slot->balance == 0) {
-    slot->balance = heavier;
-  } else {
-    left ? rebalance_left(slot) : rebalance_right(slot);
-    grew = false;
-  }
+  // Double rotation through the rising child's inner child.
+  AVLNode* lub = toRight ? subLink->right.get() : subLink->left.get();
+  if (!lub) return cap_error("Rotate: Unexpected NULL pointer (lub)"), 0;
+  const int b = lub->balance;
+  turn(subLink, !toRight);  // the inner child rises above the child ...
+  turn(link, toRight);      // ... and then above the pivot
+  AVLNode& sub = toRight ? *link->left : *link->right;
+  AVLNode& pvt = toRight ? *link->right : *link->left;
+  sub.balance = b == inner ? outer : equalHeight;
+  pvt.balance = b == outer ? inner : equalHeight;
+  link->balance = equalHeight;
   return 1;
 }
 
-// After the left (or right) subtree got shorter; returns whether this
-// subtree did.
-bool shrunk_left(std::unique_ptr<AVLNode>& slot) {
-  if (slot->balance == 1) return slot->balance = 0, true;
-  if (slot->balance == 0) return slot->balance = 2, false;
-  return rebalance_right(slot);
+int AdjustSubtree(std::unique_ptr<AVLNode>& pivot, int recno) {
+  if (!pivot) return cap_error("Rotate: pivot is NULL"), 0;
+  AVLNode& pvt = *pivot;
+  const bool left = recno < key(pvt);
+  AVLNode* sub = left ? pvt.left.get() : pvt.right.get();
+  if (!sub) return cap_error("Rotate: subtree of pivot is NULL"), 0;
+  const int heavy = left ? leftHigh : rightHigh, light = left ? rightHigh : leftHigh;
+  if (pvt.balance != heavy) return cap_error("AdjustSubtree: pvt->balance has unexpected value"), 0;
+  if (recno == key(pvt)) return cap_error("AdjustSubtree: newValue == Value(pvt)"), 0;
+  if (recno == key(*sub)) return cap_error("AdjustSubtree: newValue == Value(sub)"), 0;
+  // The nodes below the one whose balance is set here still read equal
+  // height; they are set once the rotation is done.
+  AVLNode* below = nullptr;
+  if ((recno < key(*sub)) == left) {
+    sub->balance = heavy;
+    below = left ? sub->left.get() : sub->right.get();
+  } else {
+    AVLNode* lub = left ? sub->right.get() : sub->left.get();
+    if (!lub) return cap_error("AdjustSubtree: Unexpected NULL node (lub)"), 0;
+    sub->balance = light;
+    if (recno == key(*lub)) {
+      lub->balance = equalHeight;
+    } else {
+      lub->balance = recno < key(*lub) ? leftHigh : rightHigh;
+      below = recno < key(*lub) ? lub->left.get() : lub->right.get();
+    }
+  }
+  if (!Rotate(pivot, light)) return cap_error("AdjustSubtree: Rotation failed to shorten tree"), 0;
+  return below ? ResetBalances(below, recno) : 1;
 }
 
-bool shrunk_right(std::unique_ptr<AVLNode>& slot) {
-  if (slot->balance == 2) return slot->balance = 0, true;
-  if (slot->balance == 0) return slot->balance = 1, false;
-  return rebalance_left(slot);
+int AVLinsert(std::unique_ptr<AVLNode>& root, std::unique_ptr<FeatureEntry>& feature) {
+  if (!feature) return 0;
+  const int recno = feature->recno;
+  std::unique_ptr<AVLNode>* pivot = nullptr;
+  std::unique_ptr<AVLNode>* link = &root;
+  while (*link) {
+    if (recno == key(**link)) return cap_error("AVLinsert: Already in tree"), 0;
+    if ((*link)->balance != equalHeight) pivot = link;
+    link = recno < key(**link) ? &(*link)->left : &(*link)->right;
+  }
+  *link = std::make_unique<AVLNode>();
+  (*link)->feature = std::move(feature);
+  if (link == &root) return 1;
+  if (!pivot) pivot = &root;
+  AVLNode& pvt = **pivot;
+  const bool left = recno < key(pvt);
+  const int heavy = left ? leftHigh : rightHigh, light = left ? rightHigh : leftHigh;
+  if (pvt.balance == heavy) return AdjustSubtree(*pivot, recno);
+  pvt.balance = pvt.balance == light ? equalHeight : heavy;
+  return ResetBalances(left ? pvt.left.get() : pvt.right.get(), recno);
 }
 
-std::unique_ptr<FeatureEntry> avl_remove_min(std::unique_ptr<AVLNode>& slot, bool& shorter) {
-  if (!slot->left) {
-    std::unique_ptr<FeatureEntry> f = std::move(slot->feature);
-    slot = std::move(slot->right);
-    shorter = true;
-    return f;
+int AVLremoveNode(std::unique_ptr<AVLNode>& link, std::unique_ptr<AVLNode>& removed) {
+  if (!link) return 0;
+  if (!link->left || !link->right) {
+    removed = std::move(link);
+    link = std::move(removed->left ? removed->left : removed->right);
+    return 1;
   }
-  std::unique_ptr<FeatureEntry> f = avl_remove_min(slot->left, shorter);
-  if (shorter) shorter = shrunk_left(slot);
-  return f;
+  // The leftmost node of the right subtree takes the node's place.
+  const AVLNode* heir = link->right.get();
+  while (heir->left) heir = heir->left.get();
+  std::unique_ptr<AVLNode> next;
+  const int shorter = AVLremove(link->right, key(*heir), next);
+  if (!next) return 0;
+  next->left = std::move(link->left);
+  next->right = std::move(link->right);
+  next->balance = link->balance;
+  removed = std::move(link);
+  link = std::move(next);
+  if (!shorter) return 0;
+  if (link->balance == equalHeight) return link->balance = leftHigh, 0;
+  if (link->balance == leftHigh) return Rotate(link, rightHigh);
+  link->balance = equalHeight;
+  return 1;
 }
 
-std::unique_ptr<FeatureEntry> avl_remove(std::unique_ptr<AVLNode>& slot, int recno, bool& shorter) {
-  if (!slot) return nullptr;
-  const int key = slot->feature->recno;
-  if (recno != key) {
-    const bool left = recno < key;
-    std::unique_ptr<FeatureEntry> f = avl_remove(left ? slot->left : slot->right, recno, shorter);
-    if (shorter) shorter = left ? shrunk_left(slot) : shrunk_right(slot);
-    return f;
-  }
-  std::unique_ptr<FeatureEntry> f = std::move(slot->feature);
-  if (!slot->left || !slot->right) {
-    std::unique_ptr<AVLNode> child = std::move(slot->left ? slot->left : slot->right);
-    slot = std::move(child);
-    shorter = true;
-    return f;
-  }
-  slot->feature = avl_remove_min(slot->right, shorter);
-  if (shorter) shorter = shrunk_right(slot);
-  return f;
+int AVLremove(std::unique_ptr<AVLNode>& link, int recno, std::unique_ptr<AVLNode>& removed) {
+  if (!link) return 0;
+  if (recno == key(*link)) return AVLremoveNode(link, removed);
+  const bool left = recno < key(*link);
+  if (!AVLremove(left ? link->left : link->right, recno, removed)) return 0;
+  // The subtree on that side got shorter.
+  const int lighter = left ? leftHigh : rightHigh, heavier = left ? rightHigh : leftHigh;
+  if (link->balance == equalHeight) return link->balance = heavier, 0;
+  if (link->balance == lighter) return link->balance = equalHeight, 1;
+  return Rotate(link, lighter);
 }
 
 std::unique_ptr<FeatureEntry> AVLdelete(std::unique_ptr<AVLNode>& root, int recno) {
-  bool shorter = false;
-  std::unique_ptr<FeatureEntry> f = avl_remove(root, recno, shorter);
-  if (!f) cap_error("AVLdelete: Not in tree");
-  return f;
+  // Below a node of equal height one removal cannot change the height of
+  // the tree above it: the removal starts at the deepest such node.
+  std::unique_ptr<AVLNode>* from = &root;
+  std::unique_ptr<AVLNode>* link = &root;
+  while (*link && key(**link) != recno) {
+    if ((*link)->balance == equalHeight) from = link;
+    link = recno < key(**link) ? &(*link)->left : &(*link)->right;
+  }
+  if (!*link) return cap_error("AVLdelete: Not in tree"), nullptr;
+  std::unique_ptr<AVLNode> removed;
+  AVLremove(*from, recno, removed);
+  if (!removed) return nullptr;
+  return std::move(removed->feature);
 }
 
 void AVLsetSelections(AVLNode* node, int value) {
@@ -351,6 +413,16 @@ void AVLsetSelections(AVLNode* node, int value) {
   AVLsetSelections(node->right.get(), value);
   node->feature->isSelected = value;
 }
+
+void AVLfree(std::unique_ptr<AVLNode> node, int freeFeatures) {
+  if (!node) return;
+  AVLfree(std::move(node->left), freeFeatures);
+  AVLfree(std::move(node->right), freeFeatures);
+  if (freeFeatures) FreeFeature(std::move(node->feature));
+  else static_cast<void>(node->feature.release());  // left to the quadtree, see QFreeTree
+}
+
+namespace {
 
 void enter_windows(DisplayList& list, FeatureEntry* f, int& ok) {
   for (DisplayWindow& w : list.window)
@@ -368,7 +440,7 @@ std::unique_ptr<DisplayList> CreateDisplayList(const Rect& rect, int maxDisplayW
   OperationMark mark;
   if (maxDisplayWindows < 1) return cap_error("CreateDisplayList: maxDisplayWindows is less than 1"), nullptr;
   auto list = std::make_unique<DisplayList>();
-  QInit(list->root, rect);
+  QInit(&list->root, rect);
   list->maxDisplayWindows = maxDisplayWindows;
   list->window.resize(static_cast<std::size_t>(maxDisplayWindows));
   if (mark.failed()) return nullptr;
@@ -382,9 +454,9 @@ int InsertFeature(DisplayList* list, std::unique_ptr<FeatureEntry> feature) {
   if (!feature) return cap_error("InsertFeature: NULL feature"), 0;
   FeatureEntry* f = feature.get();
   f->isSelected = 1;
-  bool grew = false;
-  if (!avl_insert(list->avl, feature, grew)) return 0;
-  if (QInsert(&list->root, FeatureNode{1, f}, true)) {
+  if (!AVLinsert(list->avl, feature)) return 0;
+  const FeatureNode node{1, f};
+  if (QInsert(&list->root, &node, 1)) {
     int ok = 1;
     enter_windows(*list, f, ok);
     if (!ok) return cap_error("InsertFeature:  FeatureTreeInsert failed"), mark.failed(), 0;
@@ -424,8 +496,7 @@ int ChangeRecno(DisplayList* list, int old_recno, int new_recno) {
   f->recno = new_recno;
   int ok = 1;
   enter_windows(*list, f.get(), ok);
-  bool grew = false;
-  if (!avl_insert(list->avl, f, grew)) return 0;
+  if (!AVLinsert(list->avl, f)) return 0;
   return ok;
 }
 
@@ -453,7 +524,7 @@ int WindowQuery(DisplayList* list, int displayWindow, const Rect& rect) {
   if (w.rect == rect) return 1;
   w.featureTree.reset();
   w.rect = rect;
-  QWindow(&list->root, rect, w.featureTree);
+  QWindow(&list->root, &rect, &w.featureTree);
   return mark.failed() ? 0 : 1;
 }
 
@@ -469,6 +540,10 @@ std::unique_ptr<FeatureTree> CreateSingleFeatureTree(DisplayList* list, int recn
 int FreeDisplayList(std::unique_ptr<DisplayList> list) {
   OperationMark mark;
   if (!list) return cap_error("FreeDisplayList: NULL display list"), 0;
+  if (list->window.empty()) return cap_error("FreeDisplayList: NULL displayList->window array"), 0;
+  for (DisplayWindow& w : list->window) w.featureTree.reset();
+  QFreeTree(&list->root, 0);
+  AVLfree(std::move(list->avl), 1);
   list.reset();
   return mark.failed() ? 0 : 1;
 }
@@ -532,9 +607,7 @@ FeatureEntry* AVLfind(const AVLNode* node, int recno) {
   return node ? node->feature.get() : nullptr;
 }
 
-namespace {
-
-FeatureEntry* q_find(const Quad* quad, int recno) {
+FeatureEntry* QFind(const Quad* quad, int recno) {
   if (!quad) return quad_fail("QFind: quad argument is NULL pointer"), nullptr;
   for (const FeatureNode& n : quad->straddlers)
     if (n.feature->recno == recno) return n.feature;
@@ -544,11 +617,11 @@ FeatureEntry* q_find(const Quad* quad, int recno) {
     return nullptr;
   }
   for (int c = 0; c < 4; ++c)
-    if (FeatureEntry* f = q_find(&quad->children[c], recno)) return f;
+    if (FeatureEntry* f = QFind(&quad->children[c], recno)) return f;
   return nullptr;
 }
 
-void q_set_all_selections(Quad* quad, int isSelected) {
+void QSetAllSelections(Quad* quad, int isSelected) {
   if (!quad) return quad_fail("QSetAllSelections: quad argument is NULL pointer");
   if (isSelected != 0 && isSelected != 1) return quad_fail("QSetAllSelections: isSelected must be TRUE or FALSE");
   for (FeatureNode& n : quad->straddlers) n.feature->isSelected = isSelected;
@@ -556,16 +629,8 @@ void q_set_all_selections(Quad* quad, int isSelected) {
     for (FeatureNode& n : quad->contents) n.feature->isSelected = isSelected;
     return;
   }
-  for (int c = 0; c < 4; ++c) q_set_all_selections(&quad->children[c], isSelected);
+  for (int c = 0; c < 4; ++c) QSetAllSelections(&quad->children[c], isSelected);
 }
-
-}  // namespace
-
-// Called from outside the public operations, these two leave a failure in
-// the mark for QFailed.
-FeatureEntry* QFind(const Quad* quad, int recno) { return q_find(quad, recno); }
-
-void QSetAllSelections(Quad* quad, int isSelected) { q_set_all_selections(quad, isSelected); }
 
 FeatureWalk::FeatureWalk(const FeatureTree* root) : at_(root) {
   while (at_ && at_->left) at_ = at_->left.get();
