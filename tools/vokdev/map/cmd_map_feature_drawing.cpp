@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -99,6 +100,90 @@ std::vector<int> walked(const vp::FeatureTree* root) {
   for (vp::FeatureEntry* f = walk.next(); f; f = walk.next()) out.push_back(f->recno);
   return out;
 }
+// The steps of a list take a quad as the path of child numbers (0 to 3)
+// from the list's root quad, [] the root itself, and a node of the number
+// index as [] (its root) or [RECNO] (the node of that record).
+vp::Quad* quad_at(Call& c, vp::DisplayList* l) {
+  vp::Quad* q = &l->root;
+  for (const std::int32_t child : c.ints()) {
+    if (child < 0 || child > 3 || q->isLeaf || !q->children) throw std::runtime_error("no such quad");
+    q = &q->children[child];
+  }
+  return q;
+}
+std::unique_ptr<vp::AVLNode>& avl_link(Call& c, vp::DisplayList* l) {
+  const std::vector<std::int32_t> at = c.ints();
+  if (at.size() > 1) throw std::runtime_error("a node is [] or [RECNO]");
+  std::unique_ptr<vp::AVLNode>* link = &l->avl;
+  if (at.empty()) return *link;
+  while (*link && (*link)->feature->recno != at[0])
+    link = at[0] < (*link)->feature->recno ? &(*link)->left : &(*link)->right;
+  if (!*link) throw std::runtime_error("no node of record " + std::to_string(at[0]));
+  return *link;
+}
+// The number index as RECNO BALANCE pairs in pre-order (its shape).
+void avl_shape(const vp::AVLNode* n, std::vector<int>& out) {
+  if (!n) return;
+  out.push_back(n->feature->recno);
+  out.push_back(n->balance);
+  avl_shape(n->left.get(), out);
+  avl_shape(n->right.get(), out);
+}
+void out_shape(Call& c, const vp::DisplayList* l) {
+  std::vector<int> v;
+  avl_shape(l->avl.get(), v);
+  c.out_array(v);
+}
+// A quad as: leaf flag, [straddlers' record numbers], [leaf list's].
+void out_quad(Call& c, const vp::Quad* q) {
+  auto numbers = [](const std::vector<vp::FeatureNode>& list) {
+    std::vector<int> v;
+    for (const vp::FeatureNode& n : list) v.push_back(n.feature->recno);
+    return v;
+  };
+  c.out(q->isLeaf);
+  c.out_array(numbers(q->straddlers));
+  c.out_array(numbers(q->contents));
+}
+std::unique_ptr<vp::FeatureEntry> entry(int recno, const vp::Rect& box) {
+  auto f = std::make_unique<vp::FeatureEntry>();
+  f->recno = recno;
+  f->ymin = box[0];
+  f->xmin = box[1];
+  f->ymax = box[2];
+  f->xmax = box[3];
+  f->commands = {4, 0};  // the size word and the closing 0
+  return f;
+}
+void entries_of(const vp::AVLNode* n, std::vector<vp::FeatureEntry*>& out) {
+  if (!n) return;
+  out.push_back(n->feature.get());
+  entries_of(n->left.get(), out);
+  entries_of(n->right.get(), out);
+}
+// Takes the entry out of a feature tree when the tree holds this entry.
+void untree(std::unique_ptr<vp::FeatureTree>& root, const vp::FeatureEntry* f) {
+  const vp::FeatureTree* n = root.get();
+  while (n && n->feature->recno != f->recno) n = f->recno < n->feature->recno ? n->left.get() : n->right.get();
+  if (n && n->feature == f) vp::FeatureTreeDelete(root, f->recno);
+}
+void unquad(vp::Quad& q, const vp::FeatureEntry* f) {
+  auto other = [f](const vp::FeatureNode& n) { return n.feature == f; };
+  std::erase_if(q.straddlers, other);
+  std::erase_if(q.contents, other);
+  if (!q.isLeaf && q.children)
+    for (int k = 0; k < 4; ++k) unquad(q.children[k], f);
+}
+// An entry the number index let go of leaves the quadtree, the windows' and
+// the script's trees before it is released: nothing keeps pointing at it.
+void forget(vp::DisplayList* l, std::unique_ptr<vp::FeatureEntry> f) {
+  if (!f) return;
+  unquad(l->root, f.get());
+  for (vp::DisplayWindow& w : l->window) untree(w.featureTree, f.get());
+  for (auto& [n, t] : kept().trees) untree(t, f.get());
+  vp::FreeFeature(std::move(f));
+}
+
 // COVERAGE KIND SUBCLASS: a captured cover entry.
 struct CoverRef {
   explicit CoverRef(Call& c) : coverage(c.text()), kind(c.integer()), subclass(c.text()) {}
@@ -534,10 +619,252 @@ gkscript::Table display_list_entries() {
   // clang-format on
 }
 
+// The quadtree's steps: each prints its result, and where it changes a
+// quad, that quad (see out_quad).
+gkscript::Table quadtree_entries() {
+  // clang-format off
+  return {
+      // QInit LIST QUAD [YMIN XMIN YMAX XMAX]
+      {"QInit", [](Call& c) {
+         vp::DisplayList* l = list_of(c);
+         vp::Quad* q = quad_at(c, l);
+         vp::QInit(q, rect_of(c));
+         out_quad(c, q);
+       }},
+      // QInsert LIST QUAD RECNO MAY-BRANCH: a primary node of a listed
+      // feature that no quad holds yet
+      {"QInsert", [](Call& c) {
+         vp::DisplayList* l = list_of(c);
+         vp::Quad* q = quad_at(c, l);
+         const int recno = c.integer(), may = c.integer();
+         vp::FeatureEntry* f = vp::AVLfind(l->avl.get(), recno);
+         if (!f) throw std::runtime_error("no such feature in the list");
+         if (vp::QFind(&l->root, recno)) throw std::runtime_error("the quadtree holds the feature already");
+         const vp::FeatureNode node{1, f};
+         c.out(vp::QInsert(q, &node, may));
+         out_quad(c, q);
+       }},
+      // QDelete LIST QUAD RECNO [YMIN XMIN YMAX XMAX]
+      {"QDelete", [](Call& c) {
+         vp::DisplayList* l = list_of(c);
+         vp::Quad* q = quad_at(c, l);
+         const int recno = c.integer();
+         const vp::Rect b = rect_of(c);
+         vp::QDelete(q, recno, b[0], b[1], b[2], b[3]);
+         out_quad(c, q);
+       }},
+      // QFind LIST QUAD RECNO: found isSelected
+      {"QFind", [](Call& c) {
+         vp::DisplayList* l = list_of(c);
+         const vp::Quad* q = quad_at(c, l);
+         const vp::FeatureEntry* f = vp::QFind(q, c.integer());
+         c.out(f ? 1 : 0);
+         c.out(f ? f->isSelected : 0);
+       }},
+      {"QSetAllSelections", [](Call& c) {
+         vp::DisplayList* l = list_of(c);
+         vp::Quad* q = quad_at(c, l);
+         vp::QSetAllSelections(q, c.integer());
+         c.out(0);
+       }},
+      // QWindow LIST QUAD [YMIN XMIN YMAX XMAX] TREE (TREE 0: a new tree):
+      // tree [record numbers]
+      {"QWindow", [](Call& c) {
+         vp::DisplayList* l = list_of(c);
+         const vp::Quad* q = quad_at(c, l);
+         const vp::Rect r = rect_of(c);
+         int t = c.integer();
+         if (t == 0) {
+           t = kept().next_tree++;
+           kept().trees[t] = nullptr;
+         }
+         std::unique_ptr<vp::FeatureTree>& root = tree_of(t);
+         vp::QWindow(q, &r, &root);
+         c.out(t);
+         c.out_array(walked(root.get()));
+       }},
+      // QFreeTree LIST QUAD FREE-FEATURES. Features are freed only with the
+      // whole quadtree: the number index first lets go of them, the trees
+      // that point at them are emptied, and those no quad held are freed
+      // here; the list is left empty.
+      {"QFreeTree", [](Call& c) {
+         vp::DisplayList* l = list_of(c);
+         vp::Quad* q = quad_at(c, l);
+         const int free_features = c.integer();
+         if (!free_features) {
+           vp::QFreeTree(q, 0);
+           return out_quad(c, q);
+         }
+         if (q != &l->root) throw std::runtime_error("features are freed with the whole quadtree only");
+         std::vector<vp::FeatureEntry*> all;
+         entries_of(l->avl.get(), all);
+         std::set<const vp::FeatureEntry*> primary;
+         std::vector<const vp::Quad*> todo{q};
+         while (!todo.empty()) {
+           const vp::Quad* at = todo.back();
+           todo.pop_back();
+           for (const auto* list : {&at->straddlers, &at->contents})
+             for (const vp::FeatureNode& n : *list)
+               if (n.primary && !primary.insert(n.feature).second) throw std::runtime_error("two primary nodes");
+           if (!at->isLeaf && at->children)
+             for (int k = 0; k < 4; ++k) todo.push_back(&at->children[k]);
+         }
+         const std::set<const vp::FeatureEntry*> listed(all.begin(), all.end());
+         for (const vp::FeatureEntry* f : primary)
+           if (!listed.count(f)) throw std::runtime_error("the quadtree holds a feature the number index does not");
+         for (vp::DisplayWindow& w : l->window) w.featureTree.reset();
+         kept().trees.clear();
+         vp::AVLfree(std::move(l->avl), 0);
+         vp::QFreeTree(q, 1);
+         for (vp::FeatureEntry* f : all)
+           if (!primary.count(f)) vp::FreeFeature(std::unique_ptr<vp::FeatureEntry>(f));
+         out_quad(c, q);
+       }},
+      // Duplicate LIST RECNO: primary recno of the node made
+      {"Duplicate", [](Call& c) {
+         vp::DisplayList* l = list_of(c);
+         vp::FeatureEntry* f = vp::AVLfind(l->avl.get(), c.integer());
+         if (!f) throw std::runtime_error("no such feature in the list");
+         const vp::FeatureNode d = vp::Duplicate(vp::FeatureNode{1, f});
+         c.out(d.primary);
+         c.out(d.feature->recno);
+       }},
+      // DoNotBranch LIST QUAD [YMIN XMIN YMAX XMAX]
+      {"DoNotBranch", [](Call& c) {
+         vp::DisplayList* l = list_of(c);
+         const vp::Quad* q = quad_at(c, l);
+         const vp::Rect b = rect_of(c);
+         c.out(vp::DoNotBranch(b[0], b[1], b[2], b[3], q));
+       }},
+      {"Branch", [](Call& c) {
+         vp::DisplayList* l = list_of(c);
+         vp::Quad* q = quad_at(c, l);
+         c.out(vp::Branch(q));
+         out_quad(c, q);
+       }},
+      // QRemoveNode LIST QUAD WHICH RECNO (WHICH 0 the straddlers, 1 the
+      // leaf list)
+      {"QRemoveNode", [](Call& c) {
+         vp::DisplayList* l = list_of(c);
+         vp::Quad* q = quad_at(c, l);
+         const int which = c.integer(), recno = c.integer();
+         vp::QRemoveNode(which ? q->contents : q->straddlers, recno);
+         out_quad(c, q);
+       }},
+      {"QMergeList", [](Call& c) {
+         vp::DisplayList* l = list_of(c);
+         vp::Quad* q = quad_at(c, l);
+         c.out(vp::QMergeList(q));
+         out_quad(c, q);
+       }},
+  };
+  // clang-format on
+}
+
+// The number index's steps: each prints its result and then the index's
+// shape (RECNO BALANCE pairs in pre-order). An entry they take out of the
+// index leaves the list's other indexes and is freed.
+gkscript::Table avl_entries() {
+  // clang-format off
+  return {
+      // AVLinsert LIST NODE RECNO [YMIN XMIN YMAX XMAX]: a new entry, in the
+      // number index only
+      {"AVLinsert", [](Call& c) {
+         vp::DisplayList* l = list_of(c);
+         std::unique_ptr<vp::AVLNode>& link = avl_link(c, l);
+         const int recno = c.integer();
+         std::unique_ptr<vp::FeatureEntry> f = entry(recno, rect_of(c));
+         c.out(vp::AVLinsert(link, f));
+         out_shape(c, l);
+       }},
+      {"AVLdelete", [](Call& c) {
+         vp::DisplayList* l = list_of(c);
+         std::unique_ptr<vp::AVLNode>& link = avl_link(c, l);
+         std::unique_ptr<vp::FeatureEntry> f = vp::AVLdelete(link, c.integer());
+         c.out(f ? 1 : 0);
+         forget(l, std::move(f));
+         out_shape(c, l);
+       }},
+      // AVLfind LIST NODE RECNO: found isSelected
+      {"AVLfind", [](Call& c) {
+         vp::DisplayList* l = list_of(c);
+         const vp::AVLNode* n = avl_link(c, l).get();
+         const vp::FeatureEntry* f = vp::AVLfind(n, c.integer());
+         c.out(f ? 1 : 0);
+         c.out(f ? f->isSelected : 0);
+       }},
+      {"AVLsetSelections", [](Call& c) {
+         vp::DisplayList* l = list_of(c);
+         vp::AVLNode* n = avl_link(c, l).get();
+         vp::AVLsetSelections(n, c.integer());
+         c.out(0);
+         out_shape(c, l);
+       }},
+      // AVLfree LIST NODE FREE-FEATURES: the subtree leaves the index; its
+      // entries (freed here when the index lets go of them) leave the others
+      {"AVLfree", [](Call& c) {
+         vp::DisplayList* l = list_of(c);
+         std::unique_ptr<vp::AVLNode>& link = avl_link(c, l);
+         const int free_features = c.integer();
+         std::vector<vp::FeatureEntry*> gone;
+         entries_of(link.get(), gone);
+         for (vp::FeatureEntry* f : gone) {
+           unquad(l->root, f);
+           for (vp::DisplayWindow& w : l->window) untree(w.featureTree, f);
+           for (auto& [n, t] : kept().trees) untree(t, f);
+         }
+         vp::AVLfree(std::move(link), free_features);
+         if (!free_features)
+           for (vp::FeatureEntry* f : gone) vp::FreeFeature(std::unique_ptr<vp::FeatureEntry>(f));
+         c.out(0);
+         out_shape(c, l);
+       }},
+      {"AdjustSubtree", [](Call& c) {
+         vp::DisplayList* l = list_of(c);
+         std::unique_ptr<vp::AVLNode>& link = avl_link(c, l);
+         c.out(vp::AdjustSubtree(link, c.integer()));
+         out_shape(c, l);
+       }},
+      // Rotate LIST NODE DIRECTION (1 toward the left, 2 toward the right)
+      {"Rotate", [](Call& c) {
+         vp::DisplayList* l = list_of(c);
+         std::unique_ptr<vp::AVLNode>& link = avl_link(c, l);
+         c.out(vp::Rotate(link, c.integer()));
+         out_shape(c, l);
+       }},
+      {"ResetBalances", [](Call& c) {
+         vp::DisplayList* l = list_of(c);
+         vp::AVLNode* n = avl_link(c, l).get();
+         c.out(vp::ResetBalances(n, c.integer()));
+         out_shape(c, l);
+       }},
+      // AVLremove LIST NODE RECNO: shorter removed-recno (-1 none)
+      {"AVLremove", [](Call& c) {
+         vp::DisplayList* l = list_of(c);
+         std::unique_ptr<vp::AVLNode>& link = avl_link(c, l);
+         std::unique_ptr<vp::AVLNode> removed;
+         c.out(vp::AVLremove(link, c.integer(), removed));
+         c.out(removed ? removed->feature->recno : -1);
+         if (removed) forget(l, std::move(removed->feature));
+         out_shape(c, l);
+       }},
+      // AVLremoveNode LIST NODE: shorter removed-recno
+      {"AVLremoveNode", [](Call& c) {
+         vp::DisplayList* l = list_of(c);
+         std::unique_ptr<vp::AVLNode>& link = avl_link(c, l);
+         std::unique_ptr<vp::AVLNode> removed;
+         c.out(vp::AVLremoveNode(link, removed));
+         c.out(removed ? removed->feature->recno : -1);
+         if (removed) forget(l, std::move(removed->feature));
+         out_shape(c, l);
+       }},
+  };
+  // clang-format on
+}
 }  // namespace
 
 const gkscript::Table& feature_drawing_routines() {
-  static const gkscript::Table table =
-      gkscript::joined({feature_entries(), route_entries(), capture_entries(), display_list_entries()});
+  static const gkscript::Table table = gkscript::joined({feature_entries(), route_entries(), capture_entries(),
+                                                         display_list_entries(), quadtree_entries(), avl_entries()});
   return table;
 }

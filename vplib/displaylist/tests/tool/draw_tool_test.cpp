@@ -119,3 +119,57 @@ TEST(DrawTool, DisplayListOperationsByTheirNames) {
             "CreateSingleFeatureTree 1\nFeatureTreeInsert 1 1 [7 9]\nFeatureTreeDelete 7 [9]\n"
             "FeatureTreeDelete 0 [9]\nFreeDisplayList 1\n");
 }
+
+// The steps of the two indexes by their names: the number index's balance
+// codes through a double rotation and a deletion, a duplicate refused, and an
+// entry taken out of the number index leaving the window it was drawn in.
+TEST(DrawTool, DisplayListStepsByTheirNames) {
+  testkit::TempDir dir;
+  testkit::spit(dir / "s.txt",
+                "CreateDisplayList [0 0 63 63] 1\n"
+                "InsertFeature 1 3 [10 10 13 13]\n"
+                "InsertFeature 1 2 [10 10 14 14]\n"
+                "InsertFeature 1 1 [50 50 55 55]\n"
+                "AVLinsert 1 [] 9 [40 0 42 2]\n"
+                "AVLinsert 1 [] 8 [0 0 0 0]\n"
+                "AVLinsert 1 [] 8 [0 0 0 0]\n"
+                "QInsert 1 [] 9 1\n"
+                "WindowQuery 1 1 [0 0 63 63]\n"
+                "AVLdelete 1 [] 2\n"
+                "WindowQuery 1 1 [0 0 63 63]\n"
+                "AVLremoveNode 1 [9]\n"
+                "Rotate 1 [] 1\n"
+                "QFind 1 [] 2\n"
+                "DoNotBranch 1 [3] [0 0 1 1]\n"
+                "QDelete 1 [] 1 [50 50 55 55]\n"
+                "QFreeTree 1 [] 1\n"
+                "AVLfind 1 [] 3\n"
+                "FreeDisplayList 1\n");
+  const testkit::Outcome r = testkit::run_program({vokdev(), "map", "run", dir / "s.txt"}, dir);
+  ASSERT_EQ(r.code, 0) << r.err;
+  std::string calls;
+  for (std::size_t at = 0; at < r.out.size();) {
+    const std::size_t end = r.out.find('\n', at);
+    const std::string line = r.out.substr(at, end - at);
+    if (line.rfind("DEV ", 0) != 0) calls += line + "\n";
+    at = end == std::string::npos ? r.out.size() : end + 1;
+  }
+  EXPECT_EQ(calls,
+            "CreateDisplayList 1\nInsertFeature 1\nInsertFeature 1\nInsertFeature 1\n"
+            "AVLinsert 1 [2 2 1 0 3 2 9 0]\n"
+            "AVLinsert 1 [2 2 1 0 8 0 3 0 9 0]\n"  // 8 rose between 3 and 9
+            "Error: AVLinsert: Already in tree\n"
+            "AVLinsert 0 [2 2 1 0 8 0 3 0 9 0]\n"
+            "QInsert 1 0 [] []\n"
+            "WindowQuery 1 [1 2 3 9]\n"
+            "AVLdelete 1 [3 2 1 0 8 2 9 0]\n"  // 3 took the root and its balance
+            "WindowQuery 1 [1 3 9]\n"
+            "AVLremoveNode 1 9 [3 2 1 0 8 2]\n"
+            "Rotate 1 [8 0 3 0 1 0]\n"
+            "QFind 0 0\n"
+            "DoNotBranch 0\n"
+            "QDelete 1 [] [3]\n"  // the children merged back into the root
+            "QFreeTree 1 [] []\n"
+            "AVLfind 0 0\n"
+            "FreeDisplayList 1\n");
+}
