@@ -41,7 +41,8 @@ TEST(ConvRunPrimitives, PrimitivesAndAnnotationOfAnImport) {
   EXPECT_NE(r.out.find("\"Main Road\"\n"), std::string::npos) << r.out;
   EXPECT_TRUE(has(r.out, " Creating arc file for net...\nimport_primitives 0")) << r.out;
   EXPECT_TRUE(has(r.out, "import_end -2\nimport_fac -1")) << r.out;
-  EXPECT_TRUE(has(r.out, "  No records in pal file. Labels not created for net.\ncreate_lab 0\nimport_txt -1")) << r.out;
+  EXPECT_TRUE(has(r.out, "  No records in pal file. Labels not created for net.\ncreate_lab 0\nimport_txt -1"))
+      << r.out;
   EXPECT_TRUE(has(r.out, "  Error reading pal file.")) << r.out;
   const testkit::Outcome dumped = testkit::run_program({testkit::built("vmdump"), dir / "ws"}, dir);
   EXPECT_NE(dumped.out.find("  arc "), std::string::npos) << dumped.out;
