@@ -11,14 +11,12 @@
 #include "testkit/run_program.hpp"
 #include "testkit/temp_dir.hpp"
 
+#include "conv_run_script.hpp"
+
 namespace {
 
-testkit::Outcome conv_run(const testkit::TempDir& dir, const std::string& script) {
-  testkit::spit(dir / "s.txt", script);
-  return testkit::run_program({testkit::vokdev(), "conv", "run", dir / "s.txt"}, dir);
-}
-
-bool has(const std::string& out, const std::string& line) { return out.find(line + "\n") != std::string::npos; }
+using convtest::conv_run;
+using convtest::has;
 
 }  // namespace
 
