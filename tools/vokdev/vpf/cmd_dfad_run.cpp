@@ -94,6 +94,20 @@ std::vector<acc_subregion> subregions_of(const std::vector<double>& v) {
   return out;
 }
 
+quandril::dsh_record dsh_of(gkscript::Call& c) {
+  const std::vector<double> v = c.numbers(8);
+  quandril::dsh_record d;
+  d.level = static_cast<std::uint16_t>(v[0]);
+  d.wac_number = static_cast<std::uint16_t>(v[1]);
+  d.series200_cell = static_cast<std::uint16_t>(v[2]);
+  d.series50_cell = static_cast<std::uint16_t>(v[3]);
+  d.origin_lat = static_cast<std::int32_t>(v[4]);
+  d.origin_lon = static_cast<std::int32_t>(v[5]);
+  d.lat_extent = static_cast<std::uint32_t>(v[6]);
+  d.lon_extent = static_cast<std::uint32_t>(v[7]);
+  return d;
+}
+
 namespace {
 
 using gkscript::Call;
@@ -239,16 +253,7 @@ const gkscript::Table& routines() {
            c.out(s.status);
          }},
         {"write_dsh", [](Call& c) {
-           const std::vector<double> v = c.numbers(8);
-           dsh_record d;
-           d.level = static_cast<std::uint16_t>(v[0]);
-           d.wac_number = static_cast<std::uint16_t>(v[1]);
-           d.series200_cell = static_cast<std::uint16_t>(v[2]);
-           d.series50_cell = static_cast<std::uint16_t>(v[3]);
-           d.origin_lat = static_cast<std::int32_t>(v[4]);
-           d.origin_lon = static_cast<std::int32_t>(v[5]);
-           d.lat_extent = static_cast<std::uint32_t>(v[6]);
-           d.lon_extent = static_cast<std::uint32_t>(v[7]);
+           const dsh_record d = dsh_of(c);
            dfad_stream& s = stream(c);
            write_dsh(d, s);
            c.out(s.status);

@@ -81,20 +81,6 @@ dfad_feature_record feature_of(Call& c) {
   return f;
 }
 
-dsh_record dsh_of(Call& c) {
-  const std::vector<double> v = c.numbers(8);
-  dsh_record d;
-  d.level = static_cast<std::uint16_t>(v[0]);
-  d.wac_number = static_cast<std::uint16_t>(v[1]);
-  d.series200_cell = static_cast<std::uint16_t>(v[2]);
-  d.series50_cell = static_cast<std::uint16_t>(v[3]);
-  d.origin_lat = static_cast<std::int32_t>(v[4]);
-  d.origin_lon = static_cast<std::int32_t>(v[5]);
-  d.lat_extent = static_cast<std::uint32_t>(v[6]);
-  d.lon_extent = static_cast<std::uint32_t>(v[7]);
-  return d;
-}
-
 std::vector<feature_point> points_of(const std::vector<double>& flat) {
   if (flat.size() % 2 != 0) throw std::runtime_error("the points are LON LAT pairs");
   std::vector<feature_point> pts;

@@ -15,6 +15,9 @@ namespace vokdev::dfad_script {
 // hemisphere as its character code).
 std::vector<double> flat_subregions(const std::vector<quandril::acc_subregion>& subs);
 std::vector<quandril::acc_subregion> subregions_of(const std::vector<double>& v);
+// A DSH record from an array of LEVEL WAC S200 S50 ORIGINLAT ORIGINLON
+// LATEXTENT LONEXTENT.
+quandril::dsh_record dsh_of(gkscript::Call& c);
 
 // Coverages to a DFAD file: the pairing, the feature code tables and the
 // feature geometry.

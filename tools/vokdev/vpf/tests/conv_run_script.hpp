@@ -16,8 +16,6 @@ inline testkit::Outcome conv_run(const testkit::TempDir& dir, const std::string&
   return testkit::run_program({testkit::vokdev(), "conv", "run", dir / "s.txt"}, dir);
 }
 
-inline bool has(const std::string& out, const std::string& line) {
-  return out.find(line + "\n") != std::string::npos;
-}
+inline bool has(const std::string& out, const std::string& line) { return out.find(line + "\n") != std::string::npos; }
 
 }  // namespace convtest
