@@ -1229,12 +1229,152 @@ gkscript::Table hint_entries() {
   // clang-format on
 }
 
+// The key of a session's scaler (after fs_tt_init_scaler).
+fr::TtScalerKey& key_of(fr::TtSession& s) {
+  auto* key = static_cast<fr::TtScalerKey*>(s.client.blocks[0]);
+  if (!key) throw std::runtime_error("the scaler has no key yet (fs_tt_init_scaler makes it)");
+  // The callbacks, as every entry refreshes them.
+  key->user = s.client.user;
+  key->table_access = s.client.table_access;
+  return *key;
+}
+// The global state of a scaler with a size set (fs_tt_new_transform).
+fr::TtGlobalState& global_of(fr::TtScalerKey& key) {
+  fr::TtGlobalState* gs = fr::fs_tt_check_state(key, fr::kTtSizeSet) == 0 ? fr::fs_tt_global_state(key) : nullptr;
+  if (!gs) throw std::runtime_error("the scaler has no size yet (fs_tt_new_transform sets it)");
+  return *gs;
+}
+// A step that may fail through the scaler's error exit: its code (0 done).
+template <class F>
+int guarded(F f) {
+  try {
+    f();
+    return 0;
+  } catch (const fr::TtError& e) {
+    return e.code;
+  }
+}
+void out_layout(Call& c, const fr::TtElementLayout& l) {
+  c.out_array(std::vector<std::uint32_t>{l.touch, l.starts, l.ends, l.orientation, l.ox_unscaled, l.oy_unscaled, l.ox,
+                                         l.oy, l.x, l.y, l.on_curve, l.size});
+}
+
+// The steps of the TrueType scaler on a session's key.
+gkscript::Table truetype_step_entries() {
+  // clang-format off
+  return {
+      // fs_tt_element_layout BASE POINTS CONTOURS: [touch starts ends
+      // orientation ox_unscaled oy_unscaled ox oy x y on_curve size]
+      {"fs_tt_element_layout", [](Call& c) {
+         const auto base = static_cast<std::uint32_t>(c.integer());
+         const auto points = static_cast<std::uint32_t>(c.integer());
+         const auto contours = static_cast<std::uint32_t>(c.integer());
+         if (points > 65536 || contours > 65536) throw std::runtime_error("at most 65536 points and contours");
+         out_layout(c, fr::fs_tt_element_layout(base, points, contours));
+       }},
+      // fs_tt_check_state @scaler NEED: 0 or 4101
+      {"fs_tt_check_state", [](Call& c) {
+         fr::TtScalerKey& key = key_of(tt_of(c));
+         c.out(fr::fs_tt_check_state(key, static_cast<std::uint32_t>(c.integer())));
+       }},
+      // fs_tt_read_directory @scaler: STATUS [offset length of each table]
+      {"fs_tt_read_directory", [](Call& c) {
+         fr::TtScalerKey& key = key_of(tt_of(c));
+         c.out(guarded([&] { fr::fs_tt_read_directory(key); }));
+         std::vector<std::uint32_t> v;
+         for (int t = 0; t < fr::kTtTableCount; ++t) v.insert(v.end(), {key.table_offset[t], key.table_length[t]});
+         c.out_array(v);
+       }},
+      // fs_tt_table_ptr @scaler TABLE PART LENGTH MUST: STATUS LENGTH (the
+      // bytes reached; 0 for none)
+      {"fs_tt_table_ptr", [](Call& c) {
+         fr::TtScalerKey& key = key_of(tt_of(c));
+         const int table = c.integer();
+         if (table < 0 || table >= fr::kTtTableCount) throw std::runtime_error("a table number of 0 to 12");
+         const auto part = static_cast<std::uint32_t>(c.integer()), length = static_cast<std::uint32_t>(c.integer());
+         const bool must = c.integer() != 0;
+         const std::uint8_t* p = nullptr;
+         c.out(guarded([&] { p = fr::fs_tt_table_ptr(key, table, part, length, must); }));
+         c.out(p == nullptr ? 0 : length == 0 && part == 0 ? key.table_length[table] : length);
+       }},
+      // fs_tt_block_sizes and fs_tt_work_sizes @scaler (a font open): the
+      // block size
+      {"fs_tt_block_sizes", [](Call& c) {
+         fr::TtSession& s = tt_of(c);
+         fr::TtScalerKey& key = key_of(s);
+         if (fr::fs_tt_check_state(key, fr::kTtFontOpen)) throw std::runtime_error("no font open");
+         fr::TtScalerReport r = s.report;
+         fr::fs_tt_block_sizes(key, r);
+         c.out(r.sizes[4]);
+       }},
+      {"fs_tt_work_sizes", [](Call& c) {
+         fr::TtSession& s = tt_of(c);
+         fr::TtScalerKey& key = key_of(s);
+         if (fr::fs_tt_check_state(key, fr::kTtFontOpen)) throw std::runtime_error("no font open");
+         fr::TtScalerReport r = s.report;
+         fr::fs_tt_work_sizes(key, r);
+         c.out(r.sizes[3]);
+       }},
+      // fs_tt_normalize_transform @scaler [M00 M01 M02 M10 M11 M12 M20 M21
+      // M22] PPEM: [the normalised matrix] PPEM
+      {"fs_tt_normalize_transform", [](Call& c) {
+         fr::TtScalerKey& key = key_of(tt_of(c));
+         const std::vector<std::int32_t> m = c.ints(9);
+         const std::int32_t ppem = static_cast<std::int32_t>(c.num());
+         fr::TtScalerKey saved = key;
+         std::copy(m.begin(), m.begin() + 9, key.transform);
+         key.ppem_exact = ppem;
+         fr::fs_tt_normalize_transform(key);
+         c.out_array(std::vector<std::int32_t>(key.transform, key.transform + 9));
+         c.out(key.ppem_exact);
+         key = saved;
+       }},
+      // fs_tt_set_stretch @scaler [M00 M01 M02 M10 M11 M12 ...]: IDENTITY
+      // XSTRETCH YSTRETCH
+      {"fs_tt_set_stretch", [](Call& c) {
+         fr::TtScalerKey& key = key_of(tt_of(c));
+         const std::vector<std::int32_t> m = c.ints(6);
+         const bool identity = key.identity;
+         const std::int32_t x = key.x_stretch, y = key.y_stretch;
+         fr::fs_tt_set_stretch(key, m.data());
+         c.out(key.identity ? 1 : 0);
+         c.out(key.x_stretch);
+         c.out(key.y_stretch);
+         key.identity = identity;
+         key.x_stretch = x;
+         key.y_stretch = y;
+       }},
+      // fs_tt_run_font_program, fs_tt_run_pre_program, fs_tt_scale_cvt
+      // @scaler (a size set): STATUS
+      {"fs_tt_run_font_program", [](Call& c) {
+         fr::TtScalerKey& key = key_of(tt_of(c));
+         fr::TtGlobalState& gs = global_of(key);
+         int st = 0;
+         const int failed = guarded([&] { st = fr::fs_tt_run_font_program(key, gs); });
+         c.out(failed != 0 ? failed : st);
+       }},
+      {"fs_tt_run_pre_program", [](Call& c) {
+         fr::TtScalerKey& key = key_of(tt_of(c));
+         global_of(key);
+         int st = 0;
+         const int failed = guarded([&] { st = fr::fs_tt_run_pre_program(key); });
+         c.out(failed != 0 ? failed : st);
+       }},
+      {"fs_tt_scale_cvt", [](Call& c) {
+         fr::TtScalerKey& key = key_of(tt_of(c));
+         fr::TtGlobalState& gs = global_of(key);
+         c.out(guarded([&] { fr::fs_tt_scale_cvt(key, gs); }));
+       }},
+  };
+  // clang-format on
+}
+
 }  // namespace
 
 const gkscript::Table& font_scaler_routines() {
   static const gkscript::Table table =
       gkscript::joined({type1_entries(), truetype_entries(), build_entries(), resident_entries(), decoding_entries(),
-                        scan_entries(), hint_entries()});
+                        scan_entries(), hint_entries(), truetype_step_entries()});
   return table;
 }
 

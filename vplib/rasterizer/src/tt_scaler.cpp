@@ -28,10 +28,9 @@ void no_release(const void*) {}
 constexpr char kTags[kTtTableCount][5] = {"head", "hhea", "loca", "maxp", "cvt ", "prep", "glyf",
                                           "hmtx", "cmap", "fpgm", "OS/2", "post", "PCLT"};
 
-// The whole table or a part of it through the client; null for an absent
-// table that need not exist.
-const std::uint8_t* table_ptr(TtScalerKey& key, int table, std::uint32_t part = 0, std::uint32_t length = 0,
-                              bool must = true) {
+}  // namespace
+
+const std::uint8_t* fs_tt_table_ptr(TtScalerKey& key, int table, std::uint32_t part, std::uint32_t length, bool must) {
   const std::uint32_t total = key.table_length[table];
   if (total == 0) {
     if (must) fail(kTtTableAbsent);
@@ -63,6 +62,8 @@ void fs_tt_read_directory(TtScalerKey& key) {
   }
 }
 
+namespace {
+
 TtMaxp decode_maxp(const std::uint8_t* m) {
   TtMaxp x;
   std::uint16_t* fields[] = {&x.glyphs,
@@ -83,6 +84,8 @@ TtMaxp decode_maxp(const std::uint8_t* m) {
   return x;
 }
 
+}  // namespace
+
 void fs_tt_block_sizes(TtScalerKey& key, TtScalerReport& report) {
   const TtMaxp& m = key.maxp;
   std::uint32_t at = 0;
@@ -99,6 +102,10 @@ void fs_tt_block_sizes(TtScalerKey& key, TtScalerReport& report) {
   at += static_cast<std::uint32_t>(sizeof(TtGlobalState));
   key.per_font_size = at;
   report.sizes[4] = at;
+}
+
+void fs_tt_work_sizes(TtScalerKey& key, TtScalerReport& report) {
+  const TtMaxp& m = key.maxp;
   key.stack_size = 4u * m.stack_elements;
   key.layouts[0] = fs_tt_element_layout(key.stack_size, m.twilight_points, 1);
   const std::uint32_t points = (m.points > m.composite_points ? m.points : m.composite_points) + 4u;
@@ -106,6 +113,8 @@ void fs_tt_block_sizes(TtScalerKey& key, TtScalerReport& report) {
   key.layouts[1] = fs_tt_element_layout(key.stack_size + key.layouts[0].size, points, contours);
   report.sizes[3] = key.stack_size + key.layouts[0].size + key.layouts[1].size;
 }
+
+namespace {
 
 bool within33(std::int32_t v, std::int32_t centre) { return v >= centre - 33 && v <= centre + 33; }
 bool small33(std::int32_t v) { return v >= -33 && v <= 32; }
@@ -137,6 +146,10 @@ namespace {
 // state, and the error exit; a failure leaves the state as it was.
 }  // namespace
 
+int fs_tt_check_state(const TtScalerKey& key, std::uint32_t need) {
+  return (key.state & need) == need ? 0 : kTtOutOfOrder;
+}
+
 int fs_tt_entry(TtClientRecord* client, TtScalerReport* report, std::uint32_t need,
                 const std::function<void(TtScalerKey&, TtScalerReport&)>& body) {
   if (!report) return kTtNoReport;
@@ -146,7 +159,7 @@ int fs_tt_entry(TtClientRecord* client, TtScalerReport* report, std::uint32_t ne
   key->user = client->user;
   key->table_access = client->table_access;
   key->table_release = client->table_release ? client->table_release : no_release;
-  if ((key->state & need) != need) return kTtOutOfOrder;
+  if (const int st = fs_tt_check_state(*key, need)) return st;
   const std::uint32_t before = key->state;
   try {
     body(*key, *report);
@@ -272,21 +285,22 @@ int fs_tt_init_scaler(TtClientRecord* client, TtScalerReport* report) {
 int fs_tt_new_font(TtClientRecord* client, TtScalerReport* report) {
   return fs_tt_entry(client, report, kTtInitialised, [&](TtScalerKey& key, TtScalerReport& rep) {
     fs_tt_read_directory(key);
-    const std::uint8_t* head = table_ptr(key, kTtHead, 0, 54);
-    const std::uint8_t* hhea = table_ptr(key, kTtHhea, 0, 36);
+    const std::uint8_t* head = fs_tt_table_ptr(key, kTtHead, 0, 54);
+    const std::uint8_t* hhea = fs_tt_table_ptr(key, kTtHhea, 0, 36);
     if (be32(head + 12) != 0x5F0F3CF5) fail(kTtBadMagic);
     key.units_per_em = be16(head + 18);
     rep.units_per_em = key.units_per_em;
     key.head_flags = be16(head + 16);
     key.loca_format = static_cast<std::int16_t>(be16(head + 50));
     key.number_of_hmetrics = be16(hhea + 34);
-    const std::uint8_t* maxp = table_ptr(key, kTtMaxp, 0, 32);
+    const std::uint8_t* maxp = fs_tt_table_ptr(key, kTtMaxp, 0, 32);
     std::memcpy(key.maxp_bytes, maxp, 32);
     key.maxp = decode_maxp(key.maxp_bytes);
     fs_tt_block_sizes(key, rep);
+    fs_tt_work_sizes(key, rep);
     std::span<const std::uint8_t> cmap;
     if (client->platform != 0xFFFF) {
-      const std::uint8_t* c = table_ptr(key, kTtCmap);
+      const std::uint8_t* c = fs_tt_table_ptr(key, kTtCmap);
       cmap = {c, key.table_length[kTtCmap]};
     }
     if (int st = fs_tt_select_cmap(key.cmap, cmap, client->platform, client->encoding)) fail(st);
@@ -309,8 +323,8 @@ void attach_stack(TtScalerKey& key, TtGlobalState& gs) {
   gs.stack_size = gs.stack ? key.maxp.stack_elements : 0;
 }
 
-// The font program, once per font at its first size: it records the
-// font's function and instruction definitions.
+}  // namespace
+
 int fs_tt_run_font_program(TtScalerKey& key, TtGlobalState& gs) {
   gs.instruction_count = 0;
   gs.programs[0] = program_bytes(key, kTtPrep);
@@ -328,7 +342,16 @@ int fs_tt_run_font_program(TtScalerKey& key, TtGlobalState& gs) {
   return st;
 }
 
-}  // namespace
+void fs_tt_normalize_transform(TtScalerKey& key) {
+  std::int32_t* m = key.transform;
+  m[6] = m[7] = 0;
+  m[8] = (m[8] + 8192) >> 14;
+  const std::int32_t d = fs_tt_max_abs(fs_tt_max_abs(m[0], m[1]), fs_tt_max_abs(m[3], m[4]));
+  if (d != 0x10000 && d != 0) {
+    for (int i : {0, 1, 3, 4}) m[i] = fs_tt_fixdiv(m[i], d);
+    key.ppem_exact = fs_tt_fixmul(key.ppem_exact, d);
+  }
+}
 
 int fs_tt_new_transform(TtClientRecord* client, TtScalerReport* report) {
   return fs_tt_entry(client, report, kTtInitialised | kTtFontOpen, [&](TtScalerKey& key, TtScalerReport& rep) {
@@ -339,15 +362,7 @@ int fs_tt_new_transform(TtClientRecord* client, TtScalerReport* report) {
     key.point_size = client->point_size;
     key.compensation = client->compensation;
     key.ppem_exact = fs_tt_muldiv(key.point_size, 72, 72);
-    // Normalised: no translation, the last element in 16.16, and the 2x2
-    // part divided by its largest magnitude, which goes into the ppem.
-    m[6] = m[7] = 0;
-    m[8] = (m[8] + 8192) >> 14;
-    std::int32_t d = fs_tt_max_abs(fs_tt_max_abs(m[0], m[1]), fs_tt_max_abs(m[3], m[4]));
-    if (d != 0x10000 && d != 0) {
-      for (int i : {0, 1, 3, 4}) m[i] = fs_tt_fixdiv(m[i], d);
-      key.ppem_exact = fs_tt_fixmul(key.ppem_exact, d);
-    }
+    fs_tt_normalize_transform(key);
     key.ppem_used = key.ppem_exact;
     if (key.head_flags & 8) key.ppem_used = (key.ppem_used + 0x8000) & ~0xFFFF;
     fs_tt_set_stretch(key, m);
@@ -414,7 +429,7 @@ int fs_tt_advance_width(TtClientRecord* client, TtScalerReport* report, int whic
                        const std::uint32_t n = key.number_of_hmetrics;
                        if (n == 0) fail(kTtTableData);
                        const std::uint32_t g = key.glyph < n ? key.glyph : n - 1;
-                       rep.advance_width = be16(table_ptr(key, kTtHmtx, 4 * g, 2));
+                       rep.advance_width = be16(fs_tt_table_ptr(key, kTtHmtx, 4 * g, 2));
                      });
 }
 
@@ -425,7 +440,7 @@ const std::uint8_t* fs_tt_get_table(TtClientRecord* client, int table) {
   key->user = client->user;
   key->table_access = client->table_access;
   try {
-    return table_ptr(*key, table, 0, 0, false);
+    return fs_tt_table_ptr(*key, table, 0, 0, false);
   } catch (const TtError&) {
     return nullptr;
   }

@@ -153,6 +153,36 @@ TEST(FontRun, TrueTypeScalerStepByStep) {
   EXPECT_EQ(lines_of(built, "fs_tt_build_glyph")[0].rfind("fs_tt_build_glyph 0 2 [", 0), 0u);
 }
 
+TEST(FontRun, TrueTypeScalerSetUpStepsOnTheirOwn) {
+  if (!std::filesystem::exists(kDejaVu)) GTEST_SKIP() << kDejaVu << " is not installed (fonts-dejavu-core)";
+  // The state check refuses a font step before a font is open; the block
+  // sizes computed on their own are those fs_tt_new_font reported; head is
+  // 54 bytes, so 100 of them are refused (5128); a matrix of twice 24
+  // pixels normalises to the identity with the size in the ppem.
+  const std::string out =
+      run("fs_tt_read_font \"" + kDejaVu +
+          "\" @s\nfs_tt_open_scaler @s\nfs_tt_init_scaler @s\nfs_tt_check_state @s 3\nfs_tt_new_font @s 3 1\n"
+          "fs_tt_check_state @s 3\nfs_tt_block_sizes @s\nfs_tt_work_sizes @s\nfs_tt_table_ptr @s 0 0 0 1\n"
+          "fs_tt_table_ptr @s 0 0 100 1\nfs_tt_table_ptr @s 12 0 0 0\nfs_tt_element_layout 0 10 2\n"
+          "fs_tt_normalize_transform @s [1572864 0 0 0 1572864 0 0 0 1073741824] 786432\n"
+          "fs_tt_set_stretch @s [65536 0 0 0 65536 0]\nfs_tt_new_transform @s 786432 0 0 786432\n"
+          "fs_tt_run_font_program @s\nfs_tt_run_pre_program @s\nfs_tt_scale_cvt @s\n");
+  EXPECT_EQ(lines_of(out, "fs_tt_check_state"),
+            (std::vector<std::string>{"fs_tt_check_state 4101", "fs_tt_check_state 0"}));
+  EXPECT_EQ(lines_of(out, "fs_tt_block_sizes"), std::vector<std::string>{"fs_tt_block_sizes 2032"});
+  EXPECT_EQ(lines_of(out, "fs_tt_work_sizes"), std::vector<std::string>{"fs_tt_work_sizes 27076"});
+  EXPECT_EQ(lines_of(out, "fs_tt_table_ptr"),
+            (std::vector<std::string>{"fs_tt_table_ptr 0 54", "fs_tt_table_ptr 5128 0", "fs_tt_table_ptr 0 0"}));
+  EXPECT_EQ(lines_of(out, "fs_tt_element_layout"),
+            std::vector<std::string>{"fs_tt_element_layout [0 12 16 20 24 64 104 144 184 224 264 274]"});
+  EXPECT_EQ(lines_of(out, "fs_tt_normalize_transform"),
+            std::vector<std::string>{"fs_tt_normalize_transform [65536 0 0 0 65536 0 0 0 65536] 18874368"});
+  EXPECT_EQ(lines_of(out, "fs_tt_set_stretch"), std::vector<std::string>{"fs_tt_set_stretch 1 65536 65536"});
+  EXPECT_EQ(lines_of(out, "fs_tt_run_font_program"), std::vector<std::string>{"fs_tt_run_font_program 0"});
+  EXPECT_EQ(lines_of(out, "fs_tt_run_pre_program"), std::vector<std::string>{"fs_tt_run_pre_program 0"});
+  EXPECT_EQ(lines_of(out, "fs_tt_scale_cvt"), std::vector<std::string>{"fs_tt_scale_cvt 0"});
+}
+
 TEST(FontRun, TrueTypeGlyphBuildingStepsOnTheirOwn) {
   if (!std::filesystem::exists(kDejaVu)) GTEST_SKIP() << kDejaVu << " is not installed (fonts-dejavu-core)";
   const std::string open =

@@ -228,6 +228,26 @@ int fs_tt_entry(TtClientRecord* client, TtScalerReport* report, std::uint32_t ne
                 const std::function<void(TtScalerKey&, TtScalerReport&)>& body);
 // The identity flag and the stretch of a transformation (3x3, 16.16).
 void fs_tt_set_stretch(TtScalerKey& key, const std::int32_t* m);
+// 0 when every bit of `need` is in the key's state, else 4101.
+int fs_tt_check_state(const TtScalerKey& key, std::uint32_t need);
+// The whole table (part and length 0) or a part of it through the client;
+// null for an absent table that need not exist. Fails (fs_tt_fail) with
+// 5129 for an absent table that must exist and 5128 when the client has no
+// such bytes.
+const std::uint8_t* fs_tt_table_ptr(TtScalerKey& key, int table, std::uint32_t part = 0, std::uint32_t length = 0,
+                                    bool must = true);
+// The table index from the image's directory; fails with 4103.
+void fs_tt_read_directory(TtScalerKey& key);
+// The per-font block's layout and size (report size 4), and the per-glyph
+// work block's stack and two elements (report size 3), from maxp.
+void fs_tt_block_sizes(TtScalerKey& key, TtScalerReport& report);
+void fs_tt_work_sizes(TtScalerKey& key, TtScalerReport& report);
+// The key's transformation without translation, its last element in 16.16
+// and its 2x2 part divided by its largest magnitude, which goes into the
+// exact ppem.
+void fs_tt_normalize_transform(TtScalerKey& key);
+// Runs fpgm, recording the font's definitions; its status.
+int fs_tt_run_font_program(TtScalerKey& key, TtGlobalState& gs);
 
 // The scaler entries.
 int fs_tt_open_scaler(TtClientRecord* client, TtScalerReport* report);
