@@ -4,6 +4,7 @@
 // and the gap code (GAP*). A layer record is given by the name of a layer
 // the script defined; a shape prints as WKT, items as "NAME:TYPE:WIDTH,...".
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <memory>
 #include <sstream>
@@ -1026,9 +1027,61 @@ Table expression_step_entries() {
   // clang-format on
 }
 
+// The shape-file source's own steps.
+Table shape_source_step_entries() {
+  // clang-format off
+  return {
+      // shpsrc_item_type "TYPE" WIDTH DECIMALS: the item type code
+      {"shpsrc_item_type", [](Call& c) {
+         vm::shape::ColumnDef col{};
+         const std::string type = c.text();
+         if (type.size() != 1) throw std::runtime_error("a one-letter column type was expected");
+         col.type = type[0];
+         col.width = static_cast<std::uint8_t>(std::clamp(c.integer(), 0, 255));
+         col.decimals = static_cast<std::uint8_t>(std::clamp(c.integer(), 0, 255));
+         c.out(vp::shpsrc_item_type(col));
+       }},
+      // shpsrc_to_layer_shape TYPE [X Y ...] [PART STARTS]: "WKT" (empty
+      // for a type without a shape)
+      {"shpsrc_to_layer_shape", [](Call& c) {
+         vm::shape::Shape s;
+         s.type = c.integer();
+         s.points = c.array();
+         if (s.points.size() % 2 != 0) throw std::runtime_error("an x without its y");
+         const std::vector<std::int32_t> parts = c.next_is_array() ? c.ints() : std::vector<std::int32_t>{0};
+         s.point_count = static_cast<int>(s.points.size() / 2);
+         for (std::int32_t p : parts)
+           if (p < 0 || p >= std::max(s.point_count, 1)) throw std::runtime_error("a part start outside the points");
+         s.part_starts.assign(parts.begin(), parts.end());
+         s.part_count = static_cast<int>(parts.size());
+         if (s.point_count > 0) {
+           s.bounds[0] = s.bounds[2] = s.points[0];
+           s.bounds[1] = s.bounds[3] = s.points[1];
+           for (int i = 1; i < s.point_count; ++i) {
+             const double x = s.points[2 * static_cast<std::size_t>(i)], y = s.points[2 * static_cast<std::size_t>(i) + 1];
+             s.bounds[0] = std::min(s.bounds[0], x);
+             s.bounds[1] = std::min(s.bounds[1], y);
+             s.bounds[2] = std::max(s.bounds[2], x);
+             s.bounds[3] = std::max(s.bounds[3], y);
+           }
+         }
+         const vp::ShapeRef l = vp::shpsrc_to_layer_shape(s);
+         c.out_text(l ? wkt_of_shape(*l) : std::string());
+       }},
+      // shpsrc_report_error CODE
+      {"shpsrc_report_error", [](Call& c) { vp::shpsrc_report_error(c.integer()); }},
+      // shpsrc_prepare CHANNEL UPDATE: STATUS
+      {"shpsrc_prepare", [](Call& c) {
+         const int ch = c.integer();
+         c.out(vp::shpsrc_prepare(ch, c.integer() != 0));
+       }},
+  };
+  // clang-format on
+}
+
 const Table& sources() {
-  static const Table table = gkscript::joined(
-      {driver_entries(), coverage_and_shape_entries(), database_entries(), gap_entries(), expression_step_entries()});
+  static const Table table = gkscript::joined({driver_entries(), coverage_and_shape_entries(), database_entries(),
+                                               gap_entries(), expression_step_entries(), shape_source_step_entries()});
   return table;
 }
 

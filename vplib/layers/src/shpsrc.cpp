@@ -231,6 +231,16 @@ int start(int ch, bool update, int& feature) {
   return take(*c, c->all_selected ? 1 : c->bits.next(1), feature);
 }
 
+}  // namespace
+
+int shpsrc_prepare(int channel, bool update) {
+  Channel* c = nullptr;
+  if (const int e = lookup(channel, c)) return e;
+  return prepare(channel, *c, update);
+}
+
+namespace {
+
 class ShapeDriver final : public SourceDriver {
  public:
   int init() override { return shpsrc_init(); }

@@ -42,6 +42,10 @@ int shpsrc_item_type(const vm::shape::ColumnDef& column);
 // A record's shape as a layer shape; null for a type without one.
 ShapeRef shpsrc_to_layer_shape(const vm::shape::Shape& shape);
 void shpsrc_report_error(int code);
+// The scan set-up of a channel's first record (for update or not): the
+// point search, the search and filter shapes and the query into the
+// channel's bits. 0, or the failure's code.
+int shpsrc_prepare(int channel, bool update);
 
 int shpsrc_initialised();
 
