@@ -8,6 +8,7 @@
 #include "vmbase/cmdusage.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/text.hpp"
+#include "vmbase/units.hpp"
 #include "zep/encoded.hpp"
 #include "zep/menus.hpp"
 
@@ -65,7 +66,14 @@ void MNREAD(const int& unit_code, int& line_counter, int& error, int& end, vm::F
   for (;;) {
     bool ended = false;
     if (!files::read_line(unit, phys, &ended)) {
-      end = 1;
+      // A read that fails is counted and flagged; the end of the file
+      // leaves the error flag as the caller set it.
+      if (vm::base::unit_read_failed(unit)) {
+        error = 1;
+        ++line_counter;
+      } else {
+        end = 1;
+      }
       return;
     }
     ++line_counter;

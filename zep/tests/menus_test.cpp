@@ -94,6 +94,33 @@ class Menus : public testing::Kernel {
   int kind_ = 0;
 };
 
+// A physical line that cannot be read sets the error flag and is counted;
+// the end of the file sets the end flag and leaves the error flag alone.
+TEST_F(Menus, AFailedReadIsAnErrorNotTheEnd) {
+  // Reading /proc/self/mem at its start fails (the page is not mapped).
+  int unit = 0, st = 0;
+  MNOPEN(std::string("/proc/self/mem"), unit, st);
+  ASSERT_EQ(st, 0);
+  char buf[64];
+  int counter = 0, error = 0, end = 0;
+  MNREAD(unit, counter, error, end, vm::FStr(buf));
+  EXPECT_EQ(error, 1);
+  EXPECT_EQ(end, 0);
+  EXPECT_EQ(counter, 1);
+  MNCLOS(unit);
+  const std::string file = dir_ / "e.menu";
+  testkit::spit(file, "");
+  MNOPEN(file, unit, st);
+  ASSERT_EQ(st, 0);
+  error = 7;
+  counter = 0;
+  MNREAD(unit, counter, error, end, vm::FStr(buf));
+  EXPECT_EQ(end, 1);
+  EXPECT_EQ(error, 7);
+  EXPECT_EQ(counter, 0);
+  MNCLOS(unit);
+}
+
 TEST_F(Menus, LogicalLines) {
   struct Case {
     const char* text;
