@@ -14,6 +14,7 @@
 
 #include "covsrc.hpp"
 #include "gk_script.hpp"
+#include "kivrasrc_state.hpp"
 #include "lyr_script.hpp"
 #include "shpsel.hpp"
 #include "shpsrc.hpp"
@@ -1079,9 +1080,114 @@ Table shape_source_step_entries() {
   // clang-format on
 }
 
+// The KIVRA source's own steps.
+Table kivra_step_entries() {
+  namespace kd = vp::kivra_detail;
+  const auto points_of = [](Call& c) {
+    const std::vector<std::int32_t> v = c.ints();
+    if (v.size() % 2 != 0) throw std::runtime_error("an x without its y");
+    std::vector<kivra::Point> p;
+    for (std::size_t i = 0; i < v.size(); i += 2) p.push_back({v[i], v[i + 1]});
+    return p;
+  };
+  const auto out_points = [](Call& c, const std::vector<kivra::Point>& p) {
+    std::vector<std::int32_t> v;
+    for (const kivra::Point& q : p) v.insert(v.end(), {q.x, q.y});
+    c.out_array(v);
+  };
+  // clang-format off
+  return {
+      // kivrasrc_box_to_map [XMIN YMIN XMAX YMAX] (client units): [map box]
+      {"kivrasrc_box_to_map", [](Call& c) {
+         const std::vector<std::int32_t> v = c.ints(4);
+         const kivra::Box b{{v[0], v[1]}, {v[2], v[3]}};
+         double m[4] = {};
+         kd::kivrasrc_box_to_map(b, m);
+         c.out_array(std::vector<double>(m, m + 4));
+       }},
+      // kivrasrc_box_to_client [XMIN YMIN XMAX YMAX] (map units): [client box]
+      {"kivrasrc_box_to_client", [](Call& c) {
+         const std::vector<double> v = c.numbers(4);
+         const double m[4] = {v[0], v[1], v[2], v[3]};
+         kivra::Box b;
+         kd::kivrasrc_box_to_client(m, b);
+         c.out_array(std::vector<std::int32_t>{b.lo.x, b.lo.y, b.hi.x, b.hi.y});
+       }},
+      // kivrasrc_alloc_values [TYPES] [WIDTHS]: [the value buffers' sizes]
+      {"kivrasrc_alloc_values", [](Call& c) {
+         const std::vector<std::int32_t> types = c.ints(), widths = c.ints();
+         if (types.size() != widths.size() || types.size() > 1000)
+           throw std::runtime_error("as many widths as types, at most 1000");
+         kivra::ColumnList l;
+         for (std::size_t i = 0; i < types.size(); ++i) {
+           kivra::Column col;
+           col.type = static_cast<std::int16_t>(types[i]);
+           col.width = static_cast<std::int16_t>(std::clamp(widths[i], -1, 32767));
+           l.columns.push_back(col);
+         }
+         kd::kivrasrc_alloc_values(l);
+         std::vector<std::size_t> sizes;
+         for (const kivra::Column& col : l.columns) sizes.push_back(col.value.size());
+         c.out_array(sizes);
+       }},
+      // kivrasrc_swap_annotation [BYTES]: [the bytes between the two orders]
+      {"kivrasrc_swap_annotation", [](Call& c) {
+         std::vector<unsigned char> b;
+         for (std::int32_t v : c.ints()) b.push_back(static_cast<unsigned char>(v & 0xff));
+         kd::kivrasrc_swap_annotation(b);
+         c.out_array(b);
+       }},
+      // kivrasrc_search_method RELATION: the client's search method
+      {"kivrasrc_search_method", [](Call& c) { c.out(vp::kivrasrc_search_method(c.integer())); }},
+      // kivrasrc_merge_rings [X Y ...] [RING ENDS]: [X Y ...] joined
+      {"kivrasrc_merge_rings", [points_of, out_points](Call& c) {
+         const std::vector<kivra::Point> p = points_of(c);
+         std::vector<std::size_t> ends;
+         for (std::int32_t e : c.ints()) {
+           if (e < 1 || static_cast<std::size_t>(e) > p.size()) throw std::runtime_error("a ring end outside the points");
+           if (!ends.empty() && static_cast<std::size_t>(e) <= ends.back())
+             throw std::runtime_error("ring ends in rising order");
+           ends.push_back(static_cast<std::size_t>(e));
+         }
+         out_points(c, vp::kivrasrc_merge_rings(p, ends));
+       }},
+      // kivrasrc_shape_to_layer ENTITY [X Y ...] (client units): "WKT"
+      {"kivrasrc_shape_to_layer", [points_of](Call& c) {
+         kivra::Feature f;
+         f.entity = static_cast<std::int16_t>(c.integer());
+         f.points = points_of(c);
+         f.count = static_cast<std::int32_t>(f.points.size());
+         const vp::ShapeRef s = vp::kivrasrc_shape_to_layer(f);
+         c.out_text(s ? wkt_of_shape(*s) : std::string());
+       }},
+      // kivrasrc_layer_shape_to_client "WKT": STATUS ENTITY [X Y ...]
+      {"kivrasrc_layer_shape_to_client", [out_points](Call& c) {
+         const vp::ShapeRef s = shape_of_wkt(c.text());
+         if (!s) throw std::runtime_error("a POINT, LINESTRING or POLYGON was expected");
+         kivra::Feature f;
+         c.out(vp::kivrasrc_layer_shape_to_client(*s, f));
+         c.out(f.entity);
+         out_points(c, f.points);
+       }},
+      // kivrasrc_prepare_search CHANNEL UPDATE: STATUS
+      {"kivrasrc_prepare_search", [](Call& c) {
+         kd::Channel* ch = kd::channel_of(c.integer());
+         if (!ch) throw std::runtime_error("no such KIVRA channel");
+         c.out(kd::kivrasrc_prepare_search(*ch, c.integer()));
+       }},
+      // kivrasrc_count_insert: STATUS (the load begun with kivrasrc_load_begin)
+      {"kivrasrc_count_insert", [](Call& c) {
+         if (!kd::src.load) throw std::runtime_error("no load begun");
+         c.out(kd::kivrasrc_count_insert(*kd::src.load));
+       }},
+  };
+  // clang-format on
+}
+
 const Table& sources() {
-  static const Table table = gkscript::joined({driver_entries(), coverage_and_shape_entries(), database_entries(),
-                                               gap_entries(), expression_step_entries(), shape_source_step_entries()});
+  static const Table table =
+      gkscript::joined({driver_entries(), coverage_and_shape_entries(), database_entries(), gap_entries(),
+                        expression_step_entries(), shape_source_step_entries(), kivra_step_entries()});
   return table;
 }
 

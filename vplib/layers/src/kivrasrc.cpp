@@ -315,7 +315,7 @@ int kivrasrc_lock(const LayerRecord& layer, int kind, const double (&box)[4], in
   if (kind == 1) r = K().kivra_object_lock(d.number, mode);
   else if (kind == 2) {
     kivra::Box b;
-    box_to_client(box, b);
+    kivrasrc_box_to_client(box, b);
     r = K().kivra_object_lock_area(d.number, mode, b);
   } else {
     r = K().kivra_object_delete(d.number);
@@ -492,7 +492,7 @@ int kivrasrc_open(LayerRecord& layer, const std::vector<std::string>& items, int
   }
   if (!items.empty()) {
     if (const int r = K().kivra_stream_query_ids(c->desc.number, c->columns, items)) return columns_status(r);
-    alloc_values(c->columns);
+    kivrasrc_alloc_values(c->columns);
     c->has_columns = true;
   }
   c->name_count = static_cast<int>(items.size());
@@ -551,14 +551,14 @@ int kivrasrc_set_window(int ch, double xmin, double ymin, double xmax, double ym
       kivrasrc_report_error(r);
       return -18;
     }
-    box_to_map(b, l.extent);
+    kivrasrc_box_to_map(b, l.extent);
     l.extent_known = 1;
   }
   if (l.extent[0] < xmin || l.extent[1] < ymin || l.extent[2] > xmax || l.extent[3] > ymax) {
     c->clip = 1;
     const double box[4] = {std::max(xmin, l.extent[0]), std::max(ymin, l.extent[1]), std::min(xmax, l.extent[2]),
                            std::min(ymax, l.extent[3])};
-    box_to_client(box, c->clip_box);
+    kivrasrc_box_to_client(box, c->clip_box);
   }
   return 0;
 }
@@ -605,7 +605,7 @@ int build_shape(int feature, const std::string& other, const LayerShape* shape, 
   return 0;
 }
 
-int prepare_search(Channel& c, int update) {
+int kivrasrc_prepare_search(Channel& c, int update) {
   if (c.current) end_query(c);
   c.current = 0;
   c.attribute_only = 1;
@@ -618,7 +618,7 @@ int prepare_search(Channel& c, int update) {
     c.update = kivra::ColumnList{};
     if (const int r = K().kivra_stream_query_ids(c.desc.number, c.update, {c.columns.columns[0].name}))
       return columns_status(r);
-    alloc_values(c.update);
+    kivrasrc_alloc_values(c.update);
     if (const int r = K().kivra_columns_bind(c.desc.number, &c.update, 1)) {
       kivrasrc_report_error(r);
       return -13;
@@ -627,7 +627,7 @@ int prepare_search(Channel& c, int update) {
   }
   if (c.point_search) {
     const double box[4] = {c.px - c.ptol, c.py - c.ptol, c.px + c.ptol, c.py + c.ptol};
-    box_to_client(box, c.envelope);
+    kivrasrc_box_to_client(box, c.envelope);
     if (const int r = K().kivra_layer_set_envelope(c.envelope)) {
       kivrasrc_report_error(r);
       return -26;
@@ -652,7 +652,7 @@ int prepare_search(Channel& c, int update) {
       const LayerShape& s = *l.search_shape;
       kivra::Box b;
       const double box[4] = {s.points[0], s.points[1], s.points[2], s.points[3]};
-      box_to_client(box, b);
+      kivrasrc_box_to_client(box, b);
       b.lo.x -= d, b.lo.y -= d, b.hi.x += d, b.hi.y += d;
       const auto cut = [](kivra::Box& e, const kivra::Box& by) {
         e.lo.x = std::clamp(e.lo.x, by.lo.x, by.hi.x), e.hi.x = std::clamp(e.hi.x, by.lo.x, by.hi.x);
@@ -664,7 +664,7 @@ int prepare_search(Channel& c, int update) {
       }
       if (l.extent_known) {
         kivra::Box e;
-        box_to_client(l.extent, e);
+        kivrasrc_box_to_client(l.extent, e);
         cut(b, e);
       }
       c.envelope = b;
@@ -688,7 +688,7 @@ int prepare_search(Channel& c, int update) {
       LayerShape box;
       box.type = 5;
       double m[4];
-      box_to_map(c.clip_box, m);
+      kivrasrc_box_to_map(c.clip_box, m);
       box.points.assign(m, m + 4);
       box.count = 2;
       K().kivra_shape_create(c.filter);
@@ -714,7 +714,7 @@ int prepare_search(Channel& c, int update) {
 }
 
 int fetch_first(Channel& c, int update, int& feature) {
-  if (const int r = prepare_search(c, update)) return r;
+  if (const int r = kivrasrc_prepare_search(c, update)) return r;
   int r = 0, end = 0;
   if (c.attribute_only) {
     r = K().kivra_log_fetch(c.desc.number, c.feature, c.layer->query);
@@ -868,7 +868,7 @@ int kivrasrc_get_item(int ch, const std::string& item, ItemValue& v) {
         // machine's order without its magic; other data as stored.
         std::vector<unsigned char> b(p, p + n);
         if (n >= 4 && big_endian_71(p)) {
-          swap_annotation(b);
+          kivrasrc_swap_annotation(b);
           c->text.assign(reinterpret_cast<const char*>(b.data()) + 4, b.size() - 4);
         } else {
           c->text.assign(reinterpret_cast<const char*>(b.data()), b.size());
@@ -997,7 +997,7 @@ int kivrasrc_extent(LayerRecord& layer, LayerExtent& e) {
       return -18;
     }
     double m[4];
-    box_to_map(b, m);
+    kivrasrc_box_to_map(b, m);
     e = {m[0], m[1], m[2], m[3], static_cast<double>(w1), static_cast<double>(w2), 0, 0};
     return 0;
   }

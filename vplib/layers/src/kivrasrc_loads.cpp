@@ -130,7 +130,7 @@ int kivrasrc_load_begin(const LayerRecord& layer, int with_attributes) {
       return -8;
     }
     if (r == 0) {
-      alloc_values(c->columns);
+      kivrasrc_alloc_values(c->columns);
       c->has_columns = !c->columns.columns.empty();
     }
   }
@@ -225,6 +225,19 @@ int kivrasrc_load_record(int table, int record) {
   return 0;
 }
 
+namespace kivra_detail {
+
+int kivrasrc_count_insert(LoadContext& c) {
+  if (!c.direct || ++c.counter <= 1000) return 0;
+  vm::MESSTR(vm::CFStr(".", 1), 1);  // a progress dot on the same line
+  const int r = K().kivra_stream_flush();
+  if (r == 0) K().kivra_stream_done();
+  c.counter = 0;
+  return r;
+}
+
+}  // namespace kivra_detail
+
 namespace {
 
 // Stores the context's feature after its points are set: the feature
@@ -254,12 +267,7 @@ int store_in(LoadContext& c, int entity, int& feature, const std::vector<std::si
   if (r == 0) r = c.has_columns ? K().kivra_feature_insert_attrs(f) : K().kivra_feature_insert(f);
   if (r == 0) {
     feature = f.feature;
-    if (c.direct && ++c.counter > 1000) {
-      vm::MESSTR(vm::CFStr(".", 1), 1);  // a progress dot on the same line
-      r = K().kivra_stream_flush();
-      if (r == 0) K().kivra_stream_done();
-      c.counter = 0;
-    }
+    r = kivrasrc_count_insert(c);
   }
   if (r != 0) {
     kivrasrc_report_error(r);
@@ -372,7 +380,7 @@ int put_annotation_record(const void* record, int words, int& feature, bool writ
   const std::int32_t magic = 71;
   std::memcpy(blob.data(), &magic, 4);
   std::memcpy(blob.data() + 4, record, bytes);
-  swap_annotation(blob);
+  kivrasrc_swap_annotation(blob);
   // The writer's BLOB is the one column it selected; a load's, its
   // "VM_ANNO_TEXT" column.
   kivra::Column* column = nullptr;
@@ -494,7 +502,7 @@ int kivrasrc_save_log(LayerRecord& layer, const std::string& log) {
     kivrasrc_report_error(r);
     return -7;
   }
-  if (const int r = prepare_search(c, 0)) {
+  if (const int r = kivrasrc_prepare_search(c, 0)) {
     K().kivra_stream_free(stream);
     kivrasrc_close(ch);
     return r;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "vmbase/msg.hpp"
+#include "vmfeat/mero.hpp"
 #include "vplib/layers/kivrasrc.hpp"
 
 namespace vp::kivra_detail {
@@ -76,11 +77,11 @@ inline std::string entity_letters(int mask) {
   return s;
 }
 
-inline void box_to_map(const kivra::Box& b, double (&m)[4]) {
+inline void kivrasrc_box_to_map(const kivra::Box& b, double (&m)[4]) {
   K().kivra_point_get(b.lo, m[0], m[1]);
   K().kivra_point_get(b.hi, m[2], m[3]);
 }
-inline void box_to_client(const double (&m)[4], kivra::Box& b) {
+inline void kivrasrc_box_to_client(const double (&m)[4], kivra::Box& b) {
   K().kivra_point_put(b.lo, m[0], m[1]);
   K().kivra_point_put(b.hi, m[2], m[3]);
 }
@@ -109,7 +110,7 @@ inline int columns_status(int r) {
   return r == kivra::kNoAttributeTable ? -9 : -13;
 }
 
-inline void alloc_values(kivra::ColumnList& l) {
+inline void kivrasrc_alloc_values(kivra::ColumnList& l) {
   for (kivra::Column& c : l.columns) {
     if (c.width <= 0) {
       c.value.clear();
@@ -159,7 +160,7 @@ inline std::string column_name(std::string name, const std::vector<std::string>&
 
 // The numeric fields of an annotation BLOB (magic included) between the
 // machine's order and big-endian: the same byte reversal both ways.
-inline void swap_annotation(std::vector<unsigned char>& b) {
+inline void kivrasrc_swap_annotation(std::vector<unsigned char>& b) {
   const auto rev = [&](std::size_t at, std::size_t size, std::size_t count) {
     for (std::size_t i = 0; i < count && at + (i + 1) * size <= b.size(); ++i)
       std::reverse(b.begin() + static_cast<long>(at + i * size), b.begin() + static_cast<long>(at + (i + 1) * size));
@@ -188,7 +189,10 @@ inline void end_query(Channel& c) {
 std::vector<std::string>& names();
 // A channel's search made ready (the layer's columns, window and filter);
 // a column given a number in its own type.
-int prepare_search(Channel& c, int update);
+int kivrasrc_prepare_search(Channel& c, int update);
 void put_number(kivra::Column& col, double number);
 
+// Counts an insert of a direct load: past 1000 a progress dot, and the
+// stream flushed and done. 0, or the client's status.
+int kivrasrc_count_insert(LoadContext& c);
 }  // namespace vp::kivra_detail
