@@ -226,8 +226,53 @@ void kfopen(KHandle& handle, vm::CFStr name, int& status) {
 void kfclose(KHandle& handle) { handle.reset(); }
 
 void kfgets(KHandle& handle, vm::FStr buffer, const int& size, int& status) {
-  bool cut = false;
-  read_line_cut(handle, buffer, size, status, cut);
+  // A line longer than size-1 characters comes back in pieces, as fgets
+  // hands it out; a line of exactly size-1 characters is one line.
+  const int room = std::min(size, buffer.n);
+  buffer.blank();
+  if (!handle || room < 1) {
+    status = -2;
+    return;
+  }
+  std::FILE* f = handle.get();
+  int n = 0;
+  int c = 0;
+  bool any = false;
+  bool ended = false;
+  while (n < room - 1 && (c = std::fgetc(f)) != EOF) {
+    any = true;
+    if (c == '\n') {
+      ended = true;
+      break;
+    }
+    buffer.p[n++] = static_cast<char>(c);
+  }
+  if (std::ferror(f)) {
+    status = -2;
+    return;
+  }
+  if (!any) {
+    status = -1;
+    return;
+  }
+  if (!ended && n == room - 1) {
+    // The buffer is full: the line's own end, when it follows, belongs to it.
+    const int next = std::fgetc(f);
+    if (next == '\n') {
+      ended = true;
+    } else if (next == '\r') {
+      const int after = std::fgetc(f);
+      if (after == '\n') {
+        ended = true;
+      } else {
+        std::fseek(f, after == EOF ? -1L : -2L, SEEK_CUR);
+      }
+    } else if (next != EOF) {
+      std::ungetc(next, f);
+    }
+  }
+  if (ended && n > 0 && buffer.p[n - 1] == '\r') buffer.p[n - 1] = ' ';
+  status = 0;
 }
 
 void kflsdr_stamp(vm::CFStr name, KStamp& stamp, int& status) {
@@ -309,7 +354,9 @@ void KOPEN(int& unit, const int& parent, vm::CFStr name, int& encoding, int& sta
     if (kind) {
       std::array<char, kEncodedLineSize> head{};
       int rs = 0;
-      kfgets(fh, vm::FStr(head.data(), kEncodedLineSize), kEncodedLineSize, rs);
+      bool cut = false;
+      // The header is one line: what follows a long one is dropped with it.
+      read_line_cut(fh, vm::FStr(head.data(), kEncodedLineSize), kEncodedLineSize, rs, cut);
       if (rs == -2) {
         status = -3;
         return;
@@ -355,7 +402,9 @@ void KOPEN(int& unit, const int& parent, vm::CFStr name, int& encoding, int& sta
       std::array<char, kEncodedLineSize> rest{};
       for (;;) {
         int rs = 0;
-        kfgets(fh, vm::FStr(rest.data(), kEncodedLineSize), kind ? kEncodedLineSize : kLineSize, rs);
+        bool cut = false;
+        // Counted as the loader stores them: a long line is one line.
+        read_line_cut(fh, vm::FStr(rest.data(), kEncodedLineSize), kind ? kEncodedLineSize : kLineSize, rs, cut);
         if (rs == -1) break;
         if (rs != 0) {
           status = -3;

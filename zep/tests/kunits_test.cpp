@@ -344,6 +344,34 @@ TEST_F(KUnits, ALineLongerThanTheReadersIsCutNeverSplit) {
   KSET(1);
 }
 
+// The loader's line reader hands a line longer than its buffer out in
+// pieces, each a line; a line that just fills the buffer is one line, with
+// its carriage return and line feed dropped.
+TEST_F(KUnits, LoaderLinesLongerThanTheBufferComeInPieces) {
+  const std::string name = path("pieces.txt");
+  {
+    std::FILE* f = std::fopen(name.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("abcdefghij\nwxyz\r\nuvw\r\n", f);
+    std::fclose(f);
+  }
+  KHandle h;
+  int st = 0;
+  kfopen(h, name, st);
+  ASSERT_EQ(st, 0);
+  std::vector<std::string> got;
+  for (;;) {
+    char buf[5];
+    kfgets(h, vm::FStr(buf, 5), 5, st);
+    if (st != 0) break;
+    got.emplace_back(vm::CFStr(buf, 5).trimmed());
+  }
+  EXPECT_EQ(st, -1);
+  EXPECT_EQ(got, (std::vector<std::string>{"abcd", "efgh", "ij", "wxyz", "uvw"}));
+  kfclose(h);
+  EXPECT_FALSE(h);
+}
+
 TEST_F(KUnits, EncodedFilesWithoutAWholeHeaderAreRefused) {
   for (const char* seed : {"encoded_header_cut"}) {
     SCOPED_TRACE(seed);

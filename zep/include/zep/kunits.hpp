@@ -40,7 +40,8 @@ using KHandle = std::unique_ptr<std::FILE, KFileCloser>;
 void kfopen(KHandle& handle, vm::CFStr name, int& status);
 void kfclose(KHandle& handle);
 // Reads one line of at most size-1 characters into a blank-padded buffer of
-// `size` characters: 0 a line, -1 end of file, -2 a read error.
+// `size` characters: 0 a line, -1 end of file, -2 a read error. A longer
+// line comes back in pieces, each one a line.
 void kfgets(KHandle& handle, vm::FStr buffer, const int& size, int& status);
 
 }  // namespace zep
