@@ -1113,6 +1113,16 @@ Table kivra_step_entries() {
          kd::kivrasrc_box_to_client(m, b);
          c.out_array(std::vector<std::int32_t>{b.lo.x, b.lo.y, b.hi.x, b.hi.y});
        }},
+      // kivrasrc_box_to_client_shape [XMIN YMIN XMAX YMAX] (map units):
+      // STATUS ENTITY [X Y ...]
+      {"kivrasrc_box_to_client_shape", [out_points](Call& c) {
+         const std::vector<double> v = c.numbers(4);
+         const double m[4] = {v[0], v[1], v[2], v[3]};
+         kivra::Feature f;
+         c.out(kd::kivrasrc_box_to_client_shape(m, f));
+         c.out(f.entity);
+         out_points(c, f.points);
+       }},
       // kivrasrc_alloc_values [TYPES] [WIDTHS]: [the value buffers' sizes]
       {"kivrasrc_alloc_values", [](Call& c) {
          const std::vector<std::int32_t> types = c.ints(), widths = c.ints();

@@ -189,6 +189,50 @@ void out_request(Call& c, const fr::CharRequest& r) {
 
 // ---- Type 1 ----
 
+// A Type 1 loading step on a font of its own over FILE from OFFSET (the
+// reader in the clear, or as fs_t1_load starts it with OFFSET -1), the
+// font unloaded after: the step's status, the Subrs count and the declared
+// glyph count.
+template <class Step>
+void type1_step(Call& c, Step step) {
+  const std::string path = c.text();
+  const int offset = c.integer();
+  fr::fr_pool_init();
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) throw std::runtime_error("cannot open " + path);
+  fr::OpenFont font;
+  font.kind = 0x1000;
+  void* p = fr::fr_buffer_alloc(sizeof(fr::T1Font));
+  if (!p) {
+    ::close(fd);
+    throw std::runtime_error("no memory for a font");
+  }
+  fr::T1Font& t = *new (p) fr::T1Font{};
+  font.kind_data = &t;
+  int st = 0;
+  std::uint8_t six[6];
+  if (offset < 0) {
+    if (::read(fd, six, 6) != 6) {
+      st = -1;
+    } else {
+      t.hex = six[0] == 128 ? 0 : 1;
+      if (t.hex) ::lseek(fd, 0, SEEK_SET);
+    }
+  } else if (::lseek(fd, offset, SEEK_SET) != offset) {
+    st = -1;
+  }
+  if (st == 0) {
+    fr::fs_t1_reader_start(fd, false, 0, false, 0xFFFFFFFFu);
+    st = step(t, font);
+  }
+  ::close(fd);
+  fr::fs_t1_reader_start(-1, false, 0, false, 0xFFFFFFFFu);
+  c.out(st);
+  c.out(t.subr_count);
+  c.out(t.declared);
+  fr::fs_t1_unload(font);
+}
+
 gkscript::Table type1_entries() {
   // clang-format off
   return {
@@ -203,6 +247,17 @@ gkscript::Table type1_entries() {
          f->loaded = st == 0;
          c.out(st);
          c.out_handle(st == 0 ? &f->font : static_cast<fr::OpenFont*>(nullptr));
+       }},
+      // fs_t1_parse_font "FILE" -1, fs_t1_read_subrs "FILE" OFFSET,
+      // fs_t1_read_charstrings "FILE" OFFSET: STATUS SUBRS GLYPHS
+      {"fs_t1_parse_font", [](Call& c) {
+         type1_step(c, [](fr::T1Font& t, fr::OpenFont& f) { return fr::fs_t1_parse_font(t, f); });
+       }},
+      {"fs_t1_read_subrs", [](Call& c) {
+         type1_step(c, [](fr::T1Font& t, fr::OpenFont&) { return fr::fs_t1_read_subrs(t); });
+       }},
+      {"fs_t1_read_charstrings", [](Call& c) {
+         type1_step(c, [](fr::T1Font& t, fr::OpenFont&) { return fr::fs_t1_read_charstrings(t); });
        }},
       {"fs_t1_unload", [](Call& c) {
          fr::OpenFont* f = c.release<fr::OpenFont>();

@@ -605,6 +605,14 @@ int build_shape(int feature, const std::string& other, const LayerShape* shape, 
   return 0;
 }
 
+int kivrasrc_box_to_client_shape(const double (&m)[4], kivra::Feature& f) {
+  LayerShape box;
+  box.type = 5;
+  box.points.assign(m, m + 4);
+  box.count = 2;
+  return kivrasrc_layer_shape_to_client(box, f) != 0 ? -10 : 0;
+}
+
 int kivrasrc_prepare_search(Channel& c, int update) {
   if (c.current) end_query(c);
   c.current = 0;
@@ -685,14 +693,10 @@ int kivrasrc_prepare_search(Channel& c, int update) {
   }
   if (l.filter_relation == 0) {
     if (c.clip && !clip_applied) {
-      LayerShape box;
-      box.type = 5;
       double m[4];
       kivrasrc_box_to_map(c.clip_box, m);
-      box.points.assign(m, m + 4);
-      box.count = 2;
       K().kivra_shape_create(c.filter);
-      if (kivrasrc_layer_shape_to_client(box, c.filter) != 0) return -10;
+      if (kivrasrc_box_to_client_shape(m, c.filter) != 0) return -10;
       if (const int r = K().kivra_layer_set_kind(c.filter, 0, 1)) {
         K().kivra_shape_free(c.filter);
         kivrasrc_report_error(r);

@@ -190,6 +190,8 @@ std::vector<std::string>& names();
 // A channel's search made ready (the layer's columns, window and filter);
 // a column given a number in its own type.
 int kivrasrc_prepare_search(Channel& c, int update);
+// A map box as the client's five-point area: 0, or -10.
+int kivrasrc_box_to_client_shape(const double (&m)[4], kivra::Feature& f);
 void put_number(kivra::Column& col, double number);
 
 // Counts an insert of a direct load: past 1000 a progress dot, and the

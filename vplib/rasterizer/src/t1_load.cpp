@@ -478,7 +478,9 @@ void release(T1Font& t) {
   t.subr_count = 0;
 }
 
-int read_subrs(T1Font& t) {
+}  // namespace
+
+int fs_t1_read_subrs(T1Font& t) {
   if (fs_t1_next_token() != 1 || rd.token.kind != kTokInteger) return kT1BadSubrs;
   const std::int32_t count = rd.token.integer;
   if (fs_t1_next_token() != 1 || !is("array")) return kT1BadSubrs;
@@ -524,7 +526,7 @@ int read_subrs(T1Font& t) {
   }
 }
 
-int read_charstrings(T1Font& t) {
+int fs_t1_read_charstrings(T1Font& t) {
   if (t.charstrings) {
     for (int i = 0; i < t.declared; ++i) {
       if (t.charstrings[i].name) fr_buffer_free(t.charstrings[i].name);
@@ -555,6 +557,8 @@ int read_charstrings(T1Font& t) {
   rd.pushed = -1;
   return 0;
 }
+
+namespace {
 
 int parse_clear(T1Font& t, OpenFont& font) {
   bool weight = false, family = false, italic = false, bbox = false;
@@ -607,9 +611,9 @@ int parse_private(T1Font& t) {
     const std::string_view k = rd.token.view();
     if (k == "Subrs" && !subrs) {
       subrs = true;
-      st = read_subrs(t);
+      st = fs_t1_read_subrs(t);
     } else if (k == "CharStrings") {
-      return read_charstrings(t);
+      return fs_t1_read_charstrings(t);
     } else if (k == "BlueValues") {
       st = read_blues(t, false);
     } else if (k == "OtherBlues") {
@@ -649,7 +653,9 @@ std::uint32_t le32(const std::uint8_t* b) {
          static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
 }
 
-int parse_font(T1Font& t, OpenFont& font) {
+}  // namespace
+
+int fs_t1_parse_font(T1Font& t, OpenFont& font) {
   if (int st = parse_clear(t, font)) return st;
   // The clear part was read byte by byte: the file stands just past it.
   const off_t here = ::lseek(rd.fd, 0, SEEK_CUR);
@@ -682,8 +688,6 @@ int parse_font(T1Font& t, OpenFont& font) {
   } while (!is("Private"));
   return parse_private(t);
 }
-
-}  // namespace
 
 int fs_t1_unload(OpenFont& font) {
   T1Font* t = fs_t1_font(font);
@@ -730,7 +734,7 @@ int fs_t1_load(const void* path, OpenFont& font) {
     if (t.hex) ::lseek(fd, 0, SEEK_SET);
     fs_t1_reader_start(fd, false, 0, false, 0xFFFFFFFFu);
     rd.hex = false;
-    st = parse_font(t, font);
+    st = fs_t1_parse_font(t, font);
   }
   ::close(fd);
   rd.fd = -1;

@@ -135,6 +135,21 @@ TEST(FontRun, Type1FontLoadedBuiltAndReplayedByTheScalersRoutines) {
   EXPECT_EQ(lines_of(out, "fs_t1_unload"), std::vector<std::string>{"fs_t1_unload 0"});
 }
 
+TEST(FontRun, Type1LoadingStepsOnTheirOwn) {
+  // The Subrs array and the CharStrings set-up from the clear text just
+  // after their keys; a text that is no Subrs array is refused (312).
+  testkit::TempDir dir;
+  testkit::spit(dir / "subrs.txt", "3 array\ndup 0 5 RD abcde NP\ndup 1 3 RD xyz NP\ndup 2 1 RD q NP\nND\n");
+  testkit::spit(dir / "cs.txt", "/CharStrings 2 dict dup begin\n/a 3 RD xyz ND\n");
+  const std::string subrs = dir / "subrs.txt", cs = dir / "cs.txt";
+  EXPECT_EQ(run("fs_t1_read_subrs \"" + subrs + "\" 0\nfs_t1_read_charstrings \"" + cs + "\" 12\nfs_t1_read_subrs \"" +
+                cs + "\" 0\n"),
+            "fs_t1_read_subrs 0 3 0\nfs_t1_read_charstrings 0 0 2\nfs_t1_read_subrs 312 0 0\n");
+  const std::string font = "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1";
+  if (!std::filesystem::exists(font)) GTEST_SKIP() << font << " is not installed (fonts-urw-base35)";
+  EXPECT_EQ(run("fs_t1_parse_font \"" + font + "\" -1\n"), "fs_t1_parse_font 0 5 855\n");
+}
+
 TEST(FontRun, TrueTypeScalerStepByStep) {
   if (!std::filesystem::exists(kDejaVu)) GTEST_SKIP() << kDejaVu << " is not installed (fonts-dejavu-core)";
   // A at 12 pixels an em: glyph 36, two contours, 1401 units of advance.

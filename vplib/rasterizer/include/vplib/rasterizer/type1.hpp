@@ -119,6 +119,13 @@ struct T1Font {
 
 // The font's Type 1 state (null for a font of another kind or closed).
 T1Font* fs_t1_font(OpenFont& font);
+// The steps of loading, on the reader started over the font's file: the
+// whole font after its first six bytes were looked at (the clear part, the
+// encrypted section and its Private dictionary), the Subrs array after
+// "Subrs", and the CharStrings set-up after "CharStrings". 0 or the status.
+int fs_t1_parse_font(T1Font& t, OpenFont& font);
+int fs_t1_read_subrs(T1Font& t);
+int fs_t1_read_charstrings(T1Font& t);
 
 // The seven operations (slots 0 to 6).
 int fs_t1_load(const void* path, OpenFont& font);
