@@ -504,7 +504,7 @@ void FM2BEGIN(const int& id, const int& rebuild, vm::FStr text, int& length, int
     }
     int number = 0;
     ZWLSTSEL(number, i, window(), st);
-    if (st == 0 && number > 0 && !listvar(i).empty()) {
+    if (st == 0 && number >= 0 && !listvar(i).empty()) {
       zep_choicelist_set_current(number, owner(), i);
       const std::string value_var = GETVALVAR(owner(), i);
       if (!value_var.empty()) ZEPSVR(value_var, zep_choicelist_current_text(owner(), i));

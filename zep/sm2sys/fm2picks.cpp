@@ -306,7 +306,7 @@ void FL2GET(const int& field, int& status) {
     if (dtype == kListChoice) {
       int number = 0, st = 0;
       ZWLSTSEL(number, f, window(), st);
-      if (st == 0 && number > 0) {
+      if (st == 0 && number >= 0) {
         zep_choicelist_set_current(number, owner(), f);
         const std::string value_var = GETVALVAR(owner(), f);
         if (!value_var.empty()) {

@@ -820,6 +820,37 @@ TEST_F(ScreenMenus, FormStartsFromItsVariablesAndGivesThemBack) {
   EXPECT_FALSE(SM2QON(id));
 }
 
+TEST_F(ScreenMenus, TheFirstEntryOfAChoiceListIsASelectedEntry) {
+  int st = 0;
+  SMGDEV("9999", st);
+  ASSERT_EQ(st, 0);
+  const std::string file = dir_ / "choice.menu";
+  testkit::spit(file,
+                "7 Pick\n %s\n %go\n%s INPUT S 8 SCROLL YES CHOICE -PAIRS a 1 b 2 -VAR val\n"
+                "%go BUTTON RETURN Go done\n");
+  char action[256], v[64];
+  int length = 0, n = 0;
+  auto value = [&] {
+    ZEPGVR(std::string_view("VAL"), vm::FStr(v), n);
+    return std::string(v, static_cast<std::size_t>(std::max(n, 0)));
+  };
+  for (const auto& [entry, expected] : {std::pair{"a", "1"}, {"b", "2"}}) {
+    SCOPED_TRACE(entry);
+    ZEPSVR("S", std::string(entry));
+    int id = 0;
+    SMGMNI(id, file, "T", 7, st);
+    ASSERT_EQ(st, 0) << text();
+    FM2BEGIN(id, 1, vm::FStr(action), length, st);
+    EXPECT_EQ(value(), expected) << "the entry the list stands on at the start";
+    // Picked again: the value is unchanged, the selected entry is taken.
+    ZEPSVR("VAL", "none");
+    FL2GET(1, st);
+    EXPECT_EQ(st, 99);
+    EXPECT_EQ(value(), expected);
+    SMGMNE(id, 1);
+  }
+}
+
 TEST_F(ScreenMenus, AListsChangeCheckAsksItsDateAndLeavesTheEntriesAlone) {
   int st = 0;
   SMGDEV("9999", st);
