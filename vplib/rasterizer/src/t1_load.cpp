@@ -676,8 +676,7 @@ int fs_t1_parse_font(T1Font& t, OpenFont& font) {
       return kT1NoEncrypted;
     ::lseek(rd.fd, static_cast<off_t>(start), SEEK_SET);
   } else {
-    // One delimiter ends "eexec": more white space is not a section.
-    if (is_white(six[0])) return kT1NoEncrypted;
+    // A raw section may begin with any byte, white space included.
     ::lseek(rd.fd, here, SEEK_SET);
     if (!all_hex(six)) t.hex = 0;
   }

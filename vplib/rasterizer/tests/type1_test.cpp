@@ -184,7 +184,15 @@ TEST_F(Type1Test, DamagedFilesGiveTheirStatus) {
       {"four bytes", "%!PS", kT1CannotRead},
       {"no eexec", "%!PS-AdobeFont-1.0: Test\n/FontMatrix [0.001 0 0 0.001 0 0] def\n", kT1NoEncrypted},
       {"split section", split, kT1NoEncrypted},
-      {"more white space after eexec", kClear + "\r\n" + enc + kTrailer, kT1NoEncrypted},
+      // The section is read from the second white-space character on.
+      {"more white space after eexec", kClear + "\r\n" + enc + kTrailer, kT1NoPrivate},
+      // A raw section whose first encrypted byte is a blank.
+      {"raw section opening with a blank",
+       font_file(
+           kClear,
+           encrypt(std::string(1, static_cast<char>(' ' ^ (55665 >> 8))) + "bcd" + plain_body(test_font()), 55665),
+           kRaw),
+       0},
       {"short matrix", "/FontMatrix [0.001 0 0] def currentfile eexec\r" + enc, kT1BadMatrix},
       {"no Private", kClear + "\r" + encrypt("abcd/CharStrings 1 dict", 55665), kT1NoPrivate},
       {"15 blue values", font_file(kClear, body(blues15), kRaw), kT1BadBlueValues},
