@@ -46,6 +46,14 @@ TEST(LabelSearch, RayCrossingsAtVerticesAndAlongTheRay) {
       // Boundary along the ray from (4, 5) to (8, 5), the ring going on
       // downwards: it passes through.
       {"step along the ray, passing", ring({{0, 0}, {8, 0}, {8, 5}, {4, 5}, {4, 10}, {0, 10}, {0, 0}}), {2, 5}, 1},
+      // A wedge cut into the ring from the left ends at (5, 0) on the ray:
+      // the boundary comes down through that tip, so it counts once, though
+      // the line joining its neighbours meets the ray's line behind the
+      // point. The point lies in the wedge, outside.
+      {"wedge tip on the ray, passing",
+       ring({{-10, 10}, {-10, 1}, {5, 0}, {-10, -1}, {-10, -10}, {20, -10}, {20, 10}, {-10, 10}}),
+       {0, 0},
+       2},
       // A notch whose floor lies on the ray, both sides going up: touches.
       {"notch on the ray, touching",
        ring({{0, 0}, {10, 0}, {10, 10}, {7, 10}, {7, 5}, {4, 5}, {4, 10}, {0, 10}, {0, 0}}),
