@@ -290,7 +290,9 @@ std::string class_table(std::string_view library_path, std::string_view coverage
   for (const auto& row : f->rows) {
     if (!iequal(row[FCS_CLASS], feature_class)) continue;
     const std::string& table1 = row[FCS_TABLE1];
-    if (kind && primitive_table_kind(row[FCS_TABLE2]) != kind) continue;
+    // By kind, a row of the class counts only when it joins a feature
+    // table to a primitive table of that kind.
+    if (kind && (!is_feature_table(table1) || primitive_table_kind(row[FCS_TABLE2]) != kind)) continue;
     matched = true;
     if (!is_feature_table(table1)) continue;
     // Table names from the schema are opened inside the coverage only.

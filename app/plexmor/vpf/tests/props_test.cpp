@@ -156,6 +156,14 @@ TEST(VpfFeatureClasses, NamesTablesAndPrimitives) {
   EXPECT_EQ(feature_class_table_by_type(d.lib, "trans", 2201, "rail"), d.cov + "/rail.lft");
   std::string err = stderr_of([&] { EXPECT_EQ(feature_class_table(d.lib, "trans", "bad"), ""); });
   EXPECT_NE(err.find("<../x.lft>"), std::string::npos);
+  {
+    // By kind, a row from a primitive table to one of the kind does not
+    // count: the class is not found in the schema.
+    fs::create_directories(d.lib + "/other");
+    make_table(d.lib + "/other/fcs", vpftest::fcs_header(), {{"1", "nodes", "end", "id", "edg", "id"}});
+    err = stderr_of([&] { EXPECT_EQ(feature_class_table_by_type(d.lib, "other", 1, "nodes"), ""); });
+    EXPECT_EQ(err, "vpfprop::feature_class_table:\nFeature class (nodes) not found in FCS (" + d.lib + "/other/fcs)\n");
+  }
   const feature_class_prims p = feature_class_primitive_type(d.lib, "trans", "rail");
   EXPECT_EQ(p.edge, 1);
   EXPECT_EQ(p.face + p.text + p.entity_node + p.connected_node, 0);
