@@ -22,6 +22,18 @@ struct Box {
   int recno, ymin, xmin, ymax, xmax;
 };
 
+// A run's output without the test device's lines.
+std::string without_device_lines(const std::string& out) {
+  std::string calls;
+  for (std::size_t at = 0; at < out.size();) {
+    const std::size_t end = out.find('\n', at);
+    const std::string line = out.substr(at, end - at);
+    if (line.rfind("DEV ", 0) != 0) calls += line + "\n";
+    at = end == std::string::npos ? out.size() : end + 1;
+  }
+  return calls;
+}
+
 TEST(DrawTool, QueriesOfASavedCaptureFindWhatABoxTestFinds) {
   testkit::TempDir dir;
   vm::MESOFF(1);
@@ -106,13 +118,7 @@ TEST(DrawTool, DisplayListOperationsByTheirNames) {
                 "FreeDisplayList 1\n");
   const testkit::Outcome r = testkit::run_program({vokdev(), "map", "run", dir / "s.txt"}, dir);
   ASSERT_EQ(r.code, 0) << r.err;
-  std::string calls;
-  for (std::size_t at = 0; at < r.out.size();) {
-    const std::size_t end = r.out.find('\n', at);
-    const std::string line = r.out.substr(at, end - at);
-    if (line.rfind("DEV ", 0) != 0) calls += line + "\n";
-    at = end == std::string::npos ? r.out.size() : end + 1;
-  }
+  const std::string calls = without_device_lines(r.out);
   EXPECT_EQ(calls,
             "CreateDisplayList 1\nInsertFeature 1\nInsertFeature 1\nInsertFeature 1\n"
             "WindowQuery 1 [3 5]\nChangeRecno 1\nDeleteFeature 1\nWindowQuery 1 [7 9]\n"
@@ -147,13 +153,7 @@ TEST(DrawTool, DisplayListStepsByTheirNames) {
                 "FreeDisplayList 1\n");
   const testkit::Outcome r = testkit::run_program({vokdev(), "map", "run", dir / "s.txt"}, dir);
   ASSERT_EQ(r.code, 0) << r.err;
-  std::string calls;
-  for (std::size_t at = 0; at < r.out.size();) {
-    const std::size_t end = r.out.find('\n', at);
-    const std::string line = r.out.substr(at, end - at);
-    if (line.rfind("DEV ", 0) != 0) calls += line + "\n";
-    at = end == std::string::npos ? r.out.size() : end + 1;
-  }
+  const std::string calls = without_device_lines(r.out);
   EXPECT_EQ(calls,
             "CreateDisplayList 1\nInsertFeature 1\nInsertFeature 1\nInsertFeature 1\n"
             "AVLinsert 1 [2 2 1 0 3 2 9 0]\n"
