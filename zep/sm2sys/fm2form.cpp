@@ -8,6 +8,7 @@
 #include <string>
 
 #include "../src/threads.hpp"
+#include "driver/entry.hpp"
 #include "fm2internal.hpp"
 #include "vmbase/msg.hpp"
 #include "vmbase/showbuf.hpp"
@@ -662,7 +663,8 @@ void FL2MSG(std::string_view text) {
   const std::string t(vm::base::trim_end(text));
   int st = 0;
   ZWCTLSET(t, static_cast<int>(t.size()), fields() + 1, window(), st);
-  zw_pump();
+  // The drawing buffer goes to the screen with the message.
+  wsys::MAKECURRENT();
   fl2sys().message_shown = t.empty() ? 0 : 1;
 }
 

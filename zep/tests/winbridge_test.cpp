@@ -24,6 +24,7 @@
 #include "widgets/formctl.hpp"
 #include "widgets/formloop.hpp"
 #include "driver/canvas.hpp"
+#include "driver/line.hpp"
 #include "widgets/mdidlg.hpp"
 #include "widgets/menus.hpp"
 #include "widgets/msgdlg.hpp"
@@ -849,6 +850,27 @@ TEST_F(ScreenMenus, TheFirstEntryOfAChoiceListIsASelectedEntry) {
     EXPECT_EQ(value(), expected);
     SMGMNE(id, 1);
   }
+}
+
+TEST_F(ScreenMenus, AStatusMessageBringsTheDrawingBufferToTheScreen) {
+  int st = 0;
+  SMGDEV("9999", st);
+  ASSERT_EQ(st, 0);
+  const std::string file = dir_ / "message.menu";
+  testkit::spit(file, "7 Message\n %go\n%go BUTTON RETURN Go done\n");
+  int id = 0;
+  SMGMNI(id, file, "T", 7, st);
+  ASSERT_EQ(st, 0) << text();
+  char action[256];
+  int length = 0;
+  FM2BEGIN(id, 1, vm::FStr(action), length, st);
+  const win32::POINT line[2] = {{1, 1}, {20, 20}};
+  ASSERT_EQ(wsys::LineBufferAdd(2, line), 1);
+  ASSERT_GT(wsys::LineBufferLineCount(), 0);
+  FL2MSG("Working...");
+  EXPECT_EQ(wsys::LineBufferLineCount(), 0) << "the held lines were drawn";
+  EXPECT_EQ(fl2sys().message_shown, 1);
+  SMGMNE(id, 1);
 }
 
 TEST_F(ScreenMenus, AListsChangeCheckAsksItsDateAndLeavesTheEntriesAlone) {
