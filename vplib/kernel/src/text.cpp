@@ -92,7 +92,11 @@ void measure(int f, bool gap_every, int n, std::span<const std::int32_t> codes, 
   }
   if (s.text_spacing == 1) {
     nfit = n;
-    if (maxlen > 0.0f && cw + gap > 0.0f) nfit = std::min(n, static_cast<int>(std::trunc((maxlen + gap) / (cw + gap))));
+    if (maxlen > 0.0f && cw + gap > 0.0f) {
+      // The quotient may pass any int (a room far wider than a character).
+      const double fit = std::trunc((static_cast<double>(maxlen) + gap) / (static_cast<double>(cw) + gap));
+      nfit = fit >= n ? n : fit <= 0 ? 0 : static_cast<int>(fit);
+    }
     nfit = std::max(nfit, 0);
     len = nfit * (cw + gap) - (gap_every || nfit == 0 ? 0.0f : gap);
     return;
