@@ -934,8 +934,8 @@ Cgm all_primitives() {
   return c;
 }
 
-TEST(CgmCanvas, DumpShowsTheDrawingCalls) {
-  const Cgm c = all_primitives();
+// What the dump of metafile C prints (its run expected to end 0).
+std::string dumped(const Cgm& c) {
   std::FILE* in = std::tmpfile();
   std::FILE* out = std::tmpfile();
   std::fwrite(c.out.data(), 1, c.out.size(), in);
@@ -948,6 +948,12 @@ TEST(CgmCanvas, DumpShowsTheDrawingCalls) {
   while ((n = std::fread(buf, 1, sizeof buf, out)) > 0) text.append(buf, n);
   std::fclose(in);
   std::fclose(out);
+  return text;
+}
+
+TEST(CgmCanvas, DumpShowsTheDrawingCalls) {
+  const Cgm c = all_primitives();
+  const std::string text = dumped(c);
   for (const char* s :
        {"slot 72 0 0 0 0 1000 1000 1\n", "slot 25 @ 3 @ 0 : 0.1,0.1 0.9,0.9 0.5,0.1\n",
         "slot 34 @ 4 @ 0 : 0.1,0.5 0.4,0.5 0.6,0.5 0.9,0.5\n", "slot 26 @ 2 @ 0 : 0.5,0.5 0.6,0.6\n",
@@ -991,18 +997,7 @@ TEST(CgmCanvas, HostColourWordsAreTheKernels) {
 // kept (it goes with the picture set-up).
 TEST(CgmCanvas, ClipIndicatorInAnOpenPictureSendsTheClip) {
   const auto slot12 = [](const Cgm& c) {
-    std::FILE* in = std::tmpfile();
-    std::FILE* out = std::tmpfile();
-    std::fwrite(c.out.data(), 1, c.out.size(), in);
-    std::rewind(in);
-    EXPECT_EQ(cgm_dump(in, out, 0), 0);
-    std::rewind(out);
-    std::string text;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, out)) > 0) text.append(buf, n);
-    std::fclose(in);
-    std::fclose(out);
+    const std::string text = dumped(c);
     int count = 0;
     for (std::size_t at = text.find("slot 12 "); at != std::string::npos; at = text.find("slot 12 ", at + 1)) ++count;
     return count;
@@ -1027,18 +1022,7 @@ TEST(CgmCanvas, CirclesHaveNoCloseType) {
   c.p(500, 500).i16(250).el(4, 12);
   c.p(500, 500).p(700, 500).p(500, 700).el(4, 17);
   c.end();
-  std::FILE* in = std::tmpfile();
-  std::FILE* out = std::tmpfile();
-  std::fwrite(c.out.data(), 1, c.out.size(), in);
-  std::rewind(in);
-  EXPECT_EQ(cgm_dump(in, out, 0), 0);
-  std::rewind(out);
-  std::string text;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, out)) > 0) text.append(buf, n);
-  std::fclose(in);
-  std::fclose(out);
+  const std::string text = dumped(c);
   std::vector<std::string> calls;
   for (std::size_t at = text.find("slot 28 "); at != std::string::npos; at = text.find("slot 28 ", at + 1))
     calls.push_back(text.substr(at, text.find('\n', at) - at));

@@ -23,6 +23,18 @@ using fonttest::Pt;
 
 int error() { return vp::IERRNM(1); }
 
+// STROKES made the one character "A" of a new font 6, the text font at
+// quality 4 and size 6 by 11; false when the font could not be made.
+bool defined_as_font_6(const std::vector<std::int32_t>& strokes) {
+  vp::ADDFNT(6, 0, 0, 6, 0, 11, 65, 65);
+  vp::AADDCH(6, 65, static_cast<int>(strokes.size()), strokes);
+  if (error() != 0) return false;
+  vp::TXFONT(6);
+  vp::TXQUAL(4);
+  vp::TXSIZE(0, 6, 11);
+  return true;
+}
+
 // VOKHOME names another installation while it lives: one without the
 // installed stroke fonts, so that only the test's font files are found.
 class HomeAt {
@@ -241,12 +253,7 @@ TEST_F(FontStore, OperationsOfMoreThan5000PointsAreDrawnWhole) {
   std::vector<std::int32_t> strokes{-101};
   for (int i = 0; i < 2600; ++i)
     strokes.push_back(i % 2 == 0 ? (1 * 16 + 4) * 256 + 2 * 16 + 4 : (3 * 16 + 4) * 256 + 4 * 16 + 4);
-  vp::ADDFNT(6, 0, 0, 6, 0, 11, 65, 65);
-  vp::AADDCH(6, 65, static_cast<int>(strokes.size()), strokes);
-  ASSERT_EQ(error(), 0);
-  vp::TXFONT(6);
-  vp::TXQUAL(4);
-  vp::TXSIZE(0, 6, 11);
+  ASSERT_TRUE(defined_as_font_6(strokes));
   vp::MOVE(10, 10);
   lines.clear();
   const std::int32_t codes[] = {'A'};
@@ -269,12 +276,7 @@ TEST_F(FontStore, AnAreaOfTwoPointsStillDrawsItsBoundary) {
   gdu_world();
   // Word 773: font points (0, 0) and (0, 2).
   const std::vector<std::int32_t> strokes{-103, 773};
-  vp::ADDFNT(6, 0, 0, 6, 0, 11, 65, 65);
-  vp::AADDCH(6, 65, static_cast<int>(strokes.size()), strokes);
-  ASSERT_EQ(error(), 0);
-  vp::TXFONT(6);
-  vp::TXQUAL(4);
-  vp::TXSIZE(0, 6, 11);
+  ASSERT_TRUE(defined_as_font_6(strokes));
   vp::MOVE(10, 10);
   lines.clear();
   const std::int32_t codes[] = {'A'};
